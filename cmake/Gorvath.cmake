@@ -1,0 +1,71 @@
+# Project-wide build settings and the helpers every folder uses.
+
+find_program(GORVATH_CCACHE ccache)
+if(GORVATH_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${GORVATH_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${GORVATH_CCACHE})
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+add_compile_options(-Wall -Wextra)
+# Failure locations name sources as "vorsk/File.cpp", not by absolute path.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=)
+
+if(GORVATH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(GORVATH_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "GORVATH_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+set(GORVATH_SRC ${PROJECT_SOURCE_DIR}/src)
+
+# gorvath_library(name DIRS dir... [DEPS lib...] [SOURCES file...])
+# One static library per subsystem, its sources taken from the given folders
+# (relative to src/), headers included from the src/ root.
+function(gorvath_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES;EXCLUDE" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(dir ${ARG_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${GORVATH_SRC}/${dir}/*.cpp ${GORVATH_SRC}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${GORVATH_SRC})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# gorvath_tests(name GLOBS pattern... LIBS lib...)
+# One test executable per subsystem, its sources matched by glob patterns
+# relative to tests/; every test runs with the headless platform.
+function(gorvath_tests name)
+  cmake_parse_arguments(ARG "" "" "GLOBS;LIBS" ${ARGN})
+  set(sources)
+  foreach(pattern ${ARG_GLOBS})
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${pattern})
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${GORVATH_SRC} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} gorvath_test_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GORVATH_PLATFORM=headless;GORVATH_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+               TIMEOUT 300)
+endfunction()

@@ -1,0 +1,45 @@
+#include "platform/faults.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace platform::faults {
+
+namespace {
+struct Pending { int remaining; std::uint32_t code; };
+std::mutex g_mutex;
+std::multimap<std::string, Pending> g_pending;
+std::atomic<bool> g_any{false};
+}
+
+void inject(const std::string& operation, int nth, std::uint32_t code) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_pending.insert({operation, Pending{nth < 1 ? 1 : nth, code}});
+  g_any = true;
+}
+
+void clear() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_pending.clear();
+  g_any = false;
+}
+
+std::uint32_t take(const char* operation) {
+  if (!g_any.load()) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::uint32_t fail = 0;
+  auto range = g_pending.equal_range(operation);
+  for (auto it = range.first; it != range.second;) {
+    if (--it->second.remaining == 0) {
+      fail = it->second.code;
+      it = g_pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  g_any = !g_pending.empty();
+  return fail;
+}
+
+} // namespace platform::faults

@@ -1,0 +1,16 @@
+#pragma once
+// Fault injection: "fail the n-th call of X with code C", so that callers'
+// error paths can be tested. Calls named here check `take` before they act.
+#include <cstdint>
+#include <string>
+
+namespace platform::faults {
+
+// The n-th call (1 = the next) of the named operation fails with the code.
+void inject(const std::string& operation, int nth, std::uint32_t code);
+void clear();
+
+// Counts one call of the operation; returns the code to fail with, or 0.
+std::uint32_t take(const char* operation);
+
+} // namespace platform::faults

@@ -1,0 +1,345 @@
+#include "platform/files.h"
+
+#include "platform/faults.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::files {
+
+namespace {
+thread_local std::uint32_t t_last_error = 0;
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool iequal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Fails with the injected code when a test asked for it.
+bool injected(const char* operation) {
+  if (std::uint32_t code = faults::take(operation)) {
+    t_last_error = code;
+    return true;
+  }
+  return false;
+}
+
+bool fail_errno() {
+  t_last_error = error_from_errno(errno);
+  return false;
+}
+} // namespace
+
+std::string normalize(const std::string& path_in) {
+  std::string path = path_in;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || exists(path)) return path;
+
+  std::string out;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool resolving = true;
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    std::string comp = path.substr(pos, next - pos);
+    std::string candidate = out + comp;
+    if (resolving && !comp.empty() && comp != "." && comp != ".." && !exists(candidate)) {
+      std::string folder = out.empty() ? "." : out;
+      std::vector<std::string> matches;
+      if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d))
+          if (iequal(e->d_name, comp)) matches.push_back(e->d_name);
+        ::closedir(d);
+      }
+      if (matches.empty()) {
+        resolving = false; // nothing below can exist either
+      } else {
+        std::sort(matches.begin(), matches.end());
+        comp = matches.front();
+      }
+    }
+    out += comp;
+    if (next < path.size()) out += '/';
+    pos = next + 1;
+  }
+  return out;
+}
+
+std::uint32_t last_error() { return t_last_error; }
+void set_last_error(std::uint32_t code) { t_last_error = code; }
+
+std::uint32_t error_from_errno(int err) {
+  switch (err) {
+    case 0: return error_success;
+    case ENOENT: return error_file_not_found;
+    case ENOTDIR: return error_path_not_found;
+    case EMFILE: case ENFILE: return error_too_many_open_files;
+    case EACCES: case EPERM: case EISDIR: return error_access_denied;
+    case EBADF: return error_invalid_handle;
+    case ENOMEM: return error_not_enough_memory;
+    case EROFS: return error_write_protect;
+    case EWOULDBLOCK: return error_sharing_violation;
+    case EEXIST: return error_already_exists;
+    case EINVAL: return error_invalid_parameter;
+    case ENOSPC: case EDQUOT: return error_disk_full;
+    case ENOTEMPTY: return error_dir_not_empty;
+    case ENAMETOOLONG: return error_filename_too_long;
+    default: return error_invalid_parameter;
+  }
+}
+
+std::string format_message(std::uint32_t code) {
+  struct Text { std::uint32_t code; const char* text; };
+  static const Text texts[] = {
+      {error_success, "The operation completed successfully."},
+      {error_file_not_found, "The file does not exist."},
+      {error_path_not_found, "The path does not exist."},
+      {error_too_many_open_files, "Too many files are open."},
+      {error_access_denied, "Access is denied."},
+      {error_invalid_handle, "The handle is invalid."},
+      {error_not_enough_memory, "There is not enough memory for this operation."},
+      {error_write_protect, "The medium is write-protected."},
+      {error_sharing_violation, "The file is in use by another process."},
+      {error_handle_eof, "The end of the file was reached."},
+      {error_file_exists, "The file exists."},
+      {error_invalid_parameter, "The parameter is incorrect."},
+      {error_disk_full, "There is not enough space on the disk."},
+      {error_negative_seek, "The file pointer cannot be moved before the start of the file."},
+      {error_dir_not_empty, "The directory is not empty."},
+      {error_already_exists, "The file already exists."},
+      {error_filename_too_long, "The file name is too long."},
+  };
+  for (const Text& t : texts)
+    if (t.code == code) return t.text;
+  return std::string();
+}
+
+Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsigned creation,
+                   std::uint32_t /*attributes*/) {
+  if (injected("create_file")) return invalid_handle;
+  if (!name || !*name || !(access & (access_read | access_write))) {
+    t_last_error = error_invalid_parameter;
+    return invalid_handle;
+  }
+  std::string path = normalize(name);
+  int flags = (access & access_write) ? ((access & access_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  bool existed = exists(path);
+  switch (creation) {
+    case create_new: flags |= O_CREAT | O_EXCL; break;
+    case create_always: flags |= O_CREAT; break; // truncated after the lock is taken
+    case open_existing: break;
+    case open_always: flags |= O_CREAT; break;
+    case truncate_existing: break;
+    default: t_last_error = error_invalid_parameter; return invalid_handle;
+  }
+  struct stat st {};
+  if (existed && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    t_last_error = error_access_denied;
+    return invalid_handle;
+  }
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fail_errno();
+    return invalid_handle;
+  }
+  if (access & access_write) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      t_last_error = error_sharing_violation;
+      return invalid_handle;
+    }
+    if (creation == create_always || creation == truncate_existing) {
+      if (::ftruncate(fd, 0) != 0) {
+        fail_errno();
+        ::close(fd);
+        return invalid_handle;
+      }
+    }
+  }
+  // Win32 reports "already exists" after a successful open that found the file.
+  t_last_error = (existed && (creation == create_always || creation == open_always))
+                     ? error_already_exists : error_success;
+  return fd;
+}
+
+bool read_file(Handle h, void* buffer, std::uint32_t count, std::uint32_t* read) {
+  if (read) *read = 0;
+  if (injected("read_file")) return false;
+  std::uint32_t total = 0;
+  char* p = static_cast<char*>(buffer);
+  while (total < count) {
+    ssize_t n = ::read(h, p + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (read) *read = total;
+      return fail_errno();
+    }
+    if (n == 0) break;
+    total += std::uint32_t(n);
+  }
+  if (read) *read = total;
+  return true;
+}
+
+bool write_file(Handle h, const void* buffer, std::uint32_t count, std::uint32_t* written) {
+  if (written) *written = 0;
+  if (injected("write_file")) return false;
+  std::uint32_t total = 0;
+  const char* p = static_cast<const char*>(buffer);
+  while (total < count) {
+    ssize_t n = ::write(h, p + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (written) *written = total;
+      return fail_errno();
+    }
+    total += std::uint32_t(n);
+  }
+  if (written) *written = total;
+  return true;
+}
+
+std::int64_t set_file_pointer(Handle h, std::int64_t offset, int origin) {
+  if (injected("set_file_pointer")) return -1;
+  int whence = origin == origin_begin ? SEEK_SET : origin == origin_current ? SEEK_CUR
+             : origin == origin_end ? SEEK_END : -1;
+  if (whence < 0) {
+    t_last_error = error_invalid_parameter;
+    return -1;
+  }
+  off_t r = ::lseek(h, off_t(offset), whence);
+  if (r < 0) {
+    t_last_error = errno == EINVAL ? error_negative_seek : error_from_errno(errno);
+    return -1;
+  }
+  return std::int64_t(r);
+}
+
+bool set_end_of_file(Handle h) {
+  if (injected("set_end_of_file")) return false;
+  off_t pos = ::lseek(h, 0, SEEK_CUR);
+  if (pos < 0 || ::ftruncate(h, pos) != 0) return fail_errno();
+  return true;
+}
+
+std::int64_t get_file_size(Handle h) {
+  if (injected("get_file_size")) return -1;
+  struct stat st {};
+  if (::fstat(h, &st) != 0) {
+    fail_errno();
+    return -1;
+  }
+  return std::int64_t(st.st_size);
+}
+
+bool flush_file_buffers(Handle h) {
+  if (injected("flush_file_buffers")) return false;
+  if (::fsync(h) != 0 && errno != EINVAL && errno != EROFS) return fail_errno();
+  return true;
+}
+
+bool close_handle(Handle h) {
+  if (h == invalid_handle) {
+    t_last_error = error_invalid_handle;
+    return false;
+  }
+  if (::close(h) != 0) return fail_errno();
+  return true;
+}
+
+std::uint32_t get_file_attributes(const char* path) {
+  if (!path || !*path) {
+    t_last_error = error_invalid_parameter;
+    return invalid_file_attributes;
+  }
+  struct stat st {};
+  std::string p = normalize(path);
+  if (::stat(p.c_str(), &st) != 0) {
+    fail_errno();
+    return invalid_file_attributes;
+  }
+  std::uint32_t a = S_ISDIR(st.st_mode) ? attribute_directory : attribute_archive;
+  if (::access(p.c_str(), W_OK) != 0) a |= attribute_readonly;
+  return a;
+}
+
+bool delete_file(const char* path) {
+  if (injected("delete_file")) return false;
+  if (!path) return fail_errno();
+  std::string p = normalize(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    t_last_error = error_access_denied;
+    return false;
+  }
+  if (::unlink(p.c_str()) != 0) return fail_errno();
+  return true;
+}
+
+bool move_file(const char* from, const char* to) {
+  if (injected("move_file")) return false;
+  if (!from || !to) {
+    t_last_error = error_invalid_parameter;
+    return false;
+  }
+  if (::rename(normalize(from).c_str(), normalize(to).c_str()) != 0) return fail_errno();
+  return true;
+}
+
+bool create_directory(const char* path) {
+  if (injected("create_directory")) return false;
+  if (!path || !*path) {
+    t_last_error = error_path_not_found;
+    return false;
+  }
+  if (::mkdir(normalize(path).c_str(), 0777) != 0) return fail_errno();
+  return true;
+}
+
+bool remove_directory(const char* path) {
+  if (!path || ::rmdir(normalize(path).c_str()) != 0) return fail_errno();
+  return true;
+}
+
+namespace {
+constexpr std::int64_t k_epoch_difference = 11644473600LL; // seconds from 1601 to 1970
+}
+
+std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds) {
+  return std::uint64_t((seconds + k_epoch_difference) * 10000000LL + nanoseconds / 100);
+}
+
+std::int64_t unix_from_file_time(std::uint64_t file_time) {
+  return std::int64_t(file_time / 10000000ULL) - k_epoch_difference;
+}
+
+std::uint64_t last_write_time(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(normalize(path).c_str(), &st) != 0) return 0;
+  return file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+} // namespace platform::files

@@ -1,0 +1,90 @@
+#pragma once
+// Files and directories with the results, error codes and failure cases of the
+// Win32 kernel calls the system was written against. Every path passes `normalize`.
+#include <cstdint>
+#include <string>
+
+namespace platform::files {
+
+// '\' becomes '/', and a component that does not exist as written is matched
+// case-insensitively in its folder (the first match in byte order wins).
+std::string normalize(const std::string& path);
+
+// Error codes, numbered as the system's callers expect them.
+enum : std::uint32_t {
+  error_success = 0,
+  error_file_not_found = 2,
+  error_path_not_found = 3,
+  error_too_many_open_files = 4,
+  error_access_denied = 5,
+  error_invalid_handle = 6,
+  error_not_enough_memory = 8,
+  error_write_protect = 19,
+  error_sharing_violation = 32,
+  error_handle_eof = 38,
+  error_file_exists = 80,
+  error_invalid_parameter = 87,
+  error_disk_full = 112,
+  error_negative_seek = 131,
+  error_dir_not_empty = 145,
+  error_already_exists = 183,
+  error_filename_too_long = 206,
+};
+
+// The calling thread's last error, as the file calls set it.
+std::uint32_t last_error();
+void set_last_error(std::uint32_t code);
+std::uint32_t error_from_errno(int err);
+// The system's message for a code; empty when it has none.
+std::string format_message(std::uint32_t code);
+
+using Handle = int;
+constexpr Handle invalid_handle = -1;
+
+enum : unsigned { access_read = 1, access_write = 2 };
+enum : unsigned { share_read = 1, share_write = 2 };
+enum : unsigned {
+  create_new = 1,
+  create_always = 2,
+  open_existing = 3,
+  open_always = 4,
+  truncate_existing = 5,
+};
+enum : int { origin_begin = 0, origin_current = 1, origin_end = 2 };
+
+constexpr std::uint32_t invalid_file_attributes = 0xFFFFFFFFu;
+enum : std::uint32_t {
+  attribute_readonly = 0x01,
+  attribute_hidden = 0x02,
+  attribute_directory = 0x10,
+  attribute_archive = 0x20,
+  attribute_normal = 0x80,
+};
+
+// A writer holds the file exclusively against other writers (as Win32's
+// sharing did): a second open for writing fails with error_sharing_violation.
+Handle create_file(const char* name, unsigned access, unsigned share, unsigned creation,
+                   std::uint32_t attributes);
+bool read_file(Handle h, void* buffer, std::uint32_t count, std::uint32_t* read);
+bool write_file(Handle h, const void* buffer, std::uint32_t count, std::uint32_t* written);
+// New position, or -1 (with the last error set).
+std::int64_t set_file_pointer(Handle h, std::int64_t offset, int origin);
+bool set_end_of_file(Handle h);
+// Size in bytes, or -1 on failure.
+std::int64_t get_file_size(Handle h);
+bool flush_file_buffers(Handle h);
+bool close_handle(Handle h);
+
+std::uint32_t get_file_attributes(const char* path);
+bool delete_file(const char* path);
+bool move_file(const char* from, const char* to); // replaces an existing target
+bool create_directory(const char* path);
+bool remove_directory(const char* path);
+
+// File times as the count of 100 ns intervals since 1601-01-01.
+std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds = 0);
+std::int64_t unix_from_file_time(std::uint64_t file_time);
+// Last write time of a path; 0 when it cannot be read.
+std::uint64_t last_write_time(const char* path);
+
+} // namespace platform::files

@@ -1,0 +1,62 @@
+#pragma once
+// Locks and threads.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// A re-entrant lock: the owning thread may enter it again.
+class CriticalSection {
+public:
+  CriticalSection() = default;
+  ~CriticalSection() = default;
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+
+  void enter() { mutex_.lock(); }
+  bool try_enter() { return mutex_.try_lock(); }
+  void leave() { mutex_.unlock(); }
+
+private:
+  std::recursive_mutex mutex_;
+};
+
+// Holds a critical section for its lifetime.
+class CriticalSectionGuard {
+public:
+  explicit CriticalSectionGuard(CriticalSection& cs) : cs_(cs) { cs_.enter(); }
+  ~CriticalSectionGuard() { cs_.leave(); }
+  CriticalSectionGuard(const CriticalSectionGuard&) = delete;
+  CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
+
+private:
+  CriticalSection& cs_;
+};
+
+// A joinable worker thread.
+class Thread {
+public:
+  Thread() = default;
+  explicit Thread(std::function<void()> body) : thread_(std::move(body)) {}
+  ~Thread() { join(); }
+  Thread(Thread&&) = default;
+  Thread& operator=(Thread&& other) {
+    join();
+    thread_ = std::move(other.thread_);
+    return *this;
+  }
+
+  bool running() const { return thread_.joinable(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
+
+unsigned processor_count();
+
+} // namespace platform

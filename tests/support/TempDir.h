@@ -1,0 +1,41 @@
+#pragma once
+// A fresh folder per test, removed with everything in it afterwards.
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+  // Writes bytes to a file below the folder, creating folders on the way.
+  void write(const std::string& name, const std::string& bytes) const;
+  // Reads a file below the folder; empty when missing.
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+private:
+  std::string path_;
+};
+
+// Changes the current folder for the lifetime of the object.
+class ScopedCurrentDir {
+public:
+  explicit ScopedCurrentDir(const std::string& dir);
+  ~ScopedCurrentDir();
+
+private:
+  std::string old_;
+};
+
+// Folder of checked-in fixture files (tests/data).
+std::string test_data_dir();
+
+} // namespace testsupport
