@@ -1,0 +1,94 @@
+// Headless message boxes: nobody can press a button, so each box is logged and
+// answered from a script, or with its first button.
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <sstream>
+
+namespace platform::headless {
+
+namespace {
+
+struct State {
+  std::mutex mutex;
+  bool script_read = false;
+  std::deque<int> answers;
+  std::vector<MessageBoxRecord> log;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void read_environment_script(State& s) {
+  if (s.script_read) return;
+  s.script_read = true;
+  const char* env = std::getenv("GORVATH_MESSAGE_BOXES");
+  if (!env) return;
+  std::istringstream in(env);
+  std::string item;
+  while (std::getline(in, item, ',')) s.answers.push_back(window::button_from_text(item));
+}
+
+std::string button_list(const std::vector<int>& buttons) {
+  std::string out;
+  for (int id : buttons) {
+    if (!out.empty()) out += ", ";
+    out += window::button_label(id);
+  }
+  return out;
+}
+
+} // namespace
+
+int message_box(window::Handle, const char* text, const char* caption, unsigned type) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  read_environment_script(s);
+
+  MessageBoxRecord record;
+  record.caption = caption ? caption : "";
+  record.text = text ? text : "";
+  record.type = type;
+  record.buttons = window::message_box_buttons(type);
+  record.answer = record.buttons.front();
+  if (!s.answers.empty()) {
+    const int scripted = s.answers.front();
+    s.answers.pop_front();
+    if (std::find(record.buttons.begin(), record.buttons.end(), scripted) != record.buttons.end())
+      record.answer = scripted;
+  }
+
+  std::fprintf(stderr, "[message box] \"%s\" [%s] -> %s\n%s\n", record.caption.c_str(),
+               button_list(record.buttons).c_str(), window::button_label(record.answer),
+               record.text.c_str());
+  s.log.push_back(record);
+  return record.answer;
+}
+
+void script_message_box_answers(const std::vector<int>& answers) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.script_read = true;
+  s.answers.assign(answers.begin(), answers.end());
+}
+
+std::vector<MessageBoxRecord> message_box_log() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.log;
+}
+
+void clear_message_box_log() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.log.clear();
+}
+
+} // namespace platform::headless

@@ -1,0 +1,67 @@
+// Message boxes through SDL, with the Win32 button sets and answers.
+#include "platform/codepage.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace platform::sdl {
+
+namespace {
+
+Uint32 icon_flags(unsigned type) {
+  switch (type & window::mb_icon_mask) {
+  case window::mb_iconwarning: return SDL_MESSAGEBOX_WARNING;
+  case window::mb_iconinformation:
+  case window::mb_iconquestion: return SDL_MESSAGEBOX_INFORMATION;
+  default: return SDL_MESSAGEBOX_ERROR;
+  }
+}
+
+// The button that Escape or closing the box stands for: Cancel, or OK when
+// it is alone; the other sets must be answered with a button.
+int escape_button(const std::vector<int>& buttons) {
+  for (int id : buttons) {
+    if (id == window::idcancel) return id;
+  }
+  return buttons.size() == 1 ? buttons.front() : 0;
+}
+
+} // namespace
+
+int message_box(window::Handle, const char* text, const char* caption, unsigned type) {
+  const std::vector<int> ids = window::message_box_buttons(type);
+  const int default_id = window::message_box_default_button(type);
+  const int escape_id = escape_button(ids);
+
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  for (int id : ids) {
+    Uint32 flags = 0;
+    if (id == default_id) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (id == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back(SDL_MessageBoxButtonData{flags, id, window::button_label(id)});
+  }
+
+  const std::string utf8_text = codepage::cp1251_to_utf8(text ? text : "");
+  const std::string utf8_caption = codepage::cp1251_to_utf8(caption ? caption : "");
+
+  SDL_MessageBoxData data{};
+  data.flags = icon_flags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  // Owner windows join once this layer makes windows of its own.
+  data.window = nullptr;
+  data.title = utf8_caption.c_str();
+  data.message = utf8_text.c_str();
+  data.numbuttons = int(buttons.size());
+  data.buttons = buttons.data();
+  data.colorScheme = nullptr;
+
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) < 0) return 0;
+  // Closed without a button.
+  if (pressed < 0) return escape_id;
+  return pressed;
+}
+
+} // namespace platform::sdl

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/window.h"
+
+namespace pw = platform::window;
+namespace ph = platform::headless;
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ph::script_message_box_answers({});
+    ph::clear_message_box_log();
+  }
+  void TearDown() override { ph::script_message_box_answers({}); }
+};
+
+struct ButtonCase {
+  unsigned type;
+  std::vector<int> buttons;
+  int default_button;
+};
+
+TEST_F(MessageBoxTest, ButtonSetsFollowTheTypeBits) {
+  const ButtonCase cases[] = {
+      {pw::mb_ok, {pw::idok}, pw::idok},
+      {pw::mb_okcancel, {pw::idok, pw::idcancel}, pw::idok},
+      {pw::mb_abortretryignore | pw::mb_defbutton2 | pw::mb_iconerror,
+       {pw::idabort, pw::idretry, pw::idignore}, pw::idretry},
+      {pw::mb_yesnocancel | pw::mb_defbutton3, {pw::idyes, pw::idno, pw::idcancel}, pw::idcancel},
+      {pw::mb_yesno, {pw::idyes, pw::idno}, pw::idyes},
+      {pw::mb_retrycancel | pw::mb_topmost, {pw::idretry, pw::idcancel}, pw::idretry},
+      {pw::mb_canceltrycontinue, {pw::idcancel, pw::idtryagain, pw::idcontinue}, pw::idcancel},
+      // An unknown set shows OK; a default beyond the buttons falls back to the first.
+      {0x9, {pw::idok}, pw::idok},
+      {pw::mb_yesno | pw::mb_defbutton3, {pw::idyes, pw::idno}, pw::idyes},
+  };
+  for (const ButtonCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(pw::message_box_buttons(c.type), c.buttons);
+    EXPECT_EQ(pw::message_box_default_button(c.type), c.default_button);
+  }
+}
+
+TEST_F(MessageBoxTest, ButtonTextsAreReadLikeAScript) {
+  const std::pair<const char*, int> cases[] = {
+      {"retry", pw::idretry}, {" Ignore ", pw::idignore}, {"try again", pw::idtryagain},
+      {"TRYAGAIN", pw::idtryagain}, {"5", pw::idignore}, {"8", 0}, {"", 0}, {"later", 0},
+  };
+  for (const auto& [text, id] : cases) EXPECT_EQ(pw::button_from_text(text), id) << text;
+}
+
+TEST_F(MessageBoxTest, HeadlessBoxIsLoggedAndAnswersItsFirstButtonByDefault) {
+  EXPECT_EQ(pw::message_box(nullptr, "Disk full", "Saving", pw::mb_retrycancel | pw::mb_iconerror),
+            pw::idretry);
+  EXPECT_EQ(pw::message_box(nullptr, nullptr, nullptr, pw::mb_yesno), pw::idyes);
+
+  const auto log = ph::message_box_log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].caption, "Saving");
+  EXPECT_EQ(log[0].text, "Disk full");
+  EXPECT_EQ(log[0].buttons, (std::vector<int>{pw::idretry, pw::idcancel}));
+  EXPECT_EQ(log[0].answer, pw::idretry);
+  EXPECT_EQ(log[1].caption, "");
+  EXPECT_EQ(log[1].text, "");
+}
+
+TEST_F(MessageBoxTest, ScriptedAnswersAreTakenInOrderAndOnlyWhenTheBoxHasThatButton) {
+  ph::script_message_box_answers({pw::idignore, pw::idyes, pw::idcancel});
+  EXPECT_EQ(pw::message_box(nullptr, "a", "c", pw::mb_abortretryignore), pw::idignore);
+  // Yes is not on an OK/Cancel box: its first button answers.
+  EXPECT_EQ(pw::message_box(nullptr, "b", "c", pw::mb_okcancel), pw::idok);
+  EXPECT_EQ(pw::message_box(nullptr, "c", "c", pw::mb_okcancel), pw::idcancel);
+  // Script used up.
+  EXPECT_EQ(pw::message_box(nullptr, "d", "c", pw::mb_abortretryignore), pw::idabort);
+}
+
+TEST(QuitMessage, IsTakenOnceWithItsExitCode) {
+  int code = -1;
+  EXPECT_FALSE(pw::take_quit_message(&code));
+  pw::post_quit_message(3);
+  EXPECT_TRUE(pw::quit_message_pending());
+  EXPECT_TRUE(pw::take_quit_message(&code));
+  EXPECT_EQ(code, 3);
+  EXPECT_FALSE(pw::take_quit_message(&code));
+}
+
+} // namespace
