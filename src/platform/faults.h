@@ -8,9 +8,13 @@ namespace platform::faults {
 
 // The n-th call (1 = the next) of the named operation fails with the code.
 void inject(const std::string& operation, int nth, std::uint32_t code);
+// Every call of the operation on a path below the folder fails with the code
+// (a folder that refuses writes, say).
+void inject_under(const std::string& operation, const std::string& folder, std::uint32_t code);
 void clear();
 
 // Counts one call of the operation; returns the code to fail with, or 0.
 std::uint32_t take(const char* operation);
+std::uint32_t take(const char* operation, const std::string& path);
 
 } // namespace platform::faults

@@ -35,8 +35,8 @@ bool iequal(const std::string& a, const std::string& b) {
 }
 
 // Fails with the injected code when a test asked for it.
-bool injected(const char* operation) {
-  if (std::uint32_t code = faults::take(operation)) {
+bool injected(const char* operation, const std::string& path = std::string()) {
+  if (std::uint32_t code = path.empty() ? faults::take(operation) : faults::take(operation, path)) {
     t_last_error = code;
     return true;
   }
@@ -139,12 +139,12 @@ std::string format_message(std::uint32_t code) {
 
 Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsigned creation,
                    std::uint32_t /*attributes*/) {
-  if (injected("create_file")) return invalid_handle;
   if (!name || !*name || !(access & (access_read | access_write))) {
     t_last_error = error_invalid_parameter;
     return invalid_handle;
   }
   std::string path = normalize(name);
+  if (injected("create_file", path)) return invalid_handle;
   int flags = (access & access_write) ? ((access & access_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
   bool existed = exists(path);
   switch (creation) {

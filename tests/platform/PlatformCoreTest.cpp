@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/crt.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "platform/time.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+TEST(Crt, RandIsTheClassicGeneratorInItsRange) {
+  crt::srand(1);
+  EXPECT_EQ(crt::rand(), 41);
+  EXPECT_EQ(crt::rand(), 18467);
+  EXPECT_EQ(crt::rand(), 6334);
+  crt::srand(12345);
+  for (int i = 0; i < 10000; ++i) {
+    int r = crt::rand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, crt::rand_max);
+  }
+}
+
+TEST(Crt, SplitPathKeepsSeparatorsAndRoot) {
+  struct Case { const char* path; const char* drive; const char* dir; const char* fname; const char* ext; };
+  const Case cases[] = {
+      {"C:\\dir\\name.tar.gz", "C:", "\\dir\\", "name.tar", ".gz"},
+      {"/abs/dir/file", "", "/abs/dir/", "file", ""},
+      {"saves/a/b.dat", "", "saves/a/", "b", ".dat"},
+      {"name", "", "", "name", ""},
+      {".log", "", "", "", ".log"},
+      {"dir/", "", "dir/", "", ""},
+  };
+  for (const Case& c : cases) {
+    crt::PathParts p = crt::splitpath(c.path);
+    EXPECT_EQ(p.drive, c.drive) << c.path;
+    EXPECT_EQ(p.dir, c.dir) << c.path;
+    EXPECT_EQ(p.fname, c.fname) << c.path;
+    EXPECT_EQ(p.ext, c.ext) << c.path;
+  }
+}
+
+TEST(Crt, WildcardsFollowWin32Rules) {
+  struct Case { const char* pattern; const char* name; bool match; };
+  const Case cases[] = {
+      {"*.*", "README", true},     {"*.*", "a.b.c", true},    {"*.xml", "Level.XML", true},
+      {"*.xml", "level.xml.bak", false}, {"level?.xml", "level1.xml", true},
+      {"level?.xml", "level10.xml", false}, {"a*b*c", "aXXbYYc", true}, {"a*b*c", "aXXbYY", false},
+      {"name.*", "name", true},    {"*", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(crt::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(Crt, ListingIsSortedAndIncludesDotEntries) {
+  testsupport::TempDir dir;
+  dir.write("b.txt", "1");
+  dir.write("A.txt", "1");
+  dir.write("c.dat", "1");
+  dir.write("sub/x.txt", "1");
+  std::vector<std::string> names;
+  for (const crt::FindData& d : crt::list_directory(dir.path() + "/*.*")) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.txt", "b.txt", "c.dat", "sub"}));
+
+  crt::FindData d;
+  std::intptr_t h = crt::findfirst((dir.path() + "\\*.TXT").c_str(), &d);
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(d.name, "A.txt");
+  ASSERT_EQ(crt::findnext(h, &d), 0);
+  EXPECT_EQ(d.name, "b.txt");
+  EXPECT_EQ(crt::findnext(h, &d), -1);
+  EXPECT_EQ(crt::findclose(h), 0);
+  EXPECT_EQ(crt::findfirst((dir.path() + "/*.none").c_str(), &d), -1);
+}
+
+TEST(Crt, TextModeDropsCrBeforeLfAndStopsAtCtrlZ) {
+  EXPECT_EQ(crt::text_mode("a\r\nb\rc\r\n"), "a\nb\rc\n");
+  EXPECT_EQ(crt::text_mode(std::string("ab\x1a" "cd")), "ab");
+}
+
+TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
+  testsupport::TempDir dir;
+  dir.write("Data/Music/playlist.txt", "x");
+  EXPECT_EQ(files::normalize(dir.path() + "\\data\\music\\PLAYLIST.TXT"), dir.path() + "/Data/Music/playlist.txt");
+  // A missing tail keeps its spelling; the existing part is resolved.
+  EXPECT_EQ(files::normalize(dir.path() + "/DATA/new/file.bin"), dir.path() + "/Data/new/file.bin");
+}
+
+TEST(Files, WritersExcludeEachOther) {
+  testsupport::TempDir dir;
+  std::string path = dir.file("x.bin");
+  files::Handle a = files::create_file(path.c_str(), files::access_write, files::share_read, files::create_always, 0);
+  ASSERT_NE(a, files::invalid_handle);
+  files::Handle b = files::create_file(path.c_str(), files::access_write, files::share_read, files::open_always, 0);
+  EXPECT_EQ(b, files::invalid_handle);
+  EXPECT_EQ(files::last_error(), files::error_sharing_violation);
+  files::Handle r = files::create_file(path.c_str(), files::access_read, files::share_read | files::share_write, files::open_existing, 0);
+  EXPECT_NE(r, files::invalid_handle);
+  files::close_handle(r);
+  files::close_handle(a);
+}
+
+TEST(Files, ErrorsCarryWin32Codes) {
+  testsupport::TempDir dir;
+  EXPECT_EQ(files::create_file(dir.file("missing").c_str(), files::access_read, 0, files::open_existing, 0), files::invalid_handle);
+  EXPECT_EQ(files::last_error(), files::error_file_not_found);
+  EXPECT_FALSE(files::format_message(files::error_file_not_found).empty());
+  EXPECT_TRUE(files::format_message(99999).empty());
+  EXPECT_EQ(files::get_file_attributes(dir.file("missing").c_str()), files::invalid_file_attributes);
+}
+
+TEST(Files, InjectedFaultHitsTheNthCall) {
+  testsupport::TempDir dir;
+  faults::inject("create_file", 2, files::error_disk_full);
+  std::string p = dir.file("f");
+  files::Handle first = files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
+  EXPECT_NE(first, files::invalid_handle);
+  files::close_handle(first);
+  EXPECT_EQ(files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0), files::invalid_handle);
+  EXPECT_EQ(files::last_error(), files::error_disk_full);
+  files::Handle third = files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
+  EXPECT_NE(third, files::invalid_handle);
+  files::close_handle(third);
+  faults::clear();
+}
+
+TEST(Files, FileTimesCountFrom1601) {
+  EXPECT_EQ(files::file_time_from_unix(0), 116444736000000000ULL);
+  EXPECT_EQ(files::unix_from_file_time(files::file_time_from_unix(1700000000)), 1700000000);
+}
+
+TEST(Time, HeadlessClockIsVirtual) {
+  headless::set_virtual_clock_ns(0);
+  EXPECT_EQ(time::tick_count(), 0u);
+  time::sleep_ms(250);
+  EXPECT_EQ(time::tick_count(), 250u);
+  EXPECT_EQ(time::performance_counter(), 250000000);
+  EXPECT_EQ(time::performance_frequency(), 1000000000);
+  // The tick count wraps at 32 bits like the system's.
+  headless::set_virtual_clock_ns((std::uint64_t(1) << 32) * 1000000ULL + 5000000ULL);
+  EXPECT_EQ(time::tick_count(), 5u);
+}
