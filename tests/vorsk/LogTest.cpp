@@ -170,7 +170,7 @@ TEST_F(LogFileOfAProgram, WritesBesideItselfAndKeepsThePreviousRun) {
   ASSERT_EQ(run("second"), 0);
   std::string log = dir.read("probe.log");
   EXPECT_NE(log.find("[] info second\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[probe.named] warning: two\r\n                     lines\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[probe.named] warning: two\r\n" + std::string(23, ' ') + "lines\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[exception] error: std::runtime_error\r\n"), std::string::npos) << log;
   EXPECT_NE(dir.read("probe.prev.log").find("[] info first"), std::string::npos);
 }
