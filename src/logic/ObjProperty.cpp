@@ -1,0 +1,7 @@
+#include "logic/ObjProperty.h"
+
+namespace vorsk::zv::logic {
+
+ObjProperty::~ObjProperty() = default;
+
+} // namespace vorsk::zv::logic
