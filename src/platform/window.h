@@ -1,6 +1,7 @@
 #pragma once
 // Windows and their messages. For now: the modal message box and the thread's
 // pending quit request. Numbers keep their Win32 values, which callers test.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,5 +94,9 @@ struct MessageBoxRecord {
 void script_message_box_answers(const std::vector<int>& answers);
 std::vector<MessageBoxRecord> message_box_log();
 void clear_message_box_log();
+
+// Runs while a box is open, before it is answered (as a real box's message
+// loop would run other code); null to remove.
+void set_message_box_hook(std::function<void(const MessageBoxRecord&)> hook);
 
 } // namespace platform::headless

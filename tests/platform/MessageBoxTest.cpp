@@ -87,3 +87,24 @@ TEST(QuitMessage, IsTakenOnceWithItsExitCode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, HookRunsWhileTheBoxIsOpenAndMayShowAnother) {
+  std::vector<std::string> seen;
+  ph::set_message_box_hook([&](const ph::MessageBoxRecord& r) {
+    seen.push_back(r.caption);
+    if (r.caption == "outer") pw::message_box(nullptr, "", "inner", pw::mb_ok);
+  });
+  ph::script_message_box_answers({pw::idok, pw::idno});
+  EXPECT_EQ(pw::message_box(nullptr, "", "outer", pw::mb_yesno), pw::idno);
+  ph::set_message_box_hook(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner"}));
+  // The inner box closes first.
+  const auto log = ph::message_box_log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].caption, "inner");
+  EXPECT_EQ(log[1].caption, "outer");
+}
+
+} // namespace

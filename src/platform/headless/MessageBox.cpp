@@ -19,6 +19,7 @@ struct State {
   bool script_read = false;
   std::deque<int> answers;
   std::vector<MessageBoxRecord> log;
+  std::function<void(const MessageBoxRecord&)> hook;
 };
 
 State& state() {
@@ -49,14 +50,21 @@ std::string button_list(const std::vector<int>& buttons) {
 
 int message_box(window::Handle, const char* text, const char* caption, unsigned type) {
   State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  read_environment_script(s);
-
   MessageBoxRecord record;
+  std::function<void(const MessageBoxRecord&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    hook = s.hook;
+  }
   record.caption = caption ? caption : "";
   record.text = text ? text : "";
   record.type = type;
   record.buttons = window::message_box_buttons(type);
+  // Outside the lock: the hook may show boxes of its own.
+  if (hook) hook(record);
+
+  std::lock_guard<std::mutex> lock(s.mutex);
+  read_environment_script(s);
   record.answer = record.buttons.front();
   if (!s.answers.empty()) {
     const int scripted = s.answers.front();
@@ -83,6 +91,12 @@ std::vector<MessageBoxRecord> message_box_log() {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.log;
+}
+
+void set_message_box_hook(std::function<void(const MessageBoxRecord&)> hook) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.hook = std::move(hook);
 }
 
 void clear_message_box_log() {
