@@ -75,7 +75,12 @@ std::vector<std::string> recent_log_lines(const std::string& path) {
   char ring[slots][slot_size] = {};
 
   io::FileBuf buffer;
-  buffer.open(path, std::ios::in); // text mode: CR LF arrives as LF
+  {
+    // Opening logs; that line must not show up as the newest one.
+    ++log_settings("!").suspend;
+    buffer.open(path, std::ios::in); // text mode: CR LF arrives as LF
+    --log_settings("!").suspend;
+  }
   std::istream in(&buffer);
   int slot = 0;
   for (;; slot = (slot + 1) % slots) {
@@ -141,11 +146,12 @@ int show_assertion_message(const FailureLocation& location, const char* text) {
   }
 
   int answer = 2;
+  int quit_code = 0;
+  bool had_quit = false;
   try {
     const pw::Handle owner = pw::active_popup();
     // A pending quit would close the box at once; keep it for after.
-    int quit_code = 0;
-    const bool had_quit = pw::take_quit_message(&quit_code);
+    had_quit = pw::take_quit_message(&quit_code);
 
     std::ostringstream details;
     if (location.file && *location.file) details << "File:     " << location.file << "\n";
@@ -156,7 +162,6 @@ int show_assertion_message(const FailureLocation& location, const char* text) {
                "Press 'Ignore' to continue program execution\n";
 
     const int pressed = report_error(text, "Assertion failed!", 7, owner, details.str().c_str());
-    if (had_quit) pw::post_quit_message(quit_code);
 
     answer = pressed == error_box_ignore ? 1 : pressed == error_box_retry ? 0 : 2;
   } catch (...) {
@@ -168,7 +173,8 @@ int show_assertion_message(const FailureLocation& location, const char* text) {
     }
     answer = 2;
   }
-  g_nesting = -1;
+  if (had_quit) pw::post_quit_message(quit_code);
+  --g_nesting;
   return answer;
 }
 
