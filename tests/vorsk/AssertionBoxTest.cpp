@@ -200,3 +200,26 @@ TEST_F(Boxes, APendingQuitWaitsUntilTheBoxIsClosed) {
   EXPECT_TRUE(pw::take_quit_message(&code));
   EXPECT_EQ(code, 9);
 }
+
+// With the reporter's switch on, the box decides what a failure does next.
+TEST_F(Boxes, AssertionAnswersDriveTheFailureReporter) {
+  struct SwitchOn {
+    SwitchOn() { assertion_box_enabled = true; }
+    ~SwitchOn() { assertion_box_enabled = false; }
+  } on;
+  const FailureLocation where{"vorsk/Thing.cpp", 3, "vorsk::Thing::f"};
+  const std::runtime_error failure("broken");
+
+  ph::script_message_box_answers({pw::idretry});
+  EXPECT_TRUE(report_failure(where, failure)); // break into the debugger, then throw
+  ph::script_message_box_answers({pw::idignore});
+  EXPECT_FALSE(report_failure(where, failure)); // just throw
+  EXPECT_EQ(last_box().text.rfind("broken\n\n", 0), 0u);
+
+  EXPECT_DEATH(
+      {
+        ph::script_message_box_answers({pw::idabort});
+        report_failure(where, failure);
+      },
+      "");
+}
