@@ -81,6 +81,24 @@ inline uint32_t ModulateRgb(uint32_t rgb, uint32_t red, uint32_t green, uint32_t
 template <Format F>
 struct Target;
 
+// floor(2^32 / d) + 1 for d = 1..256: (x * entry) >> 32 equals x / d for every
+// x below 2^17, which covers every numerator of the ARGB8888 blend; the error
+// x / 2^32 stays below the gap 1 / d between x / d and the next whole number.
+struct Reciprocals {
+    uint64_t value[257];
+    constexpr Reciprocals() : value()
+    {
+        for (uint64_t d = 1; d <= 256; ++d)
+            value[d] = (uint64_t{1} << 32) / d + 1;
+    }
+};
+inline constexpr Reciprocals kReciprocals{};
+
+inline uint32_t DivideSmall(uint32_t x, uint32_t d)
+{
+    return static_cast<uint32_t>((x * kReciprocals.value[d]) >> 32);
+}
+
 template <>
 struct Target<Format::Argb8888> {
     using Pixel = uint32_t;
@@ -94,6 +112,7 @@ struct Target<Format::Argb8888> {
         const uint32_t d = *p;
         const uint32_t da = d >> 24;
         const uint32_t k = 256 - alpha;
+        // Every blend has alpha below 240, so dn lies in 0..256.
         const uint32_t dn = 256 - (((256 - da) * k) >> 8);
         // A transparent colour over a transparent pixel: the pixel stays as it is.
         if (dn == 0)
@@ -101,15 +120,9 @@ struct Target<Format::Argb8888> {
         uint32_t r = ((((d >> 16) & 0xFF) * da) >> 8) * k + red;
         uint32_t g = ((((d >> 8) & 0xFF) * da) >> 8) * k + green;
         uint32_t b = (((d & 0xFF) * da) >> 8) * k + blue;
-        if (dn == 256) {
-            r >>= 8;
-            g >>= 8;
-            b >>= 8;
-        } else {
-            r /= dn;
-            g /= dn;
-            b /= dn;
-        }
+        r = DivideSmall(r, dn);
+        g = DivideSmall(g, dn);
+        b = DivideSmall(b, dn);
         *p = ((dn - 1) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
     }
 
