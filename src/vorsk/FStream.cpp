@@ -35,8 +35,7 @@ OFStream::~OFStream() {
 void OFStream::open(const std::string& name, std::ios_base::openmode mode, int exceptions) {
   if (file_buffer_.is_open()) {
     finish(std::uncaught_exceptions() > uncaught_at_open_);
-    drop_boost_tables();
-    if (registry()) registry()->reset();
+    reset_registry();
     set_header_length(0);
   }
   set_state_quietly(rdbuf() ? 0 : badbit);
@@ -107,9 +106,7 @@ IFStream::~IFStream() = default;
 void IFStream::open(const std::string& name, std::ios_base::openmode mode, int exceptions) {
   if (file_buffer_.is_open()) {
     file_buffer_.close();
-    drop_boost_tables();
-    if (registry()) registry()->reset();
-    forget_adopted();
+    reset_registry();
     set_header_length(0);
   }
   set_state_quietly(rdbuf() ? 0 : badbit);

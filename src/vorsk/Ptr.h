@@ -260,7 +260,10 @@ bool read_handle(IStream& in, Ptr<T>& handle) {
       count_read.storage ? PtrRefs::from_use_count(static_cast<std::int32_t*>(count_read.storage)) : nullptr;
   if (!accept_handle(in, object_read, object, count_read, block)) return false;
   if (!object) return true;
-  if (count_read.created) in.adopt(object);
+  if (count_read.created) {
+    in.adopt(object);
+    in.hold_block(block);
+  }
   handle.reset(object, block);
   return true;
 }
@@ -309,8 +312,9 @@ void read_shared(IStream& in, boost::shared_ptr<T>& shared) {
     shared = boost::dynamic_pointer_cast<T>(owner);
     return;
   }
-  // Other handles already own it: a second owner would destroy it twice.
-  if (handle.use_count() > 1) {
+  // Other handles already own it (beyond this one and the stream's own
+  // reference): a second owner would destroy it twice.
+  if (handle.use_count() > 2) {
     handle.release();
     detail::fail_handle(in, IStream::ObjectRead(), "Object owned by handles read as a shared pointer.");
     return;

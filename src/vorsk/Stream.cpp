@@ -219,7 +219,33 @@ void OStream::write_value(const void* value, std::size_t size, const std::string
 
 IStream::IStream(std::streambuf* buffer) { init(buffer, nullptr); }
 
-IStream::~IStream() { delete_legacy_registry(); }
+IStream::~IStream() {
+  release_held_blocks();
+  delete_legacy_registry();
+}
+
+void IStream::hold_block(PtrRefs* block) {
+  held_blocks_.reserve(held_blocks_.size() + 1);
+  ++block->data.use;
+  ++block->data.weak;
+  held_blocks_.push_back(block);
+}
+
+void IStream::release_held_blocks() {
+  std::vector<PtrRefs*> blocks;
+  blocks.swap(held_blocks_);
+  adopted_.clear();
+  for (PtrRefs* block : blocks) {
+    if (--block->data.use <= 0) block->delete_pointee();
+    if (--block->data.weak <= 0) block->delete_self();
+  }
+}
+
+void IStream::reset_registry() {
+  drop_boost_tables();
+  release_held_blocks();
+  Stream::reset_registry();
+}
 
 void IStream::delete_legacy_registry() {
   if (!legacy_registry_) return;

@@ -16,6 +16,7 @@
 
 namespace vorsk {
 class AbstractFactory;
+class PtrRefs;
 
 namespace io {
 
@@ -85,7 +86,8 @@ public:
   // Installs a registry the stream does not own.
   void set_registry(Registry* registry);
   void create_registry();
-  void reset_registry();
+  // Forgets every object and type name met so far.
+  virtual void reset_registry();
 
   stream::BoostRegistry& boost_registry();
   stream::KeepAlive& keep_alive();
@@ -196,6 +198,11 @@ public:
   // An object that a count block read from this stream owns.
   void adopt(const Object* object) { adopted_.insert(object); }
   bool adopted(const Object* object) const { return adopted_.count(object) != 0; }
+  // The stream keeps one reference to every count block it made until it is
+  // destroyed or reset, so nothing it read is destroyed while it still reads
+  // and no key it bound ever names a destroyed object.
+  void hold_block(PtrRefs* block);
+  void reset_registry() override;
   // Forgets and destroys an object this stream made that nothing came to own;
   // anything another handle owns is left alone. Only after a failure.
   void drop_orphan(const ObjectRead& read) noexcept;
@@ -210,16 +217,17 @@ public:
 protected:
   void set_header_length(std::int32_t length) { header_length_ = length; }
   void delete_legacy_registry();
-  void forget_adopted() { adopted_.clear(); }
 
 private:
   bool skip_body(std::int32_t key);
   void restore_quietly(int state, int mask);
+  void release_held_blocks();
 
   Registry* legacy_registry_ = nullptr;
   std::int32_t header_length_ = 0;
   int depth_ = 0;
   std::unordered_set<const Object*> adopted_;
+  std::vector<PtrRefs*> held_blocks_;
 };
 
 // Free readers and writers of texts, vectors and primitives.
