@@ -1,0 +1,93 @@
+#include "Core/Profiles.h"
+
+#include <exception>
+
+#include "Core/CoreClasses.h"
+#include "Core/DamagedFile.h"
+#include "vorsk/FStream.h"
+#include "vorsk/Log.h"
+#include "vorsk/Path.h"
+#include "vorsk/Ptr.h"
+
+namespace vorsk::zv::core {
+
+namespace {
+
+LogChannel& profiles_log() {
+  static LogChannel channel("Core.Profiles", log_flag_error);
+  return channel;
+}
+
+} // namespace
+
+Profiles::Profiles(const std::string& path) : path_(path) {
+  register_core_classes();
+  load();
+}
+
+Profiles::~Profiles() {
+  try {
+    save();
+  } catch (const std::exception& e) {
+    profiles_log().entry() << "Cannot save profiles to " << path_ << ": " << e.what() << std::endl;
+  } catch (...) {
+    profiles_log().entry() << "Cannot save profiles to " << path_ << std::endl;
+  }
+}
+
+void Profiles::load() {
+  if (!file_exists(path_)) return;
+  try {
+    io::IFStream in(path_);
+    std::int32_t version = 0;
+    io::read_int32(in, version);
+    profiles_.clear();
+    std::int64_t count = io::read_length(in, true);
+    for (std::int64_t i = 0; i < count && in.good(); ++i) {
+      boost::shared_ptr<Profile> profile;
+      io::read_shared(in, profile);
+      if (!in.good()) break;
+      if (profile) profiles_.push_back(profile);
+    }
+    if (in.good()) return;
+  } catch (const std::exception& e) {
+    profiles_log().entry() << "Profiles file " << path_ << " is damaged: " << e.what() << std::endl;
+  }
+  // The next save would write over whatever could not be read.
+  keep_damaged_copy(path_);
+}
+
+void Profiles::save() {
+  io::OFStream out;
+  io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc, io::Stream::default_exceptions);
+  if (!out.is_open()) out.open(path_); // raises the failure to open
+  const std::int32_t version = 0;
+  const std::int32_t count = static_cast<std::int32_t>(profiles_.size());
+  out.write_int32(version);
+  out.write_int32(count);
+  for (const auto& profile : profiles_) io::write_shared(out, profile);
+  out.close();
+}
+
+boost::shared_ptr<Profile> Profiles::at(unsigned index) const {
+  return index < profiles_.size() ? profiles_[index] : boost::shared_ptr<Profile>();
+}
+
+boost::shared_ptr<Profile> Profiles::find(const std::string& name) const {
+  for (const auto& profile : profiles_)
+    if (profile && profile->name() == name) return profile;
+  return boost::shared_ptr<Profile>();
+}
+
+void Profiles::add(const boost::shared_ptr<Profile>& profile) {
+  if (!profile || contains(profile->name())) return;
+  profiles_.push_back(profile);
+}
+
+void Profiles::remove_at(unsigned index) {
+  if (index >= profiles_.size()) return;
+  profiles_[index] = profiles_.back();
+  profiles_.pop_back();
+}
+
+} // namespace vorsk::zv::core

@@ -1,0 +1,71 @@
+#pragma once
+// Tables of best results under key texts, best first, at most `capacity`
+// entries each, all kept in one file rewritten after every new result.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Core/LevelResult.h"
+
+namespace vorsk::zv::core {
+
+class ResultEntry {
+public:
+  ResultEntry() = default;
+  ResultEntry(const std::string& name, const boost::shared_ptr<LevelResultI>& result)
+      : name_(name), result_(result) {}
+  virtual ~ResultEntry() = default;
+
+  const std::string& name() const { return name_; }
+  const boost::shared_ptr<LevelResultI>& result() const { return result_; }
+
+  // This result is worse than the other's.
+  bool less(const ResultEntry& other) const { return result_->less(*other.result_); }
+
+  // int32 0 (version), name, the result as a shared pointer.
+  void write(io::OStream& out) const;
+  void read(io::IStream& in);
+
+private:
+  std::string name_;
+  boost::shared_ptr<LevelResultI> result_;
+};
+
+class ResultsManager {
+public:
+  // Best first; entries with equal results keep their order of arrival.
+  struct BestFirst {
+    bool operator()(const ResultEntry& a, const ResultEntry& b) const { return b.less(a); }
+  };
+  using Table = std::multiset<ResultEntry, BestFirst>;
+
+  // Creates the folders of the path and reads the file when there is one.
+  ResultsManager(const std::string& path, int capacity);
+  virtual ~ResultsManager() = default;
+
+  // False when there is no file or it does not read whole; the tables then
+  // hold what was read before the damage.
+  bool load();
+  // False when the file could not be written; the old file then stays.
+  bool save();
+
+  // Puts the entry in the key's table, trims it to the capacity and saves.
+  // Returns the 1-based place of the first entry with an equal result, 0
+  // when the entry did not stay in the table.
+  int add(const std::string& key, const ResultEntry& entry);
+  std::vector<ResultEntry> results(const std::string& key, std::size_t n) const;
+  void clear();
+
+  const std::string& path() const { return path_; }
+  int capacity() const { return capacity_; }
+
+private:
+  std::string path_;
+  int capacity_;
+  std::map<std::string, Table> tables_;
+};
+
+} // namespace vorsk::zv::core
