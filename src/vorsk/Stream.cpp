@@ -413,7 +413,7 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* forced) {
   } catch (...) {
     --depth_;
     // Whatever the body bound is suspect now: nothing more is read from here.
-    mark_failed(badbit | failbit);
+    if (good()) mark_failed(badbit | failbit);
     drop_orphan(result);
     throw;
   }
