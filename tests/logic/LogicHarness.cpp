@@ -186,6 +186,7 @@ Digest& Digest::add(Point p) { return add(p.x).add(p.y); }
 Digest& Digest::add(const logic::Obj& o) {
   return add(o.position()).add(o.angle()).add(o.rotation()).add(static_cast<std::int32_t>(o.layer()));
 }
+Digest& Digest::add(const logic::RandomCounter& c) { return add(c.count).add(c.target).add(c.min).add(c.max); }
 
 void LogicHarness::SetUp() {
   reset_configuration();

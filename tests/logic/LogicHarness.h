@@ -21,6 +21,7 @@
 
 #include "logic/GameAction.h"
 #include "logic/Obj.h"
+#include "logic/RandomCounter.h"
 #include "platform/crt.h"
 #include "vorsk/SkinLookup.h"
 #include "vorsk/Stream.h"
@@ -64,6 +65,10 @@ void fill_test_skin(vorsk::MemorySkin& skin);
 
 // --- Generator ------------------------------------------------------------
 
+// A game seeds the generator from the clock when it is constructed, so a
+// test seeds after constructing it and before starting it. The generator's
+// state is not part of a saved game: a test that continues after a load
+// seeds again.
 inline void seed(unsigned s) { platform::crt::srand(s); }
 
 // --- Callback recorder ----------------------------------------------------
@@ -164,6 +169,7 @@ public:
   Digest& add(Point p);
   // Position, angle, rotation and layer.
   Digest& add(const logic::Obj& o);
+  Digest& add(const logic::RandomCounter& c);
   template <class E, class = std::enable_if_t<std::is_enum<E>::value>>
   Digest& add(E e) {
     return add(static_cast<std::int32_t>(e));
