@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Core/CoreClasses.h"
+#include "Core/DamagedFile.h"
 #include "vorsk/FStream.h"
 #include "vorsk/Path.h"
 #include "vorsk/Ptr.h"
@@ -37,6 +38,13 @@ ResultsManager::ResultsManager(const std::string& path, int capacity) : path_(pa
 
 bool ResultsManager::load() {
   if (!file_exists(path_)) return false;
+  if (read_tables()) return true;
+  // The next add would write over whatever could not be read.
+  keep_damaged_copy(path_);
+  return false;
+}
+
+bool ResultsManager::read_tables() {
   // The table being read when the file turns out damaged keeps the entries
   // read before the damage.
   std::string key;

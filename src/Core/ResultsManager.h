@@ -47,7 +47,8 @@ public:
   virtual ~ResultsManager() = default;
 
   // False when there is no file or it does not read whole; the tables then
-  // hold what was read before the damage.
+  // hold what was read before the damage, and the damaged file is copied to
+  // path + ".damaged".
   bool load();
   // False when the file could not be written; the old file then stays.
   bool save();
@@ -63,6 +64,8 @@ public:
   int capacity() const { return capacity_; }
 
 private:
+  bool read_tables();
+
   std::string path_;
   int capacity_;
   std::map<std::string, Table> tables_;

@@ -1,0 +1,170 @@
+#include "Core/ResultsManager.h"
+
+#include <sstream>
+
+#include "Core/CoreClasses.h"
+#include "CoreTestSupport.h"
+#include "vorsk/AbstractFactory.h"
+#include "vorsk/FStream.h"
+#include "vorsk/Path.h"
+#include "vorsk/Ptr.h"
+
+using namespace vorsk::zv::core;
+namespace io = vorsk::io;
+
+namespace {
+
+ResultEntry score_entry(const std::string& name, int score) {
+  return ResultEntry(name, boost::shared_ptr<LevelResultI>(new ScoreLevelResult(score, GameStage(1, 2))));
+}
+
+std::vector<int> scores(const std::vector<ResultEntry>& entries) {
+  std::vector<int> out;
+  for (const ResultEntry& e : entries) out.push_back(static_cast<const ScoreLevelResult&>(*e.result()).score());
+  return out;
+}
+
+std::vector<std::string> names(const std::vector<ResultEntry>& entries) {
+  std::vector<std::string> out;
+  for (const ResultEntry& e : entries) out.push_back(e.name());
+  return out;
+}
+
+class ResultsManagerTest : public coretest::CoreTest {
+protected:
+  // Scores 100, 90, ... 10 under "k".
+  void fill_ten(ResultsManager& results) {
+    for (int score = 10; score <= 100; score += 10) results.add("k", score_entry("p" + std::to_string(score), score));
+  }
+};
+
+TEST_F(ResultsManagerTest, PlacesAndTrimming) {
+  ResultsManager results("saves/results.bin", 10);
+  fill_ten(results);
+  EXPECT_EQ(scores(results.results("k", 10)), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+
+  // Not better than the last: it goes, and the place is the equal one's.
+  EXPECT_EQ(results.add("k", score_entry("late", 10)), 10);
+  EXPECT_EQ(results.results("k", 10).back().name(), "p10");
+
+  EXPECT_EQ(results.add("k", score_entry("mid", 55)), 6);
+  std::vector<ResultEntry> table = results.results("k", 20);
+  EXPECT_EQ(scores(table), (std::vector<int>{100, 90, 80, 70, 60, 55, 50, 40, 30, 20}));
+
+  // Equal results keep their order of arrival.
+  EXPECT_EQ(results.add("k", score_entry("second90", 90)), 2);
+  EXPECT_EQ(names(results.results("k", 3)), (std::vector<std::string>{"p100", "p90", "second90"}));
+
+  EXPECT_EQ(results.add("k", score_entry("worst", 1)), 0);
+  EXPECT_EQ(results.results("other", 5).size(), 0u);
+  EXPECT_EQ(results.add("small", score_entry("a", 1)), 1);
+  EXPECT_EQ(results.results("small", 3).size(), 1u);
+}
+
+TEST_F(ResultsManagerTest, EveryAddRewritesTheFileAndAReloadSeesIt) {
+  {
+    ResultsManager results("saves/results.bin", 10);
+    fill_ten(results);
+    results.add("other", score_entry("x", -5));
+  }
+  ResultsManager again("saves/results.bin", 10);
+  EXPECT_EQ(scores(again.results("k", 10)), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+  EXPECT_EQ(names(again.results("other", 10)), (std::vector<std::string>{"x"}));
+  const auto& stage = static_cast<const ScoreLevelResult&>(*again.results("other", 1)[0].result()).stage();
+  EXPECT_EQ(stage, GameStage(1, 2));
+  EXPECT_FALSE(dir().exists("saves/results.bin.tmp"));
+
+  again.clear();
+  EXPECT_TRUE(again.save());
+  EXPECT_EQ(ResultsManager("saves/results.bin", 10).results("k", 10).size(), 0u);
+}
+
+TEST_F(ResultsManagerTest, AnOverlongTableLoadsWholeAndTheNextAddTrims) {
+  {
+    ResultsManager wide("saves/results.bin", 12);
+    for (int i = 1; i <= 12; ++i) wide.add("k", score_entry("p", i));
+  }
+  ResultsManager results("saves/results.bin", 10);
+  EXPECT_EQ(results.results("k", 100).size(), 12u);
+  results.add("k", score_entry("q", 50));
+  EXPECT_EQ(results.results("k", 100).size(), 10u);
+}
+
+TEST_F(ResultsManagerTest, DamagedFilesLoadWhatCameBeforeTheDamage) {
+  {
+    ResultsManager results("saves/results.bin", 10);
+    results.add("a", score_entry("first", 1));
+    fill_ten(results);
+  }
+  const std::string whole = dir().read("saves/results.bin");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t a_entries;
+    std::size_t k_entries;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"header only", whole.substr(0, 21), 0, 0},
+      {"cut in the second table", whole.substr(0, whole.size() - 40), 1, 9},
+      {"foreign bytes", std::string(200, '\x7f'), 0, 0},
+  };
+  for (const Case& c : cases) {
+    dir().write("saves/results.bin", c.bytes);
+    ResultsManager results("saves/results.bin", 10);
+    EXPECT_FALSE(results.load()) << c.what;
+    EXPECT_EQ(results.results("a", 10).size(), c.a_entries) << c.what;
+    EXPECT_EQ(results.results("k", 10).size(), c.k_entries) << c.what;
+    EXPECT_EQ(dir().read("saves/results.bin.damaged"), c.bytes) << c.what;
+  }
+}
+
+// A result of a class this program does not know.
+class StrangeResult : public LevelResultI {
+public:
+  void write(io::OStream& out) const override { out.write_int32(std::int32_t(42)); }
+  void read(io::IStream& in) override {
+    std::int32_t v;
+    io::read_int32(in, v);
+  }
+  bool equals(const LevelResultI&) const override { return false; }
+  bool less(const LevelResultI&) const override { return false; }
+};
+
+TEST_F(ResultsManagerTest, AResultOfAnUnknownClassFailsTheLoad) {
+  {
+    vorsk::make_directories("saves/results.bin");
+    io::OFStream out("saves/results.bin");
+    out.write_int32(std::int32_t(0));
+    out.write_int32(std::int32_t(1));
+    io::write_string(out, std::string("k"));
+    out.write_int32(std::int32_t(2));
+    score_entry("known", 5).write(out);
+    ResultEntry("strange", boost::shared_ptr<LevelResultI>(new StrangeResult)).write(out);
+  }
+  ResultsManager results("saves/results.bin", 10);
+  EXPECT_FALSE(results.load());
+  EXPECT_EQ(names(results.results("k", 10)), (std::vector<std::string>{"known"}));
+}
+
+TEST_F(ResultsManagerTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
+  ResultsManager results("saves/results.bin", 10);
+  results.add("k", score_entry("kept", 7));
+  const std::string before = dir().read("saves/results.bin");
+  // The temporary file cannot be put in place of a folder.
+  ResultsManager blocked("saves/blocked", 10);
+  dir().write("saves/blocked/inside", "x");
+  EXPECT_EQ(blocked.add("k", score_entry("lost", 3)), 1);
+  EXPECT_FALSE(blocked.save());
+  EXPECT_FALSE(dir().exists("saves/blocked.tmp"));
+  EXPECT_EQ(dir().read("saves/results.bin"), before);
+}
+
+TEST(CoreClasses, EveryPersistentClassIsRegisteredUnderItsName) {
+  register_core_classes();
+  for (const char* name : {"class vorsk::zv::core::Profile", "class vorsk::zv::core::CampaignPlayer",
+                           "class vorsk::zv::core::ScoreLevelResult"})
+    EXPECT_NE(vorsk::find_factory(name), nullptr) << name;
+}
+
+} // namespace
