@@ -147,6 +147,10 @@ public:
   void write_header();
   // Key, factory record for a new object, body length, body.
   void write_object(const Object* object, const std::string& type_name, bool untracked = false);
+  // A literal name must not turn into the untracked flag.
+  void write_object(const Object* object, const char* type_name, bool untracked = false) {
+    write_object(object, std::string(type_name ? type_name : ""), untracked);
+  }
   // The same under the name of the object's dynamic class.
   void write_object(const Object* object, bool untracked = false);
   void write_value(const void* value, std::size_t size, const std::string& type_name,
