@@ -128,7 +128,7 @@ const Format kFormats[] = {
     {"rgb555", Kit::PixelFormat::Rgb555, 2},
 };
 
-void Fill(benchmark::State& state, const Scene* scene, Member member, Format format)
+void Fill(benchmark::State& state, const Scene& scene, const Member& member, const Format& format)
 {
     Kit::InitTriangleFillerTable();
     std::vector<uint8_t> dest(static_cast<size_t>(kWidth) * kHeight * format.bytes, 0x80);
@@ -139,7 +139,7 @@ void Fill(benchmark::State& state, const Scene* scene, Member member, Format for
     const Kit::TriangleTexture texture{texels.data(), 64, 64, false, member.translucent};
     const Kit::Rect clip(0, 0, kWidth, kHeight);
     for (auto _ : state) {
-        for (const auto& strip : scene->strips) {
+        for (const auto& strip : scene.strips) {
             Kit::DrawTriangleStrip(strip.data(), static_cast<int32_t>(strip.size()),
                                    member.textured ? &texture : nullptr, member.color, Kit::DrawMode::Normal, clip,
                                    dest.data(), kWidth * format.bytes, format.code, member.linear,
@@ -149,9 +149,9 @@ void Fill(benchmark::State& state, const Scene* scene, Member member, Format for
         benchmark::ClobberMemory();
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["Mpixel/s"] = benchmark::Counter(scene->pixels * iterations / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(scene.pixels * iterations / 1e6, benchmark::Counter::kIsRate);
     state.counters["triangles/s"] =
-        benchmark::Counter(static_cast<double>(scene->triangles) * iterations, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(scene.triangles) * iterations, benchmark::Counter::kIsRate);
 }
 
 const bool kRegistered = [] {
@@ -161,7 +161,7 @@ const bool kRegistered = [] {
             for (const Member& member : kMembers)
                 benchmark::RegisterBenchmark(
                     ("fill/" + scene.name + "/" + format.name + "/" + member.name).c_str(),
-                    [&scene, member, format](benchmark::State& state) { Fill(state, &scene, member, format); })
+                    [&scene, &member, &format](benchmark::State& state) { Fill(state, scene, member, format); })
                     ->Unit(benchmark::kMillisecond);
     return true;
 }();

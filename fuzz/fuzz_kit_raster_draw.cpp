@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Kit::TriangleTexture texture;
     if (textured) {
         texture.width = in.Byte() % 8 + 1;
-        texture.height = in.Byte() % 8 + 1;  // separate statements: read in order
+        texture.height = in.Byte() % 8 + 1;
         texels.resize(static_cast<size_t>(texture.width) * texture.height);
         for (uint32_t& t : texels)
             t = in.Word();
