@@ -25,10 +25,14 @@ float Lerp(float outside, float inside, double t)
 }
 
 // A pass makes at most one vertex per input edge. Lists grow to at most
-// 3, 6, 12 and 24 vertices over the four passes and the pool gives out at most
-// 45 vertices per call, within 64 whatever the input.
+// 6, 12, 24 and 48 vertices over the four passes and the pool gives out at most
+// 45 vertices per call, within 64 whatever the input. Only passes called on
+// their own, without ClipPolygonToRect's reset, could run past the end; they
+// start over at the first record instead.
 TriangleVertex* Interpolate(const TriangleVertex& p, const TriangleVertex& q, double t)
 {
+    if (gClipVertexPool.used >= ClipVertexPool::kSize)
+        gClipVertexPool.used = 0;
     TriangleVertex& r = gClipVertexPool.vertices[gClipVertexPool.used++];
     r.x = Lerp(p.x, q.x, t);
     r.y = Lerp(p.y, q.y, t);
