@@ -85,8 +85,9 @@ bool accept_handle(IStream& in, const IStream::ObjectRead& object_read, const vo
   } else if (block && count_read.created && block->data.use != 0) {
     // Writers store 0; anything else would free the object too early or never.
     problem = "Invalid stored count.";
-  } else if (block && count_read.created && !object_read.created &&
-             in.adopted(static_cast<const Object*>(object_read.object))) {
+  } else if (block && count_read.created && in.adopted(static_cast<const Object*>(object_read.object))) {
+    // A second block for an object a block already owns (even one its own
+    // body gave it) would destroy it twice.
     problem = "Object owned by two counts.";
   } else if (block && !count_read.created && block->pointee_address() != object) {
     problem = "Count shared by another object.";

@@ -22,6 +22,15 @@ std::string leaf_handle(std::int32_t key, std::int32_t block, std::int32_t value
          (first ? i32(0) + long_name : i32(2)) + i32(4) + i32(0);
 }
 
+// A node whose body holds a handle to itself with one block, while its own
+// record names a second block.
+std::string self_counted_twice() {
+  const std::string body = std::string("\x01") + i32(0) + i32(0) + i32(2) + i32(3) + i32(0) + long_name + i32(4) +
+                           i32(0) + i32(0) + i32(0) + i32(0) + i32(0);
+  return i32(2) + i32(0) + node_name + i32(static_cast<std::int32_t>(body.size())) + body + i32(4) + i32(2) + i32(4) +
+         i32(0);
+}
+
 class PtrStreaming : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -243,6 +252,7 @@ TEST_F(PtrStreaming, DamagedHandleRecordsFailAndNeverFreeWhatOthersOwn) {
        handle, false},
       {"first handle truncated in its count of a known object", first + i32(2) + i32(3).substr(0, 2), handle, true},
       {"leaf read into a node handle", first, into_node, false},
+      {"own body gave it another count", self_counted_twice(), into_node, false},
       {"shared object read as a handle", first + i32(2) + i32(3), shared_then_handle, false},
       {"handle object read as shared", first + i32(2) + i32(3), handle_then_shared, true},
   };
@@ -265,6 +275,7 @@ TEST_F(PtrStreaming, DamagedHandleRecordsFailAndNeverFreeWhatOthersOwn) {
       EXPECT_EQ(kept.use_count(), 1) << c.name;
     }
     kept.release();
+    break_cycles(); // a node holding itself is a cycle, as it would be in memory
     EXPECT_EQ(Counted::live(), baseline_) << c.name;
   }
 }
