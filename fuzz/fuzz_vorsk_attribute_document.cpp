@@ -1,6 +1,7 @@
 // Arbitrary bytes as an attribute document and as a configuration file. The
 // configuration must also survive its own save: whatever it wrote reads back
 // as the same values.
+#include "vorsk/Log.h"
 #include "vorsk/XmlAttributeDocument.h"
 #include "vorsk/app/ConfigStore.h"
 
@@ -70,9 +71,16 @@ Flat flatten(const vorsk::app::ConfigStore& store, bool filter) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit(clean_up);
+  // Malformed numbers are reported before they are thrown; millions of log
+  // lines would only slow the run down.
+  vorsk::load_log_settings();
+  ++vorsk::log_settings("!").suspend;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool registered = (std::atexit(clean_up), true);
-  (void)registered;
   if (FILE* f = std::fopen(input_file().c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
