@@ -5,15 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "logic/Color.h"
 #include "vorsk/Failure.h"
 #include "vorsk/XmlAttributeDocument.h"
 
 namespace vorsk::zv::core {
 
 namespace {
-
-const char* const color_names[] = {"empty", "red",   "green", "blue",   "yellow",
-                                   "black", "grey",  "purple", "white", "wild"};
 
 const char* const bonus_type_names[] = {
     "empty_type", "wild_ball",   "slowing",  "go_back", "stop",       "bomb",
@@ -28,11 +26,11 @@ int find_name(const char* const (&table)[N], const std::string& name) {
 }
 
 std::int32_t string_to_color(const std::string& name) {
-  int code = find_name(color_names, name);
-  if (code < 0)
+  logic::Color color;
+  if (!logic::color_from_name(name, color))
     throw_runtime_error(VORSK_HERE("vorsk::zv::core::`anonymous-namespace'::string_to_color"),
                         "Invalid color '" + name + "'");
-  return code;
+  return static_cast<std::int32_t>(color);
 }
 
 [[maybe_unused]] std::int32_t string_to_bonus_type(const std::string& name) {
@@ -117,7 +115,7 @@ SpeedRecord parse_speed_record(const std::string& text) {
     if (!separator) break;
     first = static_cast<const char*>(separator) + 1;
   }
-  return SpeedRecord{parts[0], parts[1], parts[2]};
+  return SpeedRecord(parts[0], parts[1], parts[2]);
 }
 
 std::vector<std::int32_t> parse_colors(const std::string& text) {

@@ -1,16 +1,14 @@
 #pragma once
-// The per-way tuning of a sub-level as the level files give it. Field for
-// field the logic's speed record and way settings; the play screen's game
+// The per-way tuning of a sub-level as the level files give it, field for
+// field the way settings the logic's builder takes; the play screen's game
 // creator copies them over (and scales them) when it builds a game.
 #include <cstdint>
 
+#include "logic/SpeedRecord.h"
+
 namespace vorsk::zv::core {
 
-struct SpeedRecord {
-  float speed = 0;
-  float max = 0;
-  float acceleration = 0;
-};
+using SpeedRecord = logic::SpeedRecord;
 
 struct WaySettings {
   std::int32_t sequences_size = 0;
