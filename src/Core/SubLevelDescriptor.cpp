@@ -1,9 +1,19 @@
 #include "Core/SubLevelDescriptor.h"
 
 #include "Core/CoreConfig.h"
+#include "vorsk/Log.h"
 #include "vorsk/XmlAttributeDocument.h"
 
 namespace vorsk::zv::core {
+
+namespace {
+
+LogChannel& descriptor_warning() {
+  static LogChannel channel("Core.SubLevelDescriptor", log_flag_warning);
+  return channel;
+}
+
+} // namespace
 
 struct SubLevelDescriptor::Impl {
   std::string id;
@@ -26,7 +36,11 @@ bool SubLevelDescriptor::load(const std::string& path) {
   const std::string graphics_path =
       graphics_settings_dir() + "/" + document.get_string("sub-level/@graphics_settings");
   XmlAttributeDocument graphics;
-  return graphics.load(graphics_path) && impl_->settings.load(document) && impl_->graphics.load(graphics);
+  if (!(graphics.load(graphics_path) && impl_->settings.load(document) && impl_->graphics.load(graphics)))
+    return false;
+  for (const std::string& problem : impl_->settings.problems())
+    descriptor_warning().entry() << "Sub-level file " << path << ": " << problem << std::endl;
+  return true;
 }
 
 const std::string& SubLevelDescriptor::id() const { return impl_->id; }

@@ -187,6 +187,31 @@ bool SubLevelSettings::load(const XmlAttributeDocument& document) {
   return true;
 }
 
+std::vector<std::string> SubLevelSettings::problems() const {
+  const Impl& d = *impl_;
+  std::vector<std::string> found;
+  bool playable_color = false;
+  for (std::int32_t code : d.colors) playable_color = playable_color || logic::is_real_color(logic::Color(code));
+  bool droppable_bonus = false;
+  for (const BonusProbability& p : d.bonus_probabilities) {
+    if (p.first == 0) found.push_back("a drop weight for empty_type");
+    droppable_bonus = droppable_bonus || (p.first >= 1 && p.first <= 14);
+  }
+  const struct {
+    bool holds;
+    const char* text;
+  } checks[] = {
+      {!playable_color, "no playable colour in sequence/@colors"},
+      {d.coins_for_life < 1, "num_conis_for_life below 1"},
+      {d.balls_for_complete_level < 1, "num_balls_for_complete_level below 1"},
+      {d.ways.empty(), "no ways (num_ways is 0)"},
+      {d.balls_for_bonus_max > 0 && !droppable_bonus, "bonuses can drop but no bonus kind has a weight"},
+  };
+  for (const auto& check : checks)
+    if (check.holds) found.push_back(check.text);
+  return found;
+}
+
 std::int32_t SubLevelSettings::storage() const { return impl_->storage; }
 std::pair<float, float> SubLevelSettings::balls_for_bonus() const {
   return {impl_->balls_for_bonus_min, impl_->balls_for_bonus_max};

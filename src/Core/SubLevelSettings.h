@@ -47,6 +47,11 @@ public:
   unsigned ways_count() const;
   const WaySettings& way(unsigned i) const;
 
+  // What in these settings a game could not be played with (no colour, no
+  // coins for a life...); empty when nothing. Loading does not refuse them:
+  // the loader reports them for the level's author.
+  std::vector<std::string> problems() const;
+
   // Most ways a sub-level file may declare.
   static constexpr unsigned max_ways = 256;
 

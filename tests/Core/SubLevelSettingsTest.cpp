@@ -100,6 +100,7 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
   EXPECT_EQ(pairs[1], BonusProbability(12, 0.25f));
 
   EXPECT_EQ(s.contour_speed().max, 300);
+  EXPECT_TRUE(s.problems().empty());
   ASSERT_EQ(s.ways_count(), 2u);
   // Way 0 has no keys: all defaults.
   EXPECT_EQ(s.way(0).sequences_size, 0);
@@ -133,6 +134,16 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
 
 TEST_F(SubLevelSettingsTest, AbsentKeysGiveDefaults) {
   SubLevelSettings s = load(">");
+  EXPECT_EQ(s.problems(), (std::vector<std::string>{"no playable colour in sequence/@colors",
+                                                    "num_conis_for_life below 1",
+                                                    "num_balls_for_complete_level below 1",
+                                                    "no ways (num_ways is 0)"}));
+  EXPECT_EQ(load("num_conis_for_life=\"1\" num_balls_for_complete_level=\"9\" num_ways=\"1\""
+                 " num_balls_for_bonus_max=\"5\"><sequence colors=\"wild empty grey\"/>"
+                 "<bonus-manager><probability empty_type=\"1\" sequence_acceleration=\"1\"/></bonus-manager>")
+                .problems(),
+            (std::vector<std::string>{"a drop weight for empty_type",
+                                      "bonuses can drop but no bonus kind has a weight"}));
   EXPECT_EQ(s.storage(), 0);
   EXPECT_EQ(s.colors_count(), 0);
   EXPECT_EQ(s.bonus_probabilities_count(), 0);
