@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -53,8 +54,8 @@ bool writable_path(const std::string& path) {
 }
 
 // What a save and a load can keep: writable names, values up to a zero byte,
-// the last value of a repeated name (one element cannot hold the name twice).
-using Flat = std::map<std::string, std::map<std::string, std::string>>;
+// every value of a repeated name in its order.
+using Flat = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
 Flat flatten(const vorsk::app::ConfigStore& store, bool filter) {
   Flat flat;
   for (const auto& [path, entries] : store.sections()) {
@@ -63,7 +64,7 @@ Flat flatten(const vorsk::app::ConfigStore& store, bool filter) {
       if (filter && !writable(name)) continue;
       std::string text = value.text();
       if (filter) text = std::string(text.c_str());
-      flat[path][name] = text;
+      flat[path][name].push_back(text);
     }
   }
   return flat;

@@ -106,13 +106,25 @@ std::string render(const ConfigStore::Sections& sections) {
       out += std::string(2 * open.size(), ' ') + "<" + open.back() + ">" + eol;
     }
     std::string indent(2 * parts.size(), ' ');
-    out += indent + "<" + parts.back() + eol;
-    for (std::size_t i = 0; i < writable.size(); ++i) {
-      out += indent + "  " + writable[i]->first + "=\"";
-      append_escaped(out, writable[i]->second.text());
-      out += "\"";
-      if (i + 1 == writable.size()) out += "/>";
-      out += eol;
+    // One element keeps only the last of a repeated name, so a repeat starts
+    // another element of the same path: reading it back appends to the same
+    // list and the first value still wins.
+    std::size_t begin = 0;
+    while (begin < writable.size()) {
+      std::size_t end = begin + 1;
+      while (end < writable.size() &&
+             std::none_of(writable.begin() + begin, writable.begin() + end,
+                          [&](const ConfigStore::Entry* e) { return e->first == writable[end]->first; }))
+        ++end;
+      out += indent + "<" + parts.back() + eol;
+      for (std::size_t i = begin; i < end; ++i) {
+        out += indent + "  " + writable[i]->first + "=\"";
+        append_escaped(out, writable[i]->second.text());
+        out += "\"";
+        if (i + 1 == end) out += "/>";
+        out += eol;
+      }
+      begin = end;
     }
   }
   close_to(0);

@@ -111,10 +111,15 @@ TEST_F(ConfigStoreTest, LoadPaths) {
   EXPECT_EQ(store.get<std::string>("cfg/@id", ""), "x"); // the root's own attributes keep its name
   EXPECT_EQ(store.get<std::string>("a/b/@k", ""), "2");
   EXPECT_EQ(store.sections().count("plain"), 0u); // no attributes, no section
-  // Both "a" elements feed one list; lookups see the first, saving keeps both.
+  // Both "a" elements feed one list; lookups see the first, saving keeps both
+  // (in two elements, since one element keeps only the last of a name).
   EXPECT_EQ(names(store, "a"), (std::vector<std::string>{"k", "k"}));
   EXPECT_EQ(store.get<int>("a/@k", 0), 1);
-  EXPECT_NE(saved().find("  <a\r\n    k=\"1\"\r\n    k=\"3\"/>\r\n"), std::string::npos);
+  EXPECT_NE(saved().find("  <a\r\n    k=\"1\"/>\r\n  <a\r\n    k=\"3\"/>\r\n"), std::string::npos);
+  ConfigStore reloaded;
+  ASSERT_TRUE(reloaded.load_file(dir.file("out.cfg.xml")));
+  EXPECT_EQ(reloaded.sections(), store.sections());
+  EXPECT_EQ(reloaded.get<int>("a/@k", 0), 1);
 }
 
 TEST_F(ConfigStoreTest, LoadFailures) {
