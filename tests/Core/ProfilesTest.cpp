@@ -2,6 +2,8 @@
 
 #include "Core/CampaignPlayer.h"
 #include "CoreTestSupport.h"
+#include "vorsk/FStream.h"
+#include "vorsk/Path.h"
 
 using namespace vorsk::zv::core;
 
@@ -87,6 +89,78 @@ TEST_F(ProfilesTest, AFailedSaveRaisesButTheDestructorOnlyLogs) {
   EXPECT_THROW(profiles->save(), std::exception);
   EXPECT_NO_THROW(profiles.reset());
   EXPECT_EQ(dir().read("saves/profiles.dat/inside"), "a folder where the file should be");
+}
+
+} // namespace
+
+namespace {
+
+// A profile file as an older version of the game wrote it: the player's body
+// is version 9.
+class OldPlayer : public vorsk::io::Object {
+public:
+  void save(vorsk::io::OStream& out) const override {
+    auto i32 = [&](std::int32_t v) { out.write_int32(v); };
+    auto byte = [&](std::uint8_t v) { out.write_byte(v); };
+    i32(9);
+    i32(0);                                      // best results
+    byte(0);                                     // show help
+    vorsk::io::write_string(out, std::string("OLDID"));
+    i32(640);                                    // autosave points
+    GameStage(2, 2).write(out);                  // autosave stage
+    byte(1);                                     // campaign flag
+    byte(0), i32(2), i32(5), i32(640), i32(0);   // carry
+    SubLevelStatistics().write(out);             // run statistics
+    SubLevelStatistics().write(out);             // best statistics
+    GameStage(1, 1).write(out);                  // stage
+    i32(3);                                      // max level
+  }
+  void load(vorsk::io::IStream&) override {}
+};
+
+class OldProfile : public vorsk::io::Object {
+public:
+  void save(vorsk::io::OStream& out) const override {
+    const std::int32_t zero = 0, one = 1;
+    out.write_int32(zero);
+    vorsk::io::write_string(out, std::string("Veteran"));
+    out.write_int32(one);
+    vorsk::io::write_string(out, Profile::campaign_player_key());
+    out.write_object(&player_, "class vorsk::zv::core::CampaignPlayer");
+    out.write_value(&count_, 4, "long");
+  }
+  void load(vorsk::io::IStream&) override {}
+
+private:
+  OldPlayer player_;
+  std::int32_t count_ = 0;
+};
+
+TEST_F(ProfilesTest, AnOldPlayerUpgradesAndIsWrittenInTheCurrentForm) {
+  {
+    vorsk::make_directories("saves/profiles.dat");
+    vorsk::io::OFStream out("saves/profiles.dat");
+    const std::int32_t zero = 0, one = 1;
+    out.write_int32(zero);
+    out.write_int32(one);
+    OldProfile profile;
+    std::int32_t count = 0;
+    out.write_object(&profile, "class vorsk::zv::core::Profile");
+    out.write_value(&count, 4, "long");
+  }
+  for (int load = 0; load < 2; ++load) {
+    Profiles profiles("saves/profiles.dat");
+    ASSERT_EQ(names(profiles), (std::vector<std::string>{"Veteran"})) << load;
+    boost::shared_ptr<CampaignPlayer> player = profiles.at(0)->campaign_player();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->id(), "OLDID");
+    EXPECT_EQ(player->stage(), GameStage(1, 1));
+    EXPECT_EQ(player->max_level, 3u);
+    EXPECT_EQ(player->autosave_points[0], 640);
+    EXPECT_EQ(player->campaign_carry().points, 640);
+    EXPECT_TRUE(player->campaign_flag());
+    EXPECT_FALSE(dir().exists("saves/profiles.dat.damaged"));
+  } // the first list writes the current form, the second reads it
 }
 
 } // namespace
