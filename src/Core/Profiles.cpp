@@ -4,6 +4,7 @@
 
 #include "Core/CoreClasses.h"
 #include "Core/DamagedFile.h"
+#include "vorsk/ArcStream.h"
 #include "vorsk/FStream.h"
 #include "vorsk/Log.h"
 #include "vorsk/Path.h"
@@ -38,7 +39,7 @@ Profiles::~Profiles() {
 void Profiles::load() {
   if (!file_exists(path_)) return;
   try {
-    io::IFStream in(path_);
+    io::IArcStream in(path_.c_str());
     std::int32_t version = 0;
     io::read_int32(in, version);
     profiles_.clear();
