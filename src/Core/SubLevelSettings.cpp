@@ -243,6 +243,12 @@ int SubLevelSettings::bonus_probabilities(BonusProbability* pairs, int n) const 
 
 const SpeedRecord& SubLevelSettings::contour_speed() const { return impl_->contour_speed; }
 unsigned SubLevelSettings::ways_count() const { return static_cast<unsigned>(impl_->ways.size()); }
-const WaySettings& SubLevelSettings::way(unsigned i) const { return impl_->ways[i]; }
+const WaySettings& SubLevelSettings::way(unsigned i) const {
+  // A way file with more ways than the sub-level's num_ways must not read
+  // past the settings.
+  if (i >= impl_->ways.size())
+    throw_runtime_error(VORSK_HERE("vorsk::zv::core::SubLevelSettings::way"), "Attempt to take non-existent way");
+  return impl_->ways[i];
+}
 
 } // namespace vorsk::zv::core

@@ -45,6 +45,7 @@ public:
   const SpeedRecord& contour_speed() const;
 
   unsigned ways_count() const;
+  // Raises "Attempt to take non-existent way" past the end.
   const WaySettings& way(unsigned i) const;
 
   // What in these settings a game could not be played with (no colour, no

@@ -105,6 +105,7 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
   // Way 0 has no keys: all defaults.
   EXPECT_EQ(s.way(0).sequences_size, 0);
   EXPECT_EQ(s.way(0).speed_forward.max, 0);
+  EXPECT_EQ(thrown_text([&] { s.way(2); }), "Attempt to take non-existent way");
   const WaySettings& w = s.way(1);
   EXPECT_EQ(w.sequences_size, 30);
   EXPECT_EQ(w.sequences_uniformity, 3);
