@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "logic/Tunables.h"
 #include "vorsk/Exception.h"

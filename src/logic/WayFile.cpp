@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "vorsk/Exception.h"
 #include "vorsk/FStream.h"

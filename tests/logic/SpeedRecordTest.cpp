@@ -1,4 +1,5 @@
 #include "logic/SpeedRecord.h"
+#include "logic/WaySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,31 @@ TEST(SpeedRecordTest, StepReadsTheConfiguredFriction) {
   light.step(0.1f);
   EXPECT_FLOAT_EQ(light.speed, 595);
   logic_test::reset_configuration();
+}
+
+TEST(SpeedRecordTest, WaySettingsScaleDistancesAndSpeedsOnly) {
+  WaySettings s;
+  s.sequences_size = 40;
+  s.sequences_uniformity = 3;
+  s.sequences_dtime = 2;
+  s.bonus_increment_for_seqs = 0.5f;
+  s.path_roll_out = 256;
+  s.path_for_next_sequence = 128;
+  s.roll_out_braking = 64;
+  SpeedRecord* records[] = {&s.speed_roll_out, &s.speed_roll_in, &s.speed_forward, &s.speed_backward,
+                            &s.speed_go_back, &s.speed_bonus_slowing, &s.speed_bonus_go_back,
+                            &s.speed_gorvath_region};
+  for (SpeedRecord* r : records) *r = SpeedRecord{32, 64, -128};
+
+  s.scale(0.78125f);
+  EXPECT_EQ(s.path_roll_out, 200);
+  EXPECT_EQ(s.path_for_next_sequence, 100);
+  EXPECT_EQ(s.roll_out_braking, 50);
+  for (SpeedRecord* r : records) EXPECT_EQ(*r, (SpeedRecord{25, 50, -100}));
+  EXPECT_EQ(s.sequences_size, 40);
+  EXPECT_EQ(s.sequences_uniformity, 3);
+  EXPECT_EQ(s.sequences_dtime, 2);
+  EXPECT_EQ(s.bonus_increment_for_seqs, 0.5f);
 }
 
 } // namespace
