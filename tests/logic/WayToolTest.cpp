@@ -178,6 +178,9 @@ TEST(WayToolTest, RefusesWhatTheGameCannotUseAndKeepsTheOldFiles) {
        "line 3: \"3O0\" is not a number"},
       {"contour without rail", "way\n  start 0 100 0\n  line 300\n" + marks + "contour\n  start 0 0 0\n  line 9\nend\n",
        "the contour has no rail"},
+      {"endless line", "way\n  start 0 100 0\n  line 1e12\n" + marks + contour_block, "the way is too long"},
+      {"endless spiral", "way\n  start 0 100 0\n  line 300\n  spiral 50 60 1e9\n" + marks + contour_block,
+       "the way is too long"},
       {"nothing hittable", "way\n  start 0 100 0\n  line 300\n  hidden 0 400\n" + marks + contour_block,
        "way 0: no point of the way can be hit"},
   };

@@ -203,6 +203,7 @@ std::size_t read_block(const std::vector<Statement>& all, std::size_t at, bool m
       if (description.rail) fail(s.line, "a second rail");
       const std::vector<double> v = s.numbers(3);
       if (v[2] < v[1]) fail(s.line, "the rail's left end lies right of its right end");
+      if (v[2] - v[1] > 100000) fail(s.line, "the rail is too long");
       description.rail = Rail{v[0], v[1], v[2]};
       continue;
     }

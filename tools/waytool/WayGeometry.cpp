@@ -29,6 +29,15 @@ double norm(V a) { return std::hypot(a.x, a.y); }
 V unit_at(double angle) { return {std::cos(angle), std::sin(angle)}; }
 double radians(double degrees) { return degrees * pi / 180; }
 
+[[noreturn]] void too_long() { throw DescriptionError("the way is too long"); }
+
+// Steps of a traced piece, refusing pieces too long to trace.
+int trace_steps(double length, int at_least) {
+  const double steps = std::ceil(length / trace_step);
+  if (!(steps <= static_cast<double>(max_trace_points))) too_long();
+  return std::max(at_least, static_cast<int>(steps));
+}
+
 // A section runs between portal jumps.
 struct Tracer {
   std::vector<std::vector<V>> sections;
@@ -37,8 +46,7 @@ struct Tracer {
   double heading = 0; // radians
 
   void add(V p) {
-    if (sections.back().size() + 1 > max_trace_points)
-      throw DescriptionError("the way is too long to trace");
+    if (sections.back().size() + 1 > max_trace_points) too_long();
     sections.back().push_back(p);
   }
 
@@ -57,7 +65,7 @@ struct Tracer {
     const double theta0 = heading - std::atan2(sense * r0, b);
     const V centre = at - unit_at(theta0) * r0;
     const double longest = sweep * (std::max(r0, r1) + std::fabs(b));
-    const int steps = std::max(4, static_cast<int>(std::ceil(longest / trace_step)));
+    const int steps = trace_steps(longest, 4);
     for (int k = 1; k <= steps; ++k) {
       const double phi = sweep * k / steps;
       add(centre + unit_at(theta0 + sense * phi) * (r0 + b * phi));
@@ -74,7 +82,7 @@ struct Tracer {
     const V p1 = p0 + h * (length / 2);
     const V p2 = p3 - h * (length / 2);
     const double longest = norm(p1 - p0) + norm(p2 - p1) + norm(p3 - p2);
-    const int steps = std::max(4, static_cast<int>(std::ceil(longest / trace_step)));
+    const int steps = trace_steps(longest, 4);
     for (int k = 1; k <= steps; ++k) {
       const double t = static_cast<double>(k) / steps;
       const double u = 1 - t;
@@ -95,6 +103,9 @@ struct Tracer {
 // Points every `spacing` along the polyline; its two ends are kept, and a
 // short last step is merged into the one before.
 std::vector<V> sample(const std::vector<V>& dense, double spacing) {
+  double total = 0;
+  for (std::size_t i = 1; i < dense.size(); ++i) total += norm(dense[i] - dense[i - 1]);
+  if (!(total / spacing <= static_cast<double>(max_trace_points))) too_long();
   std::vector<V> out{dense.front()};
   double next = spacing;
   double travelled = 0;
