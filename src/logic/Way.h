@@ -84,7 +84,7 @@ public:
 
 private:
   bool is_point_index(std::int32_t i) const { return i >= 0 && i < point_count(); }
-  const Point point(std::int32_t i) const { return file_.points[i].point(); }
+  Point point(std::int32_t i) const { return file_.points[i].point(); }
   // Moves along the extension the place is on; false when the move runs into
   // the way, and then the place is the end point and distance the part covered.
   bool move_on_extension(std::int32_t& index, Point& cur, float& distance) const;
