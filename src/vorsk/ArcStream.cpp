@@ -18,6 +18,11 @@ void IArcStream::open(const char* name, int exception_mask) {
   name_ = name ? name : "";
   const ErrorInfo description(name_.c_str());
 
+  if (arc_buffer_) {
+    // Keys and type names of the previous file mean nothing in the next one.
+    reset_registry();
+    set_header_length(0);
+  }
   std::unique_ptr<std::streambuf> buffer = ArcFormatsManager::instance().open(name_.c_str());
   if (buffer.get() != arc_buffer_.get()) {
     set_buffer(buffer.get());

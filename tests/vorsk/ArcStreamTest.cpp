@@ -8,6 +8,7 @@
 #include "vorsk/ArcStream.h"
 #include "vorsk/FStream.h"
 #include "vorsk/Profiler.h"
+#include "StreamTestTypes.h"
 
 using namespace vorsk;
 
@@ -137,4 +138,33 @@ TEST(ArcFormatsManager, OnceAnythingIsRegisteredOnlyRegisteredNamesOpen) {
                             "ArcFormatsManager::Impl_::open"})
     EXPECT_TRUE(has_root_child(scope)) << scope;
   reset_profile();
+}
+
+// A reopened stream reads the next file's objects with the next file's keys
+// and type names, even when the files hold different classes.
+TEST(IArcStream, ReopeningForgetsThePreviousFilesObjects) {
+  streamtest::register_test_factories();
+  testsupport::TempDir dir;
+  {
+    io::OFStream out(dir.file("leaf"));
+    streamtest::Leaf leaf(11);
+    out.write_object(&leaf);
+    out.close();
+  }
+  {
+    io::OFStream out(dir.file("node"));
+    streamtest::Node node;
+    node.name = "second";
+    out.write_object(&node);
+    out.close();
+  }
+  io::IArcStream in(dir.file("leaf").c_str());
+  std::unique_ptr<io::Object> first(in.read_object());
+  ASSERT_NE(dynamic_cast<streamtest::Leaf*>(first.get()), nullptr);
+  in.open(dir.file("node").c_str());
+  std::unique_ptr<io::Object> second(in.read_object());
+  ASSERT_TRUE(in.good());
+  auto* node = dynamic_cast<streamtest::Node*>(second.get());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->name, "second");
 }
