@@ -1,0 +1,48 @@
+#pragma once
+// The one way level content enters a game: the play screen's creator gets a
+// builder bound to the game and pushes ways, rules, settings, the mission and
+// the callbacks into it.
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "logic/Color.h"
+#include "logic/Game.h"
+
+namespace vorsk::zv::logic {
+
+class GameBuilder;
+
+class GameCreator {
+public:
+  virtual ~GameCreator();
+  virtual void create(GameBuilder& builder) = 0;
+};
+
+class GameBuilder {
+public:
+  explicit GameBuilder(Game* game) : game(game) {}
+
+  void set_obj_added_callback(const ObjCallback& f) { game->set_obj_added_callback(f); }
+  void set_obj_changed_callback(const ObjChangedCallback& f) { game->set_obj_changed_callback(f); }
+  void set_obj_removed_callback(const ObjCallback& f) { game->set_obj_removed_callback(f); }
+  void set_game_action_callback(const GameActionCallback& f) { game->set_game_action_callback(f); }
+  void set_aim_point_callback(const AimPointCallback& f) { game->set_aim_point_callback(f); }
+  void set_rules(const SubLevelRules& rules) { game->set_rules(rules); }
+  // Replaces the process-wide colours in play.
+  void set_colors(const std::vector<Color>& colors) { colors_in_play() = colors; }
+  void set_way_settings(unsigned index, const WaySettings& s) { game->set_way_settings(index, s); }
+  void set_contour_speed(const SpeedRecord& speed) { game->set_contour_speed(speed); }
+  void set_mission(const boost::shared_ptr<Mission>& mission) { game->set_mission(mission); }
+  void add_way(const boost::shared_ptr<Way>& way) { game->add_way(way); }
+  void set_contour(const boost::shared_ptr<Way>& contour) { game->set_contour(contour); }
+  void set_stats(const GameStats& stats) { game->set_stats(stats); }
+  int coins() const { return game->coins(); }
+  int points() const { return game->points(); }
+  float game_time() const { return game->time(); }
+
+  Game* game;
+  bool restored = false;
+};
+
+} // namespace vorsk::zv::logic
