@@ -432,6 +432,9 @@ bool Game::is_main_way(const Way* w) const {
 
 const std::vector<boost::shared_ptr<Way>>& Game::ways() const { return impl_->ways; }
 const boost::shared_ptr<Way>& Game::contour() const { return impl_->contour; }
+const boost::shared_ptr<Way>& Game::lift_way() const { return impl_->lift_way; }
+const boost::shared_ptr<Way>& Game::start_feed_way() const { return impl_->start_feed_way; }
+const boost::shared_ptr<Way>& Game::end_feed_way() const { return impl_->end_feed_way; }
 
 const WaySettings& Game::way_settings(const Way* w) const {
   for (std::size_t i = 0; i < impl_->ways.size(); ++i)

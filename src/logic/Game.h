@@ -178,6 +178,9 @@ public:
   bool is_main_way(const Way* w) const;
   const std::vector<boost::shared_ptr<Way>>& ways() const;
   const boost::shared_ptr<Way>& contour() const;
+  const boost::shared_ptr<Way>& lift_way() const;
+  const boost::shared_ptr<Way>& start_feed_way() const;
+  const boost::shared_ptr<Way>& end_feed_way() const;
   const WaySettings& way_settings(const Way* w) const;
   void forget_region(GorvathRegion* region);
 

@@ -22,12 +22,8 @@ BallEmpty::BallEmpty(Point position, const boost::weak_ptr<BallFree>& shot)
     : Ball(position, -1, special(BallKind::plain)), shot_(shot) {}
 
 BallEmpty::~BallEmpty() {
-  // Only the pointer is needed here; a shot still in the game is dropped.
-  if (boost::shared_ptr<BallFree> s = shot_.lock()) {
-    Sequence* chain = sequence();
-    Game* g = game() ? game() : (chain ? chain->game() : nullptr);
-    if (g) g->drop_shot(s.get());
-  }
+  // The placeholder has usually left the game by now; the shot knows it.
+  if (boost::shared_ptr<BallFree> s = shot_.lock()) s->finish();
 }
 
 void BallEmpty::on_portal() {}
