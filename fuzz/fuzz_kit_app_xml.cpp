@@ -15,9 +15,7 @@ namespace {
 const std::string& scratch_file() {
   static const std::string path = [] {
     std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string p = dir + "/fuzz_kit_app_xml." + std::to_string(getpid()) + ".xml";
-    std::atexit([] { std::remove(scratch_file().c_str()); });
-    return p;
+    return dir + "/fuzz_kit_app_xml." + std::to_string(getpid()) + ".xml";
   }();
   return path;
 }
@@ -42,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parser.HasFailed() == parser.GetErrorText().empty()) std::abort();
     if (parser.GetCurrentLineNum() < 1) std::abort();
   }
+  std::remove(path.c_str()); // the fuzzer may end without running exit handlers
   Kit::XMLDecodeEntities(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

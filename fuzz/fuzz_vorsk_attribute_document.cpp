@@ -73,7 +73,6 @@ Flat flatten(const vorsk::app::ConfigStore& store, bool filter) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(clean_up);
   // Malformed numbers are reported before they are thrown; millions of log
   // lines would only slow the run down.
   vorsk::load_log_settings();
@@ -104,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vorsk::app::ConfigStore reloaded;
   if (!reloaded.load_file(saved_file())) std::abort();
   if (flatten(reloaded, false) != flatten(store, true)) std::abort();
+  clean_up(); // the fuzzer may end without running exit handlers
   return 0;
 }
