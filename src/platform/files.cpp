@@ -291,7 +291,8 @@ bool delete_file(const char* path) {
   if (!path) return fail_errno();
   std::string p = normalize(path);
   struct stat st {};
-  if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  // A link is removed itself, whatever it points at.
+  if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     t_last_error = error_access_denied;
     return false;
   }

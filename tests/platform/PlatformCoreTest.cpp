@@ -6,6 +6,8 @@
 #include "platform/time.h"
 #include "support/TempDir.h"
 
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(Crt, RandIsTheClassicGeneratorInItsRange) {
@@ -138,4 +140,14 @@ TEST(Time, HeadlessClockIsVirtual) {
   // The tick count wraps at 32 bits like the system's.
   headless::set_virtual_clock_ns((std::uint64_t(1) << 32) * 1000000ULL + 5000000ULL);
   EXPECT_EQ(time::tick_count(), 5u);
+}
+
+TEST(Files, DeletingALinkLeavesItsTarget) {
+  testsupport::TempDir dir;
+  dir.write("target/keep.txt", "x");
+  ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
+  EXPECT_FALSE(files::delete_file(dir.file("target").c_str())); // a folder is not a file
+  EXPECT_TRUE(files::delete_file(dir.file("link").c_str()));
+  EXPECT_TRUE(dir.exists("target/keep.txt"));
+  EXPECT_FALSE(dir.exists("link"));
 }
