@@ -331,6 +331,36 @@ TEST_F(SequenceTest, ADroppedChainHandsItsLoneRegionToItsNeighbour) {
   EXPECT_FALSE(whole->head() || whole->tail());
 }
 
+TEST_F(SequenceTest, RegionsWithNowhereToGoAreAnnouncedAsRemoved) {
+  start({logic_test::still_settings()});
+  // A head without a chain behind it, and a head given up when the chain
+  // ahead brings its own.
+  logic::Sequence* alone = chain({R, G}, 200);
+  alone->make_regions();
+  game->remove_obj(alone->take_tail());
+  logic::Sequence* rear = chain({B}, 600);
+  rear->make_regions();
+  game->remove_obj(rear->take_tail());
+  logic::Sequence* front = chain({Y}, 600 + r2());
+  front->make_regions();
+  game->remove_obj(front->take_tail());
+  const logic::Obj* lone_head = alone->head().get();
+  const logic::Obj* rear_head = rear->head().get();
+  const logic::Obj* front_head = front->head().get();
+  recorder.clear();
+
+  game->drop_sequence(alone);
+  rear->try_connect(*front);
+
+  std::vector<const logic::Obj*> removed;
+  for (const auto& e : recorder.events())
+    if (e.kind == logic_test::RecordedEvent::obj_removed && e.object_type == "vorsk::zv::logic::GorvathRegion")
+      removed.push_back(e.raw);
+  EXPECT_EQ(removed, (std::vector<const logic::Obj*>{lone_head, rear_head}));
+  EXPECT_EQ(rear->head().get(), front_head);
+  EXPECT_EQ(rear->head()->sequence(), rear);
+}
+
 TEST_F(SequenceTest, OnAClosedWayAChainStopsAtTheEnd) {
   start({logic_test::still_settings()});
   boost::shared_ptr<logic::Way> gutter = logic::make_straight_way({500, 0}, {500, 300});
