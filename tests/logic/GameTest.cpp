@@ -257,6 +257,29 @@ TEST_F(GameTest, CompletionRollsTheChainsBackAndRemovesThemBehindTheRollIn) {
   EXPECT_EQ(game->mission()->state(), logic::Mission::completed);
 }
 
+TEST_F(GameTest, TheSameSeedPlaysTheSameGame) {
+  logic::WaySettings fast = logic_test::rolling_settings();
+  fast.path_for_next_sequence = 0;
+  fast.sequences_uniformity = 3;
+  const auto play = [&](unsigned seed_value) {
+    game.reset(new logic::Game);
+    logic_test::seed(seed_value);
+    start({fast, logic_test::rolling_settings()});
+    logic_test::Digest digest;
+    for (int frame = 0; frame < 200; ++frame) {
+      logic_test::step(*game);
+      for (const auto& s : game->sequences()) {
+        digest.add(s->speed().speed).add(s->connection_count());
+        for (const auto& b : s->balls()) digest.add(*b).add(b->color());
+      }
+    }
+    return digest.value();
+  };
+  const std::uint64_t first = play(7);
+  EXPECT_EQ(play(7), first);
+  EXPECT_NE(play(8), first);
+}
+
 TEST_F(GameTest, LettingGoOfAGameCallsNothingBack) {
   start({logic_test::rolling_settings(), logic_test::rolling_settings()});
   logic_test::step(*game, 10);
