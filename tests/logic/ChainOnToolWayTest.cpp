@@ -53,11 +53,14 @@ end
     const logic::Sequence& s = *chains_on()[0];
     const logic::Ball* prev = nullptr;
     for (const auto& b : s.balls()) {
-      if (prev) EXPECT_NEAR(way->distance_between(prev->way_position(), b->way_position()), r2, 1e-2) << frames;
+      if (prev) {
+        EXPECT_NEAR(way->distance_between(prev->way_position(), b->way_position()), r2, 1e-2) << frames;
+      }
       const float facing = b->roll_direction() < 0 ? b->angle() + pi : b->angle();
       const int now = way->section_of(b->segment());
-      if (section.count(b.get()) && section[b.get()] == now)
+      if (section.count(b.get()) && section[b.get()] == now) {
         EXPECT_LT(angle_error(facing, way->angle_at(b->segment())), 0.2f) << "frame " << frames;
+      }
       section[b.get()] = now;
       prev = b.get();
     }

@@ -29,7 +29,9 @@ protected:
       const logic::Ball* prev = nullptr;
       for (const auto& b : s->balls()) {
         EXPECT_EQ(b->sequence(), s);
-        if (prev) EXPECT_NEAR(w.distance_between(prev->way_position(), b->way_position()), r2(), 1e-3);
+        if (prev) {
+          EXPECT_NEAR(w.distance_between(prev->way_position(), b->way_position()), r2(), 1e-3);
+        }
         prev = b.get();
       }
       EXPECT_LT(last_front, w.distance_of(s->rear_ball()->way_position()));
