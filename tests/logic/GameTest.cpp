@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "logic/BallFree.h"
+#include "logic/Medals.h"
 #include "logic/MedalsStats.h"
 #include "logic/SpecialBalls.h"
 #include "logic/Tunables.h"
@@ -255,6 +256,25 @@ TEST_F(GameTest, CompletionRollsTheChainsBackAndRemovesThemBehindTheRollIn) {
   for (int i = 0; i < 300 && !game->mission()->is_finished(); ++i) logic_test::step(*game);
   EXPECT_TRUE(chains_on().empty());
   EXPECT_EQ(game->mission()->state(), logic::Mission::completed);
+}
+
+TEST_F(GameTest, AGorvathPushedBackBehindTheRollInGoesHomeAndWaitsThere) {
+  logic::WaySettings w = logic_test::rolling_settings();
+  w.sequences_size = 0;
+  start({w});
+  logic::Sequence* s = chain({1, 2, 3}, 60, w.speed_forward);
+  s->make_regions();
+  s->speed().speed = -20;
+  logic_test::step(*game);
+
+  EXPECT_EQ(s->front_ball()->way_position(), way()->roll_in_position());
+  EXPECT_EQ(s->speed().speed, 0.0f);
+  EXPECT_TRUE(s->head()->is_latched());
+  EXPECT_EQ(game->medals_stats()->gorvaths_back_home, 1);
+  const auto medals = recorder.actions_of(GameActionType::medal);
+  ASSERT_EQ(medals.size(), 1u);
+  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind, static_cast<int>(logic::MedalKind::gorvaths_back_home));
+  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->grade, 0);
 }
 
 TEST_F(GameTest, TheSameSeedPlaysTheSameGame) {
