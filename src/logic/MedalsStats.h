@@ -5,6 +5,14 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include "logic/Color.h"
+#include "logic/Medals.h"
+
+namespace vorsk::io {
+class IStream;
+class OStream;
+} // namespace vorsk::io
+
 namespace vorsk::zv::logic {
 
 class GorvathRegion;
@@ -21,6 +29,14 @@ public:
   void reset();
   // Drops the first record whose head (for a head) or tail (for a tail) is region.
   void remove(const GorvathRegion* region);
+  // Counts a knock of the colour on the gorvath of this head (a new record
+  // when it has none). Only red, grey and white count; the medal of that
+  // colour is graded exactly, and count gets the knock count when it grades.
+  MedalGrade knock(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
+                   Color colour, std::int32_t& count);
+
+  void save(io::OStream& out) const;
+  void load(io::IStream& in);
 
   std::int32_t sniper_red = 0;
   std::int32_t sniper_white = 0;
