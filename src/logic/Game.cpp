@@ -191,6 +191,8 @@ void Game::lose_life() {
   if (impl_->lives == 0) emit(make_game_action(GameActionType::game_over));
 }
 
+void Game::add_life() { impl_->lives += 1; }
+
 void Game::add_coin() {
   impl_->coins += 1;
   // Rules without a coin count give no lives for coins.

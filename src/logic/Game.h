@@ -23,9 +23,11 @@ namespace vorsk::zv::logic {
 
 class Ball;
 class BallFree;
+class GameBonuses;
 class GameBuilder;
 class GameCreator;
 class GorvathRegion;
+class LiftSystem;
 class MedalsStats;
 class Mission;
 class Obj;
@@ -101,6 +103,7 @@ public:
   void update(float dt);
   void lose_life();
   void add_coin();
+  void add_life();
 
   bool running() const;
   std::int32_t phase() const;
@@ -188,6 +191,19 @@ public:
   // behind the rear-most chain when that one is still near it.
   Sequence* spawn_sequence(Way* way, int count, int max_run, const ColorSource& colour_source);
 
+  // --- Bonuses, lift and ball storage -------------------------------------
+  GameBonuses& bonuses();
+  const GameBonuses& bonuses() const;
+  LiftSystem& lift_system();
+  void fill_storage();
+  // The chain on a main way whose front-most ball is nearest its finish.
+  Sequence* leading_sequence() const;
+  Sequence* move_storage_ball(Ball& b, Way* w, int side);
+  void receive_lift_ball(const boost::shared_ptr<Ball>& b);
+  // Once per frame: keeps the store at its size, orders missing colours from
+  // the lift, feeds and balances the two sides.
+  void update_storage();
+
   // --- Consumption and medals ---------------------------------------------
   void consume_balls(const ConsumeInfo& info);
   void on_head_and_tail_destroyed();
@@ -202,6 +218,11 @@ private:
 
   struct Impl_;
   Impl_* impl_;
+
+  // Bonuses and lift system (BallStorage.cpp).
+  struct Storage_;
+  static boost::shared_ptr<Storage_> make_storage_(Game* game);
+  boost::shared_ptr<Storage_> storage_ = make_storage_(this);
 };
 
 } // namespace vorsk::zv::logic

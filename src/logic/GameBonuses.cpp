@@ -1,0 +1,383 @@
+#include "logic/GameBonuses.h"
+
+#include <algorithm>
+
+#include "logic/Ball.h"
+#include "logic/BallFree.h"
+#include "logic/BonusWord.h"
+#include "logic/Game.h"
+#include "logic/Platform.h"
+#include "logic/Sequence.h"
+#include "logic/TimedBonusEffects.h"
+#include "logic/Tunables.h"
+#include "logic/Way.h"
+#include "platform/crt.h"
+#include "vorsk/Log.h"
+#include "vorsk/Ptr.h"
+#include "vorsk/SkinLookup.h"
+
+namespace vorsk::zv::logic {
+
+namespace {
+
+LogChannel& bonus_warning() {
+  static LogChannel channel("Logic.Bonuses", log_flag_warning);
+  return channel;
+}
+
+constexpr const char* bonus_word_key = "menu/bonus_word";
+
+} // namespace
+
+GameBonuses::GameBonuses(Game* game)
+    : game_(game), timed_(timed_slot_count), next_explosion_time_(infinity), effect_end_time_(infinity) {
+  const std::string word = SkinLookup::instance().text(bonus_word_key);
+  if (word.empty()) bonus_warning().entry() << "The bonus word is empty; no letters will drop" << std::endl;
+  words_.push_back(boost::shared_ptr<BonusWord>(new BonusWordLife(game, word.c_str())));
+}
+
+// The handles go without announcing anything: the game is going too.
+GameBonuses::~GameBonuses() = default;
+
+void GameBonuses::update(float dt) {
+  update_level_complete_effect();
+  update_timed(dt);
+  update_falling(dt);
+  chain_end_test();
+  spawn_serial_ = 0;
+}
+
+void GameBonuses::restart() {
+  chain_ = combo_ = 0;
+  shot_scored_ = false;
+  clear_timed();
+  effect_positions_.clear();
+  lead_positions_.clear();
+  finished_ways_.clear();
+  next_explosion_time_ = effect_end_time_ = infinity;
+  FallingList gone;
+  gone.swap(falling_);
+  for (const boost::shared_ptr<BonusFall>& b : gone) game_->remove_obj(b);
+}
+
+void GameBonuses::clear() { restart(); }
+
+// --- Scoring counters -------------------------------------------------------------
+
+bool GameBonuses::count_consumption(bool from_shot, bool scoring) {
+  if (scoring) ++chain_;
+  if (from_shot && !shot_scored_) {
+    ++combo_;
+    shot_scored_ = true;
+    return true;
+  }
+  return false;
+}
+
+void GameBonuses::end_shot() {
+  if (shot_scored_)
+    shot_scored_ = false;
+  else
+    combo_ = 0;
+}
+
+// A chain reaction lasts while a shot flies or a joint that will consume is
+// still closing.
+void GameBonuses::chain_end_test() {
+  int pending = 0;
+  for (const boost::shared_ptr<Sequence>& s : game_->sequences()) {
+    if (game_->is_dropped(s.get()) || !game_->is_main_way(s->way()) || s->tail() || s->empty()) continue;
+    Sequence* rear = game_->rear_neighbour(s.get());
+    if (!rear || rear->empty() || !Sequence::ends_match(*rear, *s)) continue;
+    Ball* start = nullptr;
+    int ahead = 0, behind = 0, unused = 0;
+    s->group_bounds(*s->rear_ball(), start, ahead, unused);
+    rear->group_bounds(*rear->front_ball(), start, unused, behind);
+    if (ahead + behind + 2 >= 3) ++pending;
+  }
+  int shots = 0;
+  for (const boost::shared_ptr<BallFree>& b : game_->shots())
+    if (!game_->is_dropped(b.get())) ++shots;
+  if (pending == 0 && shots == 0) chain_ = 0;
+}
+
+// --- Weighted draws ---------------------------------------------------------------
+
+void GameBonuses::set_weights(const std::vector<std::pair<BonusKind, float>>& weights) {
+  weights_.clear();
+  float total = 0;
+  for (const auto& w : weights)
+    if (w.first != BonusKind::sequence_acceleration) total += w.second;
+  float running = 0;
+  for (const auto& w : weights) {
+    if (w.first == BonusKind::sequence_acceleration || !(w.second > 0)) continue;
+    running += w.second;
+    weights_[running / total] = static_cast<std::int32_t>(w.first);
+  }
+}
+
+BonusKind GameBonuses::draw_kind() {
+  if (weights_.empty()) return BonusKind::empty_type;
+  const float r = static_cast<float>(platform::crt::rand()) * (1.0f / 32767.0f);
+  WeightTable::const_iterator it = weights_.upper_bound(r);
+  if (it == weights_.end()) --it;
+  return static_cast<BonusKind>(it->second);
+}
+
+// --- Drops ------------------------------------------------------------------------
+
+unsigned GameBonuses::next_spawn_serial() { return spawn_serial_++; }
+
+BonusFall* GameBonuses::drop(BonusFall* bonus) {
+  boost::shared_ptr<BonusFall> handle(bonus);
+  falling_.push_back(handle);
+  game_->add_obj(handle);
+  return bonus;
+}
+
+BonusFall* GameBonuses::spawn_bonus(Point position) {
+  // Sub-level data without bonus weights gives an empty table.
+  const BonusKind kind = draw_kind();
+  const int k = static_cast<int>(kind);
+  if (k < 1 || k >= bonus_kind_count) {
+    bonus_warning().entry() << "No bonus of kind " << k << " can drop (weights: " << weights_.size() << ")"
+                            << std::endl;
+    return nullptr;
+  }
+  return spawn_kind(kind, position);
+}
+
+BonusFall* GameBonuses::spawn_jewel(Point position) {
+  const int grades = tunables::bonuses_jewels_quantity.value();
+  const int grade = grades > 0 ? platform::crt::rand() % grades : 0;
+  return drop(new BonusJewel(this, position, grade));
+}
+
+BonusFall* GameBonuses::spawn_coin(Point position) { return drop(new BonusCoin(this, position)); }
+
+// --- Timed effects ----------------------------------------------------------------
+
+void GameBonuses::add_timed(const boost::shared_ptr<BonusBase>& effect) {
+  const std::int32_t slot = effect->slot();
+  if (slot < 0 || slot >= timed_slot_count) return;
+  if (timed_[slot])
+    timed_[slot]->prolong();
+  else
+    timed_[slot] = effect;
+}
+
+void GameBonuses::update_timed(float dt) {
+  for (int i = 0; i < timed_slot_count; ++i) {
+    // Held while it runs: an effect may free its own slot while asked.
+    boost::shared_ptr<BonusBase> effect = timed_[i];
+    if (effect && effect->is_over(dt) && timed_[i] == effect) timed_[i].reset();
+  }
+}
+
+void GameBonuses::clear_timed() {
+  timed_.clear();
+  timed_.resize(timed_slot_count);
+}
+
+void GameBonuses::end_go_back_and_stop() {
+  timed_[static_cast<int>(TimedBonusSlot::go_back)].reset();
+  timed_[static_cast<int>(TimedBonusSlot::stop)].reset();
+}
+
+void GameBonuses::end_intensifier() { timed_[static_cast<int>(TimedBonusSlot::intensifier)].reset(); }
+
+bool GameBonuses::is_active(TimedBonusSlot slot) const {
+  const int i = static_cast<int>(slot);
+  return i >= 0 && i < static_cast<int>(timed_.size()) && timed_[i];
+}
+
+bool GameBonuses::is_slowing_active() const { return is_active(TimedBonusSlot::slowing); }
+bool GameBonuses::is_go_back_active() const { return is_active(TimedBonusSlot::go_back); }
+bool GameBonuses::is_stop_active() const { return is_active(TimedBonusSlot::stop); }
+bool GameBonuses::is_intensifier_active() const { return is_active(TimedBonusSlot::intensifier); }
+
+// --- Falling bonuses --------------------------------------------------------------
+
+void GameBonuses::update_falling(float dt) {
+  const SubLevelRules& rules = game_->rules();
+  const float radius = tunables::bonuses_bonusfall_radius.value();
+  const boost::shared_ptr<Platform> platform = game_->platform();
+  for (FallingList::iterator it = falling_.begin(); it != falling_.end();) {
+    // Held while it acts: the catch may change the list.
+    const boost::shared_ptr<BonusFall> bonus = *it;
+    const Point p = bonus->position();
+    if (p.x <= 0)
+      bonus->bounce(0);
+    else if (p.x >= rules.field_width - 1)
+      bonus->bounce(1);
+    if (p.y - radius > rules.field_height) {
+      game_->remove_obj(bonus);
+      it = falling_.erase(it);
+      if (bonus->kind() != BonusKind::sequence_acceleration)
+        game_->emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
+                                                            static_cast<int>(MedalsStatsEvent::bonus_missed)));
+    } else if (platform && platform->contains(p)) {
+      bonus->on_catch();
+      game_->remove_obj(bonus);
+      // The effect may have restarted the manager and emptied the list.
+      it = std::find(falling_.begin(), falling_.end(), bonus);
+      if (it != falling_.end()) it = falling_.erase(it);
+    } else {
+      bonus->update_all(dt);
+      ++it;
+    }
+  }
+}
+
+// --- Words ------------------------------------------------------------------------
+
+void GameBonuses::offer_letter(char c) {
+  for (const boost::shared_ptr<BonusWord>& w : words_)
+    if (w->offer(c)) return;
+}
+
+std::vector<char> GameBonuses::lit_letters() const {
+  std::vector<char> out;
+  for (const boost::shared_ptr<BonusWord>& w : words_)
+    for (const auto& l : w->letters())
+      if (l.second) out.push_back(l.first);
+  return out;
+}
+
+std::vector<char> GameBonuses::unlit_letters() const {
+  std::vector<char> out;
+  for (const boost::shared_ptr<BonusWord>& w : words_)
+    for (const auto& l : w->letters())
+      if (!l.second) out.push_back(l.first);
+  return out;
+}
+
+// --- Save block -------------------------------------------------------------------
+
+namespace {
+
+void write_position(io::OStream& out, const WayPosition& p) {
+  out.write_int32(p.index);
+  out.write_int32(p.x);
+  out.write_int32(p.y);
+}
+
+void write_positions(io::OStream& out, const std::vector<WayPosition>& list) {
+  out.write_int32(static_cast<std::int32_t>(list.size()));
+  for (const WayPosition& p : list) write_position(out, p);
+}
+
+// Each entry reads bytes of its own, so a damaged count ends with the stream.
+void read_positions(io::IStream& in, std::vector<WayPosition>& list) {
+  list.clear();
+  for (std::int64_t n = io::read_length(in, true); n > 0 && in.good(); --n) {
+    WayPosition p;
+    io::read_int32(in, p.index);
+    io::read_int32(in, p.x);
+    io::read_int32(in, p.y);
+    if (in.good()) list.push_back(p);
+  }
+}
+
+template <class T, class Out>
+void read_handles(io::IStream& in, std::int64_t n, Out& out) {
+  for (; n > 0 && in.good(); --n) {
+    boost::shared_ptr<T> handle;
+    io::read_shared(in, handle);
+    if (in.good()) out.push_back(handle);
+  }
+}
+
+// A count as it stands; negative ones end the stream's use.
+std::int64_t read_plain_count(io::IStream& in) {
+  std::int32_t n = 0;
+  io::read_int32(in, n);
+  return n;
+}
+
+} // namespace
+
+void GameBonuses::save(io::OStream& out) const {
+  out.write_byte(std::uint8_t(0));
+  out.write_int32(static_cast<std::int32_t>(timed_.size()));
+  for (const boost::shared_ptr<BonusBase>& e : timed_) io::write_shared(out, e);
+  out.write_int32(static_cast<std::int32_t>(falling_.size()));
+  for (const boost::shared_ptr<BonusFall>& b : falling_) io::write_shared(out, b);
+  out.write_int32(static_cast<std::int32_t>(words_.size()));
+  for (const boost::shared_ptr<BonusWord>& w : words_) io::write_shared(out, w);
+  out.write_int32(chain_);
+  out.write_int32(combo_);
+  out.write_byte(std::uint8_t(shot_scored_ ? 1 : 0));
+  out.write_byte(std::uint8_t(0));
+  out.write_int32(static_cast<std::int32_t>(weights_.size()));
+  for (const auto& w : weights_) {
+    out.write_int32(w.first);
+    out.write_int32(w.second);
+  }
+  write_positions(out, lead_positions_);
+  write_positions(out, effect_positions_);
+  out.write_int32(next_explosion_time_);
+  out.write_int32(effect_end_time_);
+  out.write_int32(static_cast<std::int32_t>(finished_ways_.size()));
+  for (const boost::weak_ptr<Way>& w : finished_ways_) io::write_weak(out, w);
+  out.write_int32(static_cast<std::int32_t>(spawn_serial_));
+}
+
+void GameBonuses::load(io::IStream& in, Game* game) {
+  timed_.clear();
+  falling_.clear();
+  words_.clear();
+  weights_.clear();
+  lead_positions_.clear();
+  effect_positions_.clear();
+  finished_ways_.clear();
+  game_ = game;
+
+  std::uint8_t version = 0, scored = 0, spare = 0;
+  io::read_byte(in, version);
+  read_handles<BonusBase>(in, io::read_length(in, true), timed_);
+  read_handles<BonusFall>(in, io::read_length(in, true), falling_);
+  read_handles<BonusWord>(in, io::read_length(in, true), words_);
+  io::read_int32(in, chain_);
+  io::read_int32(in, combo_);
+  io::read_byte(in, scored);
+  shot_scored_ = scored != 0;
+  io::read_byte(in, spare);
+  for (std::int64_t n = read_plain_count(in); n > 0 && in.good(); --n) {
+    float key = 0;
+    std::int32_t kind = 0;
+    io::read_int32(in, key);
+    io::read_int32(in, kind);
+    if (in.good()) weights_[key] = kind;
+  }
+  read_positions(in, lead_positions_);
+  read_positions(in, effect_positions_);
+  io::read_int32(in, next_explosion_time_);
+  io::read_int32(in, effect_end_time_);
+  for (std::int64_t n = read_plain_count(in); n > 0 && in.good(); --n) {
+    boost::weak_ptr<Way> w;
+    io::read_weak(in, w);
+    if (in.good() && !w.expired()) finished_ways_.insert(w);
+  }
+  std::int32_t serial = 0;
+  io::read_int32(in, serial);
+  spawn_serial_ = static_cast<unsigned>(serial);
+
+  // A damaged block must not leave the slots indexable out of range.
+  timed_.resize(timed_slot_count);
+  for (const boost::shared_ptr<BonusBase>& e : timed_)
+    if (e) e->set_game(game);
+  for (const boost::shared_ptr<BonusWord>& w : words_)
+    if (w) w->set_game(game);
+  for (FallingList::iterator it = falling_.begin(); it != falling_.end();) {
+    if (!*it) {
+      it = falling_.erase(it);
+      continue;
+    }
+    (*it)->relink(game);
+    game->add_obj(*it);
+    ++it;
+  }
+}
+
+} // namespace vorsk::zv::logic
