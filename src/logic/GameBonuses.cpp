@@ -147,13 +147,9 @@ BonusFall* GameBonuses::spawn_bonus(Point position) {
   return spawn_kind(kind, position);
 }
 
-BonusFall* GameBonuses::spawn_jewel(Point position) {
-  const int grades = tunables::bonuses_jewels_quantity.value();
-  const int grade = grades > 0 ? platform::crt::rand() % grades : 0;
-  return drop(new BonusJewel(this, position, grade));
-}
+BonusFall* GameBonuses::spawn_jewel(Point position) { return spawn_kind(BonusKind::jewel, position); }
 
-BonusFall* GameBonuses::spawn_coin(Point position) { return drop(new BonusCoin(this, position)); }
+BonusFall* GameBonuses::spawn_coin(Point position) { return spawn_kind(BonusKind::coin, position); }
 
 // --- Timed effects ----------------------------------------------------------------
 
