@@ -163,3 +163,44 @@ TEST_F(BallStorageTest, AGameWithoutAChainOnAMainWayStartsWithAnEmptyStore) {
 
 } // namespace
 } // namespace logic_test
+
+namespace logic_test {
+namespace {
+
+// Many frames of the whole loop: the lift fills the store up to its size and
+// never beyond, and the balls it brings end up on the rim.
+TEST_F(BallStorageTest, OverManyFramesTheStoreFillsToItsSizeAndStaysThere) {
+  Options o;
+  o.storage = 3;
+  o.contour = true;
+  o.chain_size = 6;
+  o.block_shoot = 1e6f;
+  start_field(o);
+  // Three balls short: the store orders them.
+  game->drop_sequence(chains_of(game->contour().get()).front());
+  const int limit = 7;
+  int launches = 0;
+  bool was_busy = false;
+  for (int f = 0; f < 3000; ++f) {
+    step(*game);
+    int store = game->lift_system().ball_count();
+    for (const logic::Way* w : {game->contour().get(), game->start_feed_way().get(), game->end_feed_way().get()})
+      for (const logic::Sequence* s : chains_of(w)) store += static_cast<int>(s->size());
+    ASSERT_LE(store, limit) << "frame " << f;
+    const bool busy = game->lift_system().busy();
+    launches += busy && !was_busy;
+    was_busy = busy;
+  }
+  EXPECT_GE(launches, 1);
+  EXPECT_FALSE(game->lift_system().busy());
+  int on_rim = 0;
+  for (const logic::Sequence* s : chains_of(game->contour().get())) on_rim += static_cast<int>(s->size());
+  int fed = 0;
+  for (const logic::Way* w : {game->start_feed_way().get(), game->end_feed_way().get()})
+    for (const logic::Sequence* s : chains_of(w)) fed += static_cast<int>(s->size());
+  EXPECT_EQ(on_rim + fed, limit);
+  EXPECT_LE(fed, 2) << "the middle holds a ball or two, the rest is on the rim";
+}
+
+} // namespace
+} // namespace logic_test
