@@ -39,6 +39,23 @@ public:
   void load(io::IStream& in) override;
   void on_loaded(Game* game);
 
+  // One frame: resolves the contacts gathered since the last one, then flies,
+  // rolls into its placeholder or rides a gutter chain.
+  void update(float dt);
+  // A chain ball the contact step found touching this one.
+  void consider(const boost::weak_ptr<Ball>& w);
+  void resolve();
+  // Lands in the placeholder and removes the group it completes.
+  void arrive();
+  // The placeholder was carried through a portal: the shot lands at its next
+  // step, not in the middle of the chain's move.
+  void arrive_soon() { arrival_due_ = true; }
+  // The point is passed now or within this step.
+  bool reached(Point point, float dt) const;
+  // Along d0 unless a former neighbour (a circle of radius r) is in the way;
+  // then along the tangent past it nearest to d0.
+  static Point ejection_direction(Point c, Point d0, const Ball* prev, const Ball* next, float r);
+
   // The game hears that the ball went; the handle is dropped.
   void release_ball();
   // Leaves the game at the end of the frame.
@@ -66,6 +83,21 @@ public:
   std::int32_t generation = 0;
   boost::weak_ptr<GorvathRegion> head_ref;
   boost::weak_ptr<GorvathRegion> tail_ref;
+
+private:
+  void ride(float dt);
+  void roll_around(const Ball& c, const Ball& p, bool same_contact, float dt);
+  bool consume_on_collision(Ball& h);
+  void take_place_of(Ball& h);
+  void explode();
+  void become_contour_chain();
+  // The chain now holds the ball; this object leaves the game.
+  void let_go();
+
+  bool arrival_due_ = false;
+  // A landed placeholder lives until the shot goes: it may have landed in
+  // the middle of its own move.
+  boost::shared_ptr<Ball> landed_placeholder_;
 };
 
 } // namespace vorsk::zv::logic

@@ -11,6 +11,7 @@
 #include "logic/Medals.h"
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
+#include "logic/Platform.h"
 #include "logic/Sequence.h"
 #include "logic/SpeedControl.h"
 #include "logic/Tunables.h"
@@ -110,11 +111,13 @@ void Game::release_content() {
 
 void Game::start(GameCreator& creator) {
   clear();
+  impl_->platform.reset(new Platform);
   GameBuilder builder(this);
   creator.create(builder);
   if (builder.restored) return;
   impl_->running = true;
   impl_->next_spawn_time.assign(impl_->ways.size(), 0.0f);
+  add_obj(impl_->platform);
   run_spawner();
   const SubLevelRules& r = impl_->rules;
   impl_->bonus_counter.min = r.num_balls_for_bonus_min;
@@ -136,7 +139,11 @@ void Game::clear() {
   m.sequences.clear();
   m.removed_sequences.clear();
   m.way_settings.clear();
-  m.platform.reset();
+  if (m.platform) {
+    m.platform->drop_ball();
+    remove_obj(m.platform);
+    m.platform.reset();
+  }
   m.shots.clear();
   m.removed_shots.clear();
   m.clear_timed();
@@ -160,6 +167,7 @@ void Game::clear() {
 void Game::restart() {
   Impl_& m = *impl_;
   m.medals_stats->reset();
+  if (m.platform) m.platform->drop_ball();
   m.sequences.clear();
   m.removed_sequences.clear();
   m.shots.clear();
@@ -466,12 +474,6 @@ Sequence* Game::spawn_sequence(Way* way, int count, int max_run, const ColorSour
 
 // --- Consumption and medals --------------------------------------------------------------
 
-void Game::consume_balls(const ConsumeInfo& info) {
-  const std::vector<boost::shared_ptr<Ball>>& balls = *info.balls;
-  if (info.advance_mission && impl_->mission) impl_->mission->add_progress(static_cast<int>(balls.size()));
-  emit(make_game_action<GameActionConsumingBalls>(GameActionType::consuming_balls, balls));
-}
-
 void Game::on_head_and_tail_destroyed() {
   impl_->medals_stats->gorvaths_destroying_sublevel = 0;
   emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
@@ -489,6 +491,9 @@ void Game::update(float dt) {
   // new chains ahead of the cursor move in this same pass.
   for (SequenceList::iterator it = m.sequences.begin(); it != m.sequences.end(); ++it)
     if (!is_dropped(it->get())) (*it)->update(dt);
+  update_shots(dt);
+  if (m.platform) m.platform->update(dt);
+  gather_contacts();
   connect_chains();
   run_spawner();
   completion_roll_back();

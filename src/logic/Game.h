@@ -207,6 +207,27 @@ public:
   // --- Consumption and medals ---------------------------------------------
   void consume_balls(const ConsumeInfo& info);
   void on_head_and_tail_destroyed();
+  // A shot in flight removed by a bomb or a lightning: the removal effect only.
+  void consume_shot_ball(const boost::shared_ptr<Ball>& b);
+  // A shot knocked the creature of this head and tail; counted while both live.
+  void knock_gorvath(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
+                     Color colour);
+
+  // --- Input (GameInput.cpp) ----------------------------------------------
+  void move_platform(float x);
+  void fire();
+  void change_ball();
+  // The store ball nearest to the platform; null with an empty store.
+  Ball* next_ball_for_platform();
+  // Takes that ball into loaded, or swaps it with the loaded one.
+  void load_platform_ball(boost::shared_ptr<Ball>& loaded);
+
+  // --- Shots in flight (GameShots.cpp) ------------------------------------
+  // Every shot not dropped, in list order; knock-outs made on the way move
+  // in the same pass.
+  void update_shots(float dt);
+  // Offers every shot the chain balls it touches.
+  void gather_contacts();
 
 private:
   void run_spawner();

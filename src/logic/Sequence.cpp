@@ -272,6 +272,16 @@ void Sequence::replace_ball(const Ball& old, const boost::shared_ptr<Ball>& ball
   ball->set_sequence(this);
 }
 
+boost::shared_ptr<Ball> Sequence::exchange_ball(const Ball& old, const boost::shared_ptr<Ball>& ball) {
+  BallList::iterator it = find(old);
+  if (it == balls_.end()) return boost::shared_ptr<Ball>();
+  boost::shared_ptr<Ball> out = *it;
+  *it = ball;
+  ball->set_sequence(this);
+  out->detach_from_sequence();
+  return out;
+}
+
 Sequence* Sequence::split_between(const Ball& a, const Ball& b) {
   if (neighbour(a, 1) == &b) return split(const_cast<Ball*>(&b));
   return split(const_cast<Ball*>(&a));

@@ -109,6 +109,9 @@ public:
                                              boost::weak_ptr<BallEmpty>& slot);
   // Announces old's removal and puts the new ball in its slot.
   void replace_ball(const Ball& old, const boost::shared_ptr<Ball>& ball);
+  // Puts the ball in old's slot without announcing either; old leaves the
+  // chain and its handle is returned.
+  boost::shared_ptr<Ball> exchange_ball(const Ball& old, const boost::shared_ptr<Ball>& ball);
   // Splits at whichever of two adjacent balls lies ahead.
   Sequence* split_between(const Ball& a, const Ball& b);
 

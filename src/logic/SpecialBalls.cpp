@@ -26,7 +26,9 @@ BallEmpty::~BallEmpty() {
   if (boost::shared_ptr<BallFree> s = shot_.lock()) s->finish();
 }
 
-void BallEmpty::on_portal() {}
+void BallEmpty::on_portal() {
+  if (boost::shared_ptr<BallFree> s = shot_.lock()) s->arrive_soon();
+}
 
 void BallEmpty::save(io::OStream& out) const {
   out.write_byte(std::uint8_t(0));
