@@ -101,5 +101,37 @@ TEST_F(GorvathRegionTest, BallKnockedOutOfACreatureCountsAKnockOnIt) {
   EXPECT_TRUE(game->medals_stats()->pairs.empty());
 }
 
+// A way that jumps through portal 3 at x = 400 to a second stretch lower down.
+class GorvathPortalTest : public GameFixture {};
+
+TEST_F(GorvathPortalTest, HeadReachingThroughAPortalReportsIt) {
+  std::vector<logic::WayPoint> points(4);
+  const float xy[4][2] = {{0, 300}, {400, 300}, {500, 450}, {900, 450}};
+  for (int i = 0; i < 4; ++i) {
+    points[i].x = xy[i][0];
+    points[i].y = xy[i][1];
+    points[i].layer = 0;
+    points[i].hittable = true;
+  }
+  points[1].portal = 3;
+  const logic::WayPosition roll_in(0, 100, 300), finish(2, 850, 450);
+  boost::shared_ptr<logic::Way> w(new logic::Way(logic::WayFile(points, roll_in, finish, finish)));
+  logic::WaySettings settings = still_settings();
+  settings.speed_forward = logic::SpeedRecord(0, 1000, 0);
+  start({settings}, 1000, {w});
+
+  boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), w.get(), logic::SpeedRecord()));
+  s->add_balls(3, 1, logic::WayPosition(0, 395, 300), -1, [] { return logic::Color::red; }, false);
+  game->add_sequence(s);
+  s->make_regions();
+  recorder.clear();
+  step(*game);
+  const auto jumps = recorder.actions_of(logic::GameActionType::teleportation);
+  ASSERT_FALSE(jumps.empty());
+  EXPECT_EQ(jumps[0]->record<logic::GameActionTeleportation>()->portal, 3);
+  // The head stands on the lower stretch beyond the portal.
+  EXPECT_FLOAT_EQ(s->head()->position().y, 450);
+}
+
 } // namespace
 } // namespace logic_test
