@@ -277,5 +277,26 @@ TEST_F(BallFreeTest, ShotWhoseSlotVanishesDisappearsWithIt) {
   EXPECT_EQ(colours_of(*s), (std::vector<int>{B, R, G}));
 }
 
+TEST_F(BallFreeTest, ShotTouchingTwoBallsResolvesAgainstTheShallowerContact) {
+  start_field();
+  logic::Sequence* s = line({R, G, B, R}, 425); // G at 375, B at 400
+  logic::Ball* green = s->neighbour(*s->front_ball(), -2);
+  logic::Ball* blue = s->neighbour(*s->front_ball(), -1);
+  boost::shared_ptr<logic::Ball> b(new logic::Ball(Point(385, 318), 3000, logic::BallType(0, Y)));
+  game->add_obj(b);
+  boost::shared_ptr<logic::BallFree> shot(
+      new logic::BallFree(game.get(), b, logic::SpeedRecord(600, 600, 0), Point(0, -1), true, 0, {}, {}));
+  game->add_shot(shot);
+  // Overlaps: green about 4.4, blue about 1.6.
+  game->gather_contacts();
+  ASSERT_EQ(shot->candidates.size(), 2u);
+  EXPECT_EQ(shot->candidates.begin()->second.lock().get(), blue);
+  shot->resolve();
+  EXPECT_TRUE(shot->inserting);
+  EXPECT_EQ(blue->sequence(), nullptr);
+  EXPECT_EQ(green->sequence(), s);
+  EXPECT_EQ(colours_of(*s), (std::vector<int>{R, G, 0, R}));
+}
+
 } // namespace
 } // namespace logic_test
