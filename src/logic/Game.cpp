@@ -1,4 +1,5 @@
 #include "logic/Game.h"
+#include "logic/Game_Impl_.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,6 +7,9 @@
 
 #include "logic/Ball.h"
 #include "logic/BallFree.h"
+#include "logic/BallStorage.h"
+#include "logic/GameBonuses.h"
+#include "logic/LiftSystem.h"
 #include "logic/GameBuilder.h"
 #include "logic/GorvathRegion.h"
 #include "logic/Medals.h"
@@ -34,44 +38,6 @@ LogChannel& game_warning() {
 
 GameCreator::~GameCreator() = default;
 
-struct Game::Impl_ {
-  explicit Impl_(Game& game) : speed_control(game) {}
-
-  std::int32_t pause_count = 0;
-  bool running = false;
-  std::int32_t phase = playing;
-  SequenceList sequences;
-  std::set<const Sequence*> removed_sequences;
-  boost::shared_ptr<Platform> platform;
-  ShotList shots;
-  std::set<const BallFree*> removed_shots;
-  float time = 0;
-  std::vector<float> next_spawn_time;
-  float life_lost_time = infinity;
-  bool life_lost_sent = false;
-  std::int32_t lives = 0;
-  std::int32_t coins = 0;
-  std::int32_t points = 0;
-  RandomCounter bonus_counter;
-  RandomCounter coin_counter;
-  // The speed effects of the timed bonuses.
-  bool slowing = false, go_back = false, stop = false;
-  SpeedControl speed_control;
-  boost::shared_ptr<Mission> mission;
-  ObjCallback on_obj_added;
-  ObjChangedCallback on_obj_changed;
-  ObjCallback on_obj_removed;
-  GameActionCallback on_game_action;
-  AimPointCallback aim_point_provider;
-  std::vector<boost::shared_ptr<Way>> ways;
-  boost::shared_ptr<Way> contour, lift_way, start_feed_way, end_feed_way;
-  boost::shared_ptr<MedalsStats> medals_stats{new MedalsStats};
-  SubLevelRules rules;
-  SpeedRecord contour_speed;
-  std::vector<WaySettings> way_settings;
-
-  void clear_timed() { slowing = go_back = stop = false; }
-};
 
 Game::Game() : impl_(new Impl_(*this)) {
   impl_->lives = tunables::game_num_lifes.value();
@@ -119,6 +85,7 @@ void Game::start(GameCreator& creator) {
   impl_->next_spawn_time.assign(impl_->ways.size(), 0.0f);
   add_obj(impl_->platform);
   run_spawner();
+  fill_storage();
   const SubLevelRules& r = impl_->rules;
   impl_->bonus_counter.min = r.num_balls_for_bonus_min;
   impl_->bonus_counter.max = r.num_balls_for_bonus_max;
@@ -126,6 +93,7 @@ void Game::start(GameCreator& creator) {
   impl_->coin_counter.min = r.num_balls_for_coin_min;
   impl_->coin_counter.max = r.num_balls_for_coin_max;
   impl_->coin_counter.redraw();
+  lift_system().add();
 }
 
 void Game::clear() {
@@ -147,6 +115,7 @@ void Game::clear() {
   m.shots.clear();
   m.removed_shots.clear();
   m.clear_timed();
+  bonuses().clear();
   m.rules = SubLevelRules();
   m.points = m.coins = 0;
   m.lives = tunables::game_num_lifes.value();
@@ -162,6 +131,7 @@ void Game::clear() {
   m.running = false;
   m.phase = playing;
   m.life_lost_sent = false;
+  lift_system().reset();
 }
 
 void Game::restart() {
@@ -173,6 +143,7 @@ void Game::restart() {
   m.shots.clear();
   m.removed_shots.clear();
   m.clear_timed();
+  bonuses().restart();
   m.time = 0;
   m.life_lost_time = infinity;
   m.bonus_counter.redraw();
@@ -180,7 +151,9 @@ void Game::restart() {
   if (m.mission) m.mission->reset_progress();
   m.phase = playing;
   m.life_lost_sent = false;
+  lift_system().reset();
   run_spawner();
+  fill_storage();
   emit(make_game_action(GameActionType::restart));
 }
 
@@ -226,9 +199,9 @@ const SubLevelRules& Game::rules() const { return impl_->rules; }
 const SpeedRecord& Game::contour_speed() const { return impl_->contour_speed; }
 const boost::shared_ptr<Platform>& Game::platform() const { return impl_->platform; }
 
-bool Game::is_slowing_active() const { return impl_->slowing; }
-bool Game::is_go_back_active() const { return impl_->go_back; }
-bool Game::is_stop_active() const { return impl_->stop; }
+bool Game::is_slowing_active() const { return impl_->slowing || bonuses().is_slowing_active(); }
+bool Game::is_go_back_active() const { return impl_->go_back || bonuses().is_go_back_active(); }
+bool Game::is_stop_active() const { return impl_->stop || bonuses().is_stop_active(); }
 void Game::set_speed_effects(bool slowing, bool go_back, bool stop) {
   impl_->slowing = slowing;
   impl_->go_back = go_back;
@@ -271,12 +244,20 @@ void Game::add_way(const boost::shared_ptr<Way>& way) {
   }
 }
 
-void Game::set_contour(const boost::shared_ptr<Way>& contour) { impl_->contour = contour; }
+void Game::set_contour(const boost::shared_ptr<Way>& contour) {
+  impl_->contour = contour;
+  const StorageWays w = make_storage_ways(*contour, impl_->rules.storage, impl_->rules.field_height);
+  impl_->start_feed_way = w.start_feed;
+  impl_->end_feed_way = w.end_feed;
+  impl_->lift_way = w.lift;
+  lift_system().place(w.lift->end_position().point());
+}
 
 void Game::set_stats(const GameStats& stats) {
   impl_->lives = stats.lives;
   impl_->coins = stats.coins;
   impl_->points = stats.points;
+  for (char c : stats.letters) bonuses().offer_letter(c);
 }
 
 boost::shared_ptr<GameStats> Game::get_stats() const {
@@ -284,6 +265,7 @@ boost::shared_ptr<GameStats> Game::get_stats() const {
   stats->lives = impl_->lives;
   stats->coins = impl_->coins;
   stats->points = impl_->points;
+  stats->letters = bonuses().lit_letters();
   return stats;
 }
 
@@ -454,223 +436,12 @@ const WaySettings& Game::way_settings(const Way* w) const {
 
 void Game::forget_region(GorvathRegion* region) { impl_->medals_stats->remove(region); }
 
-Sequence* Game::spawn_sequence(Way* way, int count, int max_run, const ColorSource& colour_source) {
-  boost::shared_ptr<Sequence> s(new Sequence(this, way, way_settings(way).speed_forward));
-  WayPosition start = way->roll_in_position();
-  const float r3 = 3 * Ball::radius();
-  if (Sequence* rear = rear_sequence_on(way)) {
-    const Ball& b = *rear->rear_ball();
-    if (way->distance_between(start, b.way_position()) < r3) {
-      start = b.way_position();
-      float covered = 0;
-      std::int32_t portal = -1;
-      way->move_chord(b.position(), -r3, start, covered, portal);
-    }
-  }
-  s->add_balls(count, max_run, start, -1, colour_source, true);
-  add_sequence(s);
-  return s.get();
-}
-
 // --- Consumption and medals --------------------------------------------------------------
 
 void Game::on_head_and_tail_destroyed() {
   impl_->medals_stats->gorvaths_destroying_sublevel = 0;
   emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
                                                static_cast<int>(MedalsStatsEvent::gorvath_run_broken)));
-}
-
-// --- Frame -----------------------------------------------------------------------------
-
-void Game::update(float dt) {
-  ProfileScope scope("Game::update()");
-  Impl_& m = *impl_;
-  if (!m.running || m.pause_count > 0) return;
-  m.time += dt;
-  // The list may grow while it is walked (a split inserts its front part);
-  // new chains ahead of the cursor move in this same pass.
-  for (SequenceList::iterator it = m.sequences.begin(); it != m.sequences.end(); ++it)
-    if (!is_dropped(it->get())) (*it)->update(dt);
-  update_shots(dt);
-  if (m.platform) m.platform->update(dt);
-  gather_contacts();
-  connect_chains();
-  run_spawner();
-  completion_roll_back();
-  roll_in();
-  if (m.mission) m.mission->update();
-  flush_removals();
-}
-
-void Game::connect_chains() {
-  SequenceList& list = impl_->sequences;
-  for (SequenceList::iterator it = list.begin(); it != list.end(); ++it) {
-    Sequence* s = it->get();
-    if (is_dropped(s)) continue;
-    for (SequenceList::iterator next = std::next(it); next != list.end(); ++next) {
-      if ((*next)->way() != s->way() || is_dropped(next->get())) continue;
-      s->try_connect(**next);
-      break;
-    }
-  }
-}
-
-void Game::run_spawner() {
-  Impl_& m = *impl_;
-  if (m.phase != playing) return;
-
-  // Push-back effects end once no chain reaches into the field any more.
-  if (m.go_back || m.stop) {
-    bool reaching = false;
-    for (const boost::shared_ptr<Way>& w : m.ways) {
-      const Sequence* front = front_sequence_on(w.get());
-      if (front && w->is_ahead(front->front_ball()->way_position(), w->entry())) reaching = true;
-    }
-    if (!reaching) m.go_back = m.stop = false;
-  }
-
-  // A gorvath whose head has rolled back behind the roll-in position is home.
-  for (const boost::shared_ptr<Way>& w : m.ways) {
-    Sequence* s = rear_sequence_on(w.get());
-    if (!s || !s->head()) continue;
-    const WayPosition& roll_in = w->roll_in_position();
-    if (!w->is_ahead(roll_in, s->front_ball()->way_position())) continue;
-    const boost::shared_ptr<GorvathRegion>& h = s->head();
-    if (!h->is_latched() && !w->is_ahead(roll_in, WayPosition(h->segment(), h->position()))) continue;
-    boost::shared_ptr<GorvathRegion> head = s->take_head();
-    while (!s->tail()) {
-      Sequence* r = rear_neighbour(s);
-      if (!r) break;
-      r->append_balls(s->balls().begin(), s->balls().end());
-      s->release_balls();
-      drop_sequence(s);
-      s = r;
-    }
-    s->lay_behind(roll_in);
-    s->set_head(head);
-    head->attach(s);
-    if (s->tail()) s->tail()->attach(s);
-    s->speed().speed = 0;
-    const std::int32_t home = ++m.medals_stats->gorvaths_back_home;
-    const int kind = static_cast<int>(MedalKind::gorvaths_back_home);
-    const int grade = medal_grade(kind, static_cast<unsigned>(home), medal_exact);
-    if (grade >= 0) emit(make_game_action<GameActionMedal>(GameActionType::medal, kind, grade, static_cast<int>(home)));
-  }
-
-  const std::size_t n = m.ways.size();
-  std::vector<int> balls(n, 0);
-  std::vector<bool> counted(n, false), busy(n, false);
-  for (const boost::shared_ptr<Sequence>& s : m.sequences) {
-    if (is_dropped(s.get())) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (m.ways[i].get() != s->way()) continue;
-      counted[i] = true;
-      balls[i] += static_cast<int>(s->size());
-      if (s->way()->distance_past_roll_in(s->rear_ball()->way_position()) < m.way_settings[i].path_for_next_sequence)
-        busy[i] = true;
-    }
-  }
-  const unsigned small = tunables::sequence_size_small_seq.value();
-  for (std::size_t i = n; i-- > 0;) {
-    if (i >= m.next_spawn_time.size()) m.next_spawn_time.resize(i + 1, 0.0f);
-    if (m.time < m.next_spawn_time[i] && counted[i] && static_cast<unsigned>(balls[i]) > small && busy[i]) continue;
-    const WaySettings& w = m.way_settings[i];
-    // Sub-level data without a chain size would make an empty chain.
-    if (w.sequences_size <= 0) {
-      game_warning().entry() << "Way " << i << " has chain size " << w.sequences_size << "; no chain spawned"
-                             << std::endl;
-      continue;
-    }
-    m.next_spawn_time[i] = m.time + w.sequences_dtime;
-    Sequence* s = spawn_sequence(m.ways[i].get(), w.sequences_size, w.sequences_uniformity, &random_color);
-    s->speed() = w.speed_roll_out;
-    s->make_regions();
-  }
-}
-
-void Game::completion_roll_back() {
-  Impl_& m = *impl_;
-  if (!m.mission || m.mission->progress() != 100.0f || m.mission->is_finished()) return;
-  m.phase = completing;
-  m.clear_timed();
-  bool any = false;
-  const float behind = -tunables::game_length_for_delete_ball_when_roll_in_back.value();
-  for (SequenceList::reverse_iterator it = m.sequences.rbegin(); it != m.sequences.rend(); ++it) {
-    Sequence* s = it->get();
-    if (is_dropped(s) || !is_main_way(s->way())) continue;
-    any = true;
-    const SpeedRecord& roll_in = way_settings(s->way()).speed_roll_in;
-    s->speed().max = roll_in.max;
-    s->speed().acceleration = -roll_in.acceleration;
-    if (s->way()->distance_past_roll_in(s->rear_ball()->way_position()) < behind) {
-      Sequence* part = nullptr;
-      const boost::shared_ptr<Ball> b = s->take_out(*s->rear_ball(), part);
-      remove_obj(b);
-    }
-  }
-  if (!any) m.mission->complete();
-}
-
-void Game::roll_in() {
-  Impl_& m = *impl_;
-  if (m.phase != losing) {
-    // Only a game still being played can lose a life: a completing game whose
-    // chains still stand past a finish would lose one every frame.
-    if (m.phase != playing) return;
-    for (const boost::shared_ptr<Sequence>& s : m.sequences) {
-      if (is_dropped(s.get()) || !is_main_way(s->way())) continue;
-      if (s->way()->distance_to_finish(s->front_ball()->way_position()) <= 0) {
-        lose_life();
-        break;
-      }
-    }
-    return;
-  }
-  m.clear_timed();
-  bool any = false;
-  for (SequenceList::iterator it = m.sequences.begin(); it != m.sequences.end(); ++it) {
-    Sequence* s = it->get();
-    if (is_dropped(s) || !is_main_way(s->way())) continue;
-    any = true;
-    s->speed().set_limits(way_settings(s->way()).speed_roll_in);
-    if (s->way()->distance_to_finish(s->front_ball()->way_position()) <= 0) {
-      Sequence* part = nullptr;
-      const boost::shared_ptr<Ball> b = s->take_out(*s->front_ball(), part);
-      remove_obj(b);
-      if (s->empty())
-        emit(make_game_action<GameActionSequenceRollInComplete>(GameActionType::sequence_roll_in_complete, s->way()));
-    }
-  }
-  if (any) return;
-  if (m.life_lost_time == infinity) m.life_lost_time = m.time + tunables::game_delay_after_roll_in_last.value();
-  if (m.time < m.life_lost_time) return;
-  if (m.lives <= 0) {
-    if (m.mission) m.mission->fail();
-  } else if (!m.life_lost_sent) {
-    emit(make_game_action(GameActionType::roll_in_finished));
-    m.life_lost_sent = true;
-  }
-}
-
-void Game::flush_removals() {
-  Impl_& m = *impl_;
-  // Swapped out first: a chain or shot that goes may drop another one.
-  while (!m.removed_sequences.empty() || !m.removed_shots.empty()) {
-    std::set<const Sequence*> chains;
-    chains.swap(m.removed_sequences);
-    for (const Sequence* s : chains) {
-      auto it = std::find_if(m.sequences.begin(), m.sequences.end(),
-                             [s](const boost::shared_ptr<Sequence>& c) { return c.get() == s; });
-      if (it != m.sequences.end()) m.sequences.erase(it);
-    }
-    std::set<const BallFree*> shots;
-    shots.swap(m.removed_shots);
-    for (const BallFree* b : shots) {
-      auto it = std::find_if(m.shots.begin(), m.shots.end(),
-                             [b](const boost::shared_ptr<BallFree>& c) { return c.get() == b; });
-      if (it != m.shots.end()) m.shots.erase(it);
-    }
-  }
 }
 
 } // namespace vorsk::zv::logic

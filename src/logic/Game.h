@@ -101,6 +101,11 @@ public:
   void resume();
   bool is_paused() const;
   void update(float dt);
+  // The running game into an object stream and back (GameSave.cpp). Loading
+  // first takes down what the game holds, keeping the wiring the builder
+  // gave it, then relinks and announces everything it read.
+  void save(io::OStream& out) const;
+  void load(io::IStream& in);
   void lose_life();
   void add_coin();
   void add_life();
@@ -236,6 +241,7 @@ private:
   void roll_in();
   void flush_removals();
   void release_content();
+  void tear_down_for_load();
 
   struct Impl_;
   Impl_* impl_;

@@ -2,12 +2,16 @@
 // The one way level content enters a game: the play screen's creator gets a
 // builder bound to the game and pushes ways, rules, settings, the mission and
 // the callbacks into it.
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "logic/Color.h"
+#include "logic/FallingBonus.h"
 #include "logic/Game.h"
+#include "logic/GameBonuses.h"
+#include "logic/Platform.h"
 
 namespace vorsk::zv::logic {
 
@@ -34,6 +38,13 @@ public:
   void set_way_settings(unsigned index, const WaySettings& s) { game->set_way_settings(index, s); }
   void set_contour_speed(const SpeedRecord& speed) { game->set_contour_speed(speed); }
   void set_mission(const boost::shared_ptr<Mission>& mission) { game->set_mission(mission); }
+  // The platform's height and the ends of its rail; it starts in the middle.
+  void place_platform(float y, float left, float right) {
+    if (game->platform()) game->platform()->set_position(y, left, right);
+  }
+  void set_bonus_weights(const std::vector<std::pair<BonusKind, float>>& weights) {
+    game->bonuses().set_weights(weights);
+  }
   void add_way(const boost::shared_ptr<Way>& way) { game->add_way(way); }
   void set_contour(const boost::shared_ptr<Way>& contour) { game->set_contour(contour); }
   void set_stats(const GameStats& stats) { game->set_stats(stats); }

@@ -1,0 +1,196 @@
+// Saving a running game into an object stream and reading it back. The body
+// holds the game's own state in a fixed order; every member object writes
+// itself. What the builder supplies (callbacks, rules, way settings, contour
+// speed, colours) is not saved and must be wired before loading.
+#include <algorithm>
+
+#include "logic/Ball.h"
+#include "logic/BallFree.h"
+#include "logic/Game.h"
+#include "logic/GameBonuses.h"
+#include "logic/Game_Impl_.h"
+#include "logic/LiftSystem.h"
+#include "logic/MedalsStats.h"
+#include "logic/Mission.h"
+#include "logic/Platform.h"
+#include "logic/Sequence.h"
+#include "logic/Way.h"
+#include "vorsk/Log.h"
+#include "vorsk/Ptr.h"
+
+namespace vorsk::zv::logic {
+
+namespace {
+
+constexpr std::uint8_t game_save_version = 2;
+
+LogChannel& save_warning() {
+  static LogChannel channel("Logic.GameSave", log_flag_warning);
+  return channel;
+}
+
+template <class T>
+void write_list(io::OStream& out, const T& items) {
+  out.write_int32(static_cast<std::int32_t>(items.size()));
+  for (const auto& item : items) io::write_shared(out, item);
+}
+
+// Reads count handles; stops at the first failure so a damaged count cannot
+// run on past the end of the stream.
+template <class List>
+void read_list(io::IStream& in, List& items) {
+  items.clear();
+  std::int64_t count = io::read_length(in, true);
+  for (; count > 0 && in.good(); --count) {
+    typename List::value_type item;
+    io::read_shared(in, item);
+    if (!in.good()) break;
+    items.push_back(item);
+  }
+}
+
+// A save the game cannot run from is a damaged one.
+void refuse(io::IStream& in, bool damaged) {
+  if (damaged && in.good()) in.setstate(io::Stream::failbit);
+}
+
+} // namespace
+
+void Game::save(io::OStream& out) const {
+  const Impl_& m = *impl_;
+  out.write_byte(game_save_version);
+  out.write_int32(std::int32_t(0)); // a saved game always comes back unpaused
+  out.write_byte(std::uint8_t(m.running ? 1 : 0));
+  out.write_int32(m.phase);
+  write_list(out, m.ways);
+  io::write_shared(out, m.contour);
+  io::write_shared(out, m.lift_way);
+  io::write_shared(out, m.start_feed_way);
+  io::write_shared(out, m.end_feed_way);
+  write_list(out, m.sequences);
+  io::write_shared(out, m.platform);
+  write_list(out, m.shots);
+  out.write_int32(m.time);
+  io::write_vector(out, m.next_spawn_time);
+  out.write_int32(m.life_lost_time);
+  out.write_byte(std::uint8_t(m.life_lost_sent ? 1 : 0));
+  out.write_int32(m.lives);
+  out.write_int32(m.coins);
+  out.write_int32(m.points);
+  m.bonus_counter.save(out);
+  m.coin_counter.save(out);
+  bonuses().save(out);
+  m.speed_control.save(out);
+  io::write_shared(out, m.mission);
+  m.medals_stats->save(out);
+  // Saving changes nothing; the lift system has no read-only accessor.
+  const_cast<Game*>(this)->lift_system().save(out);
+}
+
+// Like clear, but the builder's wiring stays and nothing new is announced:
+// the old chains and shots go first, while every member they call back into
+// still exists, and the removal sets are emptied only after they are gone,
+// so no pointer to a destroyed object is left behind in them.
+void Game::tear_down_for_load() {
+  Impl_& m = *impl_;
+  if (m.platform) {
+    m.platform->drop_ball();
+    remove_obj(m.platform);
+    m.platform.reset();
+  }
+  release_content();
+  bonuses().clear();
+  lift_system().remove();
+  lift_system().reset();
+  m.medals_stats->reset();
+  m.ways.clear();
+  m.contour.reset();
+  m.lift_way.reset();
+  m.start_feed_way.reset();
+  m.end_feed_way.reset();
+  m.next_spawn_time.clear();
+  m.mission.reset();
+  m.slowing = m.go_back = m.stop = false;
+  m.removed_sequences.clear();
+  m.removed_shots.clear();
+}
+
+void Game::load(io::IStream& in) {
+  Impl_& m = *impl_;
+  tear_down_for_load();
+
+  std::uint8_t version = 0;
+  io::read_byte(in, version);
+  refuse(in, version > game_save_version);
+  m.removed_sequences.clear();
+  m.removed_shots.clear();
+
+  io::read_int32(in, m.pause_count);
+  io::read_byte(in, m.running);
+  io::read_int32(in, m.phase);
+  read_list(in, m.ways);
+  io::read_shared(in, m.contour);
+  io::read_shared(in, m.lift_way);
+  io::read_shared(in, m.start_feed_way);
+  io::read_shared(in, m.end_feed_way);
+  read_list(in, m.sequences);
+  io::read_shared(in, m.platform);
+  read_list(in, m.shots);
+  io::read_int32(in, m.time);
+  io::read_vector(in, m.next_spawn_time);
+  io::read_int32(in, m.life_lost_time);
+  io::read_byte(in, m.life_lost_sent);
+  io::read_int32(in, m.lives);
+  io::read_int32(in, m.coins);
+  io::read_int32(in, m.points);
+  m.bonus_counter.load(in);
+  m.coin_counter.load(in);
+
+  // Chains the frame could not run: a missing handle, an empty chain, or a
+  // chain on a way the game does not hold.
+  const auto known_way = [&m](const Way* w) {
+    if (!w) return false;
+    for (const boost::shared_ptr<Way>* c : {&m.contour, &m.lift_way, &m.start_feed_way, &m.end_feed_way})
+      if (c->get() == w) return true;
+    return std::any_of(m.ways.begin(), m.ways.end(), [w](const boost::shared_ptr<Way>& c) { return c.get() == w; });
+  };
+  refuse(in, std::any_of(m.ways.begin(), m.ways.end(), [](const boost::shared_ptr<Way>& w) { return !w; }));
+  refuse(in, std::any_of(m.sequences.begin(), m.sequences.end(), [&](const boost::shared_ptr<Sequence>& s) {
+           return !s || s->empty() || !known_way(s->way());
+         }));
+  refuse(in, std::any_of(m.shots.begin(), m.shots.end(), [](const boost::shared_ptr<BallFree>& b) { return !b; }));
+  refuse(in, m.phase < playing || m.phase > completing);
+
+  bonuses().load(in, this);
+  m.speed_control.load(in, *this);
+  io::read_shared(in, m.mission);
+  if (version >= 1) m.medals_stats->load(in);
+  if (version >= 2) {
+    lift_system().load(in);
+  } else {
+    lift_system().add();
+    // Older saves never placed the lift; without it no ball would leave it.
+    if (m.lift_way) lift_system().place(m.lift_way->end_position().point());
+  }
+  if (!in.good()) return;
+
+  // A save with more ways than this sub-level has settings runs on defaults
+  // rather than reading past them.
+  if (m.way_settings.size() < m.ways.size()) {
+    save_warning().entry() << "Saved game has " << m.ways.size() << " ways but " << m.way_settings.size()
+                           << " way settings; using defaults" << std::endl;
+    m.way_settings.resize(m.ways.size());
+  }
+  m.next_spawn_time.resize(m.ways.size(), 0.0f);
+
+  if (m.platform) {
+    m.platform->relink(this);
+    add_obj(m.platform);
+  }
+  if (m.mission) m.mission->set_owner(this);
+  for (const boost::shared_ptr<BallFree>& b : m.shots) b->on_loaded(this);
+  for (const boost::shared_ptr<Sequence>& s : m.sequences) s->on_loaded(this);
+  if (m.life_lost_sent) emit(make_game_action(GameActionType::roll_in_finished));
+}
+
+} // namespace vorsk::zv::logic
