@@ -10,6 +10,7 @@
 #include "logic/GameBonuses.h"
 #include "logic/Game_Impl_.h"
 #include "logic/LiftSystem.h"
+#include "logic/LogicClasses.h"
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
@@ -117,6 +118,8 @@ void Game::tear_down_for_load() {
 
 void Game::load(io::IStream& in) {
   Impl_& m = *impl_;
+  // Whatever the program registered at start-up, a save can always be read.
+  register_logic_classes();
   tear_down_for_load();
 
   std::uint8_t version = 0;
