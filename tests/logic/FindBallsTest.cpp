@@ -74,6 +74,39 @@ TEST_F(FindBallsTest, EdgesOfTheAreas) {
   EXPECT_EQ(in_circle(Point(350, way_y + 100.5f), 100), Runs{});
 }
 
+TEST_F(FindBallsTest, LiftWayBallsAreNeverFoundButShotsAre) {
+  ASSERT_TRUE(game->lift_way());
+  const logic::Way& lift = *game->lift_way();
+  const Point top = lift.end_position().point();
+  boost::shared_ptr<logic::Sequence> column(
+      new logic::Sequence(game.get(), game->lift_way().get(), logic::SpeedRecord()));
+  column->add_balls(1, 1, lift.end_position(), -1, [] { return Color::red; }, false);
+  game->add_sequence(column);
+  // A shot flying right past the top of the lift way.
+  game->move_platform(top.x);
+  load(R);
+  game->fire();
+  ASSERT_EQ(live_shots(), 1u);
+  logic::BallFree& shot = *game->shots().front();
+  shot.ball->set_position(top + Point(5, 0));
+
+  logic::FindBallsInCircle_WithOutEntryWay q(game.get(), top, 50);
+  q.run();
+  EXPECT_TRUE(q.runs.empty());
+  ASSERT_EQ(q.shots.size(), 1u);
+  EXPECT_FALSE(q.found_on_main_way());
+  const boost::shared_ptr<logic::Ball> flying = shot.ball;
+  q.consume();
+  EXPECT_TRUE(game->is_dropped(&shot));
+  EXPECT_TRUE(q.shots.empty());
+  const auto consumed = recorder.actions_of(GameActionType::consuming_balls);
+  ASSERT_EQ(consumed.size(), 1u);
+  EXPECT_EQ(consumed[0]->record<logic::GameActionConsumingBalls>()->balls,
+            std::vector<boost::shared_ptr<logic::Ball>>{flying});
+  EXPECT_EQ(column->size(), 1u);
+  EXPECT_EQ(game->points(), 0);
+}
+
 TEST_F(FindBallsTest, ConsumingRemovesEachRunAsNotThePlayers) {
   line({R, G, G, B, G, Y}, 425); // G at 325 350 and 400
   logic::FindBallsWithColorInRect_WithOutEntryWay q(game.get(), rect(0, 0, 800, 600), Color::green);
