@@ -156,6 +156,7 @@ TEST_F(GameSaveTest, ASaveHoldingEveryPersistentClassLoadsBack) {
     ASSERT_TRUE(bonuses.spawn_kind(static_cast<logic::BonusKind>(k), logic_test::Point(60.0f + 40 * k, 200)));
   bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusSpeed(&g, logic::TimedBonusSlot::slowing, 10)));
   bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusPullInApplier(&g)));
+  bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusIntensifierApplier(&g, 2)));
   bonuses.words().push_back(boost::shared_ptr<logic::BonusWord>(new logic::BonusWordBonus(&g, "AB")));
   bonuses.offer_letter('A');
 
@@ -198,6 +199,11 @@ TEST_F(GameSaveTest, ASaveHoldingEveryPersistentClassLoadsBack) {
   EXPECT_EQ(vorsk::type_name(typeid(*copy.bonuses().words()[1])), "class vorsk::zv::logic::BonusWordBonus");
   EXPECT_TRUE(copy.bonuses().is_slowing_active());
   EXPECT_TRUE(copy.bonuses().is_active(logic::TimedBonusSlot::pull_in));
+  ASSERT_TRUE(copy.bonuses().is_intensifier_active());
+  const auto* intensifier = dynamic_cast<const logic::BonusIntensifierApplier*>(
+      copy.bonuses().timed()[static_cast<int>(logic::TimedBonusSlot::intensifier)].get());
+  ASSERT_NE(intensifier, nullptr);
+  EXPECT_EQ(intensifier->strength(), 2);
 
   // Both go on alike.
   logic_test::seed(5);
