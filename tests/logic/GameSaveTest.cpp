@@ -112,6 +112,38 @@ TEST_F(GameSaveTest, LoadingAnnouncesEveryObjectOnce) {
   for (const auto& s : running.sequences()) EXPECT_EQ(s->game(), &running);
 }
 
+// The old chains and shots go while the game that holds them still stands:
+// a shot on its way into a chain takes its placeholder with it, which may
+// drop the chain; nothing of that may linger in the removal sets.
+TEST_F(GameSaveTest, LoadingOverAShotGoingIntoAChainLeavesNothingDropped) {
+  logic::Game& other = start_game(11);
+  play(other, 0, 100);
+  const std::string save = save_of(other);
+
+  logic::Game& g = start_game();
+  const auto inserting = [&g] {
+    for (const auto& shot : g.shots())
+      if (shot->inserting && !g.is_dropped(shot.get())) return true;
+    return false;
+  };
+  for (int f = 0; f < 6000 && !inserting(); ++f) {
+    logic_test::scripted_input(g, f);
+    logic_test::step(g);
+  }
+  ASSERT_TRUE(inserting());
+  std::vector<const logic::Sequence*> old_chains;
+  std::vector<const logic::BallFree*> old_shots;
+  for (const auto& s : g.sequences()) old_chains.push_back(s.get());
+  for (const auto& b : g.shots()) old_shots.push_back(b.get());
+
+  load_into(g, save);
+  for (const logic::Sequence* s : old_chains) EXPECT_FALSE(g.is_dropped(s));
+  for (const logic::BallFree* b : old_shots) EXPECT_FALSE(g.is_dropped(b));
+  for (const auto& s : g.sequences()) EXPECT_FALSE(g.is_dropped(s.get()));
+  logic_test::step(g, 100);
+  EXPECT_EQ(logic_test::bad_position(g), "");
+}
+
 TEST_F(GameSaveTest, TheSaveKeepsThePauseOutAndTheLifeLostScreenIn) {
   logic::Game& g = start_game();
   logic_test::step(g, 10);
