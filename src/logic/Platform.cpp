@@ -134,20 +134,15 @@ void Platform::load_special(int kind) {
     if (BallBonus* special = dynamic_cast<BallBonus*>(loaded_.get())) special->intensify_and_announce();
     return;
   }
-  boost::shared_ptr<Ball> ball;
-  switch (static_cast<BallKind>(kind)) {
-  case BallKind::bomb:
-    ball.reset(new BallBomb(loaded_layer));
-    break;
-  case BallKind::lightning:
-    ball.reset(new BallLightning(loaded_layer));
-    break;
-  case BallKind::aiming_hit:
-    ball.reset(new BallAimingHit(loaded_layer));
-    break;
-  default:
-    return;
-  }
+  using Make = Ball* (*)();
+  static const Make makers[] = {
+      nullptr,
+      [] { return static_cast<Ball*>(new BallBomb(loaded_layer)); },
+      [] { return static_cast<Ball*>(new BallLightning(loaded_layer)); },
+      [] { return static_cast<Ball*>(new BallAimingHit(loaded_layer)); },
+  };
+  if (kind < 1 || kind > 3) return;
+  const boost::shared_ptr<Ball> ball(makers[kind]());
   if (Game* g = game()) g->add_obj(ball);
   set_ball(ball);
 }

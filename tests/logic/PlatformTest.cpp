@@ -41,7 +41,7 @@ TEST_F(PlatformTest, LoadedBallRidesAboveTheCentreAndFollows) {
 
 TEST_F(PlatformTest, SecondShotWaitsForTheCoolDown) {
   start_field();
-  line({R, G}, 700 - 1);
+  line({R, G}, 150); // keeps green on the field, so the store leaves it alone
   shoot(G, 600);
   EXPECT_FLOAT_EQ(platform().next_fire_time(), 0.5f);
   step(*game, 9); // 0.297 s
@@ -165,13 +165,12 @@ TEST_F(PlatformTest, SpecialBallOfTheLoadedKindIntensifiesAnotherReplaces) {
 TEST_F(PlatformTest, NothingLoadsBeforeTheShootingBlockEnds) {
   start_field();
   // A store ball on the rim, right above the platform.
-  logic::Sequence* store = chain_on(rim.get(), {G}, 400, rim_y);
+  chain_on(rim.get(), {G}, 400, rim_y);
   line({G}, 100);
   game->move_platform(400);
   EXPECT_EQ(platform().current_ball(), nullptr);
   game->change_ball();
   EXPECT_FALSE(platform().loaded());
-  (void)store;
 }
 
 } // namespace
