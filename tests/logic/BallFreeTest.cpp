@@ -6,6 +6,8 @@
 
 #include "ShotFixture.h"
 #include "logic/FindBalls.h"
+#include "logic/Medals.h"
+#include "logic/MedalsStats.h"
 #include "logic/SpecialBalls.h"
 #include "logic/Tunables.h"
 
@@ -296,6 +298,24 @@ TEST_F(BallFreeTest, ShotTouchingTwoBallsResolvesAgainstTheShallowerContact) {
   EXPECT_EQ(blue->sequence(), nullptr);
   EXPECT_EQ(green->sequence(), s);
   EXPECT_EQ(colours_of(*s), (std::vector<int>{R, G, 0, R}));
+}
+
+TEST_F(BallFreeTest, ShotLandingBetweenTwoOfItsColourIsASniperShot) {
+  start_field();
+  line({G, R, B, R, G, B}, 425); // the blue at 350 between two reds
+  shoot(R, 350);
+  step(*game, 30);
+  std::vector<std::vector<int>> parts;
+  for (logic::Sequence* c : chains_on(0)) parts.push_back(colours_of(*c));
+  EXPECT_EQ(parts, (std::vector<std::vector<int>>{{G}, {G, B}}));
+  const auto points = recorder.actions_of(GameActionType::points);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_TRUE(points[0]->record<logic::GameActionPoints>()->sniper_shot.present);
+  EXPECT_EQ(game->medals_stats()->sniper_red, 1);
+  EXPECT_EQ(game->medals_stats()->jewels, 1);
+  const auto medals = recorder.actions_of(GameActionType::medal);
+  ASSERT_EQ(medals.size(), 1u);
+  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind, static_cast<int>(logic::MedalKind::sniper_shot_red));
 }
 
 } // namespace
