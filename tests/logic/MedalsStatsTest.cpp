@@ -41,7 +41,9 @@ TEST_F(MedalsStatsTest, KnocksAreCountedPerHeadAndColourAndGradedExactly) {
     std::int32_t count = -7;
     const logic::MedalGrade m = stats.knock(k.head, k.tail, k.colour, count);
     EXPECT_EQ(m.kind, k.kind);
-    if (k.kind >= 0) EXPECT_EQ(m.grade, k.grade);
+    if (k.kind >= 0) {
+      EXPECT_EQ(m.grade, k.grade);
+    }
     EXPECT_EQ(count, k.count);
   }
   ASSERT_EQ(stats.pairs.size(), 2u);
