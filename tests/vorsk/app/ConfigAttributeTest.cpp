@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <stdexcept>
 #include <string>
 
@@ -89,6 +90,22 @@ TEST(ConfigAttribute, TextForms) {
       {make("lit"), "lit"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.attribute.text(), c.text);
+}
+
+// A player whose system writes "0,5" still gets a configuration file that
+// reads back the same everywhere.
+TEST(ConfigAttribute, NumbersIgnoreTheUsersLocale) {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no locale with a decimal comma installed";
+  ConfigAttribute a;
+  a = 0.5f;
+  std::string text = a.text();
+  float back = ConfigAttribute("0.25").as<float>();
+  std::string comma_error = convert("0,25", 0.25f);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(text, "0.5");
+  EXPECT_EQ(back, 0.25f);
+  EXPECT_EQ(comma_error, "Cannot convert value to float");
 }
 
 } // namespace
