@@ -10,7 +10,7 @@
 #include "logic/Game.h"
 #include "logic/GorvathRegion.h"
 #include "logic/Sequence.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Way.h"
 #include "vorsk/Ptr.h"
 

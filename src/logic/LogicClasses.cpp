@@ -9,7 +9,7 @@
 #include "logic/Mission.h"
 #include "logic/Platform.h"
 #include "logic/Sequence.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/TimedBonusEffects.h"
 #include "logic/Way.h"
 #include "vorsk/Factory.h"

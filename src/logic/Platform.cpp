@@ -10,7 +10,7 @@
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GameBonuses.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Tunables.h"
 #include "vorsk/Ptr.h"
 

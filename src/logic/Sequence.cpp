@@ -7,7 +7,7 @@
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GorvathRegion.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/SpeedControl.h"
 #include "logic/Tunables.h"
 #include "logic/Way.h"

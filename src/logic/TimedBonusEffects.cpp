@@ -4,7 +4,7 @@
 
 #include "logic/Game.h"
 #include "logic/Platform.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Tunables.h"
 
 namespace vorsk::zv::logic {

@@ -8,7 +8,7 @@
 #include "logic/FindBalls.h"
 #include "logic/Medals.h"
 #include "logic/MedalsStats.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Tunables.h"
 
 namespace logic_test {

@@ -1,7 +1,7 @@
 // A chain written to an object stream and read back: balls, regions, speed
 // and the links between them come back as one graph.
 #include "GameFixture.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "vorsk/Factory.h"
 #include "vorsk/Ptr.h"
 

@@ -7,7 +7,7 @@
 #include "BonusFixture.h"
 #include "logic/BallKind.h"
 #include "logic/BonusWord.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 
 namespace logic_test {
 namespace {

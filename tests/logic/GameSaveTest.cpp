@@ -8,7 +8,7 @@
 
 #include "SubLevelFixture.h"
 #include "logic/MedalsStats.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/SpeedControl.h"
 #include "logic/TimedBonusEffects.h"
 #include "vorsk/AbstractFactory.h"

@@ -9,7 +9,7 @@
 #include "logic/BallFree.h"
 #include "logic/Medals.h"
 #include "logic/MedalsStats.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Tunables.h"
 
 namespace {

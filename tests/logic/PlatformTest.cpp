@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShotFixture.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 
 namespace logic_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GameFixture.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 #include "logic/Tunables.h"
 
 namespace {

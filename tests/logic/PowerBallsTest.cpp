@@ -2,7 +2,7 @@
 // and the placeholder that takes its shot with it.
 #include "GameFixture.h"
 #include "logic/BallFree.h"
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using logic::GameActionType;
 using logic_test::GameFixture;
 using logic_test::RecordedEvent;
 
-class SpecialBallsTest : public GameFixture {
+class PowerBallsTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
@@ -27,7 +27,7 @@ protected:
   }
 };
 
-TEST_F(SpecialBallsTest, ASpecialBallIntensifiesOnceAndSaysSo) {
+TEST_F(PowerBallsTest, ASpecialBallIntensifiesOnceAndSaysSo) {
   auto bomb = in_game(new logic::BallBomb(3000));
   auto lightning = in_game(new logic::BallLightning(3000));
   auto aiming = in_game(new logic::BallAimingHit(3000));
@@ -55,7 +55,7 @@ TEST_F(SpecialBallsTest, ASpecialBallIntensifiesOnceAndSaysSo) {
   EXPECT_EQ(aiming->radius(), 200.0f);
 }
 
-TEST_F(SpecialBallsTest, ABombAnnouncesItsExplosionWithItsStrength) {
+TEST_F(PowerBallsTest, ABombAnnouncesItsExplosionWithItsStrength) {
   auto bomb = in_game(new logic::BallBomb(3000));
   bomb->set_position({40, 50});
   bomb->intensify_and_announce();
@@ -68,7 +68,7 @@ TEST_F(SpecialBallsTest, ABombAnnouncesItsExplosionWithItsStrength) {
   EXPECT_TRUE(r->intensive);
 }
 
-TEST_F(SpecialBallsTest, APlaceholderThatGoesTakesItsShotWithIt) {
+TEST_F(PowerBallsTest, APlaceholderThatGoesTakesItsShotWithIt) {
   for (const bool shot_still_flying : {true, false}) {
     logic::Sequence* s = chain({1, 2, 3}, 400);
     boost::shared_ptr<logic::Ball> flying(new logic::Ball({100, 300}, 1000, logic::BallType(0, 2)));

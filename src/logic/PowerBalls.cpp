@@ -1,4 +1,4 @@
-#include "logic/SpecialBalls.h"
+#include "logic/PowerBalls.h"
 
 #include "logic/BallFree.h"
 #include "logic/Game.h"
