@@ -48,6 +48,23 @@ void read_weak_list(io::IStream& in, std::vector<boost::weak_ptr<T>>& items) {
   }
 }
 
+
+// Scores a group the shot removed from chain s: the player's, one generation
+// further along the shot's chain reaction.
+void consume_for_shot(Game* game, Sequence* s, Way* w, BallVector& removed, bool whole,
+                      int tails_ahead, std::int32_t generation, bool sniper) {
+  ConsumeInfo info;
+  info.balls = &removed;
+  info.advance_mission = info.by_player = info.award_points = true;
+  info.gorvath_destroyed = s->empty() && whole;
+  info.from_shot = true;
+  info.tails_ahead = tails_ahead;
+  info.way = w;
+  info.indirect = generation;
+  info.sniper_shot = sniper;
+  info.high_speed = std::fabs(s->speed().speed) > game->way_settings(w).speed_forward.max;
+  game->consume_balls(info);
+}
 } // namespace
 
 BallFree::BallFree() = default;
@@ -220,16 +237,7 @@ bool BallFree::consume_on_collision(Ball& h) {
   BallVector removed;
   s->consume(start, ahead + behind + 1, removed);
   removed.push_back(ball);
-  ConsumeInfo info;
-  info.balls = &removed;
-  info.advance_mission = info.by_player = info.award_points = true;
-  info.gorvath_destroyed = s->empty() && whole;
-  info.from_shot = true;
-  info.tails_ahead = t;
-  info.way = w;
-  info.indirect = generation;
-  info.high_speed = std::fabs(s->speed().speed) > game->way_settings(w).speed_forward.max;
-  game->consume_balls(info);
+  consume_for_shot(game, s, w, removed, whole, t, generation, false);
   game->drop_shot(this);
   return true;
 }
@@ -466,19 +474,7 @@ void BallFree::arrive() {
   Way* w = s->way();
   BallVector removed;
   s->consume_group(*b, removed);
-  if (!removed.empty()) {
-    ConsumeInfo info;
-    info.balls = &removed;
-    info.advance_mission = info.by_player = info.award_points = true;
-    info.gorvath_destroyed = s->empty() && whole;
-    info.from_shot = true;
-    info.tails_ahead = t;
-    info.way = w;
-    info.indirect = generation;
-    info.sniper_shot = sniper;
-    info.high_speed = std::fabs(s->speed().speed) > game->way_settings(w).speed_forward.max;
-    game->consume_balls(info);
-  }
+  if (!removed.empty()) consume_for_shot(game, s, w, removed, whole, t, generation, sniper);
   b->set_correcting_heading(true);
   game->drop_shot(this);
 }
