@@ -96,22 +96,31 @@ void Game::start(GameCreator& creator) {
   lift_system().add();
 }
 
-void Game::clear() {
+void Game::remove_platform() {
   Impl_& m = *impl_;
-  m.medals_stats->reset();
+  if (!m.platform) return;
+  m.platform->drop_ball();
+  remove_obj(m.platform);
+  m.platform.reset();
+}
+
+void Game::forget_ways() {
+  Impl_& m = *impl_;
   m.ways.clear();
   m.contour.reset();
   m.lift_way.reset();
   m.start_feed_way.reset();
   m.end_feed_way.reset();
+}
+
+void Game::clear() {
+  Impl_& m = *impl_;
+  m.medals_stats->reset();
+  forget_ways();
   m.sequences.clear();
   m.removed_sequences.clear();
   m.way_settings.clear();
-  if (m.platform) {
-    m.platform->drop_ball();
-    remove_obj(m.platform);
-    m.platform.reset();
-  }
+  remove_platform();
   m.shots.clear();
   m.removed_shots.clear();
   m.clear_timed();

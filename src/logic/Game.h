@@ -242,6 +242,10 @@ private:
   void flush_removals();
   void release_content();
   void tear_down_for_load();
+  // Takes the platform out of the game, its loaded ball with it.
+  void remove_platform();
+  // Forgets the ways, the rim and the store's ways.
+  void forget_ways();
 
   struct Impl_;
   Impl_* impl_;

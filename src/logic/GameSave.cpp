@@ -94,21 +94,13 @@ void Game::save(io::OStream& out) const {
 // so no pointer to a destroyed object is left behind in them.
 void Game::tear_down_for_load() {
   Impl_& m = *impl_;
-  if (m.platform) {
-    m.platform->drop_ball();
-    remove_obj(m.platform);
-    m.platform.reset();
-  }
+  remove_platform();
   release_content();
   bonuses().clear();
   lift_system().remove();
   lift_system().reset();
   m.medals_stats->reset();
-  m.ways.clear();
-  m.contour.reset();
-  m.lift_way.reset();
-  m.start_feed_way.reset();
-  m.end_feed_way.reset();
+  forget_ways();
   m.next_spawn_time.clear();
   m.mission.reset();
   m.slowing = m.go_back = m.stop = false;
