@@ -24,16 +24,7 @@ constexpr float rail_y = 560;
 constexpr float main_y = 300;
 
 inline boost::shared_ptr<logic::Way> main_way_at(float y, float finish = 750, float effect = 700) {
-  std::vector<logic::WayPoint> points(3);
-  const float xs[3] = {0, 400, 800};
-  for (int i = 0; i < 3; ++i) {
-    points[i].x = xs[i];
-    points[i].y = y;
-    points[i].layer = 7;
-    points[i].hittable = true;
-  }
-  const auto at = [&](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, y); };
-  return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, at(100), at(finish), at(effect))));
+  return way_across(y, 7, true, WayMarks{100, finish, effect});
 }
 
 inline boost::shared_ptr<logic::Way> rim_way() {

@@ -3,6 +3,7 @@
 // the play screen does it, with helpers to lay chains of given colours.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -33,6 +34,29 @@ inline boost::shared_ptr<logic::Way> straight_main_way(float length = 1000, floa
   }
   const auto at = [&](float y) { return logic::WayPosition(y < length / 2 ? 0 : 1, x, y); };
   return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, at(100), at(finish), at(finish))));
+}
+
+// Where a test way's marks stand, as x positions along it.
+struct WayMarks {
+  float roll_in, finish, effect;
+};
+
+// Along +x at height y across the 800-wide field (x 0, 400, 800: two
+// segments), every segment on one layer; without marks when none are given.
+inline boost::shared_ptr<logic::Way> way_across(float y, std::int32_t layer, bool hittable,
+                                               std::optional<WayMarks> marks) {
+  std::vector<logic::WayPoint> points(3);
+  const float xs[3] = {0, 400, 800};
+  for (int i = 0; i < 3; ++i) {
+    points[i].x = xs[i];
+    points[i].y = y;
+    points[i].layer = layer;
+    points[i].hittable = hittable;
+  }
+  if (!marks) return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
+  const auto at = [&](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, y); };
+  return boost::shared_ptr<logic::Way>(
+      new logic::Way(logic::WayFile(points, at(marks->roll_in), at(marks->finish), at(marks->effect))));
 }
 
 // Still chains: every speed record zero, no chains spawned.

@@ -21,17 +21,7 @@ constexpr float rim_y = 20;
 constexpr float platform_y = 560;
 
 inline boost::shared_ptr<logic::Way> horizontal_way(float y, bool hittable, bool with_marks) {
-  std::vector<logic::WayPoint> points(3);
-  const float xs[3] = {0, 400, 800};
-  for (int i = 0; i < 3; ++i) {
-    points[i].x = xs[i];
-    points[i].y = y;
-    points[i].layer = 0;
-    points[i].hittable = hittable;
-  }
-  const auto at = [&](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, y); };
-  if (!with_marks) return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
-  return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, at(100), at(700), at(700))));
+  return way_across(y, 0, hittable, with_marks ? std::optional<WayMarks>(WayMarks{100, 700, 700}) : std::nullopt);
 }
 
 // Still chains whose forward limit is high enough that no removal counts as
