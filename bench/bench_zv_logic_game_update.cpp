@@ -60,7 +60,8 @@ boost::shared_ptr<Way> main_way(float x, float roll_in) {
   std::vector<WayPoint> points;
   for (int i = 0; i <= 80; ++i) points.push_back(point(x, -100.0f + 100.0f * i));
   const auto at = [x](float y) { return WayPosition(static_cast<int>((y + 100) / 100), x, y); };
-  return boost::shared_ptr<Way>(new Way(WayFile(points, at(roll_in), at(roll_in + 2000), at(roll_in + 2000))));
+  return boost::shared_ptr<Way>(
+      new Way(WayFile(points, at(roll_in), at(roll_in + 2000), at(roll_in + 2000))));
 }
 
 boost::shared_ptr<Way> contour() {
@@ -130,7 +131,8 @@ std::unique_ptr<Game> make_game(int balls) {
     game->fire();
     game->update(dt);
   }
-  for (int k = 1; k <= 8; ++k) game->bonuses().spawn_kind(static_cast<BonusKind>(k), Point(100.0f * k, 300));
+  for (int k = 1; k <= 8; ++k)
+    game->bonuses().spawn_kind(static_cast<BonusKind>(k), Point(100.0f * k, 300));
   return game;
 }
 

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kit::XMLElement element;
     int count = 0;
     while (parser.NextElement(&element)) {
-      if (element.kind < Kit::XMLElement::KindStart || element.kind > Kit::XMLElement::KindInstruction)
+      if (element.kind < Kit::XMLElement::KindStart ||
+          element.kind > Kit::XMLElement::KindInstruction)
         std::abort(); // comments are never handed out
       ++count;
     }

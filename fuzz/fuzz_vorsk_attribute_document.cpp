@@ -39,7 +39,8 @@ void clean_up() {
 bool writable(const std::string& name) {
   if (name.empty() || name[0] == '?' || name[0] == '!') return false;
   for (unsigned char c : name)
-    if (c <= 0x20 || c == '<' || c == '>' || c == '"' || c == '=' || c == '/' || c == '&') return false;
+    if (c <= 0x20 || c == '<' || c == '>' || c == '"' || c == '=' || c == '/' || c == '&')
+      return false;
   return true;
 }
 

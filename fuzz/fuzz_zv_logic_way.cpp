@@ -18,8 +18,8 @@ using namespace vorsk::zv::logic;
 
 void exercise(const Way& way) {
   const WayFile& file = way.file();
-  for (const WayPosition* mark : {&file.roll_in_position, &file.finish_position,
-                                  &file.complete_effect_position}) {
+  for (const WayPosition* mark :
+       {&file.roll_in_position, &file.finish_position, &file.complete_effect_position}) {
     if (mark->is_absent()) continue;
     WayPosition p = *mark;
     float d = 37.5f;

@@ -80,7 +80,8 @@ GameStage& CampaignPlayer::stage() { return stage_[mode_index()]; }
 
 void CampaignPlayer::set_stage(const GameStage& stage) {
   stage_[mode_index()] = stage;
-  if (mode_index() == 0 && stage.level() > 0 && static_cast<std::uint32_t>(stage.level()) > max_level)
+  if (mode_index() == 0 && stage.level() > 0 &&
+      static_cast<std::uint32_t>(stage.level()) > max_level)
     max_level = static_cast<std::uint32_t>(stage.level());
 }
 
@@ -94,7 +95,8 @@ void CampaignPlayer::set_campaign_carry(const CampaignCarry& carry) {
   if (mode_index() == 0) carry_ = carry;
 }
 
-void CampaignPlayer::store_best_result(const std::string& key, const boost::shared_ptr<LevelResultI>& r) {
+void CampaignPlayer::store_best_result(const std::string& key,
+                                       const boost::shared_ptr<LevelResultI>& r) {
   boost::shared_ptr<LevelResultI>& stored = best_results_[key];
   if (!stored || (r && stored->less(*r))) stored = r;
 }
@@ -120,7 +122,9 @@ void CampaignPlayer::update_medal_best(int medal, std::uint32_t value) {
   if (valid_medal(medal) && value > medal_best_[medal]) medal_best_[medal] = value;
 }
 
-std::uint32_t CampaignPlayer::medal_best(int medal) const { return valid_medal(medal) ? medal_best_[medal] : 0; }
+std::uint32_t CampaignPlayer::medal_best(int medal) const {
+  return valid_medal(medal) ? medal_best_[medal] : 0;
+}
 
 void CampaignPlayer::update_longest_time(float t) {
   if (t > longest_time_) longest_time_ = t;
@@ -130,7 +134,9 @@ void CampaignPlayer::update_grade_best(int grade, std::uint32_t value) {
   if (valid_grade(grade) && value > grade_best_[grade]) grade_best_[grade] = value;
 }
 
-std::uint32_t CampaignPlayer::grade_best(int grade) const { return valid_grade(grade) ? grade_best_[grade] : 0; }
+std::uint32_t CampaignPlayer::grade_best(int grade) const {
+  return valid_grade(grade) ? grade_best_[grade] : 0;
+}
 
 std::string CampaignPlayer::id() {
   if (id_.empty()) id_ = guid_text(new_guid());
@@ -165,7 +171,9 @@ struct CampaignPlayer::Reader {
     io::read_int32(in, p.autosave_points[0]);
     p.autosave_stage[0].read(in);
   }
-  static void campaign_flag(CampaignPlayer& p, io::IStream& in) { io::read_byte(in, p.campaign_flag_); }
+  static void campaign_flag(CampaignPlayer& p, io::IStream& in) {
+    io::read_byte(in, p.campaign_flag_);
+  }
   static void carry(CampaignPlayer& p, io::IStream& in) { read_carry(in, p.carry_); }
   static void run_statistics0(CampaignPlayer& p, io::IStream& in) { p.run_statistics[0].read(in); }
   static void best_statistics(CampaignPlayer& p, io::IStream& in) { p.best_statistics.read(in); }
@@ -193,14 +201,18 @@ struct CampaignPlayer::Reader {
     }
   }
   static void mode(CampaignPlayer& p, io::IStream& in) { io::read_int32(in, p.mode); }
-  static void campaign_completed(CampaignPlayer& p, io::IStream& in) { io::read_byte(in, p.campaign_completed); }
+  static void campaign_completed(CampaignPlayer& p, io::IStream& in) {
+    io::read_byte(in, p.campaign_completed);
+  }
   static void medal_counts(CampaignPlayer& p, io::IStream& in) { read_array(in, p.medal_counts_); }
   static void medal_runs(CampaignPlayer& p, io::IStream& in) {
     p.medal_runs[0].read(in);
     p.medal_runs[1].read(in);
   }
   static void medal_best(CampaignPlayer& p, io::IStream& in) { read_array(in, p.medal_best_); }
-  static void longest_time(CampaignPlayer& p, io::IStream& in) { io::read_int32(in, p.longest_time_); }
+  static void longest_time(CampaignPlayer& p, io::IStream& in) {
+    io::read_int32(in, p.longest_time_);
+  }
   static void grade_best(CampaignPlayer& p, io::IStream& in) { read_array(in, p.grade_best_); }
 
   static const std::vector<Item>& items(std::int32_t version) {
@@ -208,8 +220,16 @@ struct CampaignPlayer::Reader {
     static const std::vector<Item> v5 = concat(v4, {campaign_flag, carry});
     static const std::vector<Item> v6 = concat(v5, {run_statistics0});
     static const std::vector<Item> v7 = concat(v6, {best_statistics});
-    static const std::vector<Item> v10 = {best_results, show_help, id, modes, campaign_flag, carry,
-                                          best_statistics, max_level, sub_level_statistics, mode,
+    static const std::vector<Item> v10 = {best_results,
+                                          show_help,
+                                          id,
+                                          modes,
+                                          campaign_flag,
+                                          carry,
+                                          best_statistics,
+                                          max_level,
+                                          sub_level_statistics,
+                                          mode,
                                           campaign_completed};
     static const std::vector<Item> v11 = concat(v10, {medal_counts});
     static const std::vector<Item> v12 = concat(v11, {medal_runs});
@@ -223,8 +243,8 @@ struct CampaignPlayer::Reader {
         v6,
         v7,
         concat(v7, {old_name}),
-        {best_results, show_help, id, autosave0, campaign_flag, carry, run_statistics0, best_statistics, stage0,
-         max_level},
+        {best_results, show_help, id, autosave0, campaign_flag, carry, run_statistics0,
+         best_statistics, stage0, max_level},
         v10,
         v11,
         v12,

@@ -9,7 +9,8 @@ namespace {
 using Text = app::ConfigValueReadOnly<std::string>;
 
 Text levels_dir_value("levels/@dir", "data/levels-xml");
-Text graphics_settings_dir_value("levels/@sublevels_graphics_settings_dir", "data/levels-xml/GraphicsSettings");
+Text graphics_settings_dir_value("levels/@sublevels_graphics_settings_dir",
+                                 "data/levels-xml/GraphicsSettings");
 Text results_path_value("saves/@results-manager-path", "saves/results.bin");
 Text autosave_dir_value("saves/@autosave", "saves/autosave");
 

@@ -11,7 +11,8 @@ struct GameStage::Impl {
 
 GameStage::GameStage() : impl_(new Impl) {}
 
-GameStage::GameStage(std::int32_t level, std::int32_t sub_level) : impl_(new Impl{level, sub_level}) {}
+GameStage::GameStage(std::int32_t level, std::int32_t sub_level)
+    : impl_(new Impl{level, sub_level}) {}
 
 GameStage::GameStage(const GameStage& other) : impl_(new Impl(*other.impl_)) {}
 

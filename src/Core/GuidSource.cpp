@@ -29,6 +29,8 @@ Guid new_guid() {
   return source ? source() : random_guid();
 }
 
-GuidSource set_guid_source(GuidSource source) { return std::exchange(installed(), std::move(source)); }
+GuidSource set_guid_source(GuidSource source) {
+  return std::exchange(installed(), std::move(source));
+}
 
 } // namespace vorsk::zv::core

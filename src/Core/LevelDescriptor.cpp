@@ -16,7 +16,8 @@ struct LevelDescriptor::Impl {
     if (!document.load(directory + "/level_description.xml")) return false;
     id = document.get_string("level/@id");
     for (unsigned n = 0;; ++n) {
-      const std::string name = document.get_string("level/sub-levels/@sub-level" + std::to_string(n) + "-file");
+      const std::string name =
+          document.get_string("level/sub-levels/@sub-level" + std::to_string(n) + "-file");
       if (name.empty()) break;
       const std::string path = directory + "/" + name;
       SubLevelDescriptor sub_level;
@@ -47,7 +48,9 @@ LevelDescriptor::~LevelDescriptor() = default;
 bool LevelDescriptor::load(const std::string& directory) { return impl_->load(directory); }
 
 const std::string& LevelDescriptor::id() const { return impl_->id; }
-unsigned LevelDescriptor::sub_level_count() const { return static_cast<unsigned>(impl_->sub_levels.size()); }
+unsigned LevelDescriptor::sub_level_count() const {
+  return static_cast<unsigned>(impl_->sub_levels.size());
+}
 const SubLevelDescriptor& LevelDescriptor::get(unsigned index) const { return impl_->get(index); }
 SubLevelDescriptor& LevelDescriptor::get(unsigned index) { return impl_->get(index); }
 

@@ -12,7 +12,8 @@ struct Levels::Impl {
 
   LevelDescriptor& get(unsigned index) {
     if (index >= levels.size())
-      throw_runtime_error(VORSK_HERE("vorsk::zv::core::Levels::Impl::get"), "Attempt to take non-existent level");
+      throw_runtime_error(VORSK_HERE("vorsk::zv::core::Levels::Impl::get"),
+                          "Attempt to take non-existent level");
     return levels[index];
   }
 
@@ -33,7 +34,8 @@ struct Levels::Impl {
 };
 
 Levels::Levels(const std::string& directory) : impl_(new Impl) {
-  for (DirectoryIterator it(directory + "/*.*", DirectoryIterator::directories); !it.at_end(); ++it) {
+  for (DirectoryIterator it(directory + "/*.*", DirectoryIterator::directories); !it.at_end();
+       ++it) {
     if (it->name == "." || it->name == "..") continue;
     LevelDescriptor level;
     if (level.load(it->path())) impl_->levels.push_back(level);
@@ -57,7 +59,9 @@ unsigned Levels::index_of(const LevelDescriptor& level) const {
   return size();
 }
 
-SubLevelDescriptor& Levels::sub_level_descriptor(const std::string& id) { return impl_->sub_level_descriptor(id); }
+SubLevelDescriptor& Levels::sub_level_descriptor(const std::string& id) {
+  return impl_->sub_level_descriptor(id);
+}
 
 LevelDescriptor& Levels::level_descriptor(const SubLevelDescriptor& sub_level) {
   return impl_->level_descriptor(sub_level);

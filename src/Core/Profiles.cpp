@@ -60,7 +60,8 @@ void Profiles::load() {
 
 void Profiles::save() {
   io::OFStream out;
-  io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc, io::Stream::default_exceptions);
+  io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,
+                              io::Stream::default_exceptions);
   if (!out.is_open()) out.open(path_); // raises the failure to open
   const std::int32_t version = 0;
   const std::int32_t count = static_cast<std::int32_t>(profiles_.size());

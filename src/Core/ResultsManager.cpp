@@ -30,7 +30,8 @@ void ResultEntry::read(io::IStream& in) {
   io::read_shared(in, result_);
 }
 
-ResultsManager::ResultsManager(const std::string& path, int capacity) : path_(path), capacity_(capacity) {
+ResultsManager::ResultsManager(const std::string& path, int capacity)
+    : path_(path), capacity_(capacity) {
   register_core_classes();
   make_directories(path_);
   load();
@@ -90,7 +91,8 @@ bool ResultsManager::read_tables() {
 bool ResultsManager::save() {
   try {
     io::OFStream out;
-    io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc, io::Stream::default_exceptions);
+    io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,
+                                io::Stream::default_exceptions);
     if (!out.is_open()) return false;
     const std::int32_t version = 0;
     const std::int32_t table_count = static_cast<std::int32_t>(tables_.size());
@@ -113,7 +115,8 @@ int ResultsManager::add(const std::string& key, const ResultEntry& entry) {
   if (!entry.result()) return 0;
   Table& table = tables_[key];
   table.insert(entry);
-  while (table.size() > static_cast<std::size_t>(capacity_ < 0 ? 0 : capacity_)) table.erase(std::prev(table.end()));
+  while (table.size() > static_cast<std::size_t>(capacity_ < 0 ? 0 : capacity_))
+    table.erase(std::prev(table.end()));
   save();
   int place = 1;
   for (const ResultEntry& e : table) {

@@ -45,7 +45,9 @@ float Session::play_time() const { return impl_->play_time; }
 Levels& Session::levels() { return impl_->levels; }
 LevelDescriptor& Session::level_descriptor(unsigned index) { return impl_->levels.get(index); }
 
-int Session::add_game_result(const ResultEntry& entry) { return impl_->results.add(game_results_key, entry); }
+int Session::add_game_result(const ResultEntry& entry) {
+  return impl_->results.add(game_results_key, entry);
+}
 
 std::vector<ResultEntry> Session::game_results(std::size_t n) const {
   return impl_->results.results(game_results_key, n);
@@ -117,7 +119,8 @@ void Session::remove_autosave() {
 }
 
 // The implementation only keeps its owner's address while the owner is built.
-SingleSession::SingleSession(Profiles* profiles) : Session(new SingleSession_Impl_(this, profiles)) {}
+SingleSession::SingleSession(Profiles* profiles)
+    : Session(new SingleSession_Impl_(this, profiles)) {}
 
 SingleSession::~SingleSession() = default;
 
@@ -126,7 +129,8 @@ void load_default_best_results(Session& session) {
   for (unsigned n = 1;; ++n) {
     const std::string section = "menu/best-results/default/player" + std::to_string(n);
     if (!skin.has_attribute(section, "score")) break;
-    boost::shared_ptr<LevelResultI> result(new ScoreLevelResult(skin.int_attribute(section, "score"), GameStage()));
+    boost::shared_ptr<LevelResultI> result(
+        new ScoreLevelResult(skin.int_attribute(section, "score"), GameStage()));
     session.add_game_result(ResultEntry(skin.text(section), result));
   }
 }

@@ -45,14 +45,16 @@ void Session_Impl_::check_levels_invariant(const Levels& levels) {
   for (unsigned i = 0; i < levels.size(); ++i) {
     const LevelDescriptor& level = levels.get(i);
     unsigned errors = level.id().empty() ? 1 : 0;
-    for (unsigned s = 0; s < level.sub_level_count(); ++s) errors += level.get(s).id().empty() ? 1 : 0;
+    for (unsigned s = 0; s < level.sub_level_count(); ++s)
+      errors += level.get(s).id().empty() ? 1 : 0;
     if (errors > 0)
       throw_runtime_error(VORSK_HERE("vorsk::zv::core::Session_Impl_::check_levels_invariant"),
                           "Found " + std::to_string(errors) + " error(s) during loading level: " +
                               (level.id().empty() ? std::to_string(i) : level.id()));
   }
 
-  session_log().entry() << "Whether to check up guids of levels and sub-levels are unique" << std::endl;
+  session_log().entry() << "Whether to check up guids of levels and sub-levels are unique"
+                        << std::endl;
   std::set<std::string> ids;
   auto insert = [&](const std::string& id) {
     if (!ids.insert(id).second)

@@ -22,7 +22,8 @@ struct SubLevelDescriptor::Impl {
 };
 
 SubLevelDescriptor::SubLevelDescriptor() : impl_(new Impl) {}
-SubLevelDescriptor::SubLevelDescriptor(const SubLevelDescriptor& other) : impl_(new Impl(*other.impl_)) {}
+SubLevelDescriptor::SubLevelDescriptor(const SubLevelDescriptor& other)
+    : impl_(new Impl(*other.impl_)) {}
 SubLevelDescriptor& SubLevelDescriptor::operator=(const SubLevelDescriptor& other) {
   *impl_ = *other.impl_;
   return *this;
@@ -36,7 +37,8 @@ bool SubLevelDescriptor::load(const std::string& path) {
   const std::string graphics_path =
       graphics_settings_dir() + "/" + document.get_string("sub-level/@graphics_settings");
   XmlAttributeDocument graphics;
-  if (!(graphics.load(graphics_path) && impl_->settings.load(document) && impl_->graphics.load(graphics)))
+  if (!(graphics.load(graphics_path) && impl_->settings.load(document) &&
+        impl_->graphics.load(graphics)))
     return false;
   for (const std::string& problem : impl_->settings.problems())
     descriptor_warning().entry() << "Sub-level file " << path << ": " << problem << std::endl;

@@ -78,7 +78,8 @@ std::int32_t SpriteDescriptor::x() const { return impl_->x; }
 std::int32_t SpriteDescriptor::y() const { return impl_->y; }
 std::int32_t SpriteDescriptor::level() const { return impl_->level; }
 
-void AnimatedSpriteDescriptor::load(const XmlAttributeDocument& document, const std::string& prefix) {
+void AnimatedSpriteDescriptor::load(const XmlAttributeDocument& document,
+                                    const std::string& prefix) {
   id = document.get_string(prefix + "/@id");
   float position[2] = {0, 0};
   read_number_list(document.get_string(prefix + "/@position"), position, 2);
@@ -150,19 +151,21 @@ bool SubLevelGraphics::load(const XmlAttributeDocument& document) {
   load_sprites(document, d.sprites);
 
   d.animated_sprites.clear();
-  for_each_numbered(document, "sub-level/animated_sprites/sprite", "/@id", [&](const std::string& prefix) {
-    AnimatedSpriteDescriptor sprite;
-    sprite.load(document, prefix);
-    d.animated_sprites.push_back(sprite);
-  });
+  for_each_numbered(document, "sub-level/animated_sprites/sprite", "/@id",
+                    [&](const std::string& prefix) {
+                      AnimatedSpriteDescriptor sprite;
+                      sprite.load(document, prefix);
+                      d.animated_sprites.push_back(sprite);
+                    });
 
   d.portals.clear();
-  for_each_numbered(document, "sub-level/portals/portal", "/portal_first/@id", [&](const std::string& prefix) {
-    PortalDescriptor portal;
-    portal.first.load(document, prefix + "/portal_first");
-    portal.second.load(document, prefix + "/portal_second");
-    d.portals.push_back(portal);
-  });
+  for_each_numbered(document, "sub-level/portals/portal", "/portal_first/@id",
+                    [&](const std::string& prefix) {
+                      PortalDescriptor portal;
+                      portal.first.load(document, prefix + "/portal_first");
+                      portal.second.load(document, prefix + "/portal_second");
+                      d.portals.push_back(portal);
+                    });
 
   const std::string s = "sub-level/settings/";
   d.background_image = document.get_string(s + "@background-image");
@@ -176,12 +179,18 @@ bool SubLevelGraphics::load(const XmlAttributeDocument& document) {
   return true;
 }
 
-unsigned SubLevelGraphics::frame_sprites_count() const { return static_cast<unsigned>(impl_->frame_sprites.size()); }
-unsigned SubLevelGraphics::sprites_count() const { return static_cast<unsigned>(impl_->sprites.size()); }
+unsigned SubLevelGraphics::frame_sprites_count() const {
+  return static_cast<unsigned>(impl_->frame_sprites.size());
+}
+unsigned SubLevelGraphics::sprites_count() const {
+  return static_cast<unsigned>(impl_->sprites.size());
+}
 unsigned SubLevelGraphics::animated_sprites_count() const {
   return static_cast<unsigned>(impl_->animated_sprites.size());
 }
-unsigned SubLevelGraphics::portals_count() const { return static_cast<unsigned>(impl_->portals.size()); }
+unsigned SubLevelGraphics::portals_count() const {
+  return static_cast<unsigned>(impl_->portals.size());
+}
 
 const SpriteDescriptor& SubLevelGraphics::frame_sprite(unsigned i) const {
   if (i >= impl_->frame_sprites.size())

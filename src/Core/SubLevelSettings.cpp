@@ -14,8 +14,9 @@ namespace vorsk::zv::core {
 namespace {
 
 const char* const bonus_type_names[] = {
-    "empty_type", "wild_ball",   "slowing",  "go_back", "stop",       "bomb",
-    "lightning",  "color_bomb",  "pull_in",  "intensifier", "progress", "jewel",
+    "empty_type", "wild_ball",   "slowing",    "go_back",
+    "stop",       "bomb",        "lightning",  "color_bomb",
+    "pull_in",    "intensifier", "progress",   "jewel",
     "coin",       "letter",      "aiming_hit", "sequence_acceleration"};
 
 template <std::size_t N>
@@ -99,7 +100,8 @@ WaySettings load_way(const XmlAttributeDocument& document, unsigned i) {
   way.sequences_uniformity = document.get_int(p + "@sequences_uniformity", 0);
   for (const WayFloat& f : way_floats) way.*f.member = document.get_float(p + f.key, 0.0f);
   way.roll_out_braking = document.get_float(q + "@roll_out_braking", 0.0f);
-  for (const WaySpeed& s : way_speeds) way.*s.member = parse_speed_record(document.get_string(q + s.key));
+  for (const WaySpeed& s : way_speeds)
+    way.*s.member = parse_speed_record(document.get_string(q + s.key));
   return way;
 }
 
@@ -171,7 +173,8 @@ bool SubLevelSettings::load(const XmlAttributeDocument& document) {
 
   d.bonus_probabilities.clear();
   for (std::size_t code = 0; code < std::size(bonus_type_names); ++code) {
-    float p = document.get_float(settings + "bonus-manager/probability/@" + bonus_type_names[code], 0.0f);
+    float p =
+        document.get_float(settings + "bonus-manager/probability/@" + bonus_type_names[code], 0.0f);
     if (p > 0) d.bonus_probabilities.emplace_back(static_cast<std::int32_t>(code), p);
   }
 
@@ -191,7 +194,8 @@ std::vector<std::string> SubLevelSettings::problems() const {
   const Impl& d = *impl_;
   std::vector<std::string> found;
   bool playable_color = false;
-  for (std::int32_t code : d.colors) playable_color = playable_color || logic::is_real_color(logic::Color(code));
+  for (std::int32_t code : d.colors)
+    playable_color = playable_color || logic::is_real_color(logic::Color(code));
   bool droppable_bonus = false;
   for (const BonusProbability& p : d.bonus_probabilities) {
     if (p.first == 0) found.push_back("a drop weight for empty_type");
@@ -205,7 +209,8 @@ std::vector<std::string> SubLevelSettings::problems() const {
       {d.coins_for_life < 1, "num_conis_for_life below 1"},
       {d.balls_for_complete_level < 1, "num_balls_for_complete_level below 1"},
       {d.ways.empty(), "no ways (num_ways is 0)"},
-      {d.balls_for_bonus_max > 0 && !droppable_bonus, "bonuses can drop but no bonus kind has a weight"},
+      {d.balls_for_bonus_max > 0 && !droppable_bonus,
+       "bonuses can drop but no bonus kind has a weight"},
   };
   for (const auto& check : checks)
     if (check.holds) found.push_back(check.text);
@@ -220,7 +225,9 @@ std::pair<float, float> SubLevelSettings::balls_for_coin() const {
   return {impl_->balls_for_coin_min, impl_->balls_for_coin_max};
 }
 std::int32_t SubLevelSettings::coins_for_life() const { return impl_->coins_for_life; }
-std::int32_t SubLevelSettings::balls_for_complete_level() const { return impl_->balls_for_complete_level; }
+std::int32_t SubLevelSettings::balls_for_complete_level() const {
+  return impl_->balls_for_complete_level;
+}
 float SubLevelSettings::time_block_shoot() const { return impl_->time_block_shoot; }
 
 int SubLevelSettings::colors_count() const { return static_cast<int>(impl_->colors.size()); }
@@ -247,7 +254,8 @@ const WaySettings& SubLevelSettings::way(unsigned i) const {
   // A way file with more ways than the sub-level's num_ways must not read
   // past the settings.
   if (i >= impl_->ways.size())
-    throw_runtime_error(VORSK_HERE("vorsk::zv::core::SubLevelSettings::way"), "Attempt to take non-existent way");
+    throw_runtime_error(VORSK_HERE("vorsk::zv::core::SubLevelSettings::way"),
+                        "Attempt to take non-existent way");
   return impl_->ways[i];
 }
 

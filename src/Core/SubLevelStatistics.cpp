@@ -54,7 +54,8 @@ struct SubLevelStatistics::FigureTable {
 namespace {
 
 template <class T>
-void take_if_better(StatisticValueOf<T>& mine, const StatisticValueOf<T>& other, bool smaller_wins) {
+void take_if_better(StatisticValueOf<T>& mine, const StatisticValueOf<T>& other,
+                    bool smaller_wins) {
   bool better = smaller_wins ? other.value < mine.value : other.value > mine.value;
   if (better) mine = other;
 }
@@ -111,11 +112,13 @@ void SubLevelStatistics::merge_best(const SubLevelStatistics& other) {
     *this = other;
     return;
   }
-  for (const auto& f : FigureTable::figures) take_if_better(this->*f.member, other.*f.member, f.smaller_wins);
+  for (const auto& f : FigureTable::figures)
+    take_if_better(this->*f.member, other.*f.member, f.smaller_wins);
   take_if_better(time_expend_, other.time_expend_, true);
 }
 
-void SubLevelStatistics::load_defaults(const XmlAttributeDocument& document, const GameStage& stage) {
+void SubLevelStatistics::load_defaults(const XmlAttributeDocument& document,
+                                       const GameStage& stage) {
   const std::string section =
       "sub_level_" + std::to_string(stage.level()) + "_" + std::to_string(stage.sub_level());
   const std::string name_key = section + "/@name";
@@ -124,7 +127,8 @@ void SubLevelStatistics::load_defaults(const XmlAttributeDocument& document, con
   // A sub-level the document does not describe gets no record: zero times and
   // lives would be best values nobody could ever beat.
   bool described = document.has(name_key) || document.has(time_key);
-  for (const auto& f : FigureTable::figures) described = described || document.has(section + "/@" + f.name);
+  for (const auto& f : FigureTable::figures)
+    described = described || document.has(section + "/@" + f.name);
   if (!described) {
     reset();
     return;

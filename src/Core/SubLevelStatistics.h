@@ -8,7 +8,7 @@
 
 namespace vorsk {
 class XmlAttributeDocument;
-}
+} // namespace vorsk
 
 namespace vorsk::zv::core {
 

@@ -32,13 +32,19 @@ Ball::Ball(Point position, int layer, Sequence* sequence, BallType type)
     : Obj(position, layer), sequence_(sequence), type_(type) {}
 
 Ball::Ball(const Ball& other)
-    : Obj(other), sequence_(other.sequence_), segment_(other.segment_), type_(other.type_),
-      roll_direction_(other.roll_direction_), correcting_heading_(other.correcting_heading_) {}
+    : Obj(other),
+      sequence_(other.sequence_),
+      segment_(other.segment_),
+      type_(other.type_),
+      roll_direction_(other.roll_direction_),
+      correcting_heading_(other.correcting_heading_) {}
 
 // Copying through Ball's own constructor slices off any derived part.
 Obj* Ball::clone() const { return new Ball(*this); }
 
-bool Ball::matches(int a, int b) { return colors_match(static_cast<Color>(a), static_cast<Color>(b)); }
+bool Ball::matches(int a, int b) {
+  return colors_match(static_cast<Color>(a), static_cast<Color>(b));
+}
 
 float Ball::radius() { return tunables::ball_radius.value(); }
 
@@ -87,7 +93,8 @@ bool Ball::align_heading(float max_step) {
 void Ball::place(std::int32_t segment, Point position, float moved, std::int32_t portal) {
   if (portal >= 0) {
     if (Game* g = owner_game())
-      g->emit(make_game_action<GameActionTeleportation>(GameActionType::teleportation, static_cast<int>(portal)));
+      g->emit(make_game_action<GameActionTeleportation>(GameActionType::teleportation,
+                                                        static_cast<int>(portal)));
   }
   // The heading aligns to the segment the ball is leaving, before it is set.
   if (sequence_)
@@ -115,13 +122,15 @@ bool Ball::move_next_to(const Ball& other, int side) {
   float covered = 0;
   std::int32_t portal = -1;
   const float r2 = 2 * radius();
-  const bool result = sequence_->way()->move_chord(other.position(), side == 1 ? r2 : -r2, p, covered, portal);
+  const bool result =
+      sequence_->way()->move_chord(other.position(), side == 1 ? r2 : -r2, p, covered, portal);
   place(p.index, p.point(), side == 1 ? covered : -covered, portal);
   return result;
 }
 
 bool Ball::keep_distance_from(const Ball& other, float distance) {
-  return move_along(distance - sequence_->way()->distance_between(other.way_position(), way_position()));
+  return move_along(distance -
+                    sequence_->way()->distance_between(other.way_position(), way_position()));
 }
 
 void Ball::turn_by(float angle_) { set_angle(angle() + angle_); }
@@ -174,7 +183,8 @@ float ball_contact_overlap(const Ball& a, const Ball& b) {
   const Ball* other = &b;
   if (!chained->sequence()) std::swap(chained, other);
   if (!chained->sequence()) return 0;
-  if (other->sequence() || chained->way()->hittable_at(chained->segment())) return ball_overlap(a, b);
+  if (other->sequence() || chained->way()->hittable_at(chained->segment()))
+    return ball_overlap(a, b);
   return 0;
 }
 

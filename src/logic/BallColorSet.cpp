@@ -36,7 +36,8 @@ Color BallColorSet::random() const {
   return colours[static_cast<unsigned>(platform::crt::rand()) % colours.size()];
 }
 
-RandColorForInit::RandColorForInit(const std::vector<Color>& colours) : all(colours), bag(colours) {}
+RandColorForInit::RandColorForInit(const std::vector<Color>& colours)
+    : all(colours), bag(colours) {}
 
 Color RandColorForInit::next() {
   // A leading chain of wild balls only leaves nothing to deal.

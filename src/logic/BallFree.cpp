@@ -5,12 +5,12 @@
 #include "logic/Ball.h"
 #include "logic/BallKind.h"
 #include "logic/FindBalls.h"
-#include "logic/GameAction.h"
-#include "logic/Tunables.h"
 #include "logic/Game.h"
+#include "logic/GameAction.h"
 #include "logic/GorvathRegion.h"
-#include "logic/Sequence.h"
 #include "logic/PowerBalls.h"
+#include "logic/Sequence.h"
+#include "logic/Tunables.h"
 #include "logic/Way.h"
 #include "vorsk/Ptr.h"
 
@@ -69,11 +69,18 @@ void consume_for_shot(Game* game, Sequence* s, Way* w, BallVector& removed, bool
 
 BallFree::BallFree() = default;
 
-BallFree::BallFree(Game* game_, const boost::shared_ptr<Ball>& ball_, const SpeedRecord& speed_, Point direction_,
-                   bool collides_, std::int32_t generation_, const boost::weak_ptr<GorvathRegion>& head,
+BallFree::BallFree(Game* game_, const boost::shared_ptr<Ball>& ball_, const SpeedRecord& speed_,
+                   Point direction_, bool collides_, std::int32_t generation_,
+                   const boost::weak_ptr<GorvathRegion>& head,
                    const boost::weak_ptr<GorvathRegion>& tail)
-    : game(game_), ball(ball_), speed(speed_), direction(direction_), collides(collides_), generation(generation_),
-      head_ref(head), tail_ref(tail) {
+    : game(game_),
+      ball(ball_),
+      speed(speed_),
+      direction(direction_),
+      collides(collides_),
+      generation(generation_),
+      head_ref(head),
+      tail_ref(tail) {
   ball->set_layer(1000);
   const boost::shared_ptr<Way>& contour = game->contour();
   if (!contour) return;
@@ -155,7 +162,8 @@ bool is_excluded(const std::vector<boost::weak_ptr<Ball>>& exclusions, const Bal
 void BallFree::consider(const boost::weak_ptr<Ball>& w) {
   if (!collides || !ball) return;
   const boost::shared_ptr<Ball> b = w.lock();
-  if (!b || b->color() == static_cast<int>(Color::empty) || is_excluded(exclusions, b.get())) return;
+  if (!b || b->color() == static_cast<int>(Color::empty) || is_excluded(exclusions, b.get()))
+    return;
   candidates.emplace(ball_contact_overlap(*b, *ball), w);
 }
 
@@ -244,23 +252,24 @@ bool BallFree::consume_on_collision(Ball& h) {
 
 void BallFree::take_place_of(Ball& h) {
   Sequence* s = h.sequence();
-  const boost::shared_ptr<Ball> knocked = s->insert_placeholder(h, game->shot_handle(this), placeholder);
+  const boost::shared_ptr<Ball> knocked =
+      s->insert_placeholder(h, game->shot_handle(this), placeholder);
   const boost::shared_ptr<BallEmpty> p = placeholder.lock();
   placeholder_last = p->position();
   const Point d0 = (knocked->position() - ball->position()).normalized();
   const boost::shared_ptr<Ball> prev = handle_of(*s, s->neighbour(*p, -1));
   const boost::shared_ptr<Ball> next = handle_of(*s, s->neighbour(*p, 1));
-  const Point out = ejection_direction(knocked->position(), d0, prev.get(), next.get(), 1.6f * Ball::radius());
+  const Point out =
+      ejection_direction(knocked->position(), d0, prev.get(), next.get(), 1.6f * Ball::radius());
   // The creature the ball came from: the nearest head ahead, the nearest tail behind.
   Sequence* hs = s;
   while (hs && !hs->head()) hs = game->front_neighbour(hs);
   Sequence* ts = s;
   while (ts && !ts->tail()) ts = game->rear_neighbour(ts);
-  boost::shared_ptr<BallFree> k(new BallFree(game, knocked, speed, out, true, generation + 1,
-                                             hs ? boost::weak_ptr<GorvathRegion>(hs->head())
-                                                : boost::weak_ptr<GorvathRegion>(),
-                                             ts ? boost::weak_ptr<GorvathRegion>(ts->tail())
-                                                : boost::weak_ptr<GorvathRegion>()));
+  boost::shared_ptr<BallFree> k(new BallFree(
+      game, knocked, speed, out, true, generation + 1,
+      hs ? boost::weak_ptr<GorvathRegion>(hs->head()) : boost::weak_ptr<GorvathRegion>(),
+      ts ? boost::weak_ptr<GorvathRegion>(ts->tail()) : boost::weak_ptr<GorvathRegion>()));
   if (prev) k->exclusions.push_back(prev);
   if (next) k->exclusions.push_back(next);
   k->exclusions.push_back(ball);
@@ -270,7 +279,8 @@ void BallFree::take_place_of(Ball& h) {
   speed = SpeedRecord(v, v, 0);
 }
 
-BallFree::Point BallFree::ejection_direction(Point c, Point d0, const Ball* prev, const Ball* next, float r) {
+BallFree::Point BallFree::ejection_direction(Point c, Point d0, const Ball* prev, const Ball* next,
+                                             float r) {
   std::vector<Point> directions{d0};
   std::vector<Point> obstacles;
   for (const Ball* b : {prev, next}) {
@@ -409,7 +419,8 @@ void BallFree::ride(float dt) {
   Ball* k = nullptr;
   for (const boost::weak_ptr<Ball>& w : contour_contacts) {
     const boost::shared_ptr<Ball> x = w.lock();
-    if (x && x != a && x->sequence() && x->sequence() != s && game->balls_close_across_gap(*x, *a)) k = x.get();
+    if (x && x != a && x->sequence() && x->sequence() != s && game->balls_close_across_gap(*x, *a))
+      k = x.get();
   }
   ball->position() += a->position() - anchor_last;
   anchor_last = a->position();
@@ -502,8 +513,9 @@ void BallFree::become_contour_chain() {
   }
   const SpeedRecord& rim_speed = game->contour_speed();
   const bool far_half = rim->distance_of(target) >= rim->distance_of(rim->end_position()) / 2;
-  boost::shared_ptr<Sequence> s(
-      new Sequence(game, rim, SpeedRecord(0, rim_speed.max, far_half ? rim_speed.acceleration : -rim_speed.acceleration)));
+  boost::shared_ptr<Sequence> s(new Sequence(
+      game, rim,
+      SpeedRecord(0, rim_speed.max, far_half ? rim_speed.acceleration : -rim_speed.acceleration)));
   ball->set_segment(target.index);
   ball->set_position(target.point());
   s->push_back(ball);

@@ -29,8 +29,9 @@ public:
   BallFree();
   // Aims at the place where the flight line meets the contour, or at the
   // contour end that lies nearer the direction when it meets none.
-  BallFree(Game* game, const boost::shared_ptr<Ball>& ball, const SpeedRecord& speed, Point direction, bool collides,
-           std::int32_t generation, const boost::weak_ptr<GorvathRegion>& head_ref,
+  BallFree(Game* game, const boost::shared_ptr<Ball>& ball, const SpeedRecord& speed,
+           Point direction, bool collides, std::int32_t generation,
+           const boost::weak_ptr<GorvathRegion>& head_ref,
            const boost::weak_ptr<GorvathRegion>& tail_ref);
   // Announces the ball still held; a placeholder still in a chain leaves it.
   ~BallFree() override;

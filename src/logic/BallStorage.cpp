@@ -94,7 +94,8 @@ void Game::fill_storage() {
   if (!contour() || !start_feed_way()) return;
   Sequence* leading = leading_sequence();
   if (!leading) {
-    storage_warning().entry() << "No chain on a main way to take the store's colours from" << std::endl;
+    storage_warning().entry() << "No chain on a main way to take the store's colours from"
+                              << std::endl;
     return;
   }
   RandColorForInit source(BallColorSet(*leading).colours);
@@ -102,10 +103,12 @@ void Game::fill_storage() {
   const SpeedRecord& cs = contour_speed();
   const int storage = rules().storage;
   if (storage > 0) {
-    boost::shared_ptr<Sequence> a(new Sequence(this, contour().get(), SpeedRecord(0, cs.max, -cs.acceleration)));
+    boost::shared_ptr<Sequence> a(
+        new Sequence(this, contour().get(), SpeedRecord(0, cs.max, -cs.acceleration)));
     a->add_balls(storage, 1, contour()->start_position(), 1, colours, false);
     add_sequence(a);
-    boost::shared_ptr<Sequence> b(new Sequence(this, contour().get(), SpeedRecord(0, cs.max, cs.acceleration)));
+    boost::shared_ptr<Sequence> b(
+        new Sequence(this, contour().get(), SpeedRecord(0, cs.max, cs.acceleration)));
     b->add_balls(storage, 1, contour()->end_position(), -1, colours, false);
     add_sequence(b);
   }
@@ -147,13 +150,15 @@ void Game::receive_lift_ball(const boost::shared_ptr<Ball>& b) {
     Sequence* moved = move_storage_ball(*feed->front_ball(), contour().get(), 1);
     moved->speed().set_limits(SpeedRecord(0, cs.max, -cs.acceleration));
     Ball& m = *moved->front_ball();
-    if (near_start && ball_contact_overlap(*near_start->rear_ball(), m) > 0) near_start->attach_to(m, 1);
+    if (near_start && ball_contact_overlap(*near_start->rear_ball(), m) > 0)
+      near_start->attach_to(m, 1);
   }
   if (Sequence* feed = rear_sequence_on(end_feed_way().get())) {
     Sequence* moved = move_storage_ball(*feed->front_ball(), contour().get(), -1);
     moved->speed().set_limits(cs);
     Ball& m = *moved->front_ball();
-    if (near_end && ball_contact_overlap(m, *near_end->front_ball()) > 0) near_end->attach_to(m, -1);
+    if (near_end && ball_contact_overlap(m, *near_end->front_ball()) > 0)
+      near_end->attach_to(m, -1);
   }
   const WayPosition middle = start_feed_way()->end_position();
   b->set_segment(middle.index);
@@ -167,7 +172,8 @@ void Game::update_storage() {
   if (!contour() || !start_feed_way() || !end_feed_way()) return;
   const Way* ways3[3] = {contour().get(), start_feed_way().get(), end_feed_way().get()};
   const auto is_store = [&](const Sequence* s) {
-    return !is_dropped(s) && !s->empty() && (s->way() == ways3[0] || s->way() == ways3[1] || s->way() == ways3[2]);
+    return !is_dropped(s) && !s->empty() &&
+           (s->way() == ways3[0] || s->way() == ways3[1] || s->way() == ways3[2]);
   };
   const int limit = 2 * rules().storage + 1;
   LiftSystem& lift = lift_system();
@@ -215,7 +221,8 @@ void Game::update_storage() {
 
   // 3. Colours that left the field leave the store.
   std::vector<boost::shared_ptr<Ball>> removed;
-  if (loaded && store_color(*loaded) && !field[store_color(*loaded)]) removed.push_back(plat->take_ball());
+  if (loaded && store_color(*loaded) && !field[store_color(*loaded)])
+    removed.push_back(plat->take_ball());
   const auto take = [&](Ball* b) {
     Sequence* part = nullptr;
     removed.push_back(b->sequence()->take_out(*b, part));
@@ -231,7 +238,8 @@ void Game::update_storage() {
   while (size > limit) {
     int best = -1;
     for (int c = 0; c <= last_real_color; ++c)
-      if (counts[c] > 1 && !candidates[c].empty() && (best < 0 || counts[c] > counts[best])) best = c;
+      if (counts[c] > 1 && !candidates[c].empty() && (best < 0 || counts[c] > counts[best]))
+        best = c;
     if (best < 0) break;
     --counts[best];
     take(candidates[best].back());
@@ -276,8 +284,8 @@ void Game::update_storage() {
   const Point e_point = c->end_position().point();
   const Point m_point = start_feed_way()->end_position().point();
   const float r2 = 2 * Ball::radius();
-  Sequence *feed_s = nullptr, *feed_e = nullptr, *at_start = nullptr, *near_start = nullptr, *at_end = nullptr,
-           *near_end = nullptr;
+  Sequence *feed_s = nullptr, *feed_e = nullptr, *at_start = nullptr, *near_start = nullptr,
+           *at_end = nullptr, *near_end = nullptr;
   for (const boost::shared_ptr<Sequence>& s : sequences()) {
     if (!is_store(s.get())) continue;
     if (s->way() == start_feed_way().get()) feed_s = s.get();

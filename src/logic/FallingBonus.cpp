@@ -58,7 +58,8 @@ BonusFall* make_jewel(GameBonuses& m, math::Point2<float> p) {
 BonusFall* make_letter(GameBonuses& m, math::Point2<float> p) {
   const std::vector<char> letters = m.unlit_letters();
   if (letters.empty()) return nullptr;
-  const unsigned i = static_cast<unsigned>(platform::crt::rand()) % static_cast<unsigned>(letters.size());
+  const unsigned i =
+      static_cast<unsigned>(platform::crt::rand()) % static_cast<unsigned>(letters.size());
   return new BonusLetter(&m, p, letters[i]);
 }
 
@@ -77,7 +78,8 @@ const BonusKindInfo bonus_kinds[] = {
     {BonusKind::coin, "", &make_plain<BonusCoin>},
     {BonusKind::letter, "", &make_letter},
     {BonusKind::aiming_hit, "/aiming_hit", &make_plain<BonusAimingHit>},
-    {BonusKind::sequence_acceleration, "/SequenceAcceleration", &make_plain<BonusSequenceAcceleration>},
+    {BonusKind::sequence_acceleration, "/SequenceAcceleration",
+     &make_plain<BonusSequenceAcceleration>},
 };
 
 const BonusKindInfo* kind_info(BonusKind kind) {
@@ -86,7 +88,9 @@ const BonusKindInfo* kind_info(BonusKind kind) {
   return &bonus_kinds[k - 1];
 }
 
-std::string display_name(BonusKind kind) { return SkinLookup::instance().text(bonus_name_key(kind)); }
+std::string display_name(BonusKind kind) {
+  return SkinLookup::instance().text(bonus_name_key(kind));
+}
 
 LogChannel& bonus_warning() {
   static LogChannel channel("Logic.Bonuses", log_flag_warning);
@@ -106,8 +110,8 @@ BonusFall* GameBonuses::spawn_kind(BonusKind kind, Point position) {
   if (!info) return nullptr;
   BonusFall* bonus = info->make(*this, position);
   if (!bonus) {
-    bonus_warning().entry() << "A bonus of kind " << static_cast<int>(kind) << " has nothing to carry; none dropped"
-                            << std::endl;
+    bonus_warning().entry() << "A bonus of kind " << static_cast<int>(kind)
+                            << " has nothing to carry; none dropped" << std::endl;
     return nullptr;
   }
   return drop(bonus);
@@ -121,9 +125,11 @@ BonusFall::BonusFall(GameBonuses* manager, BonusKind kind, Point position, std::
     : Obj(position, bonus_fall_layer), manager_(manager), kind_(kind), name_(std::move(name)) {
   const float pi = 3.14159265358979f;
   const float speed = tunables::bonuses_bonusfall_speed0.value() +
-                      tunables::bonuses_bonusfall_speed_inc.value() * static_cast<float>(manager->next_spawn_serial());
+                      tunables::bonuses_bonusfall_speed_inc.value() *
+                          static_cast<float>(manager->next_spawn_serial());
   // Upwards, within 45 degrees of straight up.
-  const float a = static_cast<float>(platform::crt::rand()) * (-pi / 2) * (1.0f / 32767.0f) - pi / 4;
+  const float a =
+      static_cast<float>(platform::crt::rand()) * (-pi / 2) * (1.0f / 32767.0f) - pi / 4;
   vx_ = speed * std::cos(a);
   vy_ = speed * std::sin(a);
 }
@@ -164,7 +170,8 @@ void BonusFall::on_loaded() { manager_ = game() ? &game()->bonuses() : nullptr; 
 
 void BonusFall::on_catch() {
   Game& g = owner();
-  g.emit(make_game_action<GameActionCatchBonus>(GameActionType::catch_bonus, position().x, position().y, name_));
+  g.emit(make_game_action<GameActionCatchBonus>(GameActionType::catch_bonus, position().x,
+                                                position().y, name_));
   g.emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
                                                  static_cast<int>(MedalsStatsEvent::bonus_caught)));
   effect();
@@ -178,35 +185,50 @@ Game& BonusFall::owner() const { return *manager_->game(); }
 
 // --- The kinds ---------------------------------------------------------------------
 
-BonusWildBall::BonusWildBall(GameBonuses* m, Point p) : BonusFall(m, BonusKind::wild_ball, p, display_name(BonusKind::wild_ball)) {}
-BonusSlowing::BonusSlowing(GameBonuses* m, Point p) : BonusFall(m, BonusKind::slowing, p, display_name(BonusKind::slowing)) {}
-BonusGoBack::BonusGoBack(GameBonuses* m, Point p) : BonusFall(m, BonusKind::go_back, p, display_name(BonusKind::go_back)) {}
-BonusStop::BonusStop(GameBonuses* m, Point p) : BonusFall(m, BonusKind::stop, p, display_name(BonusKind::stop)) {}
-BonusBomb::BonusBomb(GameBonuses* m, Point p) : BonusFall(m, BonusKind::bomb, p, display_name(BonusKind::bomb)) {}
-BonusLightning::BonusLightning(GameBonuses* m, Point p) : BonusFall(m, BonusKind::lightning, p, display_name(BonusKind::lightning)) {}
-BonusPullIn::BonusPullIn(GameBonuses* m, Point p) : BonusFall(m, BonusKind::pull_in, p, display_name(BonusKind::pull_in)) {}
-BonusIntensifier::BonusIntensifier(GameBonuses* m, Point p) : BonusFall(m, BonusKind::intensifier, p, display_name(BonusKind::intensifier)) {}
-BonusProgress::BonusProgress(GameBonuses* m, Point p) : BonusFall(m, BonusKind::progress, p, display_name(BonusKind::progress)) {}
+BonusWildBall::BonusWildBall(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::wild_ball, p, display_name(BonusKind::wild_ball)) {}
+BonusSlowing::BonusSlowing(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::slowing, p, display_name(BonusKind::slowing)) {}
+BonusGoBack::BonusGoBack(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::go_back, p, display_name(BonusKind::go_back)) {}
+BonusStop::BonusStop(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::stop, p, display_name(BonusKind::stop)) {}
+BonusBomb::BonusBomb(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::bomb, p, display_name(BonusKind::bomb)) {}
+BonusLightning::BonusLightning(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::lightning, p, display_name(BonusKind::lightning)) {}
+BonusPullIn::BonusPullIn(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::pull_in, p, display_name(BonusKind::pull_in)) {}
+BonusIntensifier::BonusIntensifier(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::intensifier, p, display_name(BonusKind::intensifier)) {}
+BonusProgress::BonusProgress(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::progress, p, display_name(BonusKind::progress)) {}
 BonusCoin::BonusCoin(GameBonuses* m, Point p)
     : BonusFall(m, BonusKind::coin, p, std::to_string(tunables::bonuses_points_for_coin.value())) {}
-BonusAimingHit::BonusAimingHit(GameBonuses* m, Point p) : BonusFall(m, BonusKind::aiming_hit, p, display_name(BonusKind::aiming_hit)) {}
+BonusAimingHit::BonusAimingHit(GameBonuses* m, Point p)
+    : BonusFall(m, BonusKind::aiming_hit, p, display_name(BonusKind::aiming_hit)) {}
 BonusSequenceAcceleration::BonusSequenceAcceleration(GameBonuses* m, Point p)
-    : BonusFall(m, BonusKind::sequence_acceleration, p, display_name(BonusKind::sequence_acceleration)) {}
+    : BonusFall(m, BonusKind::sequence_acceleration, p,
+                display_name(BonusKind::sequence_acceleration)) {}
 BonusColorBomb::BonusColorBomb(GameBonuses* m, Point p, int color)
     : BonusFall(m, BonusKind::color_bomb, p, display_name(BonusKind::color_bomb)), color_(color) {}
 BonusJewel::BonusJewel(GameBonuses* m, Point p, int grade)
     : BonusFall(m, BonusKind::jewel, p, std::to_string(value_of(grade))), grade_(grade) {}
 BonusLetter::BonusLetter(GameBonuses* m, Point p, char letter)
-    : BonusFall(m, BonusKind::letter, p, std::to_string(tunables::bonuses_points_for_letter.value())), letter_(letter) {}
+    : BonusFall(m, BonusKind::letter, p,
+                std::to_string(tunables::bonuses_points_for_letter.value())),
+      letter_(letter) {}
 
 int BonusJewel::value_of(int grade) {
-  return tunables::bonuses_points_for_jewel.value() + grade * tunables::bonuses_increment_points_for_jewel.value();
+  return tunables::bonuses_points_for_jewel.value() +
+         grade * tunables::bonuses_increment_points_for_jewel.value();
 }
 
 void BonusWildBall::effect() {
   Game& g = owner();
-  boost::shared_ptr<Ball> ball(
-      new Ball(Point(), 3000, BallType(static_cast<std::int32_t>(BallKind::plain), static_cast<std::int32_t>(Color::wild))));
+  boost::shared_ptr<Ball> ball(new Ball(Point(), 3000,
+                                        BallType(static_cast<std::int32_t>(BallKind::plain),
+                                                 static_cast<std::int32_t>(Color::wild))));
   g.add_obj(ball);
   if (g.platform()) g.platform()->set_ball(ball);
 }
@@ -225,8 +247,8 @@ void BonusGoBack::effect() {
 
 void BonusStop::effect() {
   Game& g = owner();
-  g.bonuses().add_timed(
-      boost::shared_ptr<BonusBase>(new BonusSpeed(&g, TimedBonusSlot::stop, tunables::bonus_speed_time_stop.value())));
+  g.bonuses().add_timed(boost::shared_ptr<BonusBase>(
+      new BonusSpeed(&g, TimedBonusSlot::stop, tunables::bonus_speed_time_stop.value())));
 }
 
 void BonusBomb::effect() {
@@ -266,7 +288,9 @@ void BonusIntensifier::effect() {
   if (!applier->apply()) g.bonuses().add_timed(applier);
 }
 
-void BonusProgress::effect() { owner().add_mission_progress(tunables::bonuses_progress_increment.value()); }
+void BonusProgress::effect() {
+  owner().add_mission_progress(tunables::bonuses_progress_increment.value());
+}
 
 void BonusJewel::effect() { owner().add_points(value_of(grade_)); }
 

@@ -87,14 +87,14 @@ private:
 };
 
 // The kinds without a field of their own.
-#define VORSK_ZV_PLAIN_BONUS(Name)                                                                             \
-  class Name : public BonusFall {                                                                              \
-  public:                                                                                                      \
-    Name() = default;                                                                                          \
-    Name(GameBonuses* manager, Point position);                                                                \
-                                                                                                               \
-  protected:                                                                                                   \
-    void effect() override;                                                                                    \
+#define VORSK_ZV_PLAIN_BONUS(Name)              \
+  class Name : public BonusFall {               \
+  public:                                       \
+    Name() = default;                           \
+    Name(GameBonuses* manager, Point position); \
+                                                \
+  protected:                                    \
+    void effect() override;                     \
   };
 
 VORSK_ZV_PLAIN_BONUS(BonusWildBall)

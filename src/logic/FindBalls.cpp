@@ -30,7 +30,8 @@ void FindBalls::run() {
     }
   }
   for (const boost::shared_ptr<BallFree>& shot : game->shots())
-    if (!game->is_dropped(shot.get()) && shot->ball && test(*shot->ball)) shots.push_back(shot.get());
+    if (!game->is_dropped(shot.get()) && shot->ball && test(*shot->ball))
+      shots.push_back(shot.get());
 }
 
 bool FindBalls::found_on_main_way() const {
@@ -67,7 +68,8 @@ void FindBalls::consume() {
   shots.clear();
 }
 
-FindBallsInCircle_WithOutEntryWay::FindBallsInCircle_WithOutEntryWay(Game* game, math::Point2<float> centre,
+FindBallsInCircle_WithOutEntryWay::FindBallsInCircle_WithOutEntryWay(Game* game,
+                                                                     math::Point2<float> centre,
                                                                      float radius)
     : FindBalls(game), cx(centre.x), cy(centre.y), radius2(radius * radius) {}
 
@@ -85,12 +87,13 @@ bool FindBallsInRect_WithOutEntryWay::test(const Ball& ball) const {
   return !on_entry_way(ball) && rect.contains(ball.position());
 }
 
-FindBallsWithColorInRect_WithOutEntryWay::FindBallsWithColorInRect_WithOutEntryWay(Game* game, const AreaRect& rect,
-                                                                                   Color colour)
+FindBallsWithColorInRect_WithOutEntryWay::FindBallsWithColorInRect_WithOutEntryWay(
+    Game* game, const AreaRect& rect, Color colour)
     : FindBalls(game), rect(rect), colour(colour) {}
 
 bool FindBallsWithColorInRect_WithOutEntryWay::test(const Ball& ball) const {
-  return !on_entry_way(ball) && ball.color() == static_cast<int>(colour) && rect.contains(ball.position());
+  return !on_entry_way(ball) && ball.color() == static_cast<int>(colour) &&
+         rect.contains(ball.position());
 }
 
 } // namespace vorsk::zv::logic

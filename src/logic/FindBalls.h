@@ -20,7 +20,9 @@ class Game;
 // Left and top inclusive, right and bottom exclusive.
 struct AreaRect {
   float left = 0, top = 0, right = 0, bottom = 0;
-  bool contains(math::Point2<float> p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
+  bool contains(math::Point2<float> p) const {
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+  }
 };
 
 class FindBalls {

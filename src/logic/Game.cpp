@@ -9,9 +9,9 @@
 #include "logic/BallFree.h"
 #include "logic/BallStorage.h"
 #include "logic/GameBonuses.h"
-#include "logic/LiftSystem.h"
 #include "logic/GameBuilder.h"
 #include "logic/GorvathRegion.h"
+#include "logic/LiftSystem.h"
 #include "logic/Medals.h"
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
@@ -224,7 +224,8 @@ const boost::shared_ptr<Mission>& Game::mission() const { return impl_->mission;
 float Game::mission_progress() const { return impl_->mission ? impl_->mission->progress() : 0.0f; }
 
 void Game::add_mission_progress(float x) {
-  if (!impl_->mission) throw_logic_error(VORSK_HERE("vorsk::zv::logic::Game::add_mission_progress"), "No mission");
+  if (!impl_->mission)
+    throw_logic_error(VORSK_HERE("vorsk::zv::logic::Game::add_mission_progress"), "No mission");
   impl_->mission->add_raw_progress(x);
 }
 
@@ -248,14 +249,16 @@ void Game::add_way(const boost::shared_ptr<Way>& way) {
   way->set_open();
   // A way without its own settings reads default ones rather than past the list.
   if (impl_->way_settings.size() < impl_->ways.size()) {
-    game_warning().entry() << "Way " << impl_->ways.size() - 1 << " has no settings; using defaults" << std::endl;
+    game_warning().entry() << "Way " << impl_->ways.size() - 1 << " has no settings; using defaults"
+                           << std::endl;
     impl_->way_settings.resize(impl_->ways.size());
   }
 }
 
 void Game::set_contour(const boost::shared_ptr<Way>& contour) {
   impl_->contour = contour;
-  const StorageWays w = make_storage_ways(*contour, impl_->rules.storage, impl_->rules.field_height);
+  const StorageWays w =
+      make_storage_ways(*contour, impl_->rules.storage, impl_->rules.field_height);
   impl_->start_feed_way = w.start_feed;
   impl_->end_feed_way = w.end_feed;
   impl_->lift_way = w.lift;
@@ -298,7 +301,9 @@ void Game::remove_obj(boost::weak_ptr<Obj> o) {
 
 void Game::obj_changed(Obj* o) { impl_->on_obj_changed(o); }
 
-void Game::emit(const boost::shared_ptr<GameAction>& action) { emit_game_action(impl_->on_game_action, action); }
+void Game::emit(const boost::shared_ptr<GameAction>& action) {
+  emit_game_action(impl_->on_game_action, action);
+}
 
 Game::Point Game::aim_point() { return impl_->aim_point_provider(); }
 
@@ -420,7 +425,8 @@ boost::shared_ptr<BallFree> Game::shot_handle(const BallFree* b) const {
 boost::shared_ptr<Way> Game::way_handle(const Way* w) const {
   for (const boost::shared_ptr<Way>& c : impl_->ways)
     if (c.get() == w) return c;
-  for (const boost::shared_ptr<Way>* c : {&impl_->contour, &impl_->lift_way, &impl_->start_feed_way})
+  for (const boost::shared_ptr<Way>* c :
+       {&impl_->contour, &impl_->lift_way, &impl_->start_feed_way})
     if (c->get() == w) return *c;
   return impl_->end_feed_way;
 }
@@ -440,7 +446,8 @@ const boost::shared_ptr<Way>& Game::end_feed_way() const { return impl_->end_fee
 const WaySettings& Game::way_settings(const Way* w) const {
   for (std::size_t i = 0; i < impl_->ways.size(); ++i)
     if (impl_->ways[i].get() == w && i < impl_->way_settings.size()) return impl_->way_settings[i];
-  throw_logic_error(VORSK_HERE("vorsk::zv::logic::Game::way_settings"), "Way settings asked for a way that is not a main way");
+  throw_logic_error(VORSK_HERE("vorsk::zv::logic::Game::way_settings"),
+                    "Way settings asked for a way that is not a main way");
 }
 
 void Game::forget_region(GorvathRegion* region) { impl_->medals_stats->remove(region); }
@@ -449,8 +456,8 @@ void Game::forget_region(GorvathRegion* region) { impl_->medals_stats->remove(re
 
 void Game::on_head_and_tail_destroyed() {
   impl_->medals_stats->gorvaths_destroying_sublevel = 0;
-  emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
-                                               static_cast<int>(MedalsStatsEvent::gorvath_run_broken)));
+  emit(make_game_action<GameActionMedalsStats>(
+      GameActionType::medals_stats, static_cast<int>(MedalsStatsEvent::gorvath_run_broken)));
 }
 
 } // namespace vorsk::zv::logic

@@ -215,8 +215,8 @@ public:
   // A shot in flight removed by a bomb or a lightning: the removal effect only.
   void consume_shot_ball(const boost::shared_ptr<Ball>& b);
   // A shot knocked the creature of this head and tail; counted while both live.
-  void knock_gorvath(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
-                     Color colour);
+  void knock_gorvath(const boost::weak_ptr<GorvathRegion>& head,
+                     const boost::weak_ptr<GorvathRegion>& tail, Color colour);
 
   // --- Input (GameInput.cpp) ----------------------------------------------
   void move_platform(float x);

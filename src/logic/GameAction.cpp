@@ -12,7 +12,8 @@ GameAction::GameAction(int type_, const boost::shared_ptr<GameActionData>& data_
 GameAction::GameAction(GameActionType type_, const boost::shared_ptr<GameActionData>& data_)
     : data(data_), type(static_cast<int>(type_)) {}
 
-void emit_game_action(const GameActionCallback& receiver, const boost::shared_ptr<GameAction>& action) {
+void emit_game_action(const GameActionCallback& receiver,
+                      const boost::shared_ptr<GameAction>& action) {
   receiver(action);
 }
 
@@ -43,14 +44,15 @@ GameActionSequenceRoll::GameActionSequenceRoll(float speed_) : speed(speed_) {}
 
 GameActionLetterActivate::GameActionLetterActivate(int index_) : index(index_) {}
 
-GameActionLevelCompleteEffect::GameActionLevelCompleteEffect(int layer_, float x_, float y_, int final_,
-                                                             int points_)
+GameActionLevelCompleteEffect::GameActionLevelCompleteEffect(int layer_, float x_, float y_,
+                                                             int final_, int points_)
     : layer(layer_), x(x_), y(y_), final(final_), points(points_) {}
 
 GameActionLevelCompleteEffectStart::GameActionLevelCompleteEffectStart(float duration_)
     : duration(duration_) {}
 
-GameActionHeadAndTailDestroing::GameActionHeadAndTailDestroing(float x1_, float y1_, float x2_, float y2_)
+GameActionHeadAndTailDestroing::GameActionHeadAndTailDestroing(float x1_, float y1_, float x2_,
+                                                               float y2_)
     : x1(x1_), y1(y1_), x2(x2_), y2(y2_) {}
 
 GameActionAimingHit::GameActionAimingHit(int intensive_) : intensive(intensive_) {}
@@ -64,7 +66,8 @@ GameActionMedalsStats::GameActionMedalsStats(int event_) : event(event_) {}
 
 namespace {
 
-#define ACTION(code, record) {GameActionType::code, #code, record}
+#define ACTION(code, record) \
+  { GameActionType::code, #code, record }
 const GameActionTypeInfo type_table[game_action_type_count] = {
     ACTION(points, &typeid(GameActionPoints)),
     ACTION(consuming_balls, &typeid(GameActionConsumingBalls)),

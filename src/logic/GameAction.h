@@ -76,7 +76,8 @@ using GameActionCallback = boost::function<void(boost::shared_ptr<GameAction>)>;
 
 // Hands the action to the receiver. An empty receiver raises
 // boost::bad_function_call: a game is always wired before it runs.
-void emit_game_action(const GameActionCallback& receiver, const boost::shared_ptr<GameAction>& action);
+void emit_game_action(const GameActionCallback& receiver,
+                      const boost::shared_ptr<GameAction>& action);
 
 // An optional value of the points record: a present flag and a number.
 struct GameActionOptional {
@@ -208,8 +209,8 @@ const GameActionTypeInfo* game_action_type_info(int type);
 // Builds the record from the arguments and the action around it.
 template <class Record, class... Args>
 boost::shared_ptr<GameAction> make_game_action(GameActionType type, Args&&... args) {
-  return boost::shared_ptr<GameAction>(
-      new GameAction(type, boost::shared_ptr<GameActionData>(new Record(static_cast<Args&&>(args)...))));
+  return boost::shared_ptr<GameAction>(new GameAction(
+      type, boost::shared_ptr<GameActionData>(new Record(static_cast<Args&&>(args)...))));
 }
 // An action without a record.
 boost::shared_ptr<GameAction> make_game_action(GameActionType type);

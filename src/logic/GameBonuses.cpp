@@ -30,9 +30,13 @@ constexpr const char* bonus_word_key = "menu/bonus_word";
 } // namespace
 
 GameBonuses::GameBonuses(Game* game)
-    : game_(game), timed_(timed_slot_count), next_explosion_time_(infinity), effect_end_time_(infinity) {
+    : game_(game),
+      timed_(timed_slot_count),
+      next_explosion_time_(infinity),
+      effect_end_time_(infinity) {
   const std::string word = SkinLookup::instance().text(bonus_word_key);
-  if (word.empty()) bonus_warning().entry() << "The bonus word is empty; no letters will drop" << std::endl;
+  if (word.empty())
+    bonus_warning().entry() << "The bonus word is empty; no letters will drop" << std::endl;
   words_.push_back(boost::shared_ptr<BonusWord>(new BonusWordLife(game, word.c_str())));
 }
 
@@ -86,7 +90,8 @@ void GameBonuses::end_shot() {
 void GameBonuses::chain_end_test() {
   int pending = 0;
   for (const boost::shared_ptr<Sequence>& s : game_->sequences()) {
-    if (game_->is_dropped(s.get()) || !game_->is_main_way(s->way()) || s->tail() || s->empty()) continue;
+    if (game_->is_dropped(s.get()) || !game_->is_main_way(s->way()) || s->tail() || s->empty())
+      continue;
     Sequence* rear = game_->rear_neighbour(s.get());
     if (!rear || rear->empty() || !Sequence::ends_match(*rear, *s)) continue;
     Ball* start = nullptr;
@@ -140,14 +145,16 @@ BonusFall* GameBonuses::spawn_bonus(Point position) {
   const BonusKind kind = draw_kind();
   const int k = static_cast<int>(kind);
   if (k < 1 || k >= bonus_kind_count) {
-    bonus_warning().entry() << "No bonus of kind " << k << " can drop (weights: " << weights_.size() << ")"
-                            << std::endl;
+    bonus_warning().entry() << "No bonus of kind " << k << " can drop (weights: " << weights_.size()
+                            << ")" << std::endl;
     return nullptr;
   }
   return spawn_kind(kind, position);
 }
 
-BonusFall* GameBonuses::spawn_jewel(Point position) { return spawn_kind(BonusKind::jewel, position); }
+BonusFall* GameBonuses::spawn_jewel(Point position) {
+  return spawn_kind(BonusKind::jewel, position);
+}
 
 BonusFall* GameBonuses::spawn_coin(Point position) { return spawn_kind(BonusKind::coin, position); }
 
@@ -180,7 +187,9 @@ void GameBonuses::end_go_back_and_stop() {
   timed_[static_cast<int>(TimedBonusSlot::stop)].reset();
 }
 
-void GameBonuses::end_intensifier() { timed_[static_cast<int>(TimedBonusSlot::intensifier)].reset(); }
+void GameBonuses::end_intensifier() {
+  timed_[static_cast<int>(TimedBonusSlot::intensifier)].reset();
+}
 
 bool GameBonuses::is_active(TimedBonusSlot slot) const {
   const int i = static_cast<int>(slot);
@@ -210,8 +219,8 @@ void GameBonuses::update_falling(float dt) {
       game_->remove_obj(bonus);
       it = falling_.erase(it);
       if (bonus->kind() != BonusKind::sequence_acceleration)
-        game_->emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
-                                                            static_cast<int>(MedalsStatsEvent::bonus_missed)));
+        game_->emit(make_game_action<GameActionMedalsStats>(
+            GameActionType::medals_stats, static_cast<int>(MedalsStatsEvent::bonus_missed)));
     } else if (platform && platform->contains(p)) {
       bonus->on_catch();
       game_->remove_obj(bonus);

@@ -26,7 +26,8 @@ struct ColourMedal {
 // In the order they are tested: a later grade overrides an earlier one.
 constexpr ColourMedal colour_medals[] = {
     {Color::red, MedalKind::consume_red, MedalKind::sniper_shot_red, &MedalsStats::sniper_red},
-    {Color::white, MedalKind::consume_white, MedalKind::sniper_shot_white, &MedalsStats::sniper_white},
+    {Color::white, MedalKind::consume_white, MedalKind::sniper_shot_white,
+     &MedalsStats::sniper_white},
     {Color::grey, MedalKind::consume_grey, MedalKind::sniper_shot_grey, &MedalsStats::sniper_grey},
 };
 
@@ -57,9 +58,10 @@ void Game::consume_balls(const ConsumeInfo& info) {
   GameBonuses& manager = bonuses();
 
   if (info.gorvath_destroyed) {
-    emit(make_game_action<GameActionMedalsStats>(GameActionType::medals_stats,
-                                                 static_cast<int>(MedalsStatsEvent::gorvath_destroyed)));
-    const int grade = count_and_grade(stats.gorvaths_destroying_sublevel, MedalKind::gorvaths_destroying_sublevel);
+    emit(make_game_action<GameActionMedalsStats>(
+        GameActionType::medals_stats, static_cast<int>(MedalsStatsEvent::gorvath_destroyed)));
+    const int grade = count_and_grade(stats.gorvaths_destroying_sublevel,
+                                      MedalKind::gorvaths_destroying_sublevel);
     if (grade >= 0)
       emit_medal(*this, static_cast<int>(MedalKind::gorvaths_destroying_sublevel), grade,
                  stats.gorvaths_destroying_sublevel);
@@ -69,13 +71,15 @@ void Game::consume_balls(const ConsumeInfo& info) {
     MedalGrade medal;
     for (const ColourMedal& c : colour_medals) {
       if (!is_majority(balls, c.colour)) continue;
-      const int grade = medal_grade(static_cast<int>(c.consume), static_cast<unsigned>(n), medal_thresholds);
+      const int grade =
+          medal_grade(static_cast<int>(c.consume), static_cast<unsigned>(n), medal_thresholds);
       if (grade >= 0) medal = MedalGrade{static_cast<int>(c.consume), grade};
     }
     if (medal.grade >= 0) emit_medal(*this, medal.kind, medal.grade, n);
   }
 
-  const bool new_combo = manager.count_consumption(info.from_shot, info.award_points && info.by_player);
+  const bool new_combo =
+      manager.count_consumption(info.from_shot, info.award_points && info.by_player);
   const int combo = manager.combo();
   const int chain = manager.chain();
 
@@ -84,7 +88,8 @@ void Game::consume_balls(const ConsumeInfo& info) {
     if (new_combo && combo > 1) score += 100 * (combo - 1);
     if (chain > 1) score *= chain;
     score *= info.indirect + 1;
-    if (info.high_speed) score += n * static_cast<int>(tunables::bonuses_high_speed_bonus_increment.value());
+    if (info.high_speed)
+      score += n * static_cast<int>(tunables::bonuses_high_speed_bonus_increment.value());
   }
 
   if (info.advance_mission && mission()) mission()->add_progress(n);
@@ -94,9 +99,10 @@ void Game::consume_balls(const ConsumeInfo& info) {
   const Point where = middle.position();
 
   if (info.by_player) {
-    const float weight = is_main_way(info.way)
-                             ? (info.tails_ahead * way_settings(info.way).bonus_increment_for_seqs + 1) * n
-                             : static_cast<float>(n);
+    const float weight =
+        is_main_way(info.way)
+            ? (info.tails_ahead * way_settings(info.way).bonus_increment_for_seqs + 1) * n
+            : static_cast<float>(n);
     // A group at or below the platform's line loses the drop.
     const bool above = platform() && where.y < platform()->position().y;
     if (bonus_counter().advance(weight) && above) manager.spawn_bonus(where);
@@ -110,10 +116,12 @@ void Game::consume_balls(const ConsumeInfo& info) {
     const int grade = count_and_grade(stats.jewels, MedalKind::jewels);
     if (grade >= 0) jewel_grade = grade;
   }
-  if (jewel_grade >= 0) emit_medal(*this, static_cast<int>(MedalKind::jewels), jewel_grade, stats.jewels);
+  if (jewel_grade >= 0)
+    emit_medal(*this, static_cast<int>(MedalKind::jewels), jewel_grade, stats.jewels);
 
   if (info.award_points) {
-    boost::shared_ptr<GameActionPoints> record(new GameActionPoints(where.x, where.y, middle.color(), score));
+    boost::shared_ptr<GameActionPoints> record(
+        new GameActionPoints(where.x, where.y, middle.color(), score));
     if (info.by_player) {
       if (new_combo && combo > 1) record->combo = {true, combo};
       if (chain > 1) record->chain = {true, chain};
@@ -137,7 +145,8 @@ void Game::consume_balls(const ConsumeInfo& info) {
     }
     if (record->indirect.present) {
       const int grade = count_and_grade(stats.indirect, MedalKind::indirect);
-      if (grade >= 0) emit_medal(*this, static_cast<int>(MedalKind::indirect), grade, stats.indirect);
+      if (grade >= 0)
+        emit_medal(*this, static_cast<int>(MedalKind::indirect), grade, stats.indirect);
     }
   }
 
@@ -148,8 +157,8 @@ void Game::consume_shot_ball(const boost::shared_ptr<Ball>& b) {
   emit(make_game_action<GameActionConsumingBalls>(GameActionType::consuming_balls, BallVector{b}));
 }
 
-void Game::knock_gorvath(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
-                         Color colour) {
+void Game::knock_gorvath(const boost::weak_ptr<GorvathRegion>& head,
+                         const boost::weak_ptr<GorvathRegion>& tail, Color colour) {
   if (head.expired() || tail.expired()) return;
   std::int32_t count = 0;
   const MedalGrade medal = medals_stats()->knock(head, tail, colour, count);

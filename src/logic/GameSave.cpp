@@ -145,15 +145,20 @@ void Game::load(io::IStream& in) {
   // chain on a way the game does not hold.
   const auto known_way = [&m](const Way* w) {
     if (!w) return false;
-    for (const boost::shared_ptr<Way>* c : {&m.contour, &m.lift_way, &m.start_feed_way, &m.end_feed_way})
+    for (const boost::shared_ptr<Way>* c :
+         {&m.contour, &m.lift_way, &m.start_feed_way, &m.end_feed_way})
       if (c->get() == w) return true;
-    return std::any_of(m.ways.begin(), m.ways.end(), [w](const boost::shared_ptr<Way>& c) { return c.get() == w; });
+    return std::any_of(m.ways.begin(), m.ways.end(),
+                       [w](const boost::shared_ptr<Way>& c) { return c.get() == w; });
   };
-  refuse(in, std::any_of(m.ways.begin(), m.ways.end(), [](const boost::shared_ptr<Way>& w) { return !w; }));
-  refuse(in, std::any_of(m.sequences.begin(), m.sequences.end(), [&](const boost::shared_ptr<Sequence>& s) {
-           return !s || s->empty() || !known_way(s->way());
-         }));
-  refuse(in, std::any_of(m.shots.begin(), m.shots.end(), [](const boost::shared_ptr<BallFree>& b) { return !b; }));
+  refuse(in, std::any_of(m.ways.begin(), m.ways.end(),
+                         [](const boost::shared_ptr<Way>& w) { return !w; }));
+  refuse(in, std::any_of(m.sequences.begin(), m.sequences.end(),
+                         [&](const boost::shared_ptr<Sequence>& s) {
+                           return !s || s->empty() || !known_way(s->way());
+                         }));
+  refuse(in, std::any_of(m.shots.begin(), m.shots.end(),
+                         [](const boost::shared_ptr<BallFree>& b) { return !b; }));
   refuse(in, m.phase < playing || m.phase > completing);
 
   bonuses().load(in, this);
@@ -172,8 +177,8 @@ void Game::load(io::IStream& in) {
   // A save with more ways than this sub-level has settings runs on defaults
   // rather than reading past them.
   if (m.way_settings.size() < m.ways.size()) {
-    save_warning().entry() << "Saved game has " << m.ways.size() << " ways but " << m.way_settings.size()
-                           << " way settings; using defaults" << std::endl;
+    save_warning().entry() << "Saved game has " << m.ways.size() << " ways but "
+                           << m.way_settings.size() << " way settings; using defaults" << std::endl;
     m.way_settings.resize(m.ways.size());
   }
   m.next_spawn_time.resize(m.ways.size(), 0.0f);

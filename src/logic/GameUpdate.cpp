@@ -92,7 +92,8 @@ void Game::run_spawner() {
     const WayPosition& roll_in = w->roll_in_position();
     if (!w->is_ahead(roll_in, s->front_ball()->way_position())) continue;
     const boost::shared_ptr<GorvathRegion>& h = s->head();
-    if (!h->is_latched() && !w->is_ahead(roll_in, WayPosition(h->segment(), h->position()))) continue;
+    if (!h->is_latched() && !w->is_ahead(roll_in, WayPosition(h->segment(), h->position())))
+      continue;
     boost::shared_ptr<GorvathRegion> head = s->take_head();
     while (!s->tail()) {
       Sequence* r = rear_neighbour(s);
@@ -110,7 +111,9 @@ void Game::run_spawner() {
     const std::int32_t home = ++m.medals_stats->gorvaths_back_home;
     const int kind = static_cast<int>(MedalKind::gorvaths_back_home);
     const int grade = medal_grade(kind, static_cast<unsigned>(home), medal_exact);
-    if (grade >= 0) emit(make_game_action<GameActionMedal>(GameActionType::medal, kind, grade, static_cast<int>(home)));
+    if (grade >= 0)
+      emit(make_game_action<GameActionMedal>(GameActionType::medal, kind, grade,
+                                             static_cast<int>(home)));
   }
 
   const std::size_t n = m.ways.size();
@@ -122,23 +125,27 @@ void Game::run_spawner() {
       if (m.ways[i].get() != s->way()) continue;
       counted[i] = true;
       balls[i] += static_cast<int>(s->size());
-      if (s->way()->distance_past_roll_in(s->rear_ball()->way_position()) < m.way_settings[i].path_for_next_sequence)
+      if (s->way()->distance_past_roll_in(s->rear_ball()->way_position()) <
+          m.way_settings[i].path_for_next_sequence)
         busy[i] = true;
     }
   }
   const unsigned small = tunables::sequence_size_small_seq.value();
   for (std::size_t i = n; i-- > 0;) {
     if (i >= m.next_spawn_time.size()) m.next_spawn_time.resize(i + 1, 0.0f);
-    if (m.time < m.next_spawn_time[i] && counted[i] && static_cast<unsigned>(balls[i]) > small && busy[i]) continue;
+    if (m.time < m.next_spawn_time[i] && counted[i] && static_cast<unsigned>(balls[i]) > small &&
+        busy[i])
+      continue;
     const WaySettings& w = m.way_settings[i];
     // Sub-level data without a chain size would make an empty chain.
     if (w.sequences_size <= 0) {
-      update_warning().entry() << "Way " << i << " has chain size " << w.sequences_size << "; no chain spawned"
-                             << std::endl;
+      update_warning().entry() << "Way " << i << " has chain size " << w.sequences_size
+                               << "; no chain spawned" << std::endl;
       continue;
     }
     m.next_spawn_time[i] = m.time + w.sequences_dtime;
-    Sequence* s = spawn_sequence(m.ways[i].get(), w.sequences_size, w.sequences_uniformity, &random_color);
+    Sequence* s =
+        spawn_sequence(m.ways[i].get(), w.sequences_size, w.sequences_uniformity, &random_color);
     s->speed() = w.speed_roll_out;
     s->make_regions();
   }
@@ -166,7 +173,8 @@ void Game::completion_roll_back() {
     }
   }
   bonuses().start_level_complete_effect();
-  if (!any && bonuses().falling().empty() && bonuses().is_level_complete_effect_over()) m.mission->complete();
+  if (!any && bonuses().falling().empty() && bonuses().is_level_complete_effect_over())
+    m.mission->complete();
 }
 
 void Game::roll_in() {
@@ -197,11 +205,13 @@ void Game::roll_in() {
       const boost::shared_ptr<Ball> b = s->take_out(*s->front_ball(), part);
       remove_obj(b);
       if (s->empty())
-        emit(make_game_action<GameActionSequenceRollInComplete>(GameActionType::sequence_roll_in_complete, s->way()));
+        emit(make_game_action<GameActionSequenceRollInComplete>(
+            GameActionType::sequence_roll_in_complete, s->way()));
     }
   }
   if (any) return;
-  if (m.life_lost_time == infinity) m.life_lost_time = m.time + tunables::game_delay_after_roll_in_last.value();
+  if (m.life_lost_time == infinity)
+    m.life_lost_time = m.time + tunables::game_delay_after_roll_in_last.value();
   if (m.time < m.life_lost_time) return;
   if (m.lives <= 0) {
     if (m.mission) m.mission->fail();

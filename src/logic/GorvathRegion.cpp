@@ -17,14 +17,16 @@ constexpr float pi = 3.1415927f;
 
 void emit_teleportation(std::int32_t portal, Game* game) {
   if (portal >= 0 && game)
-    game->emit(make_game_action<GameActionTeleportation>(GameActionType::teleportation, static_cast<int>(portal)));
+    game->emit(make_game_action<GameActionTeleportation>(GameActionType::teleportation,
+                                                         static_cast<int>(portal)));
 }
 
 } // namespace
 
 GorvathRegion::GorvathRegion() : Obj(math::Point2<float>(0, 0), -1) {}
 
-GorvathRegion::GorvathRegion(std::int32_t kind, Sequence* sequence) : Obj(math::Point2<float>(0, 0), -1), kind_(kind) {
+GorvathRegion::GorvathRegion(std::int32_t kind, Sequence* sequence)
+    : Obj(math::Point2<float>(0, 0), -1), kind_(kind) {
   attach(sequence);
 }
 
@@ -68,7 +70,8 @@ void GorvathRegion::align() {
   const boost::shared_ptr<Ball> b = ball_.lock();
   if (!b) return;
   const float r = Ball::radius();
-  const float a = kind_ == head ? r + tunables::gorvath_head_offset.value() : -(r + tunables::gorvath_tail_offset.value());
+  const float a = kind_ == head ? r + tunables::gorvath_head_offset.value()
+                                : -(r + tunables::gorvath_tail_offset.value());
   const Way& way = *sequence_->way();
   WayPosition place = b->way_position();
   float covered = 0;
@@ -90,7 +93,8 @@ void GorvathRegion::drift(float dt) {
   const float r = Ball::radius();
   const float gap = kind_ == head ? way.distance_of(place) - way.distance_of(e->way_position())
                                   : way.distance_of(e->way_position()) - way.distance_of(place);
-  const float reach = r + (kind_ == head ? tunables::gorvath_head_offset.value() : tunables::gorvath_tail_offset.value());
+  const float reach = r + (kind_ == head ? tunables::gorvath_head_offset.value()
+                                         : tunables::gorvath_tail_offset.value());
   if (reach > gap) {
     for (const boost::shared_ptr<Ball>& h : sequence_->balls())
       if (h.get() == e) ball_ = h;
@@ -101,7 +105,8 @@ void GorvathRegion::drift(float dt) {
 void GorvathRegion::turn_and_place(const WayPosition& place, float step) {
   float target;
   if (const boost::shared_ptr<Ball> b = ball_.lock()) {
-    const math::Point2<float> v = kind_ == head ? position() - b->position() : b->position() - position();
+    const math::Point2<float> v =
+        kind_ == head ? position() - b->position() : b->position() - position();
     target = std::atan2(v.x, v.y);
   } else {
     target = sequence_->way()->angle_at(segment_);

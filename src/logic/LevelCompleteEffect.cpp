@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "logic/Ball.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GameBonuses.h"
-#include "logic/Ball.h"
 #include "logic/Sequence.h"
 #include "logic/Tunables.h"
 #include "logic/Way.h"
@@ -56,8 +56,8 @@ void GameBonuses::update_level_complete_effect() {
       WayPosition& at = effect_positions_[i];
       const WayPosition& lead = lead_positions_[i];
       if (way->is_ahead(at, lead)) {
-        game_->emit(make_game_action<GameActionLevelCompleteEffect>(GameActionType::level_complete_effect,
-                                                                    way->layer_at(at.index), at.x, at.y, 0, 0));
+        game_->emit(make_game_action<GameActionLevelCompleteEffect>(
+            GameActionType::level_complete_effect, way->layer_at(at.index), at.x, at.y, 0, 0));
         float back = -step;
         std::int32_t portal = -1;
         way->move_along(at, back, portal);
@@ -67,11 +67,12 @@ void GameBonuses::update_level_complete_effect() {
         const std::int32_t points =
             level_complete_points(left, tunables::level_complete_effect_points_for_path.value());
         if (!std::isfinite(left))
-          effect_warning().entry() << "Way " << i << " has no finish; its path pays nothing" << std::endl;
+          effect_warning().entry()
+              << "Way " << i << " has no finish; its path pays nothing" << std::endl;
         game_->add_points(points);
-        game_->emit(make_game_action<GameActionLevelCompleteEffect>(GameActionType::level_complete_effect,
-                                                                    way->layer_at(lead.index), lead.x, lead.y, 1,
-                                                                    points));
+        game_->emit(make_game_action<GameActionLevelCompleteEffect>(
+            GameActionType::level_complete_effect, way->layer_at(lead.index), lead.x, lead.y, 1,
+            points));
       }
     }
   }
@@ -88,8 +89,8 @@ void GameBonuses::start_level_complete_effect() {
     if (effect_end_time_ == infinity) {
       effect_warning().entry() << "Level complete without main ways" << std::endl;
       next_explosion_time_ = effect_end_time_ = game_->time();
-      game_->emit(
-          make_game_action<GameActionLevelCompleteEffectStart>(GameActionType::level_complete_effect_start, 0.0f));
+      game_->emit(make_game_action<GameActionLevelCompleteEffectStart>(
+          GameActionType::level_complete_effect_start, 0.0f));
     }
     return;
   }
@@ -107,10 +108,12 @@ void GameBonuses::start_level_complete_effect() {
     if (d > duration) duration = d;
   }
   next_explosion_time_ = game_->time();
-  game_->emit(
-      make_game_action<GameActionLevelCompleteEffectStart>(GameActionType::level_complete_effect_start, duration));
+  game_->emit(make_game_action<GameActionLevelCompleteEffectStart>(
+      GameActionType::level_complete_effect_start, duration));
 }
 
-bool GameBonuses::is_level_complete_effect_over() const { return game_->time() >= effect_end_time_; }
+bool GameBonuses::is_level_complete_effect_over() const {
+  return game_->time() >= effect_end_time_;
+}
 
 } // namespace vorsk::zv::logic

@@ -122,7 +122,9 @@ void Lift::update(float dt) {
   }
 }
 
-bool Lift::is_home() const { return state_ == idle || (state_ == lowering && position().y >= rest_y_); }
+bool Lift::is_home() const {
+  return state_ == idle || (state_ == lowering && position().y >= rest_y_);
+}
 
 void Lift::set_door(const boost::shared_ptr<Door>& door) {
   door_ = door;

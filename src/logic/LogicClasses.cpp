@@ -8,8 +8,8 @@
 #include "logic/Lift.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
-#include "logic/Sequence.h"
 #include "logic/PowerBalls.h"
+#include "logic/Sequence.h"
 #include "logic/TimedBonusEffects.h"
 #include "logic/Way.h"
 #include "vorsk/Factory.h"
@@ -25,7 +25,8 @@ void enrol(const char* type_name) {
   if (factory.name() != type_name) factory.register_factory(type_name);
 }
 
-#define VORSK_ZV_LOGIC_CLASS(Name) {"class vorsk::zv::logic::" #Name, &enrol<Name>}
+#define VORSK_ZV_LOGIC_CLASS(Name) \
+  { "class vorsk::zv::logic::" #Name, &enrol<Name> }
 
 const LogicClass table[] = {
     VORSK_ZV_LOGIC_CLASS(Way),

@@ -1,7 +1,7 @@
 #include "logic/Medals.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -38,7 +38,9 @@ const char* const medal_names[medal_kind_count] = {
     "prize_place",
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // An unsigned 32-bit number read the way the C library's strtoul reads one on
 // a 32-bit system: blanks, a sign, digits; an overflow gives the largest
@@ -140,19 +142,19 @@ int medal_grade(int kind, unsigned value, int mode) {
   const MedalNormValues norm = parse_medal_norm_values(text);
   const unsigned t0 = norm.t[0], t1 = norm.t[1], t2 = norm.t[2];
   switch (mode) {
-  case medal_exact:
-    if (value == t0) return 0;
-    if (value == t1) return 1;
-    if (value == t2) return 2;
-    return -1;
-  case medal_thresholds:
-    // The order of the tests, not the order of the norm, decides.
-    if (t0 <= value && value < t1) return 0;
-    if (value >= t2) return 2;
-    if (value >= t1) return 1;
-    return -1;
-  default:
-    return -1;
+    case medal_exact:
+      if (value == t0) return 0;
+      if (value == t1) return 1;
+      if (value == t2) return 2;
+      return -1;
+    case medal_thresholds:
+      // The order of the tests, not the order of the norm, decides.
+      if (t0 <= value && value < t1) return 0;
+      if (value >= t2) return 2;
+      if (value >= t1) return 1;
+      return -1;
+    default:
+      return -1;
   }
 }
 

@@ -33,10 +33,12 @@ void MedalsStats::remove(const GorvathRegion* region) {
   if (it != pairs.end()) pairs.erase(it);
 }
 
-MedalGrade MedalsStats::knock(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
-                              Color colour, std::int32_t& count) {
+MedalGrade MedalsStats::knock(const boost::weak_ptr<GorvathRegion>& head,
+                              const boost::weak_ptr<GorvathRegion>& tail, Color colour,
+                              std::int32_t& count) {
   const GorvathRegion* h = head.lock().get();
-  auto it = std::find_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.head.lock().get() == h; });
+  auto it = std::find_if(pairs.begin(), pairs.end(),
+                         [&](const Pair& p) { return p.head.lock().get() == h; });
   if (it == pairs.end()) {
     Pair p;
     p.head = head;
@@ -63,7 +65,8 @@ MedalGrade MedalsStats::knock(const boost::weak_ptr<GorvathRegion>& head, const 
 }
 
 void MedalsStats::save(io::OStream& out) const {
-  for (std::int32_t v : {sniper_red, sniper_white, sniper_grey, indirect, jewels}) out.write_int32(v);
+  for (std::int32_t v : {sniper_red, sniper_white, sniper_grey, indirect, jewels})
+    out.write_int32(v);
   out.write_int32(static_cast<std::int32_t>(pairs.size()));
   for (const Pair& p : pairs) {
     io::write_weak(out, p.head);
@@ -77,7 +80,8 @@ void MedalsStats::save(io::OStream& out) const {
 }
 
 void MedalsStats::load(io::IStream& in) {
-  for (std::int32_t* v : {&sniper_red, &sniper_white, &sniper_grey, &indirect, &jewels}) io::read_int32(in, *v);
+  for (std::int32_t* v : {&sniper_red, &sniper_white, &sniper_grey, &indirect, &jewels})
+    io::read_int32(in, *v);
   pairs.clear();
   // Each record reads bytes of its own, so a damaged count ends with the stream.
   const std::int64_t count = io::read_length(in, true);

@@ -32,8 +32,8 @@ public:
   // Counts a knock of the colour on the gorvath of this head (a new record
   // when it has none). Only red, grey and white count; the medal of that
   // colour is graded exactly, and count gets the knock count when it grades.
-  MedalGrade knock(const boost::weak_ptr<GorvathRegion>& head, const boost::weak_ptr<GorvathRegion>& tail,
-                   Color colour, std::int32_t& count);
+  MedalGrade knock(const boost::weak_ptr<GorvathRegion>& head,
+                   const boost::weak_ptr<GorvathRegion>& tail, Color colour, std::int32_t& count);
 
   void save(io::OStream& out) const;
   void load(io::IStream& in);

@@ -2,8 +2,7 @@
 
 namespace vorsk::zv::logic {
 
-Mission::Mission(int n)
-    : state_(running), progress_(0), rate_(100.001f / static_cast<float>(n)) {}
+Mission::Mission(int n) : state_(running), progress_(0), rate_(100.001f / static_cast<float>(n)) {}
 
 Mission::Mission() : state_(failed), progress_(0), rate_(0) {}
 

@@ -70,22 +70,22 @@ void Platform::fire() {
   Game* g = game();
   if (!g || g->phase() != playing || !loaded_ || g->time() < next_fire_time_) return;
   switch (static_cast<BallKind>(loaded_->kind())) {
-  case BallKind::lightning:
-    if (!fire_lightning()) return;
-    break;
-  case BallKind::aiming_hit:
-    if (!fire_aiming_hit()) return;
-    break;
-  default: {
-    g->emit(make_game_action(GameActionType::shoot));
-    const float speed = tunables::platform_ball_speed.value();
-    const bool plain = loaded_->kind() == static_cast<int>(BallKind::plain);
-    g->add_shot(boost::shared_ptr<BallFree>(new BallFree(g, loaded_, SpeedRecord(speed, speed, 0), Point(0, -1), true, 0,
-                                                         boost::weak_ptr<GorvathRegion>(),
-                                                         boost::weak_ptr<GorvathRegion>())));
-    if (plain) g->bonuses().end_shot();
-    break;
-  }
+    case BallKind::lightning:
+      if (!fire_lightning()) return;
+      break;
+    case BallKind::aiming_hit:
+      if (!fire_aiming_hit()) return;
+      break;
+    default: {
+      g->emit(make_game_action(GameActionType::shoot));
+      const float speed = tunables::platform_ball_speed.value();
+      const bool plain = loaded_->kind() == static_cast<int>(BallKind::plain);
+      g->add_shot(boost::shared_ptr<BallFree>(
+          new BallFree(g, loaded_, SpeedRecord(speed, speed, 0), Point(0, -1), true, 0,
+                       boost::weak_ptr<GorvathRegion>(), boost::weak_ptr<GorvathRegion>())));
+      if (plain) g->bonuses().end_shot();
+      break;
+    }
   }
   loaded_.reset();
   next_fire_time_ = g->time() + tunables::platform_time_ball.value();
@@ -95,8 +95,8 @@ bool Platform::fire_lightning() {
   Game* g = game();
   const BallLightning* ball = dynamic_cast<const BallLightning*>(loaded_.get());
   if (!ball) return false;
-  g->emit(make_game_action<GameActionLightning>(GameActionType::lightning, ball->position().x, ball->position().y,
-                                                ball->intensive()));
+  g->emit(make_game_action<GameActionLightning>(GameActionType::lightning, ball->position().x,
+                                                ball->position().y, ball->intensive()));
   const float w = ball->width();
   const float x = position().x;
   AreaRect strip;
@@ -118,7 +118,8 @@ bool Platform::fire_aiming_hit() {
   FindBallsInCircle_WithOutEntryWay query(g, g->aim_point(), ball->radius());
   query.run();
   if (!query.found_on_main_way()) return false;
-  g->emit(make_game_action<GameActionAimingHit>(GameActionType::aiming_hit, ball->intensive() ? 1 : 0));
+  g->emit(
+      make_game_action<GameActionAimingHit>(GameActionType::aiming_hit, ball->intensive() ? 1 : 0));
   query.consume();
   g->remove_obj(loaded_);
   return true;
@@ -131,7 +132,8 @@ bool Platform::contains(Point p) const {
 
 void Platform::load_special(int kind) {
   if (loaded_ && loaded_->kind() == kind) {
-    if (BallBonus* special = dynamic_cast<BallBonus*>(loaded_.get())) special->intensify_and_announce();
+    if (BallBonus* special = dynamic_cast<BallBonus*>(loaded_.get()))
+      special->intensify_and_announce();
     return;
   }
   using Make = Ball* (*)();
@@ -172,7 +174,9 @@ Ball* Platform::current_ball() const {
   return game()->next_ball_for_platform();
 }
 
-bool Platform::is_intensified() const { return game() && game()->bonuses().is_intensifier_active(); }
+bool Platform::is_intensified() const {
+  return game() && game()->bonuses().is_intensifier_active();
+}
 
 void Platform::on_loaded() {
   Game* g = game();

@@ -2,21 +2,26 @@
 
 #include "logic/BallFree.h"
 #include "logic/Game.h"
-#include "logic/Sequence.h"
 #include "logic/GameAction.h"
+#include "logic/Sequence.h"
 #include "logic/Tunables.h"
 #include "vorsk/Ptr.h"
 
 namespace vorsk::zv::logic {
 namespace {
 
-BallType special(BallKind kind) { return BallType(static_cast<int>(kind), static_cast<int>(Color::empty)); }
+BallType special(BallKind kind) {
+  return BallType(static_cast<int>(kind), static_cast<int>(Color::empty));
+}
 
 } // namespace
 
 // --- Placeholder ---------------------------------------------------------------
 
-BallEmpty::BallEmpty() { set_type(BallType(static_cast<int>(BallKind::plain), -1)); set_roll_direction(1); }
+BallEmpty::BallEmpty() {
+  set_type(BallType(static_cast<int>(BallKind::plain), -1));
+  set_roll_direction(1);
+}
 
 BallEmpty::BallEmpty(Point position, const boost::weak_ptr<BallFree>& shot)
     : Ball(position, -1, special(BallKind::plain)), shot_(shot) {}
@@ -53,7 +58,8 @@ bool BallBonus::intensify_and_announce() {
     intensive_ = true;
     Game* g = game();
     g->obj_changed(this);
-    g->emit(make_game_action<GameActionIntensify>(GameActionType::intensify, position().x, position().y));
+    g->emit(make_game_action<GameActionIntensify>(GameActionType::intensify, position().x,
+                                                  position().y));
   }
   return done;
 }
@@ -73,7 +79,8 @@ void BallBonus::load(io::IStream& in) {
 
 BallBomb::BallBomb() {}
 
-BallBomb::BallBomb(int layer) : BallBonus(layer, BallKind::bomb), radius_(tunables::special_balls_radius_explosion.value()) {}
+BallBomb::BallBomb(int layer)
+    : BallBonus(layer, BallKind::bomb), radius_(tunables::special_balls_radius_explosion.value()) {}
 
 bool BallBomb::intensify() {
   if (intensive_) return false;
@@ -83,7 +90,8 @@ bool BallBomb::intensify() {
 
 void BallBomb::explode() {
   Game* g = game();
-  g->emit(make_game_action<GameActionExplosion>(GameActionType::explosion, position().x, position().y, intensive_));
+  g->emit(make_game_action<GameActionExplosion>(GameActionType::explosion, position().x,
+                                                position().y, intensive_));
 }
 
 void BallBomb::save(io::OStream& out) const {
@@ -102,7 +110,8 @@ void BallBomb::load(io::IStream& in) {
 BallLightning::BallLightning() {}
 
 BallLightning::BallLightning(int layer)
-    : BallBonus(layer, BallKind::lightning), width_(tunables::special_balls_width_lightning.value()) {}
+    : BallBonus(layer, BallKind::lightning),
+      width_(tunables::special_balls_width_lightning.value()) {}
 
 bool BallLightning::intensify() {
   if (intensive_) return false;

@@ -30,7 +30,8 @@ bool debug_next_is_red = true;
 
 Sequence::Sequence() = default;
 
-Sequence::Sequence(Game* game, Way* way, const SpeedRecord& speed) : game_(game), way_(way), speed_(speed) {}
+Sequence::Sequence(Game* game, Way* way, const SpeedRecord& speed)
+    : game_(game), way_(way), speed_(speed) {}
 
 Sequence::~Sequence() {
   if (!game_) return;
@@ -43,11 +44,13 @@ Ball* Sequence::rear_ball() const { return balls_.empty() ? nullptr : balls_.fro
 Ball* Sequence::front_ball() const { return balls_.empty() ? nullptr : balls_.back().get(); }
 
 BallList::iterator Sequence::find(const Ball& ball) {
-  return std::find_if(balls_.begin(), balls_.end(), [&](const boost::shared_ptr<Ball>& b) { return b.get() == &ball; });
+  return std::find_if(balls_.begin(), balls_.end(),
+                      [&](const boost::shared_ptr<Ball>& b) { return b.get() == &ball; });
 }
 
 BallList::const_iterator Sequence::find(const Ball& ball) const {
-  return std::find_if(balls_.begin(), balls_.end(), [&](const boost::shared_ptr<Ball>& b) { return b.get() == &ball; });
+  return std::find_if(balls_.begin(), balls_.end(),
+                      [&](const boost::shared_ptr<Ball>& b) { return b.get() == &ball; });
 }
 
 Ball* Sequence::neighbour(const Ball& ball, int offset) const {
@@ -147,13 +150,15 @@ void Sequence::update(float dt) {
   if (tail_) tail_->update_all(dt);
   for (const boost::shared_ptr<Ball>& b : balls_) b->update_all(dt);
   if (speed_.speed >= tunables::sequence_speed_for_sound_rolling.value() && main_way)
-    game_->emit(make_game_action<GameActionSequenceRoll>(GameActionType::sequence_roll, speed_.speed));
+    game_->emit(
+        make_game_action<GameActionSequenceRoll>(GameActionType::sequence_roll, speed_.speed));
 }
 
 bool Sequence::move(float d) {
   if (d == 0) return true;
   Ball* lead = d > 0 ? front_ball() : rear_ball();
-  float room = d > 0 ? way_->distance_to_end(lead->way_position()) : way_->distance_from_start(lead->way_position());
+  float room = d > 0 ? way_->distance_to_end(lead->way_position())
+                     : way_->distance_from_start(lead->way_position());
   if (room < 0) room = 0;
   bool result = true;
   if (std::fabs(d) > room) {
@@ -183,7 +188,8 @@ void Sequence::lay_behind(const WayPosition& front) {
   lead.set_position(front.point());
   lead.set_angle(way_->angle_at(front.index));
   const float spacing = 2 * Ball::radius();
-  for (auto it = std::next(balls_.rbegin()), ahead = balls_.rbegin(); it != balls_.rend(); ahead = it++) {
+  for (auto it = std::next(balls_.rbegin()), ahead = balls_.rbegin(); it != balls_.rend();
+       ahead = it++) {
     (*it)->keep_distance_from(**ahead, -spacing);
     (*it)->set_angle(way_->angle_at((*it)->segment()));
   }
@@ -201,11 +207,12 @@ bool Sequence::attach_to(const Ball& ball, int side) {
   return result;
 }
 
-void Sequence::add_balls(int count, int max_run, const WayPosition& start, int side, const ColorSource& colour_source,
-                         bool avoid_repeat) {
+void Sequence::add_balls(int count, int max_run, const WayPosition& start, int side,
+                         const ColorSource& colour_source, bool avoid_repeat) {
   if (max_run <= 0) {
     // Sub-level data that leaves the run length at 0 would divide by zero.
-    sequence_warning().entry() << "Run length " << max_run << " for new balls; using 1" << std::endl;
+    sequence_warning().entry() << "Run length " << max_run << " for new balls; using 1"
+                               << std::endl;
     max_run = 1;
   }
   const float spacing = side == 1 ? 2 * Ball::radius() : -2 * Ball::radius();
@@ -226,7 +233,8 @@ void Sequence::add_balls(int count, int max_run, const WayPosition& start, int s
       }
     }
     boost::shared_ptr<Ball> ball(
-        new Ball(Ball::Point(0, 0), -1, this, BallType(static_cast<int>(BallKind::plain), static_cast<int>(colour))));
+        new Ball(Ball::Point(0, 0), -1, this,
+                 BallType(static_cast<int>(BallKind::plain), static_cast<int>(colour))));
     ball->set_rotation(static_cast<float>(2 * platform::crt::rand()) * 0.00009587673f);
     if (side == 1)
       push_back(ball);
@@ -247,7 +255,8 @@ void Sequence::add_balls(int count, int max_run, const WayPosition& start, int s
   }
 }
 
-boost::shared_ptr<Ball> Sequence::insert_placeholder(const Ball& hit, const boost::weak_ptr<BallFree>& shot,
+boost::shared_ptr<Ball> Sequence::insert_placeholder(const Ball& hit,
+                                                     const boost::weak_ptr<BallFree>& shot,
                                                      boost::weak_ptr<BallEmpty>& slot) {
   BallList::iterator it = find(hit);
   boost::shared_ptr<Ball> hit_handle = *it;
@@ -272,7 +281,8 @@ void Sequence::replace_ball(const Ball& old, const boost::shared_ptr<Ball>& ball
   ball->set_sequence(this);
 }
 
-boost::shared_ptr<Ball> Sequence::exchange_ball(const Ball& old, const boost::shared_ptr<Ball>& ball) {
+boost::shared_ptr<Ball> Sequence::exchange_ball(const Ball& old,
+                                                const boost::shared_ptr<Ball>& ball) {
   BallList::iterator it = find(old);
   if (it == balls_.end()) return boost::shared_ptr<Ball>();
   boost::shared_ptr<Ball> out = *it;
@@ -351,7 +361,9 @@ Sequence* Sequence::consume_joint(const Ball& ball, BallVector& removed) {
   return ahead >= 1 && total >= 3 ? consume(start, total, removed) : nullptr;
 }
 
-Sequence* Sequence::consume_from(Ball* ball, int count, BallVector& removed) { return consume(ball, count, removed); }
+Sequence* Sequence::consume_from(Ball* ball, int count, BallVector& removed) {
+  return consume(ball, count, removed);
+}
 
 Sequence* Sequence::consume(Ball* start, int count, BallVector& removed) {
   Sequence* new_part = nullptr;
@@ -396,9 +408,9 @@ void Sequence::try_connect(Sequence& front) {
     const boost::shared_ptr<GorvathRegion> t = front.take_tail();
     game_->remove_obj(h);
     game_->remove_obj(t);
-    game_->emit(make_game_action<GameActionHeadAndTailDestroing>(GameActionType::head_and_tail_destroing,
-                                                                 h->position().x, h->position().y,
-                                                                 t->position().x, t->position().y));
+    game_->emit(make_game_action<GameActionHeadAndTailDestroing>(
+        GameActionType::head_and_tail_destroing, h->position().x, h->position().y, t->position().x,
+        t->position().y));
     game_->on_head_and_tail_destroyed();
   }
   const float r2 = 2 * Ball::radius();
@@ -415,14 +427,16 @@ void Sequence::try_connect(Sequence& front) {
 void Sequence::connect(Sequence& front) {
   game_->emit(make_game_action(GameActionType::sequences_connection));
   const bool on_contour = game_->contour() && way_ == game_->contour().get();
-  if (&choose_speed_limits(speed_, front.speed_, on_contour) == &front.speed_) speed_.set_limits(front.speed_);
+  if (&choose_speed_limits(speed_, front.speed_, on_contour) == &front.speed_)
+    speed_.set_limits(front.speed_);
 
   const bool main_way = game_->is_main_way(way_);
   const std::int32_t n = front.connection_count_;
   float v = (speed_.speed + front.speed_.speed) / 2;
   if (main_way && n != 0) {
-    const float cap = tunables::sequence_speed_after_connect_min.value() +
-                      static_cast<float>(n - 1) * tunables::sequence_speed_after_connect_increment.value();
+    const float cap =
+        tunables::sequence_speed_after_connect_min.value() +
+        static_cast<float>(n - 1) * tunables::sequence_speed_after_connect_increment.value();
     v = std::min(v, cap);
   }
   speed_.speed = v;
@@ -519,9 +533,12 @@ void Sequence::load(io::IStream& in) {
   io::read_int32(in, connection_count_);
 }
 
-const SpeedRecord& choose_speed_limits(const SpeedRecord& self, const SpeedRecord& front, bool on_contour) {
+const SpeedRecord& choose_speed_limits(const SpeedRecord& self, const SpeedRecord& front,
+                                       bool on_contour) {
   if (on_contour) return self.acceleration == 0 ? front : self;
-  return self.acceleration > 0 && front.acceleration > 0 && self.acceleration <= front.acceleration ? front : self;
+  return self.acceleration > 0 && front.acceleration > 0 && self.acceleration <= front.acceleration
+             ? front
+             : self;
 }
 
 } // namespace vorsk::zv::logic

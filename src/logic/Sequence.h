@@ -100,8 +100,8 @@ public:
 
   // Creates count balls from start, appended ahead (side 1) or behind
   // (otherwise), in runs of at most max_run balls of one colour.
-  void add_balls(int count, int max_run, const WayPosition& start, int side, const ColorSource& colour_source,
-                 bool avoid_repeat);
+  void add_balls(int count, int max_run, const WayPosition& start, int side,
+                 const ColorSource& colour_source, bool avoid_repeat);
 
   // Puts a placeholder linked to the shot in hit's place and slot; returns
   // hit's handle, which no longer belongs to the chain.
@@ -156,6 +156,7 @@ private:
 // Which limits a chain keeps when it joins the front chain: on the contour
 // its own unless its acceleration is 0; elsewhere the front's when both
 // accelerate forward and its own acceleration is not above the front's.
-const SpeedRecord& choose_speed_limits(const SpeedRecord& self, const SpeedRecord& front, bool on_contour);
+const SpeedRecord& choose_speed_limits(const SpeedRecord& self, const SpeedRecord& front,
+                                       bool on_contour);
 
 } // namespace vorsk::zv::logic

@@ -21,7 +21,9 @@ namespace {
 
 const WaySettings& settings(Game& game, Sequence& s) { return game.way_settings(s.way()); }
 
-void set(Sequence& s, float max, float acceleration) { s.speed().set_limits(SpeedRecord(0, max, acceleration)); }
+void set(Sequence& s, float max, float acceleration) {
+  s.speed().set_limits(SpeedRecord(0, max, acceleration));
+}
 
 } // namespace
 
@@ -85,9 +87,9 @@ bool BonusStop::applies(Sequence&) { return game_->is_stop_active(); }
 void BonusStop::apply(Sequence& s) { set(s, 0, 0); }
 
 bool SmallSeqs::applies(Sequence& s) {
-  const bool short_front =
-      s.tail() && s.size() <= tunables::sequence_size_small_seq_for_speed_rules.value() &&
-      game_->front_sequence_on(s.way()) == &s;
+  const bool short_front = s.tail() &&
+                           s.size() <= tunables::sequence_size_small_seq_for_speed_rules.value() &&
+                           game_->front_sequence_on(s.way()) == &s;
   return short_front || s.speed().same_limits(settings(*game_, s).speed_backward);
 }
 
@@ -100,8 +102,8 @@ void SmallSeqs::apply(Sequence& s) {
     game_->remove_obj(tail);
     game_->remove_obj(head);
     game_->emit(make_game_action<GameActionHeadAndTailDestroing>(
-        GameActionType::head_and_tail_destroing, head->position().x, head->position().y, tail->position().x,
-        tail->position().y));
+        GameActionType::head_and_tail_destroing, head->position().x, head->position().y,
+        tail->position().x, tail->position().y));
     game_->on_head_and_tail_destroyed();
   }
   s.speed().set_limits(settings(*game_, s).speed_backward);
@@ -109,7 +111,9 @@ void SmallSeqs::apply(Sequence& s) {
 
 bool BonusSlowing::applies(Sequence& s) { return s.tail() && game_->is_slowing_active(); }
 
-void BonusSlowing::apply(Sequence& s) { s.speed().set_limits(settings(*game_, s).speed_bonus_slowing); }
+void BonusSlowing::apply(Sequence& s) {
+  s.speed().set_limits(settings(*game_, s).speed_bonus_slowing);
+}
 
 bool UsualMovement::applies(Sequence& s) { return bool(s.tail()); }
 
@@ -142,10 +146,14 @@ boost::shared_ptr<SpeedChanger> make_rule(Game* game) {
 
 // The order is the priority.
 const RuleMaker rule_table[] = {
-    make_rule<speed_changer::RollIn>,       make_rule<speed_changer::RollOut>,
-    make_rule<speed_changer::SameColorConnection>, make_rule<speed_changer::BonusGoBack>,
-    make_rule<speed_changer::BonusStop>,    make_rule<speed_changer::SmallSeqs>,
-    make_rule<speed_changer::BonusSlowing>, make_rule<speed_changer::UsualMovement>,
+    make_rule<speed_changer::RollIn>,
+    make_rule<speed_changer::RollOut>,
+    make_rule<speed_changer::SameColorConnection>,
+    make_rule<speed_changer::BonusGoBack>,
+    make_rule<speed_changer::BonusStop>,
+    make_rule<speed_changer::SmallSeqs>,
+    make_rule<speed_changer::BonusSlowing>,
+    make_rule<speed_changer::UsualMovement>,
     make_rule<speed_changer::Idle>,
 };
 

@@ -30,13 +30,13 @@ protected:
 
 namespace speed_changer {
 
-#define VORSK_SPEED_CHANGER(Name)                                \
-  class Name : public SpeedChanger {                             \
-  public:                                                        \
-    explicit Name(Game* game) : SpeedChanger(game) {}            \
-    bool applies(Sequence& s) override;                          \
-    void apply(Sequence& s) override;                            \
-    const char* name() const override { return #Name; }          \
+#define VORSK_SPEED_CHANGER(Name)                       \
+  class Name : public SpeedChanger {                    \
+  public:                                               \
+    explicit Name(Game* game) : SpeedChanger(game) {}   \
+    bool applies(Sequence& s) override;                 \
+    void apply(Sequence& s) override;                   \
+    const char* name() const override { return #Name; } \
   };
 
 // In priority order.

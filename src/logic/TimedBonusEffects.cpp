@@ -52,7 +52,8 @@ bool BonusSpeed::prolong() {
 // --- BonusPullInApplier -------------------------------------------------------------
 
 BonusPullInApplier::BonusPullInApplier(Game* game)
-    : BonusBase(game, TimedBonusSlot::pull_in), end_time_(game->time() + tunables::bonuses_time_pull_in.value()) {}
+    : BonusBase(game, TimedBonusSlot::pull_in),
+      end_time_(game->time() + tunables::bonuses_time_pull_in.value()) {}
 
 void BonusPullInApplier::save(io::OStream& out) const {
   out.write_byte(std::uint8_t(0));
@@ -67,7 +68,8 @@ void BonusPullInApplier::load(io::IStream& in) {
   io::read_int32(in, end_time_);
 }
 
-float pull_in_acceleration(math::Point2<float> p, float vx, float vy, math::Point2<float> q, float g) {
+float pull_in_acceleration(math::Point2<float> p, float vx, float vy, math::Point2<float> q,
+                           float g) {
   const float h = q.y - p.y;
   if (!(h > 0) || !(g > 0)) return 0;
   const float half_g = g / 2;

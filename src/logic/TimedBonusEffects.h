@@ -16,7 +16,8 @@ class Game;
 class BonusBase : public io::Object {
 public:
   BonusBase() = default;
-  BonusBase(Game* game, TimedBonusSlot slot) : game_(game), slot_(static_cast<std::int32_t>(slot)) {}
+  BonusBase(Game* game, TimedBonusSlot slot)
+      : game_(game), slot_(static_cast<std::int32_t>(slot)) {}
 
   // Version byte 0, slot.
   void save(io::OStream& out) const override;
@@ -91,6 +92,7 @@ private:
 // The sideways acceleration that brings a bonus at p, moving with (vx, vy),
 // over the x of q by the time it has fallen to q's height under gravity g;
 // limited to ±200. 0 when the bonus is not above q.
-float pull_in_acceleration(math::Point2<float> p, float vx, float vy, math::Point2<float> q, float g);
+float pull_in_acceleration(math::Point2<float> p, float vx, float vy, math::Point2<float> q,
+                           float g);
 
 } // namespace vorsk::zv::logic

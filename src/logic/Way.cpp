@@ -24,7 +24,8 @@ float sign_of(float v) { return v > 0 ? 1.0f : -1.0f; }
 
 Way::Way() : roll_in_distance_(-infinity), finish_distance_(infinity) {}
 
-Way::Way(const WayFile& file) : file_(file), roll_in_distance_(-infinity), finish_distance_(infinity) {
+Way::Way(const WayFile& file)
+    : file_(file), roll_in_distance_(-infinity), finish_distance_(infinity) {
   const std::int32_t n = point_count();
   lengths_.resize(n);
   sections_.resize(n);
@@ -32,10 +33,10 @@ Way::Way(const WayFile& file) : file_(file), roll_in_distance_(-infinity), finis
   for (std::int32_t i = 0; i < n; ++i) {
     const WayPoint& p = file_.points[i];
     if (entry_.index == -1 && p.hittable) entry_ = WayPosition(i, p.x, p.y);
-    lengths_[i] = i == 0 ? 0.0f
-                         : lengths_[i - 1] + (file_.points[i - 1].is_portal()
-                                                  ? 0.0f
-                                                  : length(point(i) - point(i - 1)));
+    lengths_[i] =
+        i == 0 ? 0.0f
+               : lengths_[i - 1] +
+                     (file_.points[i - 1].is_portal() ? 0.0f : length(point(i) - point(i - 1)));
     if (p.is_portal()) ++portals;
     sections_[i] = portals;
   }
@@ -44,7 +45,8 @@ Way::Way(const WayFile& file) : file_(file), roll_in_distance_(-infinity), finis
   if (on_way(file_.finish_position)) finish_distance_ = distance_of(file_.finish_position);
 }
 
-boost::shared_ptr<Way> make_straight_way(const math::Point2<float>& a, const math::Point2<float>& b) {
+boost::shared_ptr<Way> make_straight_way(const math::Point2<float>& a,
+                                         const math::Point2<float>& b) {
   std::vector<WayPoint> points(2);
   for (WayPoint& p : points) {
     p.layer = 0;
@@ -213,7 +215,8 @@ bool Way::chord_on_extension(std::int32_t& index, const Point& centre, float rad
   const bool at_start = index == -1;
   const Point base = point(at_start ? 0 : n - 1);
   // Pointing away from the way.
-  const Point u = at_start ? (point(0) - point(1)).normalized() : (point(n - 1) - point(n - 2)).normalized();
+  const Point u =
+      at_start ? (point(0) - point(1)).normalized() : (point(n - 1) - point(n - 2)).normalized();
   const float s = at_start ? -1.0f : 1.0f;
   if (radius == 0) {
     covered = 0;
@@ -390,13 +393,15 @@ void Way::check_loaded(io::IStream& in) const {
   const std::int64_t n = point_count();
   const auto fits = [n](const WayPosition& p) { return p.index >= -1 && p.index < n; };
   const char* problem = nullptr;
-  if (static_cast<std::int64_t>(lengths_.size()) != n || static_cast<std::int64_t>(sections_.size()) != n)
+  if (static_cast<std::int64_t>(lengths_.size()) != n ||
+      static_cast<std::int64_t>(sections_.size()) != n)
     problem = "Saved way: tables do not match its points.";
   else if (!fits(file_.roll_in_position) || !fits(file_.finish_position) ||
            !fits(file_.complete_effect_position) || !fits(entry_))
     problem = "Saved way: a position lies on no segment.";
-  else if (std::any_of(file_.points.begin(), file_.points.end(),
-                       [](const WayPoint& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }))
+  else if (std::any_of(file_.points.begin(), file_.points.end(), [](const WayPoint& p) {
+             return !std::isfinite(p.x) || !std::isfinite(p.y);
+           }))
     problem = "Saved way: a point is not a finite number.";
   if (problem) {
     TextualErrorInfo info(problem);

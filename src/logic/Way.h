@@ -105,6 +105,7 @@ private:
 };
 
 // A closed way of two points, on layer 0, not hittable, without fixed positions.
-boost::shared_ptr<Way> make_straight_way(const math::Point2<float>& a, const math::Point2<float>& b);
+boost::shared_ptr<Way> make_straight_way(const math::Point2<float>& a,
+                                         const math::Point2<float>& b);
 
 } // namespace vorsk::zv::logic

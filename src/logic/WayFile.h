@@ -59,7 +59,8 @@ void to_play_field(WayFile& way, float shift_x, float shift_y);
 
 // Open, read and check whole files. False, with the reason in `error`, when
 // the file does not open, is damaged, or holds a way the queries cannot use.
-bool load_way_file(const std::string& path, std::vector<WayFile>& ways, std::string* error = nullptr);
+bool load_way_file(const std::string& path, std::vector<WayFile>& ways,
+                   std::string* error = nullptr);
 bool load_contour_file(const std::string& path, WayFile& contour, std::string* error = nullptr);
 
 } // namespace vorsk::zv::logic

@@ -20,7 +20,10 @@ struct WayPosition {
   WayPosition(std::int32_t index_, const math::Point2<float>& p) : index(index_), x(p.x), y(p.y) {}
 
   math::Point2<float> point() const { return {x, y}; }
-  void set_point(const math::Point2<float>& p) { x = p.x; y = p.y; }
+  void set_point(const math::Point2<float>& p) {
+    x = p.x;
+    y = p.y;
+  }
   bool is_absent() const { return index == -1; }
 
   bool operator==(const WayPosition& o) const { return index == o.index && x == o.x && y == o.y; }

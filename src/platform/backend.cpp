@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 std::atomic<int> g_backend{-1};
-}
+} // namespace
 
 Backend backend() {
   int b = g_backend.load();

@@ -25,7 +25,8 @@ bool match_from(const char* p, const char* n) {
   const char* resume = nullptr;
   while (*n) {
     if (*p == '?' || (*p && *p != '*' && lower(*p) == lower(*n))) {
-      ++p; ++n;
+      ++p;
+      ++n;
     } else if (*p == '*') {
       star = p++;
       resume = n;
@@ -115,8 +116,10 @@ std::vector<FindData> list_directory(const std::string& pattern_in) {
     fd.name = name;
     fd.size = S_ISDIR(st.st_mode) ? 0 : std::uint64_t(st.st_size);
     fd.time_write = st.st_mtime;
-    if (S_ISDIR(st.st_mode)) fd.attrib |= attr_subdir;
-    else fd.attrib |= attr_archive;
+    if (S_ISDIR(st.st_mode))
+      fd.attrib |= attr_subdir;
+    else
+      fd.attrib |= attr_archive;
     if (name.size() > 1 && name[0] == '.' && name != "..") fd.attrib |= attr_hidden;
     if (::access(full.c_str(), W_OK) != 0) fd.attrib |= attr_readonly;
     found.push_back(fd);

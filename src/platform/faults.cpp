@@ -7,12 +7,15 @@
 namespace platform::faults {
 
 namespace {
-struct Pending { int remaining; std::uint32_t code; };
+struct Pending {
+  int remaining;
+  std::uint32_t code;
+};
 std::mutex g_mutex;
 std::multimap<std::string, Pending> g_pending;
 std::multimap<std::string, std::pair<std::string, std::uint32_t>> g_folders;
 std::atomic<bool> g_any{false};
-}
+} // namespace
 
 void inject(const std::string& operation, int nth, std::uint32_t code) {
   std::lock_guard<std::mutex> lock(g_mutex);

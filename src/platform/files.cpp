@@ -93,26 +93,48 @@ void set_last_error(std::uint32_t code) { t_last_error = code; }
 
 std::uint32_t error_from_errno(int err) {
   switch (err) {
-    case 0: return error_success;
-    case ENOENT: return error_file_not_found;
-    case ENOTDIR: return error_path_not_found;
-    case EMFILE: case ENFILE: return error_too_many_open_files;
-    case EACCES: case EPERM: case EISDIR: return error_access_denied;
-    case EBADF: return error_invalid_handle;
-    case ENOMEM: return error_not_enough_memory;
-    case EROFS: return error_write_protect;
-    case EWOULDBLOCK: return error_sharing_violation;
-    case EEXIST: return error_already_exists;
-    case EINVAL: return error_invalid_parameter;
-    case ENOSPC: case EDQUOT: return error_disk_full;
-    case ENOTEMPTY: return error_dir_not_empty;
-    case ENAMETOOLONG: return error_filename_too_long;
-    default: return error_invalid_parameter;
+    case 0:
+      return error_success;
+    case ENOENT:
+      return error_file_not_found;
+    case ENOTDIR:
+      return error_path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return error_too_many_open_files;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return error_access_denied;
+    case EBADF:
+      return error_invalid_handle;
+    case ENOMEM:
+      return error_not_enough_memory;
+    case EROFS:
+      return error_write_protect;
+    case EWOULDBLOCK:
+      return error_sharing_violation;
+    case EEXIST:
+      return error_already_exists;
+    case EINVAL:
+      return error_invalid_parameter;
+    case ENOSPC:
+    case EDQUOT:
+      return error_disk_full;
+    case ENOTEMPTY:
+      return error_dir_not_empty;
+    case ENAMETOOLONG:
+      return error_filename_too_long;
+    default:
+      return error_invalid_parameter;
   }
 }
 
 std::string format_message(std::uint32_t code) {
-  struct Text { std::uint32_t code; const char* text; };
+  struct Text {
+    std::uint32_t code;
+    const char* text;
+  };
   static const Text texts[] = {
       {error_success, "The operation completed successfully."},
       {error_file_not_found, "The file does not exist."},
@@ -148,12 +170,22 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
   int flags = (access & access_write) ? ((access & access_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
   bool existed = exists(path);
   switch (creation) {
-    case create_new: flags |= O_CREAT | O_EXCL; break;
-    case create_always: flags |= O_CREAT; break; // truncated after the lock is taken
-    case open_existing: break;
-    case open_always: flags |= O_CREAT; break;
-    case truncate_existing: break;
-    default: t_last_error = error_invalid_parameter; return invalid_handle;
+    case create_new:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case create_always:
+      flags |= O_CREAT;
+      break; // truncated after the lock is taken
+    case open_existing:
+      break;
+    case open_always:
+      flags |= O_CREAT;
+      break;
+    case truncate_existing:
+      break;
+    default:
+      t_last_error = error_invalid_parameter;
+      return invalid_handle;
   }
   struct stat st {};
   if (existed && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -181,7 +213,8 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
   }
   // Win32 reports "already exists" after a successful open that found the file.
   t_last_error = (existed && (creation == create_always || creation == open_always))
-                     ? error_already_exists : error_success;
+                     ? error_already_exists
+                     : error_success;
   return fd;
 }
 
@@ -224,8 +257,10 @@ bool write_file(Handle h, const void* buffer, std::uint32_t count, std::uint32_t
 
 std::int64_t set_file_pointer(Handle h, std::int64_t offset, int origin) {
   if (injected("set_file_pointer")) return -1;
-  int whence = origin == origin_begin ? SEEK_SET : origin == origin_current ? SEEK_CUR
-             : origin == origin_end ? SEEK_END : -1;
+  int whence = origin == origin_begin     ? SEEK_SET
+               : origin == origin_current ? SEEK_CUR
+               : origin == origin_end     ? SEEK_END
+                                          : -1;
   if (whence < 0) {
     t_last_error = error_invalid_parameter;
     return -1;
@@ -327,7 +362,7 @@ bool remove_directory(const char* path) {
 
 namespace {
 constexpr std::int64_t k_epoch_difference = 11644473600LL; // seconds from 1601 to 1970
-}
+} // namespace
 
 std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds) {
   return std::uint64_t((seconds + k_epoch_difference) * 10000000LL + nanoseconds / 100);

@@ -16,7 +16,7 @@ namespace {
 std::mutex g_hook_mutex;
 std::function<void(const std::string&)> g_hook;
 std::atomic<int> g_debugger_override{-1};
-}
+} // namespace
 
 std::string executable_path() {
   char buf[PATH_MAX];

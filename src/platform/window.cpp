@@ -31,15 +31,16 @@ struct Label {
 };
 
 const Label labels[] = {
-    {idok, "OK"},         {idcancel, "Cancel"}, {idabort, "Abort"},
-    {idretry, "Retry"},   {idignore, "Ignore"}, {idyes, "Yes"},
-    {idno, "No"},         {idtryagain, "Try Again"}, {idcontinue, "Continue"},
+    {idok, "OK"},       {idcancel, "Cancel"},      {idabort, "Abort"},
+    {idretry, "Retry"}, {idignore, "Ignore"},      {idyes, "Yes"},
+    {idno, "No"},       {idtryagain, "Try Again"}, {idcontinue, "Continue"},
 };
 
 std::string squeezed_lower(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (!std::isspace(static_cast<unsigned char>(c))) out += char(std::tolower(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      out += char(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
 }

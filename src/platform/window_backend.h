@@ -4,8 +4,8 @@
 
 namespace platform::headless {
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type);
-}
+} // namespace platform::headless
 
 namespace platform::sdl {
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type);
-}
+} // namespace platform::sdl

@@ -29,13 +29,14 @@ struct Alias {
   const char* short_form;
 };
 constexpr Alias namespace_aliases[] = {
-    {"windows::", "win::"},         {"graphics::", "g::"}, {"mathematics::", "math::"},
+    {"windows::", "win::"},    {"graphics::", "g::"},   {"mathematics::", "math::"},
     {"scene_graph::", "sg::"}, {"direct3d::", "d3d::"},
 };
 
 bool replace_all(std::string& text, const std::string& from, const std::string& to) {
   bool replaced = false;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
     replaced = true;
   }
@@ -69,8 +70,10 @@ void AbstractFactory::unregister_factory() {
     // Unlinked from wherever it stands in its name's chain; the table's
     // entry changes only when the first factory goes.
     if (found->second == this) {
-      if (next_) found->second = next_;
-      else table.erase(found);
+      if (next_)
+        found->second = next_;
+      else
+        table.erase(found);
     } else {
       for (AbstractFactory* f = found->second; f; f = f->next_) {
         if (f->next_ == this) {
@@ -90,7 +93,8 @@ AbstractFactory* find_factory(const std::string& name) {
   if (found != table.end()) return found->second;
   std::string folded = name;
   bool replaced = false;
-  for (const Alias& alias : namespace_aliases) replaced |= replace_all(folded, alias.long_form, alias.short_form);
+  for (const Alias& alias : namespace_aliases)
+    replaced |= replace_all(folded, alias.long_form, alias.short_form);
   if (!replaced) return nullptr;
   found = table.find(folded);
   return found != table.end() ? found->second : nullptr;
@@ -117,8 +121,9 @@ void FactoryExc::default_message() const noexcept {
 }
 
 void throw_factory_exception(const char* text) {
-  throw_reported(FailureLocation{"vorsk/AbstractFactory", __LINE__, "vorsk::throw_factory_exception"},
-                 FactoryExc(text, 0));
+  throw_reported(
+      FailureLocation{"vorsk/AbstractFactory", __LINE__, "vorsk::throw_factory_exception"},
+      FactoryExc(text, 0));
 }
 
 } // namespace vorsk

@@ -73,7 +73,8 @@ std::unique_ptr<std::streambuf> ArcFormatsManager::open(const char* name) {
   return buffer;
 }
 
-void ArcFormatsManager::add_format(const InternedName& archive_key, std::unique_ptr<ArcFormat> format) {
+void ArcFormatsManager::add_format(const InternedName& archive_key,
+                                   std::unique_ptr<ArcFormat> format) {
   if (!format) return;
   impl_->formats_by_key[archive_key] = format.get();
   impl_->formats.push_back(std::move(format));

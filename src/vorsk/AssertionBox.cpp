@@ -28,7 +28,7 @@ struct ButtonAnswer {
   int answer;
 };
 const ButtonAnswer button_answers[] = {
-    {pw::idcancel, 1}, {pw::idabort, 1},    {pw::idretry, 2},
+    {pw::idcancel, 1},   {pw::idabort, 1},  {pw::idretry, 2},
     {pw::idtryagain, 2}, {pw::idignore, 4}, {pw::idcontinue, 4},
 };
 
@@ -138,8 +138,8 @@ int show_assertion_message(const FailureLocation& location, const char* text) {
     // again): log it and carry on.
     --g_nesting;
     try {
-      channels::assertion().entry() << "Nested failed assertion: \n    " << location
-                                    << (text ? text : "") << std::endl;
+      channels::assertion().entry()
+          << "Nested failed assertion: \n    " << location << (text ? text : "") << std::endl;
     } catch (...) {
     }
     return 1;
@@ -166,9 +166,9 @@ int show_assertion_message(const FailureLocation& location, const char* text) {
     answer = pressed == error_box_ignore ? 1 : pressed == error_box_retry ? 0 : 2;
   } catch (...) {
     try {
-      channels::assertion().entry() << "    " << location << "\n"
-                                    << "    Unexpected exception within v::show_assertion_message()"
-                                    << std::endl;
+      channels::assertion().entry()
+          << "    " << location << "\n"
+          << "    Unexpected exception within v::show_assertion_message()" << std::endl;
     } catch (...) {
     }
     answer = 2;

@@ -15,9 +15,9 @@ struct Vendor {
 };
 
 const Vendor vendors[] = {
-    {"GenuineIntel", 0}, {"AuthenticAMD", 1}, {"AMD ISBETTER", 1}, {"CyrixInstead", 2},
-    {"CentaurHauls", 3}, {"UMC UMC UMC ", 4}, {"NexGenDriven", 5}, {"RiseRiseRise", 6},
-    {"GenuineTMx86", 7},
+    {"GenuineIntel", 0}, {"AuthenticAMD", 1}, {"AMD ISBETTER", 1},
+    {"CyrixInstead", 2}, {"CentaurHauls", 3}, {"UMC UMC UMC ", 4},
+    {"NexGenDriven", 5}, {"RiseRiseRise", 6}, {"GenuineTMx86", 7},
 };
 
 // A processor that reports absurd leaf counts must not make us allocate for them.

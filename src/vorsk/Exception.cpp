@@ -89,8 +89,7 @@ void throw_not_implemented() { throw Exception("NOT IMPLEMENTED"); }
 
 namespace io {
 
-Failure::Failure(const char* text) noexcept
-    : Exception((text && *text) ? text : "i/o error") {}
+Failure::Failure(const char* text) noexcept : Exception((text && *text) ? text : "i/o error") {}
 
 } // namespace io
 } // namespace vorsk

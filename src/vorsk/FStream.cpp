@@ -123,8 +123,8 @@ void IFStream::open(const std::string& name, std::ios_base::openmode mode, int e
 
 void IFStream::close() { file_buffer_.close(); }
 
-void open_ofstream_with_dirs(OFStream& stream, const std::string& path, std::ios_base::openmode mode,
-                             int exceptions) {
+void open_ofstream_with_dirs(OFStream& stream, const std::string& path,
+                             std::ios_base::openmode mode, int exceptions) {
   if (make_directories(path)) stream.open(path, mode, exceptions);
 }
 

@@ -23,12 +23,14 @@ protected:
 class OFStream : public OStream, public FStreamMixin {
 public:
   OFStream();
-  OFStream(const std::string& name, std::ios_base::openmode mode = std::ios_base::out | std::ios_base::trunc,
+  OFStream(const std::string& name,
+           std::ios_base::openmode mode = std::ios_base::out | std::ios_base::trunc,
            int exceptions = default_exceptions);
   // Finishes the file as close() does; a failure is logged, never thrown.
   ~OFStream() override;
 
-  void open(const std::string& name, std::ios_base::openmode mode = std::ios_base::out | std::ios_base::trunc,
+  void open(const std::string& name,
+            std::ios_base::openmode mode = std::ios_base::out | std::ios_base::trunc,
             int exceptions = default_exceptions);
   // Flushes and closes the file. A new file replaces the old one only when
   // the stream is in order and no exception is on its way; otherwise the old
@@ -60,7 +62,7 @@ public:
 
 // Creates the folders of the path, then opens the stream there; the stream
 // stays closed when a folder cannot be made.
-void open_ofstream_with_dirs(OFStream& stream, const std::string& path, std::ios_base::openmode mode,
-                             int exceptions);
+void open_ofstream_with_dirs(OFStream& stream, const std::string& path,
+                             std::ios_base::openmode mode, int exceptions);
 
 } // namespace vorsk::io

@@ -21,7 +21,8 @@ public:
     if constexpr (std::is_copy_constructible<T>::value)
       new (destination) T(*static_cast<const T*>(static_cast<const io::Object*>(source)));
     else
-      throw_factory_exception("v::Factory::uninitialized_copy(): The factory does not support this method.");
+      throw_factory_exception(
+          "v::Factory::uninitialized_copy(): The factory does not support this method.");
   }
 };
 

@@ -16,8 +16,8 @@ bool report_failure(const FailureLocation& location, const std::exception& e) no
   try {
     int answer = 1;
     if (assertion_box_enabled) answer = show_assertion_message(location, e.what());
-    channels::exception().entry() << demangled_name(typeid(e)) << "\n    " << location
-                                  << "\n    " << e.what() << std::endl;
+    channels::exception().entry() << demangled_name(typeid(e)) << "\n    " << location << "\n    "
+                                  << e.what() << std::endl;
     if (answer == 0) return true;
     if (answer == 2) std::raise(SIGABRT);
   } catch (...) {

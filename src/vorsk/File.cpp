@@ -83,13 +83,18 @@ bool File::do_open(const char* name, int mode) {
 
 bool File::open_with_attributes(const char* name, int mode, std::uint32_t attributes) {
   if (is_open()) return false;
-  struct Row { int bits; unsigned access, share, creation; bool truncate; };
+  struct Row {
+    int bits;
+    unsigned access, share, creation;
+    bool truncate;
+  };
   static const Row rows[] = {
       {mode_in, fs::access_read, fs::share_read | fs::share_write, fs::open_existing, false},
       {mode_out, fs::access_write, fs::share_read, fs::open_always, false},
       {mode_out | mode_append, fs::access_write, fs::share_read, fs::open_always, false},
       {mode_out | mode_truncate, fs::access_write, fs::share_read, fs::create_always, true},
-      {mode_in | mode_out, fs::access_read | fs::access_write, fs::share_read, fs::open_always, false},
+      {mode_in | mode_out, fs::access_read | fs::access_write, fs::share_read, fs::open_always,
+       false},
       {mode_in | mode_out | mode_truncate, fs::access_read | fs::access_write, fs::share_read,
        fs::open_always, true},
   };

@@ -6,7 +6,7 @@ namespace vorsk::io {
 
 namespace {
 constexpr std::size_t minimum_buffer = 4096;
-}
+} // namespace
 
 std::size_t BasicFileBuf::default_buffer_size(unsigned page) {
   if (page == 0) page = 4096;
@@ -151,7 +151,8 @@ std::int64_t BasicFileBuf::input_position() {
   const char* to = egptr();
   std::int64_t pending = 0;
   if (from && to > from) {
-    pending = binary() ? (to - from) : file_->text_size(from, static_cast<std::uint32_t>(to - from));
+    pending =
+        binary() ? (to - from) : file_->text_size(from, static_cast<std::uint32_t>(to - from));
   }
   return at - pending;
 }
@@ -233,12 +234,14 @@ void BasicFileBuf::imbue(const std::locale& locale) {
 
 FileBuf::FileBuf() : BasicFileBuf(nullptr) { set_file(&own_file_); }
 
-FileBuf::FileBuf(platform::files::Handle handle, std::ios_base::openmode mode) : BasicFileBuf(nullptr) {
+FileBuf::FileBuf(platform::files::Handle handle, std::ios_base::openmode mode)
+    : BasicFileBuf(nullptr) {
   set_file(&own_file_);
   own_file_.attach(handle, to_open_mode(mode));
 }
 
-FileBuf::FileBuf(const std::string& name, std::ios_base::openmode mode) : BasicFileBuf(nullptr, name) {
+FileBuf::FileBuf(const std::string& name, std::ios_base::openmode mode)
+    : BasicFileBuf(nullptr, name) {
   set_file(&own_file_);
   open(name, mode);
 }

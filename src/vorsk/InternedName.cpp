@@ -30,8 +30,7 @@ const char* intern(const char* text, std::size_t length) {
 
 InternedName::InternedName(const char* text, std::size_t length) : text_(intern(text, length)) {}
 
-InternedName::InternedName(const char* text)
-    : text_(intern(text, text ? std::strlen(text) : 0)) {}
+InternedName::InternedName(const char* text) : text_(intern(text, text ? std::strlen(text) : 0)) {}
 
 InternedName::InternedName(const std::string& text) : text_(intern(text.data(), text.size())) {}
 

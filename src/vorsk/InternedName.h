@@ -22,7 +22,9 @@ public:
 
   // Equal texts are one stored copy, so identity is equality (a default-made
   // name equals the empty one).
-  bool operator==(const InternedName& o) const { return text_ == o.text_ || (empty() && o.empty()); }
+  bool operator==(const InternedName& o) const {
+    return text_ == o.text_ || (empty() && o.empty());
+  }
   bool operator!=(const InternedName& o) const { return !(*this == o); }
 
 private:

@@ -81,8 +81,10 @@ std::string LogFileBuf::opened_path() const {
 
 std::string LogFileBuf::message_header() const {
   std::string h = "[" + name_ + "] ";
-  if (category_ == log_error) h += "error: ";
-  else if (category_ == log_warning) h += "warning: ";
+  if (category_ == log_error)
+    h += "error: ";
+  else if (category_ == log_warning)
+    h += "warning: ";
   return h;
 }
 
@@ -150,7 +152,8 @@ int LogFileBuf::flush_message(int c) {
     platform::process::debug_output(out);
     success = true;
   }
-  if (file_.is_open() && file_.write_text(out.data(), std::uint32_t(out.size())) > 0) success = true;
+  if (file_.is_open() && file_.write_text(out.data(), std::uint32_t(out.size())) > 0)
+    success = true;
 
   if (buffer_) setp(buffer_.get(), buffer_.get() + page_size() - 2);
   return success ? ok_result : EOF;
@@ -172,7 +175,9 @@ LogStream::LogStream(LogFileBuf* buffer) : std::ostream(nullptr), buf_(buffer) {
 
 LogStream::~LogStream() = default;
 
-LogStream::Sentry::Sentry(LogStream& stream) : stream_(stream) { stream_.file_buf()->lock().enter(); }
+LogStream::Sentry::Sentry(LogStream& stream) : stream_(stream) {
+  stream_.file_buf()->lock().enter();
+}
 
 LogStream::Sentry::~Sentry() {
   stream_.file_buf()->lock().leave();
@@ -208,8 +213,11 @@ bool passes(const LogSettings& s, int category, int level) {
 } // namespace
 
 LogChannel::LogChannel(const char* name, int flags, int level)
-    : factory_(&default_log_sink), name_(name ? name : ""), settings_(&log_settings(name_)),
-      category_(category_from_flags(flags)), level_(level) {}
+    : factory_(&default_log_sink),
+      name_(name ? name : ""),
+      settings_(&log_settings(name_)),
+      category_(category_from_flags(flags)),
+      level_(level) {}
 
 LogChannel::LogChannel(LogSinkFactory factory, int flags, int level)
     : factory_(factory), category_(category_from_flags(flags)), level_(level) {}
@@ -249,17 +257,50 @@ namespace {
 LogStream* private_sink() { return new LogStream(std::string(), 0); }
 } // namespace
 
-LogChannel& error() { static auto* c = new LogChannel(&default_log_sink, log_flag_error); return *c; }
-LogChannel& warning() { static auto* c = new LogChannel(&default_log_sink, log_flag_warning); return *c; }
-LogChannel& info() { static auto* c = new LogChannel(&default_log_sink, log_flag_info); return *c; }
-LogChannel& exception() { static auto* c = new LogChannel("exception", log_flag_error); return *c; }
-LogChannel& io_info() { static auto* c = new LogChannel("vorsk.io", log_flag_info); return *c; }
-LogChannel& io_warning() { static auto* c = new LogChannel("vorsk.io", log_flag_warning); return *c; }
-LogChannel& io_error() { static auto* c = new LogChannel("vorsk.io", log_flag_error); return *c; }
-LogChannel& assertion() { static auto* c = new LogChannel("assertion", log_flag_error); return *c; }
-LogChannel& assertion_info() { static auto* c = new LogChannel("assertion", log_flag_info); return *c; }
-LogChannel& silent() { static auto* c = new LogChannel(private_sink(), log_flag_info); return *c; }
-LogChannel& object_trace() { static auto* c = new LogChannel(private_sink(), log_flag_info); return *c; }
+LogChannel& error() {
+  static auto* c = new LogChannel(&default_log_sink, log_flag_error);
+  return *c;
+}
+LogChannel& warning() {
+  static auto* c = new LogChannel(&default_log_sink, log_flag_warning);
+  return *c;
+}
+LogChannel& info() {
+  static auto* c = new LogChannel(&default_log_sink, log_flag_info);
+  return *c;
+}
+LogChannel& exception() {
+  static auto* c = new LogChannel("exception", log_flag_error);
+  return *c;
+}
+LogChannel& io_info() {
+  static auto* c = new LogChannel("vorsk.io", log_flag_info);
+  return *c;
+}
+LogChannel& io_warning() {
+  static auto* c = new LogChannel("vorsk.io", log_flag_warning);
+  return *c;
+}
+LogChannel& io_error() {
+  static auto* c = new LogChannel("vorsk.io", log_flag_error);
+  return *c;
+}
+LogChannel& assertion() {
+  static auto* c = new LogChannel("assertion", log_flag_error);
+  return *c;
+}
+LogChannel& assertion_info() {
+  static auto* c = new LogChannel("assertion", log_flag_info);
+  return *c;
+}
+LogChannel& silent() {
+  static auto* c = new LogChannel(private_sink(), log_flag_info);
+  return *c;
+}
+LogChannel& object_trace() {
+  static auto* c = new LogChannel(private_sink(), log_flag_info);
+  return *c;
+}
 } // namespace channels
 
 } // namespace vorsk

@@ -160,14 +160,14 @@ platform::CriticalSection& log_lock();
 
 // The library's own channels.
 namespace channels {
-LogChannel& error();        // unnamed, error
-LogChannel& warning();      // unnamed, warning
-LogChannel& info();         // unnamed, information
-LogChannel& exception();    // "exception", error
-LogChannel& io_info();      // "vorsk.io", information
-LogChannel& io_warning();   // "vorsk.io", warning
-LogChannel& io_error();     // "vorsk.io", error
-LogChannel& assertion();    // "assertion", error
+LogChannel& error();      // unnamed, error
+LogChannel& warning();    // unnamed, warning
+LogChannel& info();       // unnamed, information
+LogChannel& exception();  // "exception", error
+LogChannel& io_info();    // "vorsk.io", information
+LogChannel& io_warning(); // "vorsk.io", warning
+LogChannel& io_error();   // "vorsk.io", error
+LogChannel& assertion();  // "assertion", error
 LogChannel& assertion_info();
 LogChannel& silent();       // private sink without a file: writes nothing
 LogChannel& object_trace(); // private sink without a file: the stream writer's trace

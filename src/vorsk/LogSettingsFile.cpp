@@ -18,7 +18,17 @@ namespace vorsk {
 
 namespace {
 
-enum class Token { end, directive, comment, section, key_error, key_warning, key_info, value, empty };
+enum class Token {
+  end,
+  directive,
+  comment,
+  section,
+  key_error,
+  key_warning,
+  key_info,
+  value,
+  empty
+};
 
 // "-*": nothing passes.
 constexpr int none_passes = -2147483647;
@@ -51,38 +61,38 @@ public:
     const int c = get();
     if (c == EOF) return Token::end;
     switch (c) {
-    case '#':
-      while (is_letter(peek())) get();
-      skip_space();
-      rest_of_line(text);
-      return Token::directive;
-    case ';':
-      rest_of_line(text);
-      return Token::comment;
-    case '/':
-      if (get() == '/') {
+      case '#':
+        while (is_letter(peek())) get();
+        skip_space();
+        rest_of_line(text);
+        return Token::directive;
+      case ';':
         rest_of_line(text);
         return Token::comment;
-      }
-      return Token::empty;
-    case '[':
-      section_name(text);
-      return Token::section;
-    case '*':
-      text = "+*";
-      return Token::value;
-    case '+':
-    case '-':
-      skip_space();
-      if (peek() == EOF) return Token::empty;
-      if (peek() == '=') throw_not_implemented();
-      number(char(c), false, text);
-      return Token::value;
-    case '=':
-      number(0, true, text);
-      return Token::value;
-    default:
-      break;
+      case '/':
+        if (get() == '/') {
+          rest_of_line(text);
+          return Token::comment;
+        }
+        return Token::empty;
+      case '[':
+        section_name(text);
+        return Token::section;
+      case '*':
+        text = "+*";
+        return Token::value;
+      case '+':
+      case '-':
+        skip_space();
+        if (peek() == EOF) return Token::empty;
+        if (peek() == '=') throw_not_implemented();
+        number(char(c), false, text);
+        return Token::value;
+      case '=':
+        number(0, true, text);
+        return Token::value;
+      default:
+        break;
     }
     // Keys count by their first letter only: "everything" is the error key.
     for (const KeyLetter& k : key_letters) {
@@ -187,10 +197,14 @@ int value_of(const std::string& text) {
 void apply(LogSettings& record, int category, int v) {
   int& t = record.thresholds[category];
   std::int64_t changed = t;
-  if (v == none_passes) changed = t < -1 ? t : -1;
-  else if (v > 0) changed = t > v ? t : v;
-  else if (v == 0) changed = 0;
-  else changed = t < -std::int64_t(v) - 1 ? t : -std::int64_t(v) - 1;
+  if (v == none_passes)
+    changed = t < -1 ? t : -1;
+  else if (v > 0)
+    changed = t > v ? t : v;
+  else if (v == 0)
+    changed = 0;
+  else
+    changed = t < -std::int64_t(v) - 1 ? t : -std::int64_t(v) - 1;
   if (changed != t) {
     t = int(changed);
     record.inherits = 0;
@@ -199,10 +213,14 @@ void apply(LogSettings& record, int category, int v) {
 
 int category_of(Token key) {
   switch (key) {
-  case Token::key_error: return log_error;
-  case Token::key_warning: return log_warning;
-  case Token::key_info: return log_info;
-  default: return -1;
+    case Token::key_error:
+      return log_error;
+    case Token::key_warning:
+      return log_warning;
+    case Token::key_info:
+      return log_info;
+    default:
+      return -1;
   }
 }
 

@@ -261,14 +261,23 @@ void normalize_path(std::string& text) {
     std::size_t i = text.find("/..", pos);
     if (i == std::string::npos) break;
     std::size_t after = i + 3;
-    if (after < text.size() && text[after] != '/') { pos = i + 1; continue; }
-    if (text.compare(0, 4, "./..") == 0) { pos = i + 1; continue; }
+    if (after < text.size() && text[after] != '/') {
+      pos = i + 1;
+      continue;
+    }
+    if (text.compare(0, 4, "./..") == 0) {
+      pos = i + 1;
+      continue;
+    }
     std::size_t start = prefix;
     if (i > prefix) {
       std::size_t sep = text.rfind('/', i - 1);
       if (sep != std::string::npos && sep >= prefix) start = sep + 1;
     }
-    if (text.compare(start, i - start, "..") == 0 && i - start == 2) { pos = i + 1; continue; }
+    if (text.compare(start, i - start, "..") == 0 && i - start == 2) {
+      pos = i + 1;
+      continue;
+    }
     if (start == i) {
       text.erase(i, 3); // nothing to go up from: "/../x" is "/x"
     } else {
@@ -290,9 +299,11 @@ void normalize_path(std::string& text) {
 namespace {
 unsigned entry_flags(unsigned a) {
   namespace crt = platform::crt;
-  return ((a & crt::attr_archive) ? entry_archive : 0) | ((a & crt::attr_hidden) ? entry_hidden : 0) |
+  return ((a & crt::attr_archive) ? entry_archive : 0) |
+         ((a & crt::attr_hidden) ? entry_hidden : 0) |
          ((a & crt::attr_readonly) ? entry_read_only : 0) |
-         ((a & crt::attr_subdir) ? entry_directory : 0) | ((a & crt::attr_system) ? entry_system : 0);
+         ((a & crt::attr_subdir) ? entry_directory : 0) |
+         ((a & crt::attr_system) ? entry_system : 0);
 }
 } // namespace
 

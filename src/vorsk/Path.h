@@ -61,7 +61,8 @@ std::string to_lower(const std::string& text); // the "C" locale
 // Opens `name` in its own directory or, for a bare name, beside the executable,
 // then (for writing) the temporary and the current directory. `opened_path`
 // receives the path the file was opened at.
-bool open_with_fallbacks(File& file, const char* name, int mode, std::string* opened_path = nullptr);
+bool open_with_fallbacks(File& file, const char* name, int mode,
+                         std::string* opened_path = nullptr);
 bool open_with_backup(File& file, const std::string& directory, const std::string& base,
                       const std::string& extension, int mode, std::string* opened_path = nullptr);
 bool create_unique_file(File& file, const std::string& directory, const std::string& prefix,

@@ -49,7 +49,8 @@ void BoostRegistry::insert(const boost::shared_ptr<Object>& shared, const Ptr<Ob
 
 namespace detail {
 
-void write_handle(OStream& out, const Object* object, PtrRefs* block, const std::string& static_type) {
+void write_handle(OStream& out, const Object* object, PtrRefs* block,
+                  const std::string& static_type) {
   out.write_object(object, object ? type_name(typeid(*object)) : static_type, false);
   if (!block) {
     out.write_value(nullptr, sizeof(std::int32_t), count_type_name, false);
@@ -85,7 +86,8 @@ bool accept_handle(IStream& in, const IStream::ObjectRead& object_read, const vo
   } else if (block && count_read.created && block->data.use != 0) {
     // Writers store 0; anything else would free the object too early or never.
     problem = "Invalid stored count.";
-  } else if (block && count_read.created && in.adopted(static_cast<const Object*>(object_read.object))) {
+  } else if (block && count_read.created &&
+             in.adopted(static_cast<const Object*>(object_read.object))) {
     // A second block for an object a block already owns (even one its own
     // body gave it) would destroy it twice.
     problem = "Object owned by two counts.";
@@ -99,8 +101,10 @@ bool accept_handle(IStream& in, const IStream::ObjectRead& object_read, const vo
     block->detach_pointee();
     block->delete_self();
   }
-  if (*problem) fail_handle(in, object_read, problem);
-  else in.drop_orphan(object_read);
+  if (*problem)
+    fail_handle(in, object_read, problem);
+  else
+    in.drop_orphan(object_read);
   return false;
 }
 

@@ -183,7 +183,8 @@ public:
     return block->use_count_address();
   }
   void uninitialized_copy(void*, const void*) override {
-    throw_factory_exception("v::Factory::uninitialized_copy(): The factory does not support this method.");
+    throw_factory_exception(
+        "v::Factory::uninitialized_copy(): The factory does not support this method.");
   }
   io::RecordKind record_kind() const override { return io::RecordKind::count_block; }
   std::size_t value_size() const override { return sizeof(std::int32_t); }
@@ -224,7 +225,8 @@ class KeepAlive : public std::set<boost::shared_ptr<Object>> {};
 } // namespace stream
 
 namespace detail {
-void write_handle(OStream& out, const Object* object, PtrRefs* block, const std::string& static_type);
+void write_handle(OStream& out, const Object* object, PtrRefs* block,
+                  const std::string& static_type);
 // Checks the two records of a handle; false (after failing the stream and
 // dropping what only this read made) when they do not make a sound handle.
 bool accept_handle(IStream& in, const IStream::ObjectRead& object_read, const void* object,
@@ -256,8 +258,9 @@ bool read_handle(IStream& in, Ptr<T>& handle) {
     in.drop_orphan(object_read);
     throw;
   }
-  PtrRefs* block =
-      count_read.storage ? PtrRefs::from_use_count(static_cast<std::int32_t*>(count_read.storage)) : nullptr;
+  PtrRefs* block = count_read.storage
+                       ? PtrRefs::from_use_count(static_cast<std::int32_t*>(count_read.storage))
+                       : nullptr;
   if (!accept_handle(in, object_read, object, count_read, block)) return false;
   if (!object) return true;
   if (count_read.created) {
@@ -281,7 +284,8 @@ void read_ptr(IStream& in, Ptr<T>& handle) {
   Ptr<T> read;
   if (detail::read_handle(in, read) && read && detail::held_by_shared(in, read.get())) {
     read.release();
-    detail::fail_handle(in, IStream::ObjectRead(), "Object owned by shared pointers read as a handle.");
+    detail::fail_handle(in, IStream::ObjectRead(),
+                        "Object owned by shared pointers read as a handle.");
   }
   handle = std::move(read);
 }
@@ -316,7 +320,8 @@ void read_shared(IStream& in, boost::shared_ptr<T>& shared) {
   // reference): a second owner would destroy it twice.
   if (handle.use_count() > 2) {
     handle.release();
-    detail::fail_handle(in, IStream::ObjectRead(), "Object owned by handles read as a shared pointer.");
+    detail::fail_handle(in, IStream::ObjectRead(),
+                        "Object owned by handles read as a shared pointer.");
     return;
   }
   boost::shared_ptr<T> owner(handle.get());

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::size_t initial_buckets = 100;
 
-std::size_t format_text_then(const ErrorInfo& info, const char* text, char* buffer, std::size_t size) {
+std::size_t format_text_then(const ErrorInfo& info, const char* text, char* buffer,
+                             std::size_t size) {
   if (!buffer || size == 0) return 0;
   std::size_t n = std::min(std::strlen(text), size - 1);
   std::memcpy(buffer, text, n);
@@ -120,7 +121,8 @@ void BasicRegistry::write_new_name(OStream& out, const std::string& type_name) {
 }
 
 AbstractFactory* BasicRegistry::read_name(IStream& in, std::int32_t length, bool report_missing) {
-  if (length == 0 || static_cast<std::uint32_t>(length) > static_cast<std::uint32_t>(max_factory_name_length)) {
+  if (length == 0 ||
+      static_cast<std::uint32_t>(length) > static_cast<std::uint32_t>(max_factory_name_length)) {
     channels::io_error().entry() << "Invalid factory name length (" << length << ")." << std::endl;
     InvalidFactoryNameLengthError info(length);
     in.setstate(Stream::failbit, &info);
@@ -147,9 +149,11 @@ AbstractFactory* BasicRegistry::read_name(IStream& in, std::int32_t length, bool
 }
 
 AbstractFactory* BasicRegistry::factory_by_number(IStream& in, std::int32_t number) {
-  if (number >= 1 && number <= factories_read()) return factories_[static_cast<std::size_t>(number - 1)];
-  channels::io_error().entry() << "Invalid factory id (" << number << ") while loading object. There are "
-                               << factories_read() << " factories loaded at the time." << std::endl;
+  if (number >= 1 && number <= factories_read())
+    return factories_[static_cast<std::size_t>(number - 1)];
+  channels::io_error().entry() << "Invalid factory id (" << number
+                               << ") while loading object. There are " << factories_read()
+                               << " factories loaded at the time." << std::endl;
   InvalidFactoryIdError info(number, factories_read());
   in.setstate(Stream::failbit, &info);
   return nullptr;
@@ -163,9 +167,10 @@ std::size_t InvalidFactoryNameLengthError::format(char* buffer, std::size_t size
 
 std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t size) const {
   char text[160];
-  std::snprintf(text, sizeof text,
-                "Invalid factory id (%d) while loading object. There are %d factories loaded at this time.",
-                static_cast<int>(number_), static_cast<int>(count_));
+  std::snprintf(
+      text, sizeof text,
+      "Invalid factory id (%d) while loading object. There are %d factories loaded at this time.",
+      static_cast<int>(number_), static_cast<int>(count_));
   return format_text_then(*this, text, buffer, size);
 }
 

@@ -18,8 +18,9 @@ bool Registry1::write_factory(OStream& out, const std::string& type_name) {
     return true;
   }
   if (type_name.empty()) {
-    throw_reported(FailureLocation{"vorsk/Registry1", __LINE__, "vorsk::io::Registry1::write_factory"},
-                   Failure("Invalid attempt to store empty factory name."));
+    throw_reported(
+        FailureLocation{"vorsk/Registry1", __LINE__, "vorsk::io::Registry1::write_factory"},
+        Failure("Invalid attempt to store empty factory name."));
   }
   out.write_int32(static_cast<std::int32_t>(type_name.size()));
   write_new_name(out, type_name);

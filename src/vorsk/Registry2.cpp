@@ -17,8 +17,9 @@ bool Registry2::write_factory(OStream& out, const std::string& type_name) {
     return true;
   }
   if (type_name.empty()) {
-    throw_reported(FailureLocation{"vorsk/Registry2", __LINE__, "vorsk::io::Registry2::write_factory"},
-                   Exception("Invalid attempt to store empty factory name."));
+    throw_reported(
+        FailureLocation{"vorsk/Registry2", __LINE__, "vorsk::io::Registry2::write_factory"},
+        Exception("Invalid attempt to store empty factory name."));
   }
   out.write_int32(std::int32_t(0));
   out.write_int32(static_cast<std::int32_t>(type_name.size()));

@@ -32,9 +32,7 @@ int SkinLookup::int_attribute(const std::string& path, const std::string& name) 
   return static_cast<int>(parsed);
 }
 
-const SkinLookup& SkinLookup::instance() {
-  return installed ? *installed : empty_skin();
-}
+const SkinLookup& SkinLookup::instance() { return installed ? *installed : empty_skin(); }
 
 const SkinLookup* SkinLookup::set_instance(const SkinLookup* skin) {
   const SkinLookup* previous = installed;

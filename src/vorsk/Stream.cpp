@@ -25,9 +25,12 @@ void trace_object_start(const std::string& type_name) {
   if (!entry.is_open()) return;
   std::string tag;
   for (char c : type_name) {
-    if (c == '<') tag += "&lt;";
-    else if (c == '>') tag += "&gt;";
-    else tag += c;
+    if (c == '<')
+      tag += "&lt;";
+    else if (c == '>')
+      tag += "&gt;";
+    else
+      tag += c;
   }
   entry << "<object tag=\"" << tag << "\">" << std::endl;
 }
@@ -114,9 +117,12 @@ void Stream::throw_failure_(const ErrorInfo* info) {
   const ErrorInfo* given = info ? info : &io_error;
   std::string context;
   if (!given->context() || !*given->context()) {
-    if (source_) context = source_->name();
-    else if (buffer_) context = demangled_name(typeid(*buffer_));
-    else context = name();
+    if (source_)
+      context = source_->name();
+    else if (buffer_)
+      context = demangled_name(typeid(*buffer_));
+    else
+      context = name();
   }
   ErrorInfo described(context.empty() ? nullptr : context.c_str(), given);
   throw_reported(FailureLocation{"vorsk/stream", __LINE__, "vorsk::io::Stream::throw_failure_"},
@@ -157,7 +163,9 @@ void OStream::write(const void* bytes, std::size_t count) {
 
 std::int64_t OStream::tell() const { return buffer_tell(std::ios_base::out); }
 
-std::int64_t OStream::seek(std::int64_t position) { return buffer_seek(position, std::ios_base::out); }
+std::int64_t OStream::seek(std::int64_t position) {
+  return buffer_seek(position, std::ios_base::out);
+}
 
 void OStream::write_header() {
   std::int64_t start = tell();
@@ -305,7 +313,9 @@ std::size_t IStream::read_count(void* destination, std::size_t count) {
 
 std::int64_t IStream::tell() const { return buffer_tell(std::ios_base::in); }
 
-std::int64_t IStream::seek(std::int64_t position) { return buffer_seek(position, std::ios_base::in); }
+std::int64_t IStream::seek(std::int64_t position) {
+  return buffer_seek(position, std::ios_base::in);
+}
 
 void IStream::read_header() {
   std::int64_t start = tell();
@@ -551,7 +561,9 @@ void write_string(OStream& out, const char* bytes, std::size_t count) {
   if (out.good()) out.write(bytes, count);
 }
 
-void write_string(OStream& out, const std::string& text) { write_string(out, text.data(), text.size()); }
+void write_string(OStream& out, const std::string& text) {
+  write_string(out, text.data(), text.size());
+}
 
 void read_byte(IStream& in, bool& value) {
   std::uint8_t byte = 0;

@@ -47,7 +47,7 @@ class Stream {
 public:
   enum State : int { badbit = 1, eofbit = 2, failbit = 4, skipbit = 8 };
   enum Options : int {
-    option_reserved = 1,    // carried in the word, dropped when read
+    option_reserved = 1,     // carried in the word, dropped when read
     option_body_lengths = 2, // every object body is preceded by its length
     option_no_header = 4,    // opening neither writes nor reads the header
   };
@@ -194,7 +194,9 @@ public:
   };
 
   // The object, an earlier one, or none.
-  Object* read_object(AbstractFactory* forced = nullptr) { return read_object_record(forced).object; }
+  Object* read_object(AbstractFactory* forced = nullptr) {
+    return read_object_record(forced).object;
+  }
   ObjectRead read_object_record(AbstractFactory* forced = nullptr);
   void* read_value(AbstractFactory* forced = nullptr) { return read_value_record(forced).storage; }
   ValueRead read_value_record(AbstractFactory* forced = nullptr);

@@ -1,7 +1,7 @@
 #include "vorsk/TypeName.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 
 namespace vorsk {
 

@@ -29,7 +29,8 @@ T XmlAttributeDocument::get(const std::string& key, T default_value) const {
   return app::ConfigAttribute(it->second).as<T>();
 }
 
-std::string XmlAttributeDocument::get_string(const std::string& key, const std::string& default_value) const {
+std::string XmlAttributeDocument::get_string(const std::string& key,
+                                             const std::string& default_value) const {
   auto it = values_.find(key);
   return it == values_.end() ? default_value : it->second;
 }
@@ -38,7 +39,8 @@ int XmlAttributeDocument::get_int(const std::string& key, int default_value) con
   return get<int>(key, default_value);
 }
 
-unsigned int XmlAttributeDocument::get_unsigned(const std::string& key, unsigned int default_value) const {
+unsigned int XmlAttributeDocument::get_unsigned(const std::string& key,
+                                                unsigned int default_value) const {
   return get<unsigned int>(key, default_value);
 }
 

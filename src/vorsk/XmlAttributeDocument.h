@@ -16,7 +16,8 @@ public:
   // error ends the reading; what came before it stays.
   bool load(const std::string& path);
 
-  std::string get_string(const std::string& key, const std::string& default_value = std::string()) const;
+  std::string get_string(const std::string& key,
+                         const std::string& default_value = std::string()) const;
   // Numbers read as configuration values do; a malformed one is reported and
   // thrown as std::domain_error. A missing key gives the default.
   int get_int(const std::string& key, int default_value) const;

@@ -31,7 +31,9 @@ struct Bytes {
     data += s;
     return *this;
   }
-  Bytes& stage(std::int32_t level, std::int32_t sub_level) { return i32(0).i32(level).i32(sub_level); }
+  Bytes& stage(std::int32_t level, std::int32_t sub_level) {
+    return i32(0).i32(level).i32(sub_level);
+  }
   template <class T>
   Bytes& record(const T& r) {
     std::stringbuf buffer;
@@ -69,11 +71,19 @@ private:
 };
 
 TEST(CampaignPlayer, IdFromTheGuidAndPerMode) {
-  EXPECT_EQ(guid_text(Guid{10, 0, 0, 0, 0xEF, 0xCD, 0xAB, 0x89}), "A1111111" "FEDCBA09" "11111111" "11111111");
+  EXPECT_EQ(guid_text(Guid{10, 0, 0, 0, 0xEF, 0xCD, 0xAB, 0x89}),
+            "A1111111"
+            "FEDCBA09"
+            "11111111"
+            "11111111");
   FixedGuid fixed(Guid{0x21, 0x43, 0x65, 0x87, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0});
   CampaignPlayer player;
   const std::string id = player.id();
-  EXPECT_EQ(id, "23456789" "11111111" "11111111" "1111111F");
+  EXPECT_EQ(id,
+            "23456789"
+            "11111111"
+            "11111111"
+            "1111111F");
   player.mode = 1;
   EXPECT_EQ(player.id(), id + "S");
   player.mode = 0;
@@ -109,7 +119,9 @@ TEST(CampaignPlayer, ModeRules) {
 
 TEST(CampaignPlayer, RecordsKeepTheBest) {
   CampaignPlayer p;
-  auto score = [](int s) { return boost::shared_ptr<LevelResultI>(new ScoreLevelResult(s, GameStage())); };
+  auto score = [](int s) {
+    return boost::shared_ptr<LevelResultI>(new ScoreLevelResult(s, GameStage()));
+  };
   p.store_best_result("L1", score(50));
   p.store_best_result("L1", score(40));
   EXPECT_EQ(static_cast<const ScoreLevelResult&>(*p.best_result("L1")).score(), 50);
@@ -140,8 +152,10 @@ TEST(CampaignPlayer, CurrentBodyRoundTrip) {
   CampaignPlayer p;
   FixedGuid fixed(Guid{1, 2, 3});
   p.id();
-  p.store_best_result("L1", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(77, GameStage(1, 3))));
-  p.store_best_result("L0", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(5, GameStage(1, 1))));
+  p.store_best_result("L1",
+                      boost::shared_ptr<LevelResultI>(new ScoreLevelResult(77, GameStage(1, 3))));
+  p.store_best_result("L0",
+                      boost::shared_ptr<LevelResultI>(new ScoreLevelResult(5, GameStage(1, 1))));
   p.set_show_help(false);
   p.set_stage(GameStage(2, 1));
   p.autosave_points[0] = 1200;
@@ -218,7 +232,14 @@ TEST(CampaignPlayer, OldBodiesUpgrade) {
                                      .i32(750)
                                      .stage(2, 3)
                                      .byte(1)
-                                     .byte(0).i32(3).i32(7).i32(900).i32(-2).i32(2).byte('x').byte('y')
+                                     .byte(0)
+                                     .i32(3)
+                                     .i32(7)
+                                     .i32(900)
+                                     .i32(-2)
+                                     .i32(2)
+                                     .byte('x')
+                                     .byte('y')
                                      .record(SubLevelStatistics())
                                      .record(best)
                                      .text("name again")
@@ -241,7 +262,11 @@ TEST(CampaignPlayer, OldBodiesUpgrade) {
                                      .i32(10)
                                      .stage(1, 1)
                                      .byte(0)
-                                     .byte(0).i32(1).i32(2).i32(3).i32(0)
+                                     .byte(0)
+                                     .i32(1)
+                                     .i32(2)
+                                     .i32(3)
+                                     .i32(0)
                                      .record(SubLevelStatistics())
                                      .record(best)
                                      .stage(5, 2)
@@ -256,7 +281,8 @@ TEST(CampaignPlayer, OldBodiesUpgrade) {
     // Version 11: both modes, sub-level statistics, mode, completion, medals.
     Bytes b;
     b.i32(11).i32(0).byte(1).text("ID11");
-    for (int m = 0; m < 2; ++m) b.i32(100 + m).stage(m, 1).record(SubLevelStatistics()).stage(m + 3, 0);
+    for (int m = 0; m < 2; ++m)
+      b.i32(100 + m).stage(m, 1).record(SubLevelStatistics()).stage(m + 3, 0);
     b.byte(0).byte(0).i32(0).i32(0).i32(0).i32(0).record(best).i32(4);
     b.i32(1).text("S1").record(best);
     b.i32(1).byte(1);

@@ -35,7 +35,8 @@ protected:
 
   // A sub-level file with the given settings elements, naming graphics file g.xml.
   void write_sub_level(const std::string& directory, const std::string& file, const std::string& id,
-                       const std::string& settings = "", const std::string& graphics = "g.xml") const {
+                       const std::string& settings = "",
+                       const std::string& graphics = "g.xml") const {
     write("data/levels-xml/" + directory + "/" + file,
           "<zv><sub-level id=\"" + id + "\" graphics_settings=\"" + graphics + "\">" + settings +
               "</sub-level></zv>\n");
@@ -43,9 +44,11 @@ protected:
 
   // The shared graphics file g.xml with its frame file, unless told otherwise.
   void write_graphics(const std::string& body = "", const std::string& name = "g.xml",
-                      const std::string& frame = "frame.xml", const std::string& frame_body = "") const {
-    write("data/levels-xml/GraphicsSettings/" + name,
-          "<zv><sub-level><settings><frame file=\"" + frame + "\"/></settings>" + body + "</sub-level></zv>\n");
+                      const std::string& frame = "frame.xml",
+                      const std::string& frame_body = "") const {
+    write("data/levels-xml/GraphicsSettings/" + name, "<zv><sub-level><settings><frame file=\"" +
+                                                          frame + "\"/></settings>" + body +
+                                                          "</sub-level></zv>\n");
     write("data/levels-xml/GraphicsSettings/" + frame, "<zv>" + frame_body + "</zv>\n");
   }
 

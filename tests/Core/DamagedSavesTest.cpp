@@ -39,7 +39,8 @@ TEST_F(DamagedSavesTest, Profiles) {
       player->sub_level_statistics("S1").add_combo();
       player->medal_runs[0].add_count_at(1);
       player->set_campaign_carry(CampaignCarry{1, 2, 3, {4, 5}});
-      player->store_best_result("L1", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(9, GameStage())));
+      player->store_best_result(
+          "L1", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(9, GameStage())));
       profile->set_campaign_player(player);
       profiles.add(profile);
     }
@@ -58,15 +59,18 @@ TEST_F(DamagedSavesTest, Results) {
   {
     ResultsManager results("saves/results.bin", 10);
     for (int i = 0; i < 4; ++i)
-      results.add(i % 2 ? "a" : "b",
-                  ResultEntry("p", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(i, GameStage()))));
+      results.add(
+          i % 2 ? "a" : "b",
+          ResultEntry("p", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(i, GameStage()))));
   }
   const std::string whole = dir().read("saves/results.bin");
   for (const std::string& bytes : damaged_copies(whole, 5)) {
     dir().write("damaged/results.bin", bytes);
     ResultsManager results("damaged/results.bin", 10);
     // Whatever loaded can be ranked against.
-    results.add("a", ResultEntry("q", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2, GameStage()))));
+    results.add(
+        "a",
+        ResultEntry("q", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2, GameStage()))));
     EXPECT_LE(results.results("a", 100).size(), 3u);
   }
 }

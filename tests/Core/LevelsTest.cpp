@@ -43,7 +43,8 @@ TEST_F(LevelsTest, LookupsByIndexAndId) {
   EXPECT_EQ(levels.index_of(levels.level_descriptor(y0)), 1u);
   EXPECT_EQ(levels.get(0).index_of(levels.sub_level_descriptor("X1")), 1u);
   // Ids compare byte for byte.
-  EXPECT_EQ(thrown_text([&] { levels.sub_level_descriptor("y0"); }), "Attempt to take non-existent sub-level");
+  EXPECT_EQ(thrown_text([&] { levels.sub_level_descriptor("y0"); }),
+            "Attempt to take non-existent sub-level");
 
   LevelDescriptor stranger;
   EXPECT_EQ(levels.index_of(stranger), levels.size());
@@ -63,7 +64,8 @@ TEST_F(LevelsTest, LookupsByIndexAndId) {
 TEST_F(LevelsTest, SubLevelListEndsAtTheFirstMissingNumber) {
   write_graphics();
   write("data/levels-xml/a/level_description.xml",
-        "<zv><level id=\"L\"><sub-levels sub-level0-file=\"s0.xml\" sub-level2-file=\"s2.xml\"/></level></zv>");
+        "<zv><level id=\"L\"><sub-levels sub-level0-file=\"s0.xml\" "
+        "sub-level2-file=\"s2.xml\"/></level></zv>");
   write_sub_level("a", "s0.xml", "S0");
   write_sub_level("a", "s2.xml", "S2");
   Levels levels("data/levels-xml");
@@ -90,8 +92,9 @@ TEST_F(LevelsTest, ASubLevelThatDoesNotLoadEndsTheCatalogue) {
     tree.write("data/levels-xml/a/level_description.xml",
                "<zv><level id=\"L\"><sub-levels sub-level0-file=\"s.xml\"/></level></zv>");
     if (c.write_sub_level_file)
-      tree.write("data/levels-xml/a/s.xml", std::string("<zv><sub-level id=\"S\" graphics_settings=\"") +
-                                                c.graphics_name + "\"/></zv>");
+      tree.write("data/levels-xml/a/s.xml",
+                 std::string("<zv><sub-level id=\"S\" graphics_settings=\"") + c.graphics_name +
+                     "\"/></zv>");
     tree.write("data/levels-xml/GraphicsSettings/g.xml",
                "<zv><sub-level><settings><frame file=\"f.xml\"/></settings></sub-level></zv>");
     if (c.write_frame) tree.write("data/levels-xml/GraphicsSettings/f.xml", "<zv/>");

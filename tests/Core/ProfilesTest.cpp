@@ -28,7 +28,8 @@ class ProfilesTest : public coretest::CoreTest {};
 TEST_F(ProfilesTest, ListOperations) {
   Profiles profiles("saves/profiles.dat");
   EXPECT_TRUE(profiles.empty());
-  for (const char* name : {"A", "B", "C"}) profiles.add(boost::shared_ptr<Profile>(new Profile(name)));
+  for (const char* name : {"A", "B", "C"})
+    profiles.add(boost::shared_ptr<Profile>(new Profile(name)));
   boost::shared_ptr<Profile> second_b(new Profile("B"));
   profiles.add(second_b);
   EXPECT_EQ(profiles.size(), 3u);
@@ -103,17 +104,17 @@ public:
     auto i32 = [&](std::int32_t v) { out.write_int32(v); };
     auto byte = [&](std::uint8_t v) { out.write_byte(v); };
     i32(9);
-    i32(0);                                      // best results
-    byte(0);                                     // show help
+    i32(0);  // best results
+    byte(0); // show help
     vorsk::io::write_string(out, std::string("OLDID"));
-    i32(640);                                    // autosave points
-    GameStage(2, 2).write(out);                  // autosave stage
-    byte(1);                                     // campaign flag
-    byte(0), i32(2), i32(5), i32(640), i32(0);   // carry
-    SubLevelStatistics().write(out);             // run statistics
-    SubLevelStatistics().write(out);             // best statistics
-    GameStage(1, 1).write(out);                  // stage
-    i32(3);                                      // max level
+    i32(640);                                  // autosave points
+    GameStage(2, 2).write(out);                // autosave stage
+    byte(1);                                   // campaign flag
+    byte(0), i32(2), i32(5), i32(640), i32(0); // carry
+    SubLevelStatistics().write(out);           // run statistics
+    SubLevelStatistics().write(out);           // best statistics
+    GameStage(1, 1).write(out);                // stage
+    i32(3);                                    // max level
   }
   void load(vorsk::io::IStream&) override {}
 };

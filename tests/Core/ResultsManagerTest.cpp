@@ -15,12 +15,14 @@ namespace io = vorsk::io;
 namespace {
 
 ResultEntry score_entry(const std::string& name, int score) {
-  return ResultEntry(name, boost::shared_ptr<LevelResultI>(new ScoreLevelResult(score, GameStage(1, 2))));
+  return ResultEntry(name,
+                     boost::shared_ptr<LevelResultI>(new ScoreLevelResult(score, GameStage(1, 2))));
 }
 
 std::vector<int> scores(const std::vector<ResultEntry>& entries) {
   std::vector<int> out;
-  for (const ResultEntry& e : entries) out.push_back(static_cast<const ScoreLevelResult&>(*e.result()).score());
+  for (const ResultEntry& e : entries)
+    out.push_back(static_cast<const ScoreLevelResult&>(*e.result()).score());
   return out;
 }
 
@@ -34,14 +36,16 @@ class ResultsManagerTest : public coretest::CoreTest {
 protected:
   // Scores 100, 90, ... 10 under "k".
   void fill_ten(ResultsManager& results) {
-    for (int score = 10; score <= 100; score += 10) results.add("k", score_entry("p" + std::to_string(score), score));
+    for (int score = 10; score <= 100; score += 10)
+      results.add("k", score_entry("p" + std::to_string(score), score));
   }
 };
 
 TEST_F(ResultsManagerTest, PlacesAndTrimming) {
   ResultsManager results("saves/results.bin", 10);
   fill_ten(results);
-  EXPECT_EQ(scores(results.results("k", 10)), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+  EXPECT_EQ(scores(results.results("k", 10)),
+            (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
 
   // Not better than the last: it goes, and the place is the equal one's.
   EXPECT_EQ(results.add("k", score_entry("late", 10)), 10);
@@ -68,9 +72,11 @@ TEST_F(ResultsManagerTest, EveryAddRewritesTheFileAndAReloadSeesIt) {
     results.add("other", score_entry("x", -5));
   }
   ResultsManager again("saves/results.bin", 10);
-  EXPECT_EQ(scores(again.results("k", 10)), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+  EXPECT_EQ(scores(again.results("k", 10)),
+            (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
   EXPECT_EQ(names(again.results("other", 10)), (std::vector<std::string>{"x"}));
-  const auto& stage = static_cast<const ScoreLevelResult&>(*again.results("other", 1)[0].result()).stage();
+  const auto& stage =
+      static_cast<const ScoreLevelResult&>(*again.results("other", 1)[0].result()).stage();
   EXPECT_EQ(stage, GameStage(1, 2));
   EXPECT_FALSE(dir().exists("saves/results.bin.tmp"));
 
@@ -162,8 +168,9 @@ TEST_F(ResultsManagerTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
 
 TEST(CoreClasses, EveryPersistentClassIsRegisteredUnderItsName) {
   register_core_classes();
-  for (const char* name : {"class vorsk::zv::core::Profile", "class vorsk::zv::core::CampaignPlayer",
-                           "class vorsk::zv::core::ScoreLevelResult"})
+  for (const char* name :
+       {"class vorsk::zv::core::Profile", "class vorsk::zv::core::CampaignPlayer",
+        "class vorsk::zv::core::ScoreLevelResult"})
     EXPECT_NE(vorsk::find_factory(name), nullptr) << name;
 }
 

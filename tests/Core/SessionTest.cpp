@@ -38,10 +38,15 @@ TEST_F(SessionTest, TheCatalogueCheck) {
   const Case cases[] = {
       {"all fine", {{"A", "a1", "a2"}, {"B", "b1"}}, ""},
       {"no levels", {}, ""},
-      {"empty level id at index 3", {{"A"}, {"B"}, {"C"}, {""}}, "Found 1 error(s) during loading level: 3"},
-      {"and two sub-levels without id", {{"A"}, {"B"}, {"C"}, {"", "", "x", ""}},
+      {"empty level id at index 3",
+       {{"A"}, {"B"}, {"C"}, {""}},
+       "Found 1 error(s) during loading level: 3"},
+      {"and two sub-levels without id",
+       {{"A"}, {"B"}, {"C"}, {"", "", "x", ""}},
        "Found 3 error(s) during loading level: 3"},
-      {"sub-level without id", {{"A", "a1"}, {"B", ""}}, "Found 1 error(s) during loading level: B"},
+      {"sub-level without id",
+       {{"A", "a1"}, {"B", ""}},
+       "Found 1 error(s) during loading level: B"},
       {"sub-level named like a level", {{"A", "a1"}, {"B", "A"}}, "Guid A duplicated"},
       {"repeated level id", {{"A"}, {"A"}}, "Guid A duplicated"},
       {"repeated sub-level id", {{"A", "x"}, {"B", "y", "x"}}, "Guid x duplicated"},
@@ -58,14 +63,17 @@ TEST_F(SessionTest, TheCatalogueCheck) {
       std::string files;
       for (std::size_t s = 1; s < c.levels[i].size(); ++s) {
         files += " sub-level" + std::to_string(s - 1) + "-file=\"s" + std::to_string(s) + ".xml\"";
-        tree.write(directory + "/s" + std::to_string(s) + ".xml",
-                   "<zv><sub-level id=\"" + c.levels[i][s] + "\" graphics_settings=\"g.xml\"/></zv>");
+        tree.write(
+            directory + "/s" + std::to_string(s) + ".xml",
+            "<zv><sub-level id=\"" + c.levels[i][s] + "\" graphics_settings=\"g.xml\"/></zv>");
       }
-      tree.write(directory + "/level_description.xml",
-                 "<zv><level id=\"" + c.levels[i][0] + "\"><sub-levels" + files + "/></level></zv>");
+      tree.write(
+          directory + "/level_description.xml",
+          "<zv><level id=\"" + c.levels[i][0] + "\"><sub-levels" + files + "/></level></zv>");
     }
     Levels levels("data/levels-xml");
-    EXPECT_EQ(thrown_text([&] { Session_Impl_::check_levels_invariant(levels); }), c.failure) << c.what;
+    EXPECT_EQ(thrown_text([&] { Session_Impl_::check_levels_invariant(levels); }), c.failure)
+        << c.what;
     if (*c.failure) {
       Profiles profiles("saves/profiles.dat");
       EXPECT_EQ(thrown_text([&] { SingleSession session(&profiles); }), c.failure) << c.what;
@@ -160,9 +168,10 @@ TEST_F(SessionTest, GameResultsWithTheSkinDefaults) {
   EXPECT_EQ(table[0].name(), "Default2");
   EXPECT_EQ(table[4].name(), "Default3");
 
-  EXPECT_EQ(session.add_game_result(ResultEntry(
-                "Ann", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(450, GameStage(2, 1))))),
-            2);
+  EXPECT_EQ(
+      session.add_game_result(ResultEntry(
+          "Ann", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(450, GameStage(2, 1))))),
+      2);
   EXPECT_EQ(SingleSession(&profiles).game_results(3).size(), 3u);
   session.clear_results();
   EXPECT_TRUE(session.game_results(10).empty());
@@ -228,10 +237,11 @@ TEST_F(SessionTest, EverythingPersistsAcrossARestart) {
     player->set_stage(GameStage(1, 0));
     player->set_campaign_flag(true);
     player->set_campaign_carry(CampaignCarry{4, 12, 2500, {1, 1, 0}});
-    player->store_best_result(session.level_descriptor(0).id(),
-                              boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2500, GameStage(1, 2))));
-    session.add_game_result(
-        ResultEntry("Ann", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2500, GameStage(1, 2)))));
+    player->store_best_result(
+        session.level_descriptor(0).id(),
+        boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2500, GameStage(1, 2))));
+    session.add_game_result(ResultEntry(
+        "Ann", boost::shared_ptr<LevelResultI>(new ScoreLevelResult(2500, GameStage(1, 2)))));
 
     // The application frames the statistics with a byte of its own.
     io::OFStream stats("./saves/stats.dat");

@@ -158,7 +158,8 @@ class RecordsDefaults : public coretest::CoreTest {};
 
 TEST_F(RecordsDefaults, ShippedRecordsAreValuesToBeat) {
   write("records.xml",
-        "<records><sub_level_0_1 name=\"player2\" chain_num=\"12\" lifes_expend=\"2\" time_expend=\"95.5\"/>"
+        "<records><sub_level_0_1 name=\"player2\" chain_num=\"12\" lifes_expend=\"2\" "
+        "time_expend=\"95.5\"/>"
         "<sub_level_1_0 score=\"x\"/></records>");
   vorsk::XmlAttributeDocument document;
   ASSERT_TRUE(document.load("records.xml"));

@@ -15,9 +15,15 @@ TEST(SubLevelGraphicsText, SpritePositions) {
     std::int32_t x, y;
   };
   const Case cases[] = {
-      {"120;45", 2, 120, 45},   {"120 ; 45", 2, 120, 45}, {"120;45;7", 3, 120, 45},
-      {"120", 1, 120, 0},       {"", 0, 0, 0},            {"120 45", 2, 120, 5},
-      {"12.5;40", 3, 12, 5},    {"-3;+4", 2, -3, 4},      {"x;4", 0, 0, 0},
+      {"120;45", 2, 120, 45},
+      {"120 ; 45", 2, 120, 45},
+      {"120;45;7", 3, 120, 45},
+      {"120", 1, 120, 0},
+      {"", 0, 0, 0},
+      {"120 45", 2, 120, 5},
+      {"12.5;40", 3, 12, 5},
+      {"-3;+4", 2, -3, 4},
+      {"x;4", 0, 0, 0},
       {"99999999999;1", 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -49,7 +55,8 @@ TEST(SubLevelGraphicsText, AnimatedPositions) {
 
 class SubLevelGraphicsTest : public coretest::CoreTest {
 protected:
-  bool load(SubLevelGraphics& graphics, const std::string& name = "data/levels-xml/GraphicsSettings/g.xml") {
+  bool load(SubLevelGraphics& graphics,
+            const std::string& name = "data/levels-xml/GraphicsSettings/g.xml") {
     vorsk::XmlAttributeDocument document;
     EXPECT_TRUE(document.load(name));
     return graphics.load(document);
@@ -61,14 +68,18 @@ TEST_F(SubLevelGraphicsTest, EverythingLoads) {
       "<settings background-image=\"bg01.jpg\" desktop_lx=\"800\" desktop_ly=\"600\">"
       "<way file=\"ways/a.way\"/><contour file=\"ways/c.way\"/>"
       "<platform position_y=\"560\" limit_left=\"40\" limit_right=\"760\"/></settings>"
-      "<sprites><sprite0 id=\"rock\" position=\"120;45;7\" level=\"3\"/><sprite1 id=\"tree\" position=\"5;6\"/></sprites>"
-      "<animated_sprites><sprite0 id=\"fire\" position=\"10.5;20.25\" level=\"2\" angle=\"1.5\" play_time=\"0.5\"/>"
+      "<sprites><sprite0 id=\"rock\" position=\"120;45;7\" level=\"3\"/><sprite1 id=\"tree\" "
+      "position=\"5;6\"/></sprites>"
+      "<animated_sprites><sprite0 id=\"fire\" position=\"10.5;20.25\" level=\"2\" angle=\"1.5\" "
+      "play_time=\"0.5\"/>"
       "</animated_sprites>"
-      "<portals><portal0><portal_first id=\"p0a\" position=\"1;2\"/><portal_second position=\"3\"/></portal0>"
+      "<portals><portal0><portal_first id=\"p0a\" position=\"1;2\"/><portal_second "
+      "position=\"3\"/></portal0>"
       "<portal1><portal_first position=\"1;2\"/><portal_second id=\"x\"/></portal1>"
       "<portal2><portal_first id=\"p2a\"/></portal2></portals>",
       "g.xml", "frame.xml",
-      "<sub-level><sprites><sprite0 id=\"f0\" position=\"0;0\"/><sprite1 id=\"f1\" position=\"800;0\" level=\"9\"/>"
+      "<sub-level><sprites><sprite0 id=\"f0\" position=\"0;0\"/><sprite1 id=\"f1\" "
+      "position=\"800;0\" level=\"9\"/>"
       "<sprite3 id=\"f3\"/></sprites></sub-level>");
 
   SubLevelGraphics g;
@@ -127,7 +138,8 @@ TEST_F(SubLevelGraphicsTest, EverythingLoads) {
 
 TEST_F(SubLevelGraphicsTest, AMissingFrameFileFailsTheLoad) {
   write("data/levels-xml/GraphicsSettings/g.xml",
-        "<zv><sub-level><settings background-image=\"b\"><frame file=\"gone.xml\"/></settings></sub-level></zv>");
+        "<zv><sub-level><settings background-image=\"b\"><frame "
+        "file=\"gone.xml\"/></settings></sub-level></zv>");
   SubLevelGraphics g;
   EXPECT_FALSE(load(g));
   EXPECT_EQ(g.background_image(), "");

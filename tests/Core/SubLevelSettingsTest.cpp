@@ -53,7 +53,8 @@ TEST(SubLevelSettingsText, SpeedRecords) {
 class SubLevelSettingsTest : public coretest::CoreTest {
 protected:
   SubLevelSettings load(const std::string& settings_xml) {
-    write("s.xml", "<zv><sub-level id=\"S\"><settings " + settings_xml + "</settings></sub-level></zv>");
+    write("s.xml",
+          "<zv><sub-level id=\"S\"><settings " + settings_xml + "</settings></sub-level></zv>");
     vorsk::XmlAttributeDocument document;
     EXPECT_TRUE(document.load("s.xml"));
     SubLevelSettings settings;
@@ -68,13 +69,15 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
       " num_balls_for_coin_min=\"10\" num_balls_for_coin_max=\"15\" num_conis_for_life=\"3\""
       " num_balls_for_complete_level=\"100\" time_block_shoot=\"1.25\" num_ways=\"2\">"
       "<sequence colors=\"red green blue yellow black\"/>"
-      "<bonus-manager><probability coin=\"0.25\" bomb=\"0.5\" slowing=\"0\" stop=\"-1\"/></bonus-manager>"
+      "<bonus-manager><probability coin=\"0.25\" bomb=\"0.5\" slowing=\"0\" "
+      "stop=\"-1\"/></bonus-manager>"
       "<contour_settings speed=\"0;300;600\"/>"
       "<way1_settings sequences_size=\"30\" sequences_uniformity=\"3\" sequences_dtime=\"10\""
       " bonus_increment_for_seqs=\"0.5\" path_roll_out=\"300\" path_for_next_sequence=\"200\">"
       "<speeds_sequences speed_roll_out=\"1;2;3\" speed_roll_in=\"4;5;6\" speed_forward=\"7;8;9\""
       " speed_backward=\"10;11;12\" speed_go_back=\"13;14;15\" speed_bonus_slowing=\"16;17;18\""
-      " speed_bonus_go_back=\"19;20;21\" speed_gorvath_region=\"22;23;24\" roll_out_braking=\"0.75\"/>"
+      " speed_bonus_go_back=\"19;20;21\" speed_gorvath_region=\"22;23;24\" "
+      "roll_out_braking=\"0.75\"/>"
       "</way1_settings>");
 
   EXPECT_EQ(s.storage(), 5);
@@ -115,8 +118,9 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
   EXPECT_EQ(w.path_for_next_sequence, 200);
   EXPECT_EQ(w.roll_out_braking, 0.75f);
   const SpeedRecord WaySettings::*speeds[] = {
-      &WaySettings::speed_roll_out,      &WaySettings::speed_roll_in,       &WaySettings::speed_forward,
-      &WaySettings::speed_backward,      &WaySettings::speed_go_back,       &WaySettings::speed_bonus_slowing,
+      &WaySettings::speed_roll_out,      &WaySettings::speed_roll_in,
+      &WaySettings::speed_forward,       &WaySettings::speed_backward,
+      &WaySettings::speed_go_back,       &WaySettings::speed_bonus_slowing,
       &WaySettings::speed_bonus_go_back, &WaySettings::speed_gorvath_region};
   float next = 1;
   for (auto member : speeds) {
@@ -135,13 +139,14 @@ TEST_F(SubLevelSettingsTest, EveryKeyLoads) {
 
 TEST_F(SubLevelSettingsTest, AbsentKeysGiveDefaults) {
   SubLevelSettings s = load(">");
-  EXPECT_EQ(s.problems(), (std::vector<std::string>{"no playable colour in sequence/@colors",
-                                                    "num_conis_for_life below 1",
-                                                    "num_balls_for_complete_level below 1",
-                                                    "no ways (num_ways is 0)"}));
+  EXPECT_EQ(s.problems(),
+            (std::vector<std::string>{
+                "no playable colour in sequence/@colors", "num_conis_for_life below 1",
+                "num_balls_for_complete_level below 1", "no ways (num_ways is 0)"}));
   EXPECT_EQ(load("num_conis_for_life=\"1\" num_balls_for_complete_level=\"9\" num_ways=\"1\""
                  " num_balls_for_bonus_max=\"5\"><sequence colors=\"wild empty grey\"/>"
-                 "<bonus-manager><probability empty_type=\"1\" sequence_acceleration=\"1\"/></bonus-manager>")
+                 "<bonus-manager><probability empty_type=\"1\" "
+                 "sequence_acceleration=\"1\"/></bonus-manager>")
                 .problems(),
             (std::vector<std::string>{"a drop weight for empty_type",
                                       "bonuses can drop but no bonus kind has a weight"}));
@@ -166,7 +171,8 @@ TEST_F(SubLevelSettingsTest, MalformedNumbersRaise) {
       {"num_ways=\"4000000000\">", "Invalid num_ways '4000000000'"},
   };
   for (const Case& c : cases) {
-    write("s.xml", std::string("<zv><sub-level><settings ") + c.settings + "</settings></sub-level></zv>");
+    write("s.xml",
+          std::string("<zv><sub-level><settings ") + c.settings + "</settings></sub-level></zv>");
     vorsk::XmlAttributeDocument document;
     ASSERT_TRUE(document.load("s.xml"));
     SubLevelSettings settings;

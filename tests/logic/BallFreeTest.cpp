@@ -66,7 +66,8 @@ TEST_F(BallFreeTest, LoneBallIsKnockedOutAndTheShotLandsInItsSlot) {
   EXPECT_TRUE(on_rim(*knocked));
   EXPECT_FLOAT_EQ(knocked->position().y, rim_y);
   EXPECT_EQ(live_shots(), 0u);
-  EXPECT_EQ(actions_among({GameActionType::shoot, GameActionType::ball_free_hit}), (std::vector<int>{12, 8}));
+  EXPECT_EQ(actions_among({GameActionType::shoot, GameActionType::ball_free_hit}),
+            (std::vector<int>{12, 8}));
 }
 
 TEST_F(BallFreeTest, MatchingRunIsConsumedOnContactWithPointsMissionAndActionsInOrder) {
@@ -83,8 +84,8 @@ TEST_F(BallFreeTest, MatchingRunIsConsumedOnContactWithPointsMissionAndActionsIn
   // A first scoring shot: 3 balls, no combo and no chain multiplier.
   EXPECT_EQ(game->points(), 300);
   EXPECT_FLOAT_EQ(game->mission_progress(), 3 * (100.001f / 1000));
-  EXPECT_EQ(actions_among({GameActionType::shoot, GameActionType::ball_free_hit, GameActionType::points,
-                           GameActionType::consuming_balls}),
+  EXPECT_EQ(actions_among({GameActionType::shoot, GameActionType::ball_free_hit,
+                           GameActionType::points, GameActionType::consuming_balls}),
             (std::vector<int>{12, 8, 0, 1}));
   const auto consumed = recorder.actions_of(GameActionType::consuming_balls);
   ASSERT_FALSE(consumed.empty());
@@ -135,7 +136,8 @@ TEST_F(BallFreeTest, MissedShotRollsOnTheRimTowardItsNearerEnd) {
     line({G}, 100);
     const boost::shared_ptr<logic::Ball> fired = shoot(G, c.x);
     step(*game, 40);
-    ASSERT_TRUE(on_rim(*fired)) << fired->position().x << "," << fired->position().y << " " << (void*)fired->sequence();
+    ASSERT_TRUE(on_rim(*fired)) << fired->position().x << "," << fired->position().y << " "
+                                << (void*)fired->sequence();
     const logic::Sequence& chain = *fired->sequence();
     EXPECT_EQ(chain.size(), 1u);
     EXPECT_EQ(chain.speed().max, 50);
@@ -168,7 +170,8 @@ TEST_F(BallFreeTest, BombExplodesOnFirstContactAndClearsItsCircle) {
   EXPECT_EQ(live_shots(), 0u);
   ASSERT_EQ(recorder.count(GameActionType::explosion), 1u);
   EXPECT_EQ(recorder.count(GameActionType::ball_free_hit), 0u);
-  const auto* boom = recorder.actions_of(GameActionType::explosion)[0]->record<logic::GameActionExplosion>();
+  const auto* boom =
+      recorder.actions_of(GameActionType::explosion)[0]->record<logic::GameActionExplosion>();
   // Every ball within 100 of the bomb went; the rest stay.
   for (logic::Sequence* c : chains_on(0))
     for (const auto& b : c->balls()) {
@@ -206,7 +209,8 @@ TEST_F(BallFreeTest, EjectionGrazesPastANeighbourInTheWay) {
 TEST_F(BallFreeTest, NeighbourCloserThanTheGrazeRadiusLeavesAFiniteDirection) {
   // On a tight bend a neighbour can stand nearer than 1.6r: no tangent exists.
   logic::Ball near(Point(15, 0), -1, logic::BallType(0, R));
-  const Point out = logic::BallFree::ejection_direction(Point(0, 0), Point(1, 0), nullptr, &near, 20);
+  const Point out =
+      logic::BallFree::ejection_direction(Point(0, 0), Point(1, 0), nullptr, &near, 20);
   EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y));
   EXPECT_EQ(out, Point(1, 0));
 }
@@ -223,7 +227,8 @@ TEST_F(BallFreeTest, ShotTouchingARimChainRollsRoundItAndJoinsIt) {
       if (!game->is_dropped(f.get()) && f->riding) {
         rode = true;
         // Rolling round the anchor: always touching it.
-        EXPECT_NEAR(std::hypot(f->ball->position().x - 400, f->ball->position().y - rim_y), 25, 1e-3);
+        EXPECT_NEAR(std::hypot(f->ball->position().x - 400, f->ball->position().y - rim_y), 25,
+                    1e-3);
       }
   }
   EXPECT_TRUE(rode);
@@ -286,8 +291,8 @@ TEST_F(BallFreeTest, ShotTouchingTwoBallsResolvesAgainstTheShallowerContact) {
   logic::Ball* blue = s->neighbour(*s->front_ball(), -1);
   boost::shared_ptr<logic::Ball> b(new logic::Ball(Point(385, 318), 3000, logic::BallType(0, Y)));
   game->add_obj(b);
-  boost::shared_ptr<logic::BallFree> shot(
-      new logic::BallFree(game.get(), b, logic::SpeedRecord(600, 600, 0), Point(0, -1), true, 0, {}, {}));
+  boost::shared_ptr<logic::BallFree> shot(new logic::BallFree(
+      game.get(), b, logic::SpeedRecord(600, 600, 0), Point(0, -1), true, 0, {}, {}));
   game->add_shot(shot);
   // Overlaps: green about 4.4, blue about 1.6.
   game->gather_contacts();
@@ -315,7 +320,8 @@ TEST_F(BallFreeTest, ShotLandingBetweenTwoOfItsColourIsASniperShot) {
   EXPECT_EQ(game->medals_stats()->jewels, 1);
   const auto medals = recorder.actions_of(GameActionType::medal);
   ASSERT_EQ(medals.size(), 1u);
-  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind, static_cast<int>(logic::MedalKind::sniper_shot_red));
+  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind,
+            static_cast<int>(logic::MedalKind::sniper_shot_red));
 }
 
 } // namespace

@@ -27,8 +27,9 @@ protected:
     const boost::shared_ptr<logic::Way>& rim = game->contour();
     boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), rim.get(), {}));
     std::size_t k = 0;
-    s->add_balls(static_cast<int>(colours.size()), 1, rim->start_position(), 1,
-                 [&] { return static_cast<logic::Color>(colours[k++]); }, false);
+    s->add_balls(
+        static_cast<int>(colours.size()), 1, rim->start_position(), 1,
+        [&] { return static_cast<logic::Color>(colours[k++]); }, false);
     game->add_sequence(s);
     return s.get();
   }
@@ -45,7 +46,8 @@ protected:
     for (const auto& s : game->sequences())
       if (s->way() == game->lift_way().get() && !game->is_dropped(s.get())) column = s.get();
     if (column)
-      for (auto it = column->balls().rbegin(); it != column->balls().rend(); ++it) out.push_back((*it)->color());
+      for (auto it = column->balls().rbegin(); it != column->balls().rend(); ++it)
+        out.push_back((*it)->color());
     return out;
   }
   std::vector<std::size_t> removals() const {
@@ -151,7 +153,8 @@ TEST_F(BallStorageTest, ABallFromTheLiftPushesTheMiddleBallOutToTheRimStart) {
   EXPECT_EQ(delivered->position(), Point(400, 500));
   bool at_start = false;
   for (const logic::Sequence* s : chains_of(game->contour().get()))
-    if (s->rear_ball()->color() == waiting && s->rear_ball()->position() == Point(50, 500)) at_start = true;
+    if (s->rear_ball()->color() == waiting && s->rear_ball()->position() == Point(50, 500))
+      at_start = true;
   EXPECT_TRUE(at_start);
 }
 
@@ -184,7 +187,8 @@ TEST_F(BallStorageTest, OverManyFramesTheStoreFillsToItsSizeAndStaysThere) {
   for (int f = 0; f < 3000; ++f) {
     step(*game);
     int store = game->lift_system().ball_count();
-    for (const logic::Way* w : {game->contour().get(), game->start_feed_way().get(), game->end_feed_way().get()})
+    for (const logic::Way* w :
+         {game->contour().get(), game->start_feed_way().get(), game->end_feed_way().get()})
       for (const logic::Sequence* s : chains_of(w)) store += static_cast<int>(s->size());
     ASSERT_LE(store, limit) << "frame " << f;
     const bool busy = game->lift_system().busy();
@@ -194,7 +198,8 @@ TEST_F(BallStorageTest, OverManyFramesTheStoreFillsToItsSizeAndStaysThere) {
   EXPECT_GE(launches, 1);
   EXPECT_FALSE(game->lift_system().busy());
   int on_rim = 0;
-  for (const logic::Sequence* s : chains_of(game->contour().get())) on_rim += static_cast<int>(s->size());
+  for (const logic::Sequence* s : chains_of(game->contour().get()))
+    on_rim += static_cast<int>(s->size());
   int fed = 0;
   for (const logic::Way* w : {game->start_feed_way().get(), game->end_feed_way().get()})
     for (const logic::Sequence* s : chains_of(w)) fed += static_cast<int>(s->size());

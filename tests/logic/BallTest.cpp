@@ -19,7 +19,8 @@ TEST(BallColourTest, WildMatchesEverythingButEmptyWhichMatchesNothing) {
     bool match;
   } cases[] = {{0, 0, false}, {0, 9, false}, {9, 0, false}, {9, 9, true},
                {9, 3, true},  {2, 2, true},  {2, 3, false}, {3, 9, true}};
-  for (const auto& c : cases) EXPECT_EQ(logic::Ball::matches(c.a, c.b), c.match) << c.a << "," << c.b;
+  for (const auto& c : cases)
+    EXPECT_EQ(logic::Ball::matches(c.a, c.b), c.match) << c.a << "," << c.b;
 }
 
 TEST(BallColourTest, ALoadingBallHasNoKindColourOrRollingSense) {
@@ -71,8 +72,8 @@ TEST_F(BallTest, RotationFollowsTheDistanceAndStaysWithinATurnOfFullCircle) {
 TEST_F(BallTest, FreeBallsTouchChainBallsOnlyWhereTheWayCanBeHit) {
   std::vector<logic::WayPoint> points = way()->points();
   for (auto& p : points) p.hittable = false;
-  boost::shared_ptr<logic::Way> tunnel(new logic::Way(logic::WayFile(points, way()->roll_in_position(),
-                                                                     way()->finish_position(), way()->finish_position())));
+  boost::shared_ptr<logic::Way> tunnel(new logic::Way(logic::WayFile(
+      points, way()->roll_in_position(), way()->finish_position(), way()->finish_position())));
   logic::Sequence hidden_chain(game.get(), tunnel.get(), {});
   logic::Ball free_ball({100, 410}, 1000, logic::BallType(0, 1));
   logic::Ball hidden_ball({100, 400}, -1, &hidden_chain, logic::BallType(0, 1));
@@ -101,7 +102,8 @@ TEST_F(BallTest, PassingAPortalSnapsTheHeadingAndIsAnnounced) {
   points[1].portal = 7;
   boost::shared_ptr<logic::Way> portal_way(new logic::Way(logic::WayFile(points, {}, {}, {})));
   logic::Sequence carrier(game.get(), portal_way.get(), {});
-  boost::shared_ptr<logic::Ball> b(new logic::Ball({100, 290}, -1, &carrier, logic::BallType(0, 1)));
+  boost::shared_ptr<logic::Ball> b(
+      new logic::Ball({100, 290}, -1, &carrier, logic::BallType(0, 1)));
   b->set_segment(0);
   b->set_angle(0.5f);
   recorder.clear();

@@ -55,13 +55,14 @@ protected:
     bool contour = false;
     logic::SpeedRecord contour_speed{0, 100, 200};
     int ways = 1;
-    int chain_size = 0;        // balls of the chain each main way gets at the start
-    float block_shoot = 0;     // the platform loads nothing before this time
+    int chain_size = 0;    // balls of the chain each main way gets at the start
+    float block_shoot = 0; // the platform loads nothing before this time
   };
 
   void start_field(const Options& o) {
     ways.clear();
-    for (int i = 0; i < o.ways; ++i) ways.push_back(main_way_at(main_y + 100 * static_cast<float>(i)));
+    for (int i = 0; i < o.ways; ++i)
+      ways.push_back(main_way_at(main_y + 100 * static_cast<float>(i)));
     TestCreator creator;
     creator.build = [&](logic::GameBuilder& b) {
       wire(b);
@@ -74,7 +75,8 @@ protected:
       rules.field_height = field_height;
       rules.time_block_shoot = o.block_shoot;
       b.set_rules(rules);
-      b.set_colors({logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
+      b.set_colors(
+          {logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
       logic::WaySettings settings = still_settings();
       settings.sequences_size = o.chain_size;
       for (int i = 0; i < o.ways; ++i) b.set_way_settings(static_cast<unsigned>(i), settings);
@@ -98,8 +100,9 @@ protected:
     boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), w, speed));
     std::vector<int> front_first(colours.rbegin(), colours.rend());
     std::size_t k = 0;
-    s->add_balls(static_cast<int>(colours.size()), 1, logic::WayPosition(front_x < 400 ? 0 : 1, front_x, y), -1,
-                 [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
+    s->add_balls(
+        static_cast<int>(colours.size()), 1, logic::WayPosition(front_x < 400 ? 0 : 1, front_x, y),
+        -1, [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
     game->add_sequence(s);
     return s.get();
   }

@@ -54,7 +54,8 @@ end
     const logic::Ball* prev = nullptr;
     for (const auto& b : s.balls()) {
       if (prev) {
-        EXPECT_NEAR(way->distance_between(prev->way_position(), b->way_position()), r2, 1e-2) << frames;
+        EXPECT_NEAR(way->distance_between(prev->way_position(), b->way_position()), r2, 1e-2)
+            << frames;
       }
       const float facing = b->roll_direction() < 0 ? b->angle() + pi : b->angle();
       const int now = way->section_of(b->segment());

@@ -19,16 +19,20 @@ TEST(ColorTest, MatchingRuleOverEveryPair) {
   for (int a = 0; a <= 9; ++a) {
     for (int b = 0; b <= 9; ++b) {
       bool expected;
-      if (a == 0 || b == 0) expected = false;      // empty matches nothing, not even empty
-      else if (a == 9 || b == 9) expected = true;  // wild matches every other colour
-      else expected = a == b;
+      if (a == 0 || b == 0)
+        expected = false; // empty matches nothing, not even empty
+      else if (a == 9 || b == 9)
+        expected = true; // wild matches every other colour
+      else
+        expected = a == b;
       EXPECT_EQ(colors_match(Color(a), Color(b)), expected) << a << " with " << b;
     }
   }
 }
 
 TEST(ColorTest, LevelFileWordsRoundTripAndOthersAreRejected) {
-  const char* words[] = {"empty", "red", "green", "blue", "yellow", "black", "grey", "purple", "white", "wild"};
+  const char* words[] = {"empty", "red",  "green",  "blue",  "yellow",
+                         "black", "grey", "purple", "white", "wild"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_STREQ(color_name(Color(i)), words[i]);
     Color c = Color::empty;

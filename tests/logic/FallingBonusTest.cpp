@@ -47,7 +47,12 @@ TEST_F(FallingBonusTest, WallsTurnOnlyAVelocityIntoThem) {
     float x, vx, expected_vx;
   };
   const Case cases[] = {
-      {0, -50, 40}, {0, 50, 50}, {-3, -10, 8}, {field_width - 1, 50, -40}, {field_width - 1, -50, -50}, {400, -50, -50},
+      {0, -50, 40},
+      {0, 50, 50},
+      {-3, -10, 8},
+      {field_width - 1, 50, -40},
+      {field_width - 1, -50, -50},
+      {400, -50, -50},
   };
   for (const Case& c : cases) {
     logic::BonusFall* b = drop(BonusKind::coin, {c.x, 100});
@@ -114,8 +119,10 @@ TEST_F(FallingBonusTest, EachKindCaughtHasItsEffect) {
          EXPECT_EQ(this->platform().loaded()->color(), static_cast<int>(logic::Color::wild));
          EXPECT_EQ(this->platform().loaded()->kind(), 0);
        }},
-      {BonusKind::slowing, "Slowing", [this]() { EXPECT_TRUE(this->bonuses().is_slowing_active()); }},
-      {BonusKind::go_back, "Go back", [this]() { EXPECT_TRUE(this->bonuses().is_go_back_active()); }},
+      {BonusKind::slowing, "Slowing",
+       [this]() { EXPECT_TRUE(this->bonuses().is_slowing_active()); }},
+      {BonusKind::go_back, "Go back",
+       [this]() { EXPECT_TRUE(this->bonuses().is_go_back_active()); }},
       {BonusKind::stop, "Stop", [this]() { EXPECT_TRUE(this->bonuses().is_stop_active()); }},
       {BonusKind::bomb, "Bomb", [&]() { EXPECT_EQ(loaded_kind(), 1); }},
       {BonusKind::lightning, "Lightning", [&]() { EXPECT_EQ(loaded_kind(), 2); }},
@@ -124,7 +131,8 @@ TEST_F(FallingBonusTest, EachKindCaughtHasItsEffect) {
        [this]() { EXPECT_TRUE(this->bonuses().is_active(logic::TimedBonusSlot::pull_in)); }},
       {BonusKind::intensifier, "Intensifier",
        [this]() { EXPECT_TRUE(this->bonuses().is_intensifier_active()); }},
-      {BonusKind::progress, "Progress", [this]() { EXPECT_FLOAT_EQ(this->game->mission_progress(), 10); }},
+      {BonusKind::progress, "Progress",
+       [this]() { EXPECT_FLOAT_EQ(this->game->mission_progress(), 10); }},
       {BonusKind::coin, "250",
        [this]() {
          EXPECT_EQ(this->game->points(), 250);
@@ -208,7 +216,8 @@ TEST_F(FallingBonusTest, LettersAreDrawnFromTheUnlitLettersOfTheWord) {
   // Left unlit: B, B. Every draw is a B.
   for (unsigned r : {0u, 16383u, 32767u}) {
     seed(seed_for_first_rand(r));
-    auto* letter = static_cast<logic::BonusLetter*>(bonuses().spawn_kind(BonusKind::letter, {400, 100}));
+    auto* letter =
+        static_cast<logic::BonusLetter*>(bonuses().spawn_kind(BonusKind::letter, {400, 100}));
     ASSERT_TRUE(letter);
     EXPECT_EQ(letter->letter(), 'B');
   }

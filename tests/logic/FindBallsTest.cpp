@@ -54,7 +54,8 @@ TEST_F(FindBallsTest, ColourQueryCollectsMaximalRunsRearToFront) {
   // A second run appends the same findings again.
   q.run();
   EXPECT_EQ(q.runs.size(), 4u);
-  EXPECT_EQ(found(logic::FindBallsWithColorInRect_WithOutEntryWay(game.get(), rect(0, 0, 800, 600), Color::wild)),
+  EXPECT_EQ(found(logic::FindBallsWithColorInRect_WithOutEntryWay(game.get(), rect(0, 0, 800, 600),
+                                                                  Color::wild)),
             (std::vector<std::pair<float, int>>{{400, 1}}));
 }
 
@@ -63,7 +64,9 @@ TEST_F(FindBallsTest, EdgesOfTheAreas) {
   line({G}, 35);
   line({B}, 350);
   using Runs = std::vector<std::pair<float, int>>;
-  const auto in_rect = [&](AreaRect a) { return found(logic::FindBallsInRect_WithOutEntryWay(game.get(), a)); };
+  const auto in_rect = [&](AreaRect a) {
+    return found(logic::FindBallsInRect_WithOutEntryWay(game.get(), a));
+  };
   EXPECT_EQ(in_rect(rect(0, 0, 35, 600)), (Runs{{0, 1}}));
   EXPECT_EQ(in_rect(rect(0, way_y, 35, 600)), (Runs{{0, 1}}));
   EXPECT_EQ(in_rect(rect(0, 0, 35, way_y)), Runs{});
@@ -80,7 +83,8 @@ TEST_F(FindBallsTest, LiftWayBallsAreNeverFoundButShotsAre) {
   const Point top = lift.end_position().point();
   boost::shared_ptr<logic::Sequence> column(
       new logic::Sequence(game.get(), game->lift_way().get(), logic::SpeedRecord()));
-  column->add_balls(1, 1, lift.end_position(), -1, [] { return Color::red; }, false);
+  column->add_balls(
+      1, 1, lift.end_position(), -1, [] { return Color::red; }, false);
   game->add_sequence(column);
   // A shot flying right past the top of the lift way.
   game->move_platform(top.x);
@@ -121,7 +125,8 @@ TEST_F(FindBallsTest, ConsumingRemovesEachRunAsNotThePlayers) {
   EXPECT_EQ(game->points(), 300);
   EXPECT_EQ(actions_among({GameActionType::points, GameActionType::consuming_balls}),
             (std::vector<int>{0, 1, 0, 1}));
-  const auto* first = recorder.actions_of(GameActionType::points)[0]->record<logic::GameActionPoints>();
+  const auto* first =
+      recorder.actions_of(GameActionType::points)[0]->record<logic::GameActionPoints>();
   EXPECT_EQ(first->points, 200);
   EXPECT_FALSE(first->combo.present || first->chain.present);
   EXPECT_FLOAT_EQ(game->mission_progress(), 3 * (100.001f / 1000));
@@ -131,7 +136,8 @@ TEST_F(FindBallsTest, ColourSetsListRealColoursInOrder) {
   logic::Sequence* s = line({R, W, B, R}, 400);
   EXPECT_EQ(logic::BallColorSet(*s).colours, (std::vector<Color>{Color::red, Color::blue}));
   // Ascending codes, whatever the order of the balls.
-  EXPECT_EQ(logic::BallColorSet(*game, rect(350, 0, 800, 600)).colours, (std::vector<Color>{Color::red, Color::blue}));
+  EXPECT_EQ(logic::BallColorSet(*game, rect(350, 0, 800, 600)).colours,
+            (std::vector<Color>{Color::red, Color::blue}));
   const logic::BallColorSet none(*game, rect(0, 0, 10, 10));
   EXPECT_TRUE(none.colours.empty());
   for (int i = 0; i < 20; ++i) {

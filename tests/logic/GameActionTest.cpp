@@ -17,33 +17,50 @@ using logic::make_game_action;
 // One action of every code, built the way its emitter builds it.
 boost::shared_ptr<GameAction> sample(int code) {
   switch (static_cast<GameActionType>(code)) {
-  case GameActionType::points: return make_game_action<logic::GameActionPoints>(GameActionType::points, 1.f, 2.f, 3, 40);
-  case GameActionType::consuming_balls:
-    return make_game_action<logic::GameActionConsumingBalls>(GameActionType::consuming_balls,
-                                                             std::vector<boost::shared_ptr<logic::Ball>>());
-  case GameActionType::catch_bonus:
-    return make_game_action<logic::GameActionCatchBonus>(GameActionType::catch_bonus, 1.f, 2.f, std::string("Stop"));
-  case GameActionType::sequence_roll_in_complete:
-    return make_game_action<logic::GameActionSequenceRollInComplete>(GameActionType::sequence_roll_in_complete,
-                                                                     static_cast<logic::Way*>(nullptr));
-  case GameActionType::lightning: return make_game_action<logic::GameActionLightning>(GameActionType::lightning, 1.f, 2.f, true);
-  case GameActionType::intensify: return make_game_action<logic::GameActionIntensify>(GameActionType::intensify, 1.f, 2.f);
-  case GameActionType::explosion: return make_game_action<logic::GameActionExplosion>(GameActionType::explosion, 1.f, 2.f, false);
-  case GameActionType::sequence_roll: return make_game_action<logic::GameActionSequenceRoll>(GameActionType::sequence_roll, 120.f);
-  case GameActionType::letter_activate: return make_game_action<logic::GameActionLetterActivate>(GameActionType::letter_activate, 2);
-  case GameActionType::level_complete_effect:
-    return make_game_action<logic::GameActionLevelCompleteEffect>(GameActionType::level_complete_effect, 1, 2.f, 3.f, 1, 600);
-  case GameActionType::level_complete_effect_start:
-    return make_game_action<logic::GameActionLevelCompleteEffectStart>(GameActionType::level_complete_effect_start, 2.5f);
-  case GameActionType::head_and_tail_destroing:
-    return make_game_action<logic::GameActionHeadAndTailDestroing>(GameActionType::head_and_tail_destroing, 1.f, 2.f, 3.f, 4.f);
-  case GameActionType::aiming_hit: return make_game_action<logic::GameActionAimingHit>(GameActionType::aiming_hit, 1);
-  case GameActionType::teleportation: return make_game_action<logic::GameActionTeleportation>(GameActionType::teleportation, 0);
-  case GameActionType::medal: return make_game_action<logic::GameActionMedal>(GameActionType::medal, 11, 2, 8);
-  case GameActionType::medals_stats:
-    return make_game_action<logic::GameActionMedalsStats>(
-        GameActionType::medals_stats, static_cast<int>(logic::MedalsStatsEvent::gorvath_run_broken));
-  default: return make_game_action(static_cast<GameActionType>(code));
+    case GameActionType::points:
+      return make_game_action<logic::GameActionPoints>(GameActionType::points, 1.f, 2.f, 3, 40);
+    case GameActionType::consuming_balls:
+      return make_game_action<logic::GameActionConsumingBalls>(
+          GameActionType::consuming_balls, std::vector<boost::shared_ptr<logic::Ball>>());
+    case GameActionType::catch_bonus:
+      return make_game_action<logic::GameActionCatchBonus>(GameActionType::catch_bonus, 1.f, 2.f,
+                                                           std::string("Stop"));
+    case GameActionType::sequence_roll_in_complete:
+      return make_game_action<logic::GameActionSequenceRollInComplete>(
+          GameActionType::sequence_roll_in_complete, static_cast<logic::Way*>(nullptr));
+    case GameActionType::lightning:
+      return make_game_action<logic::GameActionLightning>(GameActionType::lightning, 1.f, 2.f,
+                                                          true);
+    case GameActionType::intensify:
+      return make_game_action<logic::GameActionIntensify>(GameActionType::intensify, 1.f, 2.f);
+    case GameActionType::explosion:
+      return make_game_action<logic::GameActionExplosion>(GameActionType::explosion, 1.f, 2.f,
+                                                          false);
+    case GameActionType::sequence_roll:
+      return make_game_action<logic::GameActionSequenceRoll>(GameActionType::sequence_roll, 120.f);
+    case GameActionType::letter_activate:
+      return make_game_action<logic::GameActionLetterActivate>(GameActionType::letter_activate, 2);
+    case GameActionType::level_complete_effect:
+      return make_game_action<logic::GameActionLevelCompleteEffect>(
+          GameActionType::level_complete_effect, 1, 2.f, 3.f, 1, 600);
+    case GameActionType::level_complete_effect_start:
+      return make_game_action<logic::GameActionLevelCompleteEffectStart>(
+          GameActionType::level_complete_effect_start, 2.5f);
+    case GameActionType::head_and_tail_destroing:
+      return make_game_action<logic::GameActionHeadAndTailDestroing>(
+          GameActionType::head_and_tail_destroing, 1.f, 2.f, 3.f, 4.f);
+    case GameActionType::aiming_hit:
+      return make_game_action<logic::GameActionAimingHit>(GameActionType::aiming_hit, 1);
+    case GameActionType::teleportation:
+      return make_game_action<logic::GameActionTeleportation>(GameActionType::teleportation, 0);
+    case GameActionType::medal:
+      return make_game_action<logic::GameActionMedal>(GameActionType::medal, 11, 2, 8);
+    case GameActionType::medals_stats:
+      return make_game_action<logic::GameActionMedalsStats>(
+          GameActionType::medals_stats,
+          static_cast<int>(logic::MedalsStatsEvent::gorvath_run_broken));
+    default:
+      return make_game_action(static_cast<GameActionType>(code));
   }
 }
 
@@ -94,7 +111,8 @@ TEST_F(GameActionTest, RecordsAreReadThroughTheirClass) {
 
 TEST_F(GameActionTest, APointsRecordStartsWithEveryOptionalAbsent) {
   const logic::GameActionPoints p(5.f, 6.f, static_cast<int>(logic::Color::red), 100);
-  for (const logic::GameActionOptional* o : {&p.combo, &p.chain, &p.indirect, &p.sniper_shot, &p.high_speed}) {
+  for (const logic::GameActionOptional* o :
+       {&p.combo, &p.chain, &p.indirect, &p.sniper_shot, &p.high_speed}) {
     EXPECT_FALSE(o->present);
     EXPECT_EQ(o->value, 0);
   }
@@ -104,7 +122,8 @@ TEST_F(GameActionTest, APointsRecordStartsWithEveryOptionalAbsent) {
 
 TEST_F(GameActionTest, EmittingWithoutAReceiverFails) {
   const logic::GameActionCallback none;
-  EXPECT_THROW(logic::emit_game_action(none, make_game_action(GameActionType::shoot)), boost::bad_function_call);
+  EXPECT_THROW(logic::emit_game_action(none, make_game_action(GameActionType::shoot)),
+               boost::bad_function_call);
 }
 
 TEST_F(GameActionTest, TheEmitterKeepsNoReference) {

@@ -14,14 +14,18 @@ using Weights = std::vector<std::pair<BonusKind, float>>;
 
 class GameBonusesTest : public BonusFixture {};
 
-TEST_F(GameBonusesTest, WeightTableSkipsSequenceAccelerationAndNonPositiveWeightsButCountsThemInTheTotal) {
+TEST_F(GameBonusesTest,
+       WeightTableSkipsSequenceAccelerationAndNonPositiveWeightsButCountsThemInTheTotal) {
   start_field();
-  bonuses().set_weights({{BonusKind::wild_ball, 2}, {BonusKind::sequence_acceleration, 5},
-                         {BonusKind::slowing, 0}, {BonusKind::bomb, 2}});
+  bonuses().set_weights({{BonusKind::wild_ball, 2},
+                         {BonusKind::sequence_acceleration, 5},
+                         {BonusKind::slowing, 0},
+                         {BonusKind::bomb, 2}});
   const logic::GameBonuses::WeightTable expected{{0.5f, 1}, {1.0f, 5}};
   EXPECT_EQ(bonuses().weights(), expected);
 
-  bonuses().set_weights({{BonusKind::wild_ball, 3}, {BonusKind::slowing, -1}, {BonusKind::bomb, 1}});
+  bonuses().set_weights(
+      {{BonusKind::wild_ball, 3}, {BonusKind::slowing, -1}, {BonusKind::bomb, 1}});
   ASSERT_EQ(bonuses().weights().size(), 2u);
   EXPECT_EQ(bonuses().weights().begin()->first, 1.0f);
   EXPECT_FLOAT_EQ(bonuses().weights().rbegin()->first, 4.0f / 3.0f);
@@ -35,12 +39,13 @@ TEST_F(GameBonusesTest, DrawTakesTheFirstKeyStrictlyAboveTheFractionElseTheLarge
     unsigned rand;
     BonusKind expected;
   };
-  const Weights half{{BonusKind::wild_ball, 2}, {BonusKind::sequence_acceleration, 5}, {BonusKind::bomb, 2}};
+  const Weights half{
+      {BonusKind::wild_ball, 2}, {BonusKind::sequence_acceleration, 5}, {BonusKind::bomb, 2}};
   const Weights shifted{{BonusKind::wild_ball, 3}, {BonusKind::slowing, -1}, {BonusKind::bomb, 1}};
   const Case cases[] = {
-      {half, 0, BonusKind::wild_ball},      {half, 16383, BonusKind::wild_ball},
-      {half, 16384, BonusKind::bomb},       {half, 32767, BonusKind::bomb},
-      {shifted, 0, BonusKind::wild_ball},   {shifted, 32766, BonusKind::wild_ball},
+      {half, 0, BonusKind::wild_ball},    {half, 16383, BonusKind::wild_ball},
+      {half, 16384, BonusKind::bomb},     {half, 32767, BonusKind::bomb},
+      {shifted, 0, BonusKind::wild_ball}, {shifted, 32766, BonusKind::wild_ball},
       {shifted, 32767, BonusKind::bomb}, // only r = 1 reaches the key above 1
   };
   for (const Case& c : cases) {
@@ -60,7 +65,8 @@ TEST_F(GameBonusesTest, SeededDrawsFollowTheTableShares) {
   // Replay the same generator against the table by hand.
   seed(7);
   int expected = 0;
-  for (int i = 0; i < n; ++i) expected += static_cast<float>(platform::crt::rand()) * (1.0f / 32767.0f) >= 0.25f;
+  for (int i = 0; i < n; ++i)
+    expected += static_cast<float>(platform::crt::rand()) * (1.0f / 32767.0f) >= 0.25f;
   EXPECT_EQ(stops, expected);
   EXPECT_NEAR(stops / static_cast<double>(n), 0.75, 0.03);
 }

@@ -97,7 +97,8 @@ TEST_F(GameConsumptionTest, StorageDiscardOnlyShowsTheRemoval) {
   game->consume_balls(info);
   EXPECT_EQ(game->points(), 0);
   EXPECT_EQ(game->mission_progress(), 0);
-  EXPECT_EQ(recorder.action_types(), std::vector<int>{static_cast<int>(GameActionType::consuming_balls)});
+  EXPECT_EQ(recorder.action_types(),
+            std::vector<int>{static_cast<int>(GameActionType::consuming_balls)});
 }
 
 TEST_F(GameConsumptionTest, DestroyedCreatureAndSniperShotGiveJewelsMedalsAndActionsInOrder) {
@@ -106,8 +107,8 @@ TEST_F(GameConsumptionTest, DestroyedCreatureAndSniperShotGiveJewelsMedalsAndAct
   info.gorvath_destroyed = true;
   info.sniper_shot = true;
   game->consume_balls(info);
-  EXPECT_EQ(actions_among({GameActionType::medals_stats, GameActionType::medal, GameActionType::points,
-                           GameActionType::consuming_balls}),
+  EXPECT_EQ(actions_among({GameActionType::medals_stats, GameActionType::medal,
+                           GameActionType::points, GameActionType::consuming_balls}),
             (std::vector<int>{21, 20, 0, 20, 1}));
   const auto medals = recorder.actions_of(GameActionType::medal);
   const auto* destroyed = medals[0]->record<logic::GameActionMedal>();
@@ -119,7 +120,8 @@ TEST_F(GameConsumptionTest, DestroyedCreatureAndSniperShotGiveJewelsMedalsAndAct
   // One jewel for the creature and one for the sniper shot.
   EXPECT_EQ(game->medals_stats()->jewels, 2);
   EXPECT_EQ(falling_of_type("BonusJewel"), 2u);
-  const auto* record = recorder.actions_of(GameActionType::points)[0]->record<logic::GameActionPoints>();
+  const auto* record =
+      recorder.actions_of(GameActionType::points)[0]->record<logic::GameActionPoints>();
   EXPECT_TRUE(record->sniper_shot.present);
   EXPECT_EQ(record->color, R);
   EXPECT_EQ(record->x, 325); // the middle ball
@@ -146,7 +148,8 @@ TEST_F(GameConsumptionTest, ColourMedalNeedsMoreThanHalfOfTheGroup) {
     }
     ASSERT_EQ(medals.size(), 1u);
     EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind, c.kind);
-    EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->count, static_cast<int>(c.colours.size()));
+    EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->count,
+              static_cast<int>(c.colours.size()));
   }
 }
 

@@ -23,7 +23,8 @@ namespace logic_test {
 
 // Along +y at x = 100 from y = 0 to y = length, in two segments; roll-in at
 // y = 100, finish at y = finish, every segment hittable on layer 0.
-inline boost::shared_ptr<logic::Way> straight_main_way(float length = 1000, float finish = 900, float x = 100) {
+inline boost::shared_ptr<logic::Way> straight_main_way(float length = 1000, float finish = 900,
+                                                       float x = 100) {
   std::vector<logic::WayPoint> points(3);
   const float ys[3] = {0, length / 2, length};
   for (int i = 0; i < 3; ++i) {
@@ -33,7 +34,8 @@ inline boost::shared_ptr<logic::Way> straight_main_way(float length = 1000, floa
     points[i].hittable = true;
   }
   const auto at = [&](float y) { return logic::WayPosition(y < length / 2 ? 0 : 1, x, y); };
-  return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, at(100), at(finish), at(finish))));
+  return boost::shared_ptr<logic::Way>(
+      new logic::Way(logic::WayFile(points, at(100), at(finish), at(finish))));
 }
 
 // Where a test way's marks stand, as x positions along it.
@@ -44,7 +46,7 @@ struct WayMarks {
 // Along +x at height y across the 800-wide field (x 0, 400, 800: two
 // segments), every segment on one layer; without marks when none are given.
 inline boost::shared_ptr<logic::Way> way_across(float y, std::int32_t layer, bool hittable,
-                                               std::optional<WayMarks> marks) {
+                                                std::optional<WayMarks> marks) {
   std::vector<logic::WayPoint> points(3);
   const float xs[3] = {0, 400, 800};
   for (int i = 0; i < 3; ++i) {
@@ -53,10 +55,11 @@ inline boost::shared_ptr<logic::Way> way_across(float y, std::int32_t layer, boo
     points[i].layer = layer;
     points[i].hittable = hittable;
   }
-  if (!marks) return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
+  if (!marks)
+    return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
   const auto at = [&](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, y); };
-  return boost::shared_ptr<logic::Way>(
-      new logic::Way(logic::WayFile(points, at(marks->roll_in), at(marks->finish), at(marks->effect))));
+  return boost::shared_ptr<logic::Way>(new logic::Way(
+      logic::WayFile(points, at(marks->roll_in), at(marks->finish), at(marks->effect))));
 }
 
 // Still chains: every speed record zero, no chains spawned.
@@ -110,7 +113,8 @@ protected:
   void start(std::vector<logic::WaySettings> settings, int mission_balls = 1000,
              std::vector<boost::shared_ptr<logic::Way>> ways = {}) {
     if (ways.empty())
-      for (std::size_t i = 0; i < settings.size(); ++i) ways.push_back(straight_main_way(1000, 900, 100 + 200 * i));
+      for (std::size_t i = 0; i < settings.size(); ++i)
+        ways.push_back(straight_main_way(1000, 900, 100 + 200 * i));
     this->ways = ways;
     TestCreator creator;
     creator.build = [&](logic::GameBuilder& b) {
@@ -118,8 +122,10 @@ protected:
       logic::SubLevelRules rules;
       rules.num_conis_for_life = 3;
       b.set_rules(rules);
-      b.set_colors({logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
-      for (std::size_t i = 0; i < settings.size(); ++i) b.set_way_settings(static_cast<unsigned>(i), settings[i]);
+      b.set_colors(
+          {logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
+      for (std::size_t i = 0; i < settings.size(); ++i)
+        b.set_way_settings(static_cast<unsigned>(i), settings[i]);
       b.set_mission(boost::shared_ptr<logic::Mission>(new logic::Mission(mission_balls)));
       for (const auto& w : ways) b.add_way(w);
     };
@@ -130,15 +136,17 @@ protected:
 
   // A chain of the colours, given rear to front, whose front ball stands at y
   // on the way.
-  logic::Sequence* chain(const std::vector<int>& colours, float front_y, logic::SpeedRecord speed = {},
-                         std::size_t way_index = 0) {
+  logic::Sequence* chain(const std::vector<int>& colours, float front_y,
+                         logic::SpeedRecord speed = {}, std::size_t way_index = 0) {
     logic::Way* w = way(way_index);
     boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), w, speed));
     std::vector<int> front_first(colours.rbegin(), colours.rend());
     std::size_t k = 0;
     const float x = w->points()[0].x;
-    s->add_balls(static_cast<int>(colours.size()), 1, logic::WayPosition(front_y < w->points()[1].y ? 0 : 1, x, front_y),
-                 -1, [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
+    s->add_balls(
+        static_cast<int>(colours.size()), 1,
+        logic::WayPosition(front_y < w->points()[1].y ? 0 : 1, x, front_y), -1,
+        [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
     game->add_sequence(s);
     return s.get();
   }

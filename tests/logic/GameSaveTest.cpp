@@ -45,7 +45,8 @@ protected:
     return save_of(g);
   }
 
-  static std::set<const logic::Obj*> added_since(const logic_test::ActionRecorder& r, std::size_t from) {
+  static std::set<const logic::Obj*> added_since(const logic_test::ActionRecorder& r,
+                                                 std::size_t from) {
     std::set<const logic::Obj*> out;
     for (std::size_t i = from; i < r.events().size(); ++i)
       if (r.events()[i].kind == logic_test::RecordedEvent::obj_added) out.insert(r.events()[i].raw);
@@ -159,7 +160,8 @@ TEST_F(GameSaveTest, TheSaveKeepsThePauseOutAndTheLifeLostScreenIn) {
   ASSERT_EQ(recorder.count(GameActionType::roll_in_finished), 1u);
   recorder.clear();
   logic::Game& due = restore_game(save_of(g));
-  EXPECT_EQ(recorder.count(GameActionType::roll_in_finished), 1u) << "the screen comes back to the life-lost screen";
+  EXPECT_EQ(recorder.count(GameActionType::roll_in_finished), 1u)
+      << "the screen comes back to the life-lost screen";
   logic_test::step(due, 100);
   EXPECT_EQ(recorder.count(GameActionType::roll_in_finished), 1u) << "and is sent there only once";
 }
@@ -185,11 +187,14 @@ TEST_F(GameSaveTest, ASaveHoldingEveryPersistentClassLoadsBack) {
   ASSERT_TRUE(placeholder());
   logic::GameBonuses& bonuses = g.bonuses();
   for (int k = 1; k <= 15; ++k)
-    ASSERT_TRUE(bonuses.spawn_kind(static_cast<logic::BonusKind>(k), logic_test::Point(60.0f + 40 * k, 200)));
-  bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusSpeed(&g, logic::TimedBonusSlot::slowing, 10)));
+    ASSERT_TRUE(bonuses.spawn_kind(static_cast<logic::BonusKind>(k),
+                                   logic_test::Point(60.0f + 40 * k, 200)));
+  bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(
+      new logic::BonusSpeed(&g, logic::TimedBonusSlot::slowing, 10)));
   bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusPullInApplier(&g)));
   bonuses.add_timed(boost::shared_ptr<logic::BonusBase>(new logic::BonusIntensifierApplier(&g, 2)));
-  bonuses.words().push_back(boost::shared_ptr<logic::BonusWord>(new logic::BonusWordBonus(&g, "AB")));
+  bonuses.words().push_back(
+      boost::shared_ptr<logic::BonusWord>(new logic::BonusWordBonus(&g, "AB")));
   bonuses.offer_letter('A');
 
   logic::Platform& platform = *g.platform();
@@ -224,11 +229,14 @@ TEST_F(GameSaveTest, ASaveHoldingEveryPersistentClassLoadsBack) {
   }
   EXPECT_EQ(after, before);
   ASSERT_TRUE(copy.platform()->loaded());
-  EXPECT_EQ(vorsk::type_name(typeid(*copy.platform()->loaded())), "class vorsk::zv::logic::BallAimingHit");
+  EXPECT_EQ(vorsk::type_name(typeid(*copy.platform()->loaded())),
+            "class vorsk::zv::logic::BallAimingHit");
   EXPECT_EQ(copy.lift_system().lift()->state(), logic::Lift::raising);
   ASSERT_EQ(copy.bonuses().words().size(), 2u);
-  EXPECT_EQ(vorsk::type_name(typeid(*copy.bonuses().words()[0])), "class vorsk::zv::logic::BonusWordLife");
-  EXPECT_EQ(vorsk::type_name(typeid(*copy.bonuses().words()[1])), "class vorsk::zv::logic::BonusWordBonus");
+  EXPECT_EQ(vorsk::type_name(typeid(*copy.bonuses().words()[0])),
+            "class vorsk::zv::logic::BonusWordLife");
+  EXPECT_EQ(vorsk::type_name(typeid(*copy.bonuses().words()[1])),
+            "class vorsk::zv::logic::BonusWordBonus");
   EXPECT_TRUE(copy.bonuses().is_slowing_active());
   EXPECT_TRUE(copy.bonuses().is_active(logic::TimedBonusSlot::pull_in));
   ASSERT_TRUE(copy.bonuses().is_intensifier_active());
@@ -298,7 +306,8 @@ TEST_F(GameSaveTest, OlderSavesRebuildTheLiftAtTheTopOfTheLiftWay) {
     EXPECT_EQ(lift.lift()->game(), &copy);
     EXPECT_EQ(lift.door()->game(), &copy);
     const std::set<const logic::Obj*> announced = added_since(recorder, from);
-    EXPECT_TRUE(announced.count(lift.lift().get()) && announced.count(lift.door().get())) << int(c.version);
+    EXPECT_TRUE(announced.count(lift.lift().get()) && announced.count(lift.door().get()))
+        << int(c.version);
     // It plays on: the store still gets its balls from the lift.
     logic_test::step(copy, 200);
     EXPECT_EQ(logic_test::bad_position(copy), "");

@@ -23,7 +23,8 @@ using logic_test::RecordedEvent;
 class GameTest : public GameFixture {};
 
 TEST_F(GameTest, StartGivesEveryWayItsFirstChainAndSpawnTime) {
-  start({logic_test::rolling_settings(), logic_test::rolling_settings(), logic_test::rolling_settings()});
+  start({logic_test::rolling_settings(), logic_test::rolling_settings(),
+         logic_test::rolling_settings()});
   EXPECT_TRUE(game->running());
   EXPECT_EQ(game->next_spawn_time(), (std::vector<float>{1000, 1000, 1000}));
   for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(chains_on(i).size(), 1u) << i;
@@ -184,8 +185,10 @@ TEST_F(GameTest, FacingEndBallsWithRoomForAtMostOneBallAreCloseAcrossTheGap) {
     start({logic_test::still_settings()});
     logic::Sequence* rear = chain({1, 2}, 300);
     logic::Sequence* front = chain({3}, 300 + c.gap);
-    EXPECT_EQ(game->balls_close_across_gap(*rear->front_ball(), *front->rear_ball()), c.close) << c.gap;
-    EXPECT_EQ(game->balls_close_across_gap(*front->rear_ball(), *rear->front_ball()), c.close) << c.gap;
+    EXPECT_EQ(game->balls_close_across_gap(*rear->front_ball(), *front->rear_ball()), c.close)
+        << c.gap;
+    EXPECT_EQ(game->balls_close_across_gap(*front->rear_ball(), *rear->front_ball()), c.close)
+        << c.gap;
     EXPECT_FALSE(game->balls_close_across_gap(*rear->rear_ball(), *front->rear_ball()));
   }
 }
@@ -203,12 +206,14 @@ TEST_F(GameTest, ALifeIsLostWhenABallReachesTheFinishAndAnnouncedAfterTheRollIn)
   ASSERT_EQ(game->phase(), logic::losing);
   EXPECT_EQ(game->lives(), 2);
 
-  while (recorder.count(GameActionType::roll_in_finished) == 0 && frames++ < 400) logic_test::step(*game);
+  while (recorder.count(GameActionType::roll_in_finished) == 0 && frames++ < 400)
+    logic_test::step(*game);
   EXPECT_TRUE(chains_on().empty());
   EXPECT_EQ(recorder.count(GameActionType::sequence_roll_in_complete), 1u);
   EXPECT_EQ(recorder.count(GameActionType::roll_in_finished), 1u);
   // It came the configured delay after the way emptied.
-  const float emptied = game->life_lost_time() - logic::tunables::game_delay_after_roll_in_last.value();
+  const float emptied =
+      game->life_lost_time() - logic::tunables::game_delay_after_roll_in_last.value();
   EXPECT_GE(game->time(), game->life_lost_time());
   EXPECT_GT(emptied, 0.0f);
   logic_test::step(*game, 60);
@@ -273,7 +278,8 @@ TEST_F(GameTest, AGorvathPushedBackBehindTheRollInGoesHomeAndWaitsThere) {
   EXPECT_EQ(game->medals_stats()->gorvaths_back_home, 1);
   const auto medals = recorder.actions_of(GameActionType::medal);
   ASSERT_EQ(medals.size(), 1u);
-  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind, static_cast<int>(logic::MedalKind::gorvaths_back_home));
+  EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->kind,
+            static_cast<int>(logic::MedalKind::gorvaths_back_home));
   EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->grade, 0);
 }
 
@@ -306,12 +312,12 @@ TEST_F(GameTest, LettingGoOfAGameCallsNothingBack) {
   // A shot on its way into a placeholder, so that both point at each other.
   logic::Sequence* s = chains_on()[0];
   boost::shared_ptr<logic::Ball> flying(new logic::Ball({300, 300}, 1000, logic::BallType(0, 1)));
-  boost::shared_ptr<logic::BallFree> shot(new logic::BallFree(game.get(), flying, SpeedRecord(300, 300, 0), {0, -1},
-                                                              true, 0, {}, {}));
+  boost::shared_ptr<logic::BallFree> shot(
+      new logic::BallFree(game.get(), flying, SpeedRecord(300, 300, 0), {0, -1}, true, 0, {}, {}));
   game->add_shot(shot);
   boost::weak_ptr<logic::BallEmpty> slot;
-  const boost::shared_ptr<logic::Ball> hit =
-      s->insert_placeholder(*s->neighbour(*s->rear_ball(), 2), boost::weak_ptr<logic::BallFree>(shot), slot);
+  const boost::shared_ptr<logic::Ball> hit = s->insert_placeholder(
+      *s->neighbour(*s->rear_ball(), 2), boost::weak_ptr<logic::BallFree>(shot), slot);
   shot->placeholder = slot;
   shot.reset();
   const std::size_t events = recorder.events().size();
@@ -331,7 +337,8 @@ TEST_F(GameTest, ClearingDropsEverythingAndForgetsTheScreen) {
   EXPECT_EQ(game->points(), 0);
   EXPECT_EQ(game->mission(), nullptr);
   // The action callback is gone with the sub-level; a game is wired again before it runs.
-  EXPECT_THROW(game->emit(logic::make_game_action(GameActionType::shoot)), boost::bad_function_call);
+  EXPECT_THROW(game->emit(logic::make_game_action(GameActionType::shoot)),
+               boost::bad_function_call);
 }
 
 } // namespace

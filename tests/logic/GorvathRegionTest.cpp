@@ -120,8 +120,10 @@ TEST_F(GorvathPortalTest, HeadReachingThroughAPortalReportsIt) {
   settings.speed_forward = logic::SpeedRecord(0, 1000, 0);
   start({settings}, 1000, {w});
 
-  boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), w.get(), logic::SpeedRecord()));
-  s->add_balls(3, 1, logic::WayPosition(0, 395, 300), -1, [] { return logic::Color::red; }, false);
+  boost::shared_ptr<logic::Sequence> s(
+      new logic::Sequence(game.get(), w.get(), logic::SpeedRecord()));
+  s->add_balls(
+      3, 1, logic::WayPosition(0, 395, 300), -1, [] { return logic::Color::red; }, false);
   game->add_sequence(s);
   s->make_regions();
   recorder.clear();

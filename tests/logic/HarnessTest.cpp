@@ -23,11 +23,26 @@ struct FakeBuilder {
   boost::function<Point()> aim;
   std::vector<std::string> order;
 
-  void set_obj_added_callback(const boost::function<void(boost::weak_ptr<logic::Obj>)>& f) { added = f; order.push_back("added"); }
-  void set_obj_changed_callback(const boost::function<void(logic::Obj*)>& f) { changed = f; order.push_back("changed"); }
-  void set_obj_removed_callback(const boost::function<void(boost::weak_ptr<logic::Obj>)>& f) { removed = f; order.push_back("removed"); }
-  void set_game_action_callback(const logic::GameActionCallback& f) { action = f; order.push_back("action"); }
-  void set_aim_point_callback(const boost::function<Point()>& f) { aim = f; order.push_back("aim"); }
+  void set_obj_added_callback(const boost::function<void(boost::weak_ptr<logic::Obj>)>& f) {
+    added = f;
+    order.push_back("added");
+  }
+  void set_obj_changed_callback(const boost::function<void(logic::Obj*)>& f) {
+    changed = f;
+    order.push_back("changed");
+  }
+  void set_obj_removed_callback(const boost::function<void(boost::weak_ptr<logic::Obj>)>& f) {
+    removed = f;
+    order.push_back("removed");
+  }
+  void set_game_action_callback(const logic::GameActionCallback& f) {
+    action = f;
+    order.push_back("action");
+  }
+  void set_aim_point_callback(const boost::function<Point()>& f) {
+    aim = f;
+    order.push_back("aim");
+  }
 };
 
 struct FakeGame {
@@ -40,13 +55,15 @@ class HarnessTest : public logic_test::LogicHarness {};
 TEST_F(HarnessTest, WiresAllFiveCallbacksAndRecordsInOrder) {
   FakeBuilder builder;
   wire(builder);
-  EXPECT_EQ(builder.order, (std::vector<std::string>{"added", "changed", "removed", "action", "aim"}));
+  EXPECT_EQ(builder.order,
+            (std::vector<std::string>{"added", "changed", "removed", "action", "aim"}));
 
   auto obj = boost::shared_ptr<logic::Obj>(new logic::Obj(Point(1, 2), 0));
   builder.added(obj);
   builder.action(logic::make_game_action(logic::GameActionType::shoot));
   builder.changed(obj.get());
-  builder.action(logic::make_game_action<logic::GameActionLetterActivate>(logic::GameActionType::letter_activate, 3));
+  builder.action(logic::make_game_action<logic::GameActionLetterActivate>(
+      logic::GameActionType::letter_activate, 3));
   builder.removed(obj);
   recorder.set_aim_point(Point(40, 50));
   EXPECT_EQ(builder.aim(), Point(40, 50));
@@ -60,8 +77,12 @@ TEST_F(HarnessTest, WiresAllFiveCallbacksAndRecordsInOrder) {
   EXPECT_EQ(events[4].kind, RecordedEvent::obj_removed);
   EXPECT_EQ(recorder.action_types(), (std::vector<int>{12, 14}));
   EXPECT_EQ(recorder.count(logic::GameActionType::letter_activate), 1u);
-  EXPECT_EQ(recorder.actions_of(logic::GameActionType::letter_activate)[0]->record<logic::GameActionLetterActivate>()->index, 3);
-  EXPECT_NE(recorder.trace().find("action letter_activate (14)"), std::string::npos) << recorder.trace();
+  EXPECT_EQ(recorder.actions_of(logic::GameActionType::letter_activate)[0]
+                ->record<logic::GameActionLetterActivate>()
+                ->index,
+            3);
+  EXPECT_NE(recorder.trace().find("action letter_activate (14)"), std::string::npos)
+      << recorder.trace();
 }
 
 TEST_F(HarnessTest, StepsWithTheFixedFrameTime) {

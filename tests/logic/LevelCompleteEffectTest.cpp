@@ -28,8 +28,10 @@ TEST_F(LevelCompleteEffectTest, PointsForThePathLeftComeInStepsOfFifty) {
   struct Case {
     float path, expected;
   };
-  const Case cases[] = {{300, 600}, {290, 550}, {24.9f, 50}, {24.4f, 0}, {0, 0}, {logic::infinity, 0}, {-10, 0}};
-  for (const Case& c : cases) EXPECT_EQ(logic::level_complete_points(c.path, 2), c.expected) << c.path;
+  const Case cases[] = {{300, 600}, {290, 550},           {24.9f, 50}, {24.4f, 0},
+                        {0, 0},     {logic::infinity, 0}, {-10, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(logic::level_complete_points(c.path, 2), c.expected) << c.path;
 }
 
 // The lead stands at x = 400, 300 path units before the complete-effect
@@ -90,7 +92,8 @@ TEST_F(LevelCompleteEffectTest, AWayWithoutChainsWalksToItsRollInAndAWayAlreadyP
   EXPECT_FLOAT_EQ(e[1]->x, 700);
   EXPECT_EQ(bonuses().effect_end_time(), logic::infinity);
   // Way 0 has no chain: from 700 back to its roll-in at 100.
-  for (int i = 0; i < 200 && bonuses().effect_end_time() == logic::infinity; ++i) step(*game, 1, 0.2f);
+  for (int i = 0; i < 200 && bonuses().effect_end_time() == logic::infinity; ++i)
+    step(*game, 1, 0.2f);
   e = explosions();
   EXPECT_EQ(e.back()->final, 1);
   EXPECT_FLOAT_EQ(e.back()->x, 100);

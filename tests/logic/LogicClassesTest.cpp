@@ -19,16 +19,17 @@ TEST(LogicClassesTest, EveryListedNameMakesItsOwnClassAgain) {
   logic::register_logic_classes(); // twice changes nothing
 
   const std::set<std::string> listed = {
-      "Way", "Mission", "Sequence", "Ball", "BallFree", "Platform", "GorvathRegion", "BallEmpty", "BallBomb",
-      "BallLightning", "BonusWordBonus", "BonusWordLife", "BonusSpeed", "BonusPullInApplier",
-      "BonusIntensifierApplier", "BonusWildBall", "BonusSlowing", "BonusGoBack", "BonusStop", "BonusBomb",
-      "BonusLightning", "BonusColorBomb", "BonusPullIn", "BonusIntensifier", "BonusProgress", "BonusJewel",
-      "BonusCoin", "BonusLetter", "Door", "Lift",
+      "Way", "Mission", "Sequence", "Ball", "BallFree", "Platform", "GorvathRegion", "BallEmpty",
+      "BallBomb", "BallLightning", "BonusWordBonus", "BonusWordLife", "BonusSpeed",
+      "BonusPullInApplier", "BonusIntensifierApplier", "BonusWildBall", "BonusSlowing",
+      "BonusGoBack", "BonusStop", "BonusBomb", "BonusLightning", "BonusColorBomb", "BonusPullIn",
+      "BonusIntensifier", "BonusProgress", "BonusJewel", "BonusCoin", "BonusLetter", "Door", "Lift",
       // not in the original list: without them some saves would not load
       "BallAimingHit", "BonusAimingHit", "BonusSequenceAcceleration"};
 
   std::set<std::string> in_table;
-  for (std::size_t i = 0; i < logic::logic_class_count(); ++i) in_table.insert(logic::logic_classes()[i].type_name);
+  for (std::size_t i = 0; i < logic::logic_class_count(); ++i)
+    in_table.insert(logic::logic_classes()[i].type_name);
   std::set<std::string> expected;
   for (const std::string& name : listed) expected.insert("class vorsk::zv::logic::" + name);
   EXPECT_EQ(in_table, expected);

@@ -26,39 +26,45 @@ struct MedalNorms {
 
 // Index: medal kind.
 const MedalNorms medal_norms[logic::medal_kind_count] = {
-    {"6;8;10", ""},           // consume_red
-    {"6;8;10", ""},           // consume_grey
-    {"6;8;10", ""},           // consume_white
-    {"3;5;7", ""},            // chain
-    {"1;2;3", ""},            // knock_gorvath_red
-    {"1;2;3", ""},            // knock_gorvath_grey
-    {"1;2;3", ""},            // knock_gorvath_white
-    {"1;5;10", ""},           // sniper_shot_grey
-    {"1;5;10", ""},           // sniper_shot_red
-    {"1;5;10", ""},           // sniper_shot_white
-    {"1;5;10", ""},           // indirect
-    {"3;5;8", ""},            // combo
-    {"5;15;30", ""},          // jewels
-    {"1;2;3", ""},            // gorvaths_destroying_sublevel
-    {"5;20;50", ""},          // gorvaths_destroying_global
-    {"1;3;5", ""},            // gorvaths_back_home
+    {"6;8;10", ""},             // consume_red
+    {"6;8;10", ""},             // consume_grey
+    {"6;8;10", ""},             // consume_white
+    {"3;5;7", ""},              // chain
+    {"1;2;3", ""},              // knock_gorvath_red
+    {"1;2;3", ""},              // knock_gorvath_grey
+    {"1;2;3", ""},              // knock_gorvath_white
+    {"1;5;10", ""},             // sniper_shot_grey
+    {"1;5;10", ""},             // sniper_shot_red
+    {"1;5;10", ""},             // sniper_shot_white
+    {"1;5;10", ""},             // indirect
+    {"3;5;8", ""},              // combo
+    {"5;15;30", ""},            // jewels
+    {"1;2;3", ""},              // gorvaths_destroying_sublevel
+    {"5;20;50", ""},            // gorvaths_destroying_global
+    {"1;3;5", ""},              // gorvaths_back_home
     {"1;2;3", "600;1800;3600"}, // play_time
-    {"5;15;30", ""},          // completing_sublevels
-    {"20;100;300", ""},       // catching_bonuses
-    {"1;5;10", "60;90;120"},  // quick_complete_sublevels
-    {"1;2;3", ""},            // game_complete
-    {"1;2;3", ""},            // game_complete_without_continues
-    {"1;2;3", ""},            // game_complete_without_lost_life
-    {"1;2;3", ""},            // prize_place
+    {"5;15;30", ""},            // completing_sublevels
+    {"20;100;300", ""},         // catching_bonuses
+    {"1;5;10", "60;90;120"},    // quick_complete_sublevels
+    {"1;2;3", ""},              // game_complete
+    {"1;2;3", ""},              // game_complete_without_continues
+    {"1;2;3", ""},              // game_complete_without_lost_life
+    {"1;2;3", ""},              // prize_place
 };
 
 const char* const bonus_names[][2] = {
-    {"/wild_ball", "Wild ball"},     {"/slowing", "Slowing"},
-    {"/go_back", "Go back"},         {"/stop", "Stop"},
-    {"/bomb", "Bomb"},               {"/lightning", "Lightning"},
-    {"/ColorBomb", "Colour bomb"},   {"/PullIn", "Pull in"},
-    {"/Intensifier", "Intensifier"}, {"/Progress", "Progress"},
-    {"/aiming_hit", "Aiming hit"},   {"/SequenceAcceleration", "Acceleration"},
+    {"/wild_ball", "Wild ball"},
+    {"/slowing", "Slowing"},
+    {"/go_back", "Go back"},
+    {"/stop", "Stop"},
+    {"/bomb", "Bomb"},
+    {"/lightning", "Lightning"},
+    {"/ColorBomb", "Colour bomb"},
+    {"/PullIn", "Pull in"},
+    {"/Intensifier", "Intensifier"},
+    {"/Progress", "Progress"},
+    {"/aiming_hit", "Aiming hit"},
+    {"/SequenceAcceleration", "Acceleration"},
 };
 
 std::string type_of(const logic::Obj* o) {
@@ -90,7 +96,8 @@ ActionRecorder::ObjCallback ActionRecorder::obj_added_callback() {
 
 ActionRecorder::ChangedCallback ActionRecorder::obj_changed_callback() {
   return [this](logic::Obj* o) {
-    events_.push_back({RecordedEvent::obj_changed, boost::weak_ptr<logic::Obj>(), o, type_of(o), nullptr});
+    events_.push_back(
+        {RecordedEvent::obj_changed, boost::weak_ptr<logic::Obj>(), o, type_of(o), nullptr});
   };
 }
 
@@ -103,7 +110,8 @@ ActionRecorder::ObjCallback ActionRecorder::obj_removed_callback() {
 
 logic::GameActionCallback ActionRecorder::game_action_callback() {
   return [this](boost::shared_ptr<logic::GameAction> a) {
-    events_.push_back({RecordedEvent::game_action, boost::weak_ptr<logic::Obj>(), nullptr, std::string(), a});
+    events_.push_back(
+        {RecordedEvent::game_action, boost::weak_ptr<logic::Obj>(), nullptr, std::string(), a});
   };
 }
 
@@ -118,14 +126,18 @@ std::vector<boost::shared_ptr<logic::GameAction>> ActionRecorder::actions() cons
   return out;
 }
 
-std::vector<boost::shared_ptr<logic::GameAction>> ActionRecorder::actions_of(logic::GameActionType type) const {
+std::vector<boost::shared_ptr<logic::GameAction>> ActionRecorder::actions_of(
+    logic::GameActionType type) const {
   std::vector<boost::shared_ptr<logic::GameAction>> out;
   for (const RecordedEvent& e : events_)
-    if (e.kind == RecordedEvent::game_action && e.action->type == static_cast<int>(type)) out.push_back(e.action);
+    if (e.kind == RecordedEvent::game_action && e.action->type == static_cast<int>(type))
+      out.push_back(e.action);
   return out;
 }
 
-std::size_t ActionRecorder::count(logic::GameActionType type) const { return actions_of(type).size(); }
+std::size_t ActionRecorder::count(logic::GameActionType type) const {
+  return actions_of(type).size();
+}
 
 std::vector<int> ActionRecorder::action_types() const {
   std::vector<int> out;
@@ -138,14 +150,20 @@ std::string ActionRecorder::trace() const {
   std::ostringstream out;
   for (const RecordedEvent& e : events_) {
     switch (e.kind) {
-    case RecordedEvent::obj_added: out << "added " << e.object_type; break;
-    case RecordedEvent::obj_changed: out << "changed " << e.object_type; break;
-    case RecordedEvent::obj_removed: out << "removed " << e.object_type; break;
-    case RecordedEvent::game_action: {
-      const logic::GameActionTypeInfo* info = logic::game_action_type_info(e.action->type);
-      out << "action " << (info ? info->name : "?") << " (" << e.action->type << ")";
-      break;
-    }
+      case RecordedEvent::obj_added:
+        out << "added " << e.object_type;
+        break;
+      case RecordedEvent::obj_changed:
+        out << "changed " << e.object_type;
+        break;
+      case RecordedEvent::obj_removed:
+        out << "removed " << e.object_type;
+        break;
+      case RecordedEvent::game_action: {
+        const logic::GameActionTypeInfo* info = logic::game_action_type_info(e.action->type);
+        out << "action " << (info ? info->name : "?") << " (" << e.action->type << ")";
+        break;
+      }
     }
     out << '\n';
   }
@@ -184,9 +202,14 @@ Digest& Digest::add(const std::string& v) {
 }
 Digest& Digest::add(Point p) { return add(p.x).add(p.y); }
 Digest& Digest::add(const logic::Obj& o) {
-  return add(o.position()).add(o.angle()).add(o.rotation()).add(static_cast<std::int32_t>(o.layer()));
+  return add(o.position())
+      .add(o.angle())
+      .add(o.rotation())
+      .add(static_cast<std::int32_t>(o.layer()));
 }
-Digest& Digest::add(const logic::RandomCounter& c) { return add(c.count).add(c.target).add(c.min).add(c.max); }
+Digest& Digest::add(const logic::RandomCounter& c) {
+  return add(c.count).add(c.target).add(c.min).add(c.max);
+}
 
 void LogicHarness::SetUp() {
   reset_configuration();

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
-#include <gtest/gtest.h>
 
 #include "logic/GameAction.h"
 #include "logic/Obj.h"
@@ -76,9 +76,9 @@ inline void seed(unsigned s) { platform::crt::srand(s); }
 struct RecordedEvent {
   enum Kind { obj_added, obj_changed, obj_removed, game_action };
   Kind kind;
-  boost::weak_ptr<logic::Obj> object;    // added and removed
-  const logic::Obj* raw = nullptr;        // identity of the object at the call
-  std::string object_type;                // its dynamic class at the call
+  boost::weak_ptr<logic::Obj> object; // added and removed
+  const logic::Obj* raw = nullptr;    // identity of the object at the call
+  std::string object_type;            // its dynamic class at the call
   boost::shared_ptr<logic::GameAction> action;
 };
 

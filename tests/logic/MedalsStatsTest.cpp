@@ -79,8 +79,9 @@ TEST_F(MedalsStatsTest, ResetEmptiesTheListAndEveryCounter) {
   stats.knock(head, tail, Color::grey, count);
   stats.reset();
   EXPECT_TRUE(stats.pairs.empty());
-  for (std::int32_t v : {stats.sniper_red, stats.sniper_white, stats.sniper_grey, stats.indirect, stats.jewels,
-                         stats.gorvaths_destroying_sublevel, stats.gorvaths_back_home})
+  for (std::int32_t v :
+       {stats.sniper_red, stats.sniper_white, stats.sniper_grey, stats.indirect, stats.jewels,
+        stats.gorvaths_destroying_sublevel, stats.gorvaths_back_home})
     EXPECT_EQ(v, 0);
 }
 
@@ -102,9 +103,10 @@ TEST_F(MedalsStatsTest, BlockKeepsItsCountersAcrossSaveAndLoad) {
   back.load(in.stream());
   EXPECT_TRUE(in.stream().good());
   EXPECT_EQ(in.remaining(), 0u);
-  EXPECT_EQ((std::vector<int>{back.sniper_red, back.sniper_white, back.sniper_grey, back.indirect, back.jewels,
-                              back.gorvaths_destroying_sublevel, back.gorvaths_back_home}),
-            (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(
+      (std::vector<int>{back.sniper_red, back.sniper_white, back.sniper_grey, back.indirect,
+                        back.jewels, back.gorvaths_destroying_sublevel, back.gorvaths_back_home}),
+      (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
 } // namespace

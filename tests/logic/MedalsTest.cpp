@@ -8,20 +8,24 @@
 namespace {
 
 namespace logic = vorsk::zv::logic;
-using logic::MedalKind;
 using logic::medal_exact;
 using logic::medal_grade;
 using logic::medal_grade_by_time;
 using logic::medal_grade_crossed;
 using logic::medal_thresholds;
+using logic::MedalKind;
 
 const int combo = static_cast<int>(MedalKind::combo);
 const int play_time = static_cast<int>(MedalKind::play_time);
 
 class MedalsTest : public logic_test::LogicHarness {
 protected:
-  void set_value_norm(int kind, const char* text) { skin.set_attribute(logic::medal_norm_path(kind), "value", text); }
-  void set_time_norm(int kind, const char* text) { skin.set_attribute(logic::medal_norm_path(kind), "time", text); }
+  void set_value_norm(int kind, const char* text) {
+    skin.set_attribute(logic::medal_norm_path(kind), "value", text);
+  }
+  void set_time_norm(int kind, const char* text) {
+    skin.set_attribute(logic::medal_norm_path(kind), "time", text);
+  }
 };
 
 TEST_F(MedalsTest, TheTableNamesTwentyFourMedals) {
@@ -41,7 +45,8 @@ TEST_F(MedalsTest, ExactModeGradesOnlyTheNormValues) {
     unsigned value;
     int grade;
   } cases[] = {{5, 0}, {10, 1}, {20, 2}, {6, -1}, {0, -1}};
-  for (const auto& c : cases) EXPECT_EQ(medal_grade(combo, c.value, medal_exact), c.grade) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(medal_grade(combo, c.value, medal_exact), c.grade) << c.value;
 }
 
 TEST_F(MedalsTest, ThresholdModeGradesTheHighestReached) {
@@ -50,7 +55,8 @@ TEST_F(MedalsTest, ThresholdModeGradesTheHighestReached) {
     unsigned value;
     int grade;
   } cases[] = {{4, -1}, {5, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {1000, 2}};
-  for (const auto& c : cases) EXPECT_EQ(medal_grade(combo, c.value, medal_thresholds), c.grade) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(medal_grade(combo, c.value, medal_thresholds), c.grade) << c.value;
 }
 
 TEST_F(MedalsTest, ThresholdModeTestsInItsOwnOrderForDescendingNorms) {
@@ -71,9 +77,15 @@ TEST_F(MedalsTest, TimeNormsGradeByUpperLimits) {
   const struct {
     float value;
     int grade;
-  } cases[] = {{60, 0}, {10, 0}, {60.5f, 1}, {120, 1}, {300, 2}, {301, -1},
+  } cases[] = {{60, 0},
+               {10, 0},
+               {60.5f, 1},
+               {120, 1},
+               {300, 2},
+               {301, -1},
                {std::numeric_limits<float>::quiet_NaN(), -1}};
-  for (const auto& c : cases) EXPECT_EQ(medal_grade_by_time(play_time, c.value), c.grade) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(medal_grade_by_time(play_time, c.value), c.grade) << c.value;
 }
 
 TEST_F(MedalsTest, CrossingGradesTheFirstThresholdPassed) {
@@ -81,9 +93,11 @@ TEST_F(MedalsTest, CrossingGradesTheFirstThresholdPassed) {
   const struct {
     float before, after;
     int grade;
-  } cases[] = {{59.9f, 60.0f, 0}, {60.0f, 61, -1}, {299, 1000, 1}, {0, 1000, 0}, {900, 2000, -1}, {899, 900, 2}};
+  } cases[] = {{59.9f, 60.0f, 0}, {60.0f, 61, -1}, {299, 1000, 1},
+               {0, 1000, 0},      {900, 2000, -1}, {899, 900, 2}};
   for (const auto& c : cases)
-    EXPECT_EQ(medal_grade_crossed(play_time, c.before, c.after), c.grade) << c.before << " to " << c.after;
+    EXPECT_EQ(medal_grade_crossed(play_time, c.before, c.after), c.grade)
+        << c.before << " to " << c.after;
 }
 
 TEST_F(MedalsTest, NormTextsParseLeftToRight) {
@@ -149,7 +163,8 @@ TEST_F(MedalsTest, AMedalWithoutNormIsUnreachable) {
 
 TEST_F(MedalsTest, TheTestSkinGradesEveryMedal) {
   for (int kind = 0; kind < logic::medal_kind_count; ++kind) {
-    const logic::MedalNormValues n = logic::parse_medal_norm_values(logic_test::test_medal_value_norm(kind));
+    const logic::MedalNormValues n =
+        logic::parse_medal_norm_values(logic_test::test_medal_value_norm(kind));
     EXPECT_EQ(medal_grade(kind, n.t[0], medal_exact), 0) << logic::medal_name(kind);
     EXPECT_EQ(medal_grade(kind, n.t[2], medal_thresholds), 2) << logic::medal_name(kind);
   }

@@ -27,8 +27,12 @@ struct Log {
 class RecordingProperty : public ObjProperty {
 public:
   RecordingProperty(Log& log, std::string name) : log_(log), name_(std::move(name)) {}
-  void attach(Game* g) override { log_.lines.push_back(name_ + " attach " + (g ? "game" : "null")); }
-  void detach(Game* g) override { log_.lines.push_back(name_ + " detach " + (g ? "game" : "null")); }
+  void attach(Game* g) override {
+    log_.lines.push_back(name_ + " attach " + (g ? "game" : "null"));
+  }
+  void detach(Game* g) override {
+    log_.lines.push_back(name_ + " detach " + (g ? "game" : "null"));
+  }
   void update(float) override { log_.lines.push_back(name_ + " update"); }
 
 private:
@@ -40,9 +44,15 @@ class RecordingObj : public Obj {
 public:
   explicit RecordingObj(Log& log) : log_(log) {}
   void update(float) override { log_.lines.push_back("obj update"); }
-  void on_attach() override { log_.lines.push_back(std::string("obj on_attach ") + (game() ? "game" : "null")); }
-  void on_detach() override { log_.lines.push_back(std::string("obj on_detach ") + (game() ? "game" : "null")); }
-  void on_loaded() override { log_.lines.push_back(std::string("obj on_loaded ") + (game() ? "game" : "null")); }
+  void on_attach() override {
+    log_.lines.push_back(std::string("obj on_attach ") + (game() ? "game" : "null"));
+  }
+  void on_detach() override {
+    log_.lines.push_back(std::string("obj on_detach ") + (game() ? "game" : "null"));
+  }
+  void on_loaded() override {
+    log_.lines.push_back(std::string("obj on_loaded ") + (game() ? "game" : "null"));
+  }
 
 private:
   Log& log_;
@@ -58,12 +68,9 @@ TEST(ObjAngleTest, AnglesWrapIntoTheHalfOpenRange) {
   struct Case {
     float in, out;
   } cases[] = {
-      {7.0f, 7.0f - two_pi},
-      {-two_pi, -two_pi},
-      {two_pi, 0.0f},
-      {0.5f, 0.5f},
-      {-7.0f, -7.0f + two_pi},
-      {3 * two_pi + 1.0f, 3 * two_pi + 1.0f - two_pi - two_pi - two_pi},
+      {7.0f, 7.0f - two_pi},   {-two_pi, -two_pi},
+      {two_pi, 0.0f},          {0.5f, 0.5f},
+      {-7.0f, -7.0f + two_pi}, {3 * two_pi + 1.0f, 3 * two_pi + 1.0f - two_pi - two_pi - two_pi},
   };
   for (const Case& c : cases) {
     Obj o;
@@ -114,9 +121,16 @@ TEST(ObjTest, AttachAndDetachNotifyInOrder) {
   EXPECT_EQ(o.game(), nullptr);
   EXPECT_EQ(o.attached_count(), 0u);
   const std::vector<std::string> expected = {
-      "obj on_attach game", "a attach game", "b attach game", "obj update", "a update", "b update",
+      "obj on_attach game",
+      "a attach game",
+      "b attach game",
+      "obj update",
+      "a update",
+      "b update",
       // on_detach still sees the game; the properties are told which game was left.
-      "obj on_detach game", "a detach game", "b detach game",
+      "obj on_detach game",
+      "a detach game",
+      "b detach game",
   };
   EXPECT_EQ(log.lines, expected);
 

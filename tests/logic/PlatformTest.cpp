@@ -22,9 +22,7 @@ TEST_F(PlatformTest, MovesAlongItsRailOnly) {
   start_field();
   platform().set_position(platform_y, 100, 300);
   EXPECT_EQ(platform().position(), Point(200, platform_y));
-  const struct {
-    float x, expected;
-  } cases[] = {{50, 100}, {1000, 300}, {250, 250}, {100, 100}};
+  const struct { float x, expected; } cases[] = {{50, 100}, {1000, 300}, {250, 250}, {100, 100}};
   for (const auto& c : cases) {
     game->move_platform(c.x);
     EXPECT_EQ(platform().position(), Point(c.expected, platform_y)) << c.x;
@@ -78,7 +76,8 @@ TEST_F(PlatformTest, CatchingRectangleIncludesItsEdges) {
                {{325, platform_y - 20}, true},
                {{475.5f, platform_y}, false},
                {{400, platform_y + 20.5f}, false}};
-  for (const auto& c : cases) EXPECT_EQ(platform().contains(c.p), c.inside) << c.p.x << "," << c.p.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform().contains(c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
 TEST_F(PlatformTest, LightningClearsItsStripAboveThePlatform) {
@@ -102,7 +101,8 @@ TEST_F(PlatformTest, LightningClearsItsStripAboveThePlatform) {
     game->fire();
     EXPECT_FALSE(platform().loaded());
     ASSERT_EQ(recorder.count(GameActionType::lightning), 1u);
-    const auto* strike = recorder.actions_of(GameActionType::lightning)[0]->record<logic::GameActionLightning>();
+    const auto* strike =
+        recorder.actions_of(GameActionType::lightning)[0]->record<logic::GameActionLightning>();
     EXPECT_EQ(strike->intensive, c.intensified);
     EXPECT_EQ(strike->x, 350);
     std::vector<std::vector<int>> parts;

@@ -72,8 +72,8 @@ TEST_F(PowerBallsTest, APlaceholderThatGoesTakesItsShotWithIt) {
   for (const bool shot_still_flying : {true, false}) {
     logic::Sequence* s = chain({1, 2, 3}, 400);
     boost::shared_ptr<logic::Ball> flying(new logic::Ball({100, 300}, 1000, logic::BallType(0, 2)));
-    boost::shared_ptr<logic::BallFree> shot(
-        new logic::BallFree(game.get(), flying, logic::SpeedRecord(300, 300, 0), {0, 1}, true, 0, {}, {}));
+    boost::shared_ptr<logic::BallFree> shot(new logic::BallFree(
+        game.get(), flying, logic::SpeedRecord(300, 300, 0), {0, 1}, true, 0, {}, {}));
     game->add_shot(shot);
     boost::weak_ptr<logic::BallEmpty> slot;
     logic::Ball* middle = s->neighbour(*s->rear_ball(), 1);

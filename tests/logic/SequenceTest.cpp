@@ -100,9 +100,9 @@ struct GroupCase {
 TEST_F(SequenceTest, GroupBoundsCompareLinkByLink) {
   start({logic_test::still_settings()});
   const GroupCase cases[] = {
-      {{R, R, R}, 1, 1, 1, 0},     {{R, R, B}, 0, 1, 0, 0},    {{G, R, R}, 2, 0, 1, 1},
-      {{R, W, B}, 1, 1, 1, 0},     {{R, W, B}, 0, 2, 0, 0},    {{R, 0, R, R}, 0, 0, 0, 0},
-      {{R, 0, R, R}, 3, 0, 1, 2},  {{0, 0}, 0, 0, 0, 0},       {{W, W, G, B}, 0, 2, 0, 0},
+      {{R, R, R}, 1, 1, 1, 0},    {{R, R, B}, 0, 1, 0, 0}, {{G, R, R}, 2, 0, 1, 1},
+      {{R, W, B}, 1, 1, 1, 0},    {{R, W, B}, 0, 2, 0, 0}, {{R, 0, R, R}, 0, 0, 0, 0},
+      {{R, 0, R, R}, 3, 0, 1, 2}, {{0, 0}, 0, 0, 0, 0},    {{W, W, G, B}, 0, 2, 0, 0},
   };
   float y = 200;
   for (const GroupCase& c : cases) {
@@ -228,18 +228,15 @@ struct ConnectCase {
   int front_count;
   int phase;
   std::vector<int> rear, front;
-  float speed;          // of the joined chain
-  std::size_t balls;    // left in it
+  float speed;       // of the joined chain
+  std::size_t balls; // left in it
 };
 
 TEST_F(SequenceTest, JoiningAveragesTheSpeedsAndCapsItInAChainReaction) {
   const ConnectCase cases[] = {
-      {0, logic::playing, {R}, {B}, 15, 2},
-      {1, logic::playing, {R}, {B}, -30, 2},
-      {3, logic::playing, {R}, {B}, -50, 2},
-      {1, logic::playing, {G, G}, {G}, -30 - 30, 0},
-      {1, logic::losing, {G, G}, {G}, -30, 3},
-      {1, logic::completing, {G, G}, {G}, -30, 3},
+      {0, logic::playing, {R}, {B}, 15, 2},    {1, logic::playing, {R}, {B}, -30, 2},
+      {3, logic::playing, {R}, {B}, -50, 2},   {1, logic::playing, {G, G}, {G}, -30 - 30, 0},
+      {1, logic::losing, {G, G}, {G}, -30, 3}, {1, logic::completing, {G, G}, {G}, -30, 3},
   };
   for (const ConnectCase& c : cases) {
     game.reset(new logic::Game);
@@ -251,7 +248,8 @@ TEST_F(SequenceTest, JoiningAveragesTheSpeedsAndCapsItInAChainReaction) {
     rear->try_connect(*front);
     EXPECT_TRUE(game->is_dropped(front));
     EXPECT_EQ(rear->size(), c.balls) << "front count " << c.front_count << ", phase " << c.phase;
-    EXPECT_FLOAT_EQ(rear->speed().speed, c.speed) << "front count " << c.front_count << ", phase " << c.phase;
+    EXPECT_FLOAT_EQ(rear->speed().speed, c.speed)
+        << "front count " << c.front_count << ", phase " << c.phase;
   }
 }
 
@@ -321,13 +319,15 @@ TEST_F(SequenceTest, ADroppedChainHandsItsLoneRegionToItsNeighbour) {
 
   std::size_t regions_before = 0;
   for (const auto& e : recorder.events())
-    if (e.kind == logic_test::RecordedEvent::obj_removed && e.object_type == "vorsk::zv::logic::GorvathRegion")
+    if (e.kind == logic_test::RecordedEvent::obj_removed &&
+        e.object_type == "vorsk::zv::logic::GorvathRegion")
       ++regions_before;
   EXPECT_EQ(regions_before, 0u);
   game->drop_sequence(whole);
   std::size_t regions = 0;
   for (const auto& e : recorder.events())
-    if (e.kind == logic_test::RecordedEvent::obj_removed && e.object_type == "vorsk::zv::logic::GorvathRegion")
+    if (e.kind == logic_test::RecordedEvent::obj_removed &&
+        e.object_type == "vorsk::zv::logic::GorvathRegion")
       ++regions;
   EXPECT_EQ(regions, 2u);
   EXPECT_FALSE(whole->head() || whole->tail());
@@ -356,7 +356,8 @@ TEST_F(SequenceTest, RegionsWithNowhereToGoAreAnnouncedAsRemoved) {
 
   std::vector<const logic::Obj*> removed;
   for (const auto& e : recorder.events())
-    if (e.kind == logic_test::RecordedEvent::obj_removed && e.object_type == "vorsk::zv::logic::GorvathRegion")
+    if (e.kind == logic_test::RecordedEvent::obj_removed &&
+        e.object_type == "vorsk::zv::logic::GorvathRegion")
       removed.push_back(e.raw);
   EXPECT_EQ(removed, (std::vector<const logic::Obj*>{lone_head, rear_head}));
   EXPECT_EQ(rear->head().get(), front_head);
@@ -366,14 +367,19 @@ TEST_F(SequenceTest, RegionsWithNowhereToGoAreAnnouncedAsRemoved) {
 TEST_F(SequenceTest, OnAClosedWayAChainStopsAtTheEnd) {
   start({logic_test::still_settings()});
   boost::shared_ptr<logic::Way> gutter = logic::make_straight_way({500, 0}, {500, 300});
-  boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), gutter.get(), SpeedRecord(0, 400, 2000)));
+  boost::shared_ptr<logic::Sequence> s(
+      new logic::Sequence(game.get(), gutter.get(), SpeedRecord(0, 400, 2000)));
   int k = 0;
-  s->add_balls(3, 1, logic::WayPosition(0, 500, 200), -1, [&] { return static_cast<logic::Color>(1 + k++ % 3); }, false);
+  s->add_balls(
+      3, 1, logic::WayPosition(0, 500, 200), -1,
+      [&] { return static_cast<logic::Color>(1 + k++ % 3); }, false);
   game->add_sequence(s);
   logic_test::step(*game, 30);
   EXPECT_EQ(s->speed().speed, 0.0f);
   EXPECT_FLOAT_EQ(s->front_ball()->position().y, 300.0f);
-  EXPECT_NEAR(gutter->distance_between(s->rear_ball()->way_position(), s->front_ball()->way_position()), 2 * r2(), 1e-3);
+  EXPECT_NEAR(
+      gutter->distance_between(s->rear_ball()->way_position(), s->front_ball()->way_position()),
+      2 * r2(), 1e-3);
 }
 
 TEST_F(SequenceTest, NewBallsComeInRunsAndAvoidRepeatingTheLastColour) {
@@ -381,14 +387,22 @@ TEST_F(SequenceTest, NewBallsComeInRunsAndAvoidRepeatingTheLastColour) {
   boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), way(), SpeedRecord()));
   int calls = 0;
   // Eleven reds in a row let the repeated colour through.
-  s->add_balls(2, 1, logic::WayPosition(0, 100, 300), -1, [&] { ++calls; return logic::Color::red; }, true);
+  s->add_balls(
+      2, 1, logic::WayPosition(0, 100, 300), -1,
+      [&] {
+        ++calls;
+        return logic::Color::red;
+      },
+      true);
   EXPECT_EQ(calls, 12);
   EXPECT_EQ(colours_of(*s), (std::vector<int>{R, R}));
 
   // A run length of 0 from the sub-level data is taken as 1.
   boost::shared_ptr<logic::Sequence> t(new logic::Sequence(game.get(), way(), SpeedRecord()));
   int n = 0;
-  t->add_balls(4, 0, logic::WayPosition(0, 100, 600), -1, [&] { return static_cast<logic::Color>(1 + n++ % 2); }, true);
+  t->add_balls(
+      4, 0, logic::WayPosition(0, 100, 600), -1,
+      [&] { return static_cast<logic::Color>(1 + n++ % 2); }, true);
   EXPECT_EQ(colours_of(*t), (std::vector<int>{G, R, G, R}));
 }
 

@@ -21,7 +21,8 @@ constexpr float rim_y = 20;
 constexpr float platform_y = 560;
 
 inline boost::shared_ptr<logic::Way> horizontal_way(float y, bool hittable, bool with_marks) {
-  return way_across(y, 0, hittable, with_marks ? std::optional<WayMarks>(WayMarks{100, 700, 700}) : std::nullopt);
+  return way_across(y, 0, hittable,
+                    with_marks ? std::optional<WayMarks>(WayMarks{100, 700, 700}) : std::nullopt);
 }
 
 // Still chains whose forward limit is high enough that no removal counts as
@@ -34,7 +35,8 @@ inline logic::WaySettings shot_settings() {
 
 class ShotFixture : public GameFixture {
 protected:
-  void start_field(logic::WaySettings settings = shot_settings(), logic::SpeedRecord rim_speed = {}) {
+  void start_field(logic::WaySettings settings = shot_settings(),
+                   logic::SpeedRecord rim_speed = {}) {
     ways = {horizontal_way(way_y, true, true)};
     rim = horizontal_way(rim_y, true, false);
     TestCreator creator;
@@ -51,7 +53,8 @@ protected:
       rules.field_height = 600;
       rules.time_block_shoot = block_shoot;
       b.set_rules(rules);
-      b.set_colors({logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
+      b.set_colors(
+          {logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
       b.set_way_settings(0, settings);
       b.set_contour_speed(rim_speed);
       b.set_mission(boost::shared_ptr<logic::Mission>(new logic::Mission(1000)));
@@ -73,16 +76,17 @@ protected:
     boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), w, speed));
     std::vector<int> front_first(colours.rbegin(), colours.rend());
     std::size_t k = 0;
-    s->add_balls(static_cast<int>(colours.size()), 1, logic::WayPosition(front_x < 400 ? 0 : 1, front_x, y), -1,
-                 [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
+    s->add_balls(
+        static_cast<int>(colours.size()), 1, logic::WayPosition(front_x < 400 ? 0 : 1, front_x, y),
+        -1, [&] { return static_cast<logic::Color>(front_first[k++]); }, false);
     game->add_sequence(s);
     return s.get();
   }
 
   // A plain ball of the colour onto the platform.
   void load(int colour) {
-    boost::shared_ptr<logic::Ball> b(
-        new logic::Ball(Point(0, 0), 3000, logic::BallType(static_cast<int>(logic::BallKind::plain), colour)));
+    boost::shared_ptr<logic::Ball> b(new logic::Ball(
+        Point(0, 0), 3000, logic::BallType(static_cast<int>(logic::BallKind::plain), colour)));
     game->add_obj(b);
     game->platform()->set_ball(b);
   }
@@ -99,7 +103,9 @@ protected:
   // The points actions, i.e. the scoring removals.
   std::size_t scorings() const { return recorder.count(logic::GameActionType::points); }
 
-  bool on_rim(const logic::Ball& b) const { return b.sequence() && b.sequence()->way() == rim.get(); }
+  bool on_rim(const logic::Ball& b) const {
+    return b.sequence() && b.sequence()->way() == rim.get();
+  }
 
   std::size_t live_shots() const {
     std::size_t n = 0;

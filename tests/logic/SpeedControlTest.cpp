@@ -47,11 +47,16 @@ protected:
 
   SpeedRecord limits_of(Limits l) const {
     switch (l) {
-    case roll_out: return settings.speed_roll_out;
-    case braking_fast: return SpeedRecord(100, settings.speed_roll_out.max, settings.roll_out_braking);
-    case braking_slow: return SpeedRecord(30, settings.speed_roll_out.max, settings.roll_out_braking);
-    case backward: return settings.speed_backward;
-    case forward: break;
+      case roll_out:
+        return settings.speed_roll_out;
+      case braking_fast:
+        return SpeedRecord(100, settings.speed_roll_out.max, settings.roll_out_braking);
+      case braking_slow:
+        return SpeedRecord(30, settings.speed_roll_out.max, settings.roll_out_braking);
+      case backward:
+        return settings.speed_backward;
+      case forward:
+        break;
     }
     return settings.speed_forward;
   }
@@ -77,21 +82,78 @@ protected:
 
 TEST_F(SpeedControlTest, TheFirstRuleThatAppliesWins) {
   const RuleCase cases[] = {
-      rule("RollIn", [](RuleCase& c) { c.phase = logic::losing; c.limits = roll_out; c.go_back = true; }),
-      rule("RollIn", [](RuleCase& c) { c.phase = logic::completing; c.tail = false; c.rear = matching_rear; }),
-      rule("RollOut", [](RuleCase& c) { c.limits = roll_out; c.tail = false; c.rear = matching_rear; }),
-      rule("RollOut", [](RuleCase& c) { c.limits = braking_fast; c.stop = true; }),
+      rule("RollIn",
+           [](RuleCase& c) {
+             c.phase = logic::losing;
+             c.limits = roll_out;
+             c.go_back = true;
+           }),
+      rule("RollIn",
+           [](RuleCase& c) {
+             c.phase = logic::completing;
+             c.tail = false;
+             c.rear = matching_rear;
+           }),
+      rule("RollOut",
+           [](RuleCase& c) {
+             c.limits = roll_out;
+             c.tail = false;
+             c.rear = matching_rear;
+           }),
+      rule("RollOut",
+           [](RuleCase& c) {
+             c.limits = braking_fast;
+             c.stop = true;
+           }),
       rule("UsualMovement", [](RuleCase& c) { c.limits = braking_slow; }),
-      rule("SameColorConnection", [](RuleCase& c) { c.tail = false; c.rear = matching_rear; c.go_back = c.stop = c.slowing = true; }),
-      rule("BonusStop", [](RuleCase& c) { c.tail = false; c.rear = other_rear; c.stop = true; }),
-      rule("Idle", [](RuleCase& c) { c.tail = false; c.rear = other_rear; }),
+      rule("SameColorConnection",
+           [](RuleCase& c) {
+             c.tail = false;
+             c.rear = matching_rear;
+             c.go_back = c.stop = c.slowing = true;
+           }),
+      rule("BonusStop",
+           [](RuleCase& c) {
+             c.tail = false;
+             c.rear = other_rear;
+             c.stop = true;
+           }),
+      rule("Idle",
+           [](RuleCase& c) {
+             c.tail = false;
+             c.rear = other_rear;
+           }),
       rule("BonusGoBack", [](RuleCase& c) { c.go_back = c.stop = c.slowing = true; }),
-      rule("BonusStop", [](RuleCase& c) { c.stop = c.slowing = true; c.chain_ahead = false; c.balls = 2; }),
-      rule("SmallSeqs", [](RuleCase& c) { c.chain_ahead = false; c.balls = 2; c.slowing = true; }),
-      rule("BonusSlowing", [](RuleCase& c) { c.chain_ahead = false; c.balls = 3; c.slowing = true; }),
+      rule("BonusStop",
+           [](RuleCase& c) {
+             c.stop = c.slowing = true;
+             c.chain_ahead = false;
+             c.balls = 2;
+           }),
+      rule("SmallSeqs",
+           [](RuleCase& c) {
+             c.chain_ahead = false;
+             c.balls = 2;
+             c.slowing = true;
+           }),
+      rule("BonusSlowing",
+           [](RuleCase& c) {
+             c.chain_ahead = false;
+             c.balls = 3;
+             c.slowing = true;
+           }),
       rule("UsualMovement", [](RuleCase& c) { c.balls = 2; }),
-      rule("SmallSeqs", [](RuleCase& c) { c.tail = false; c.limits = backward; c.slowing = true; }),
-      rule("Idle", [](RuleCase& c) { c.tail = false; c.slowing = true; }),
+      rule("SmallSeqs",
+           [](RuleCase& c) {
+             c.tail = false;
+             c.limits = backward;
+             c.slowing = true;
+           }),
+      rule("Idle",
+           [](RuleCase& c) {
+             c.tail = false;
+             c.slowing = true;
+           }),
       rule("UsualMovement"),
   };
   for (const RuleCase& c : cases) {
@@ -106,8 +168,10 @@ TEST_F(SpeedControlTest, TheFirstRuleThatAppliesWins) {
 
 TEST_F(SpeedControlTest, ChainsOffTheLevelWaysKeepTheirRecord) {
   boost::shared_ptr<logic::Way> gutter = logic::make_straight_way({600, 0}, {600, 400});
-  boost::shared_ptr<logic::Sequence> s(new logic::Sequence(game.get(), gutter.get(), SpeedRecord(0, 77, 33)));
-  s->add_balls(2, 1, logic::WayPosition(0, 600, 200), -1, [] { return logic::Color::red; }, false);
+  boost::shared_ptr<logic::Sequence> s(
+      new logic::Sequence(game.get(), gutter.get(), SpeedRecord(0, 77, 33)));
+  s->add_balls(
+      2, 1, logic::WayPosition(0, 600, 200), -1, [] { return logic::Color::red; }, false);
   game->add_sequence(s);
   game->set_speed_effects(true, true, true);
   EXPECT_EQ(game->speed_control().rule_for(*s), nullptr);
@@ -125,17 +189,36 @@ TEST_F(SpeedControlTest, EachRuleSetsItsLimitsAndLeavesTheSpeed) {
   const SpeedRecord& go_back = settings.speed_go_back;
   const LimitCase cases[] = {
       {rule("RollIn", [](RuleCase& c) { c.phase = logic::completing; }), in.max, -in.acceleration},
-      {rule("RollIn", [](RuleCase& c) { c.phase = logic::completing; c.head = false; }), 0, 0},
+      {rule("RollIn",
+            [](RuleCase& c) {
+              c.phase = logic::completing;
+              c.head = false;
+            }),
+       0, 0},
       {rule("RollIn", [](RuleCase& c) { c.phase = logic::losing; }), in.max, in.acceleration},
-      {rule("RollIn", [](RuleCase& c) { c.phase = logic::losing; c.tail = false; }), 0, 0},
+      {rule("RollIn",
+            [](RuleCase& c) {
+              c.phase = logic::losing;
+              c.tail = false;
+            }),
+       0, 0},
       {rule("BonusGoBack", [](RuleCase& c) { c.go_back = true; }), settings.speed_bonus_go_back.max,
        settings.speed_bonus_go_back.acceleration},
-      {rule("BonusGoBack", [](RuleCase& c) { c.go_back = true; c.head = false; }), 0, 0},
+      {rule("BonusGoBack",
+            [](RuleCase& c) {
+              c.go_back = true;
+              c.head = false;
+            }),
+       0, 0},
       {rule("BonusStop", [](RuleCase& c) { c.stop = true; }), 0, 0},
-      {rule("BonusSlowing", [](RuleCase& c) { c.slowing = true; }), settings.speed_bonus_slowing.max,
-       settings.speed_bonus_slowing.acceleration},
-      {rule("SameColorConnection", [](RuleCase& c) { c.tail = false; c.rear = matching_rear; }), go_back.max,
-       go_back.acceleration},
+      {rule("BonusSlowing", [](RuleCase& c) { c.slowing = true; }),
+       settings.speed_bonus_slowing.max, settings.speed_bonus_slowing.acceleration},
+      {rule("SameColorConnection",
+            [](RuleCase& c) {
+              c.tail = false;
+              c.rear = matching_rear;
+            }),
+       go_back.max, go_back.acceleration},
       {rule("Idle", [](RuleCase& c) { c.tail = false; }), 0, 0},
   };
   for (const LimitCase& lc : cases) {
@@ -149,7 +232,10 @@ TEST_F(SpeedControlTest, EachRuleSetsItsLimitsAndLeavesTheSpeed) {
 }
 
 TEST_F(SpeedControlTest, EachFurtherLinkOfAChainReactionPullsBackHarder) {
-  logic::Sequence* s = build(rule("", [](RuleCase& c) { c.tail = false; c.rear = matching_rear; }));
+  logic::Sequence* s = build(rule("", [](RuleCase& c) {
+    c.tail = false;
+    c.rear = matching_rear;
+  }));
   s->set_connection_count(3);
   game->speed_control().apply(*s);
   EXPECT_FLOAT_EQ(s->speed().max, settings.speed_go_back.max + 200);
@@ -185,7 +271,9 @@ TEST_F(SpeedControlTest, RollOutBrakesOnlyPastItsPath) {
     logic::Sequence* s = chain({R, G, B}, 100 + past, settings.speed_roll_out);
     s->make_regions();
     game->speed_control().apply(*s);
-    EXPECT_EQ(s->speed().acceleration, past > settings.path_roll_out ? settings.roll_out_braking : 0.0f) << past;
+    EXPECT_EQ(s->speed().acceleration,
+              past > settings.path_roll_out ? settings.roll_out_braking : 0.0f)
+        << past;
     EXPECT_EQ(s->speed().max, settings.speed_roll_out.max);
   }
 }

@@ -17,9 +17,9 @@ struct StepCase {
 
 // Friction 130 throughout, the game's default.
 const StepCase step_cases[] = {
-    {{600, 600, 0}, 0.1f, 587, 59.35f},   // friction alone
-    {{0, 100, 300}, 0.1f, 30, 1.5f},      // from rest
-    {{100, 100, 300}, 0.1f, 100, 10},     // pushed past the limit: clamped
+    {{600, 600, 0}, 0.1f, 587, 59.35f},    // friction alone
+    {{0, 100, 300}, 0.1f, 30, 1.5f},       // from rest
+    {{100, 100, 300}, 0.1f, 100, 10},      // pushed past the limit: clamped
     {{-50, 100, -300}, 0.1f, -67, -5.85f}, // backwards, same rules
     {{150, 100, 300}, 0.1f, 137, 14.35f},  // above the limit, pushing on: only braked
     {{150, 100, -300}, 0.1f, 107, 12.85f}, // above the limit, pushed back: not clamped
@@ -77,9 +77,9 @@ TEST(SpeedRecordTest, WaySettingsScaleDistancesAndSpeedsOnly) {
   s.path_roll_out = 256;
   s.path_for_next_sequence = 128;
   s.roll_out_braking = 64;
-  SpeedRecord* records[] = {&s.speed_roll_out, &s.speed_roll_in, &s.speed_forward, &s.speed_backward,
-                            &s.speed_go_back, &s.speed_bonus_slowing, &s.speed_bonus_go_back,
-                            &s.speed_gorvath_region};
+  SpeedRecord* records[] = {&s.speed_roll_out,      &s.speed_roll_in,       &s.speed_forward,
+                            &s.speed_backward,      &s.speed_go_back,       &s.speed_bonus_slowing,
+                            &s.speed_bonus_go_back, &s.speed_gorvath_region};
   for (SpeedRecord* r : records) *r = SpeedRecord{32, 64, -128};
 
   s.scale(0.78125f);

@@ -130,7 +130,8 @@ struct SubLevelData {
 // restores it from inside create.
 class SubLevelCreator : public logic::GameCreator {
 public:
-  SubLevelCreator(const SubLevelData& data, ActionRecorder& recorder) : data_(data), recorder_(recorder) {}
+  SubLevelCreator(const SubLevelData& data, ActionRecorder& recorder)
+      : data_(data), recorder_(recorder) {}
 
   // Steps 1 to 4: all a restore needs before the save is read.
   void wire(logic::GameBuilder& b) const {
@@ -176,7 +177,12 @@ inline void scripted_input(logic::Game& game, int frame) {
 }
 
 inline void add_ball(Digest& d, const logic::Ball& b) {
-  d.add(b).add(b.kind()).add(b.color()).add(b.segment()).add(b.roll_direction()).add(b.correcting_heading());
+  d.add(b)
+      .add(b.kind())
+      .add(b.color())
+      .add(b.segment())
+      .add(b.roll_direction())
+      .add(b.correcting_heading());
 }
 
 // Everything a frame can change, in list order.
@@ -198,7 +204,11 @@ inline std::uint64_t game_digest(logic::Game& g) {
       if (*r) d.add(**r);
   }
   for (const auto& shot : g.shots()) {
-    d.add(shot->speed.speed).add(shot->direction).add(shot->collides).add(shot->inserting).add(shot->riding);
+    d.add(shot->speed.speed)
+        .add(shot->direction)
+        .add(shot->collides)
+        .add(shot->inserting)
+        .add(shot->riding);
     if (shot->ball) add_ball(d, *shot->ball);
   }
   if (const auto& p = g.platform()) {
@@ -218,7 +228,9 @@ inline std::uint64_t game_digest(logic::Game& g) {
   return d.value();
 }
 
-inline bool finite(const logic::Obj& o) { return std::isfinite(o.position().x) && std::isfinite(o.position().y); }
+inline bool finite(const logic::Obj& o) {
+  return std::isfinite(o.position().x) && std::isfinite(o.position().y);
+}
 
 // The first object whose position is not a number or infinite; empty when all are sound.
 inline std::string bad_position(logic::Game& g) {

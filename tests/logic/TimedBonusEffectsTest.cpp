@@ -79,9 +79,9 @@ TEST_F(TimedBonusEffectsTest, PullInAccelerationBringsTheBonusOverThePlatformAnd
   const Case cases[] = {
       {{300, 400}, 0, 0, {400, 550}, 20},
       {{300, 400}, 31.622776f, 0, {400, 550}, 0}, // already drifting there
-      {{0, 540}, 0, 0, {800, 550}, 200},      // would need far more
+      {{0, 540}, 0, 0, {800, 550}, 200},          // would need far more
       {{800, 540}, 0, 0, {0, 550}, -200},
-      {{300, 560}, 0, 0, {400, 550}, 0},      // below the platform
+      {{300, 560}, 0, 0, {400, 550}, 0}, // below the platform
   };
   for (const Case& c : cases)
     EXPECT_NEAR(logic::pull_in_acceleration(c.p, c.vx, c.vy, c.q, 30), c.expected, 1e-2)

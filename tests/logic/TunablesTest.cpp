@@ -100,7 +100,8 @@ std::vector<FileEntry> read_entries(const std::string& text) {
       const std::size_t eq = line.find('=');
       const std::size_t open = line.find('"', eq);
       const std::size_t close = line.find('"', open + 1);
-      entries.push_back({section + "/@" + line.substr(4, eq - 4), line.substr(open + 1, close - open - 1)});
+      entries.push_back(
+          {section + "/@" + line.substr(4, eq - 4), line.substr(open + 1, close - open - 1)});
     } else if (line.rfind("  <", 0) == 0) {
       section = line.substr(3);
     }

@@ -37,7 +37,9 @@ std::string byte(unsigned char v) { return std::string(1, static_cast<char>(v));
 std::string point(float x, float y, std::int32_t portal = -1) {
   return byte(0) + f32(x) + f32(y) + i32(-1) + byte(1) + i32(portal);
 }
-std::string no_marks() { return (i32(-1) + f32(0) + f32(0)) + (i32(-1) + f32(0) + f32(0)) + (i32(-1) + f32(0) + f32(0)); }
+std::string no_marks() {
+  return (i32(-1) + f32(0) + f32(0)) + (i32(-1) + f32(0) + f32(0)) + (i32(-1) + f32(0) + f32(0));
+}
 
 template <class Read>
 auto read_bytes(const std::string& bytes, Read read) {
@@ -56,7 +58,8 @@ std::string write_bytes(Write write, bool header = true) {
   return buffer.str();
 }
 
-WayPoint pt(float x, float y, std::int32_t portal = -1, bool hittable = true, std::int32_t layer = -1) {
+WayPoint pt(float x, float y, std::int32_t portal = -1, bool hittable = true,
+            std::int32_t layer = -1) {
   WayPoint p;
   p.x = x;
   p.y = y;
@@ -145,7 +148,8 @@ TEST(WayFileTest, LoadersRefuseFilesTheGameCannotUse) {
   dir.write("good.way", reference);
   dir.write("cut.way", reference.substr(0, 60));
   dir.write("nan.way", two_ways);
-  dir.write("contour.way", header + byte(0) + byte(0) + i32(2) + point(1, 1) + point(1, 1) + no_marks());
+  dir.write("contour.way",
+            header + byte(0) + byte(0) + i32(2) + point(1, 1) + point(1, 1) + no_marks());
 
   std::vector<WayFile> ways;
   std::string error;
@@ -181,17 +185,26 @@ TEST(WayFileTest, WaysTheQueriesCannotUseAreNamed) {
   } cases[] = {
       {"no points", [](WayFile& w) { w.points.clear(); }, "fewer than two points"},
       {"one point", [](WayFile& w) { w.points.resize(1); }, "fewer than two points"},
-      {"equal neighbours", [](WayFile& w) { w.points[2] = w.points[1]; }, "points 1 and 2 are equal"},
+      {"equal neighbours", [](WayFile& w) { w.points[2] = w.points[1]; },
+       "points 1 and 2 are equal"},
       {"not a number", [](WayFile& w) { w.points[1].y = std::numeric_limits<float>::quiet_NaN(); },
        "point 1 is not a finite number"},
       {"infinite", [](WayFile& w) { w.points[0].x = std::numeric_limits<float>::infinity(); },
        "point 0 is not a finite number"},
-      {"roll-in past the last point", [](WayFile& w) { w.roll_in_position = WayPosition{3, 0, 0}; },
+      {"roll-in past the last point",
+       [](WayFile& w) {
+         w.roll_in_position = WayPosition{3, 0, 0};
+       },
        "roll-in position lies on no segment"},
-      {"finish below -1", [](WayFile& w) { w.finish_position = WayPosition{-2, 0, 0}; },
+      {"finish below -1",
+       [](WayFile& w) {
+         w.finish_position = WayPosition{-2, 0, 0};
+       },
        "finish position lies on no segment"},
       {"complete effect not a number",
-       [](WayFile& w) { w.complete_effect_position = WayPosition{1, 10, std::numeric_limits<float>::quiet_NaN()}; },
+       [](WayFile& w) {
+         w.complete_effect_position = WayPosition{1, 10, std::numeric_limits<float>::quiet_NaN()};
+       },
        "complete-effect position is not a finite number"},
   };
   EXPECT_EQ(good().problem(), "");
@@ -285,10 +298,11 @@ TEST(WayFileTest, DamagedSavedWayFailsTheStream) {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"fewer lengths than points", good.substr(0, lengths_at) + i32(2) + f32(0) + f32(10) +
-                                        good.substr(lengths_at + 20)},
+      {"fewer lengths than points",
+       good.substr(0, lengths_at) + i32(2) + f32(0) + f32(10) + good.substr(lengths_at + 20)},
       {"entry past the last point", good.substr(0, entry_at) + i32(9) + good.substr(entry_at + 4)},
-      {"fewer sections than points", good.substr(0, good.size() - 20) + i32(3) + i32(0) + i32(1) + i32(1)},
+      {"fewer sections than points",
+       good.substr(0, good.size() - 20) + i32(3) + i32(0) + i32(1) + i32(1)},
       {"cut short", good.substr(0, good.size() - 3)},
   };
   for (const auto& c : cases) {

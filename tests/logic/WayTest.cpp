@@ -48,7 +48,8 @@ TEST(WayTest, LengthsSectionsAndEntryFollowThePoints) {
   EXPECT_EQ(portal.section_of(-1), 0);
   EXPECT_EQ(portal.section_of(3), 1);
 
-  const Way hidden_start(WayFile({pt(0, 0, -1, false), pt(5, 0, -1, false), pt(9, 0), pt(12, 0)}, {}, {}, {}));
+  const Way hidden_start(
+      WayFile({pt(0, 0, -1, false), pt(5, 0, -1, false), pt(9, 0), pt(12, 0)}, {}, {}, {}));
   EXPECT_EQ(hidden_start.entry(), (WayPosition{2, 9, 0}));
   EXPECT_EQ(Way(WayFile({pt(0, 0, -1, false), pt(1, 0, -1, false)}, {}, {}, {})).entry(),
             (WayPosition{-1, 0, 0}));
@@ -177,7 +178,8 @@ TEST(WayTest, MoveAlongJumpsPortalsAndReportsTheLastOne) {
   expect_position(p, 0, 5, 0);
   EXPECT_EQ(portal, 3);
 
-  const Way two(WayFile({pt(0, 0), pt(5, 0, 1), pt(5, 5), pt(10, 5, 2), pt(10, 10), pt(20, 10)}, {}, {}, {}));
+  const Way two(
+      WayFile({pt(0, 0), pt(5, 0, 1), pt(5, 5), pt(10, 5, 2), pt(10, 10), pt(20, 10)}, {}, {}, {}));
   p = {0, 0, 0};
   d = 12;
   EXPECT_TRUE(two.move_along(p, d, portal));

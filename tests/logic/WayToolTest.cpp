@@ -30,7 +30,8 @@ RunResult run_waytool(const std::string& arguments) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   char chunk[512];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) r.output.append(chunk, n);
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+    r.output.append(chunk, n);
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #else
@@ -96,8 +97,8 @@ TEST(WayToolTest, WrittenFilesLoadThroughTheGamesReader) {
 #endif
   testsupport::TempDir dir;
   dir.write("level.txt", level);
-  const RunResult r = run_waytool("--ways " + dir.file("level.way") + " --contour " + dir.file("level.contour") +
-                                  " " + dir.file("level.txt"));
+  const RunResult r = run_waytool("--ways " + dir.file("level.way") + " --contour " +
+                                  dir.file("level.contour") + " " + dir.file("level.txt"));
   ASSERT_EQ(r.status, 0) << r.output;
 
   std::vector<WayFile> files;
@@ -160,28 +161,41 @@ TEST(WayToolTest, RefusesWhatTheGameCannotUseAndKeepsTheOldFiles) {
     std::string description;
     const char* message;
   } cases[] = {
-      {"no finish mark", "way\n  start 0 100 0\n  line 300\n  roll-in 50\n  complete 250\nend\n" + std::string(contour_block),
+      {"no finish mark",
+       "way\n  start 0 100 0\n  line 300\n  roll-in 50\n  complete 250\nend\n" +
+           std::string(contour_block),
        "way 0: no finish mark"},
       {"rail wider than the rim",
        "way\n  start 0 100 0\n  line 300\n" + marks +
-           "contour\n  start 30 560 -90\n  line 480\n  arc 50 90\n  line 640\n  arc 50 90\n  line 480\n  rail 550 10 740\nend\n",
-       "contour: the shot line going up from (10.00, 530.00) meets no part of the contour (and 19 more)"},
-      {"marks out of order", "way\n  start 0 100 0\n  line 300\n  roll-in 260\n  complete 250\n  finish 280\nend\n" + std::string(contour_block),
+           "contour\n  start 30 560 -90\n  line 480\n  arc 50 90\n  line 640\n  arc 50 90\n  line "
+           "480\n  rail 550 10 740\nend\n",
+       "contour: the shot line going up from (10.00, 530.00) meets no part of the contour (and 19 "
+       "more)"},
+      {"marks out of order",
+       "way\n  start 0 100 0\n  line 300\n  roll-in 260\n  complete 250\n  finish 280\nend\n" +
+           std::string(contour_block),
        "way 0: the roll-in mark (260.00) does not lie before the complete-effect mark (250.00)"},
-      {"mark beyond the end", "way\n  start 0 100 0\n  line 300\n  roll-in 50\n  complete 250\n  finish 301\nend\n" + std::string(contour_block),
+      {"mark beyond the end",
+       "way\n  start 0 100 0\n  line 300\n  roll-in 50\n  complete 250\n  finish 301\nend\n" +
+           std::string(contour_block),
        "line 1: way 0: finish mark at 301.00 lies off the way (length 300.00)"},
-      {"portal first", "way\n  start 0 100 0\n  portal 1 50 50 0\n  line 300\n" + marks + contour_block,
+      {"portal first",
+       "way\n  start 0 100 0\n  portal 1 50 50 0\n  line 300\n" + marks + contour_block,
        "line 3: way 0: a portal needs a piece before and after it"},
       {"unknown statement", "way\n  start 0 100 0\n  bend 30\n" + marks + contour_block,
        "line 3: unknown statement \"bend\" in a way"},
       {"not a number", "way\n  start 0 100 0\n  line 3O0\n" + marks + contour_block,
        "line 3: \"3O0\" is not a number"},
-      {"contour without rail", "way\n  start 0 100 0\n  line 300\n" + marks + "contour\n  start 0 0 0\n  line 9\nend\n",
+      {"contour without rail",
+       "way\n  start 0 100 0\n  line 300\n" + marks + "contour\n  start 0 0 0\n  line 9\nend\n",
        "the contour has no rail"},
-      {"endless line", "way\n  start 0 100 0\n  line 1e12\n" + marks + contour_block, "the way is too long"},
-      {"endless spiral", "way\n  start 0 100 0\n  line 300\n  spiral 50 60 1e9\n" + marks + contour_block,
+      {"endless line", "way\n  start 0 100 0\n  line 1e12\n" + marks + contour_block,
        "the way is too long"},
-      {"nothing hittable", "way\n  start 0 100 0\n  line 300\n  hidden 0 400\n" + marks + contour_block,
+      {"endless spiral",
+       "way\n  start 0 100 0\n  line 300\n  spiral 50 60 1e9\n" + marks + contour_block,
+       "the way is too long"},
+      {"nothing hittable",
+       "way\n  start 0 100 0\n  line 300\n  hidden 0 400\n" + marks + contour_block,
        "way 0: no point of the way can be hit"},
   };
   testsupport::TempDir dir;
@@ -190,8 +204,8 @@ TEST(WayToolTest, RefusesWhatTheGameCannotUseAndKeepsTheOldFiles) {
     dir.write("old.way", "old ways");
     dir.write("old.contour", "old contour");
     dir.write("bad.txt", c.description);
-    const RunResult r = run_waytool("--ways " + dir.file("old.way") + " --contour " + dir.file("old.contour") +
-                                    " " + dir.file("bad.txt"));
+    const RunResult r = run_waytool("--ways " + dir.file("old.way") + " --contour " +
+                                    dir.file("old.contour") + " " + dir.file("bad.txt"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(dir.read("old.way"), "old ways");
@@ -205,7 +219,8 @@ TEST(WayToolTest, RefusesWhatTheGameCannotUseAndKeepsTheOldFiles) {
 }
 
 WayFile build(const std::string& pieces) {
-  const waytool::Description d = waytool::parse_description("way\n  start 100 100 0\n" + pieces + "end\n");
+  const waytool::Description d =
+      waytool::parse_description("way\n  start 100 100 0\n" + pieces + "end\n");
   return waytool::build_way(d.ways[0], 5, "way 0");
 }
 
@@ -224,7 +239,8 @@ TEST(WayToolTest, PiecesJoinSmoothly) {
   // The spiral leaves along the heading it is given and ends at its inner
   // radius, having wound twice.
   const WayFile spiral = build("  line 20\n  spiral 100 40 2\n");
-  const math::Point2<float> joined = (spiral.points[5].point() - spiral.points[4].point()).normalized();
+  const math::Point2<float> joined =
+      (spiral.points[5].point() - spiral.points[4].point()).normalized();
   // A chord of 5 on a radius near 100 turns by about 0.025 on the way.
   EXPECT_NEAR(joined.x, 1, 2e-3);
   EXPECT_NEAR(joined.y, 0, 0.05);

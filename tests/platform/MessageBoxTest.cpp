@@ -27,7 +27,8 @@ TEST_F(MessageBoxTest, ButtonSetsFollowTheTypeBits) {
       {pw::mb_ok, {pw::idok}, pw::idok},
       {pw::mb_okcancel, {pw::idok, pw::idcancel}, pw::idok},
       {pw::mb_abortretryignore | pw::mb_defbutton2 | pw::mb_iconerror,
-       {pw::idabort, pw::idretry, pw::idignore}, pw::idretry},
+       {pw::idabort, pw::idretry, pw::idignore},
+       pw::idretry},
       {pw::mb_yesnocancel | pw::mb_defbutton3, {pw::idyes, pw::idno, pw::idcancel}, pw::idcancel},
       {pw::mb_yesno, {pw::idyes, pw::idno}, pw::idyes},
       {pw::mb_retrycancel | pw::mb_topmost, {pw::idretry, pw::idcancel}, pw::idretry},
@@ -45,8 +46,14 @@ TEST_F(MessageBoxTest, ButtonSetsFollowTheTypeBits) {
 
 TEST_F(MessageBoxTest, ButtonTextsAreReadLikeAScript) {
   const std::pair<const char*, int> cases[] = {
-      {"retry", pw::idretry}, {" Ignore ", pw::idignore}, {"try again", pw::idtryagain},
-      {"TRYAGAIN", pw::idtryagain}, {"5", pw::idignore}, {"8", 0}, {"", 0}, {"later", 0},
+      {"retry", pw::idretry},
+      {" Ignore ", pw::idignore},
+      {"try again", pw::idtryagain},
+      {"TRYAGAIN", pw::idtryagain},
+      {"5", pw::idignore},
+      {"8", 0},
+      {"", 0},
+      {"later", 0},
   };
   for (const auto& [text, id] : cases) EXPECT_EQ(pw::button_from_text(text), id) << text;
 }

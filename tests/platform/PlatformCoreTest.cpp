@@ -24,7 +24,13 @@ TEST(Crt, RandIsTheClassicGeneratorInItsRange) {
 }
 
 TEST(Crt, SplitPathKeepsSeparatorsAndRoot) {
-  struct Case { const char* path; const char* drive; const char* dir; const char* fname; const char* ext; };
+  struct Case {
+    const char* path;
+    const char* drive;
+    const char* dir;
+    const char* fname;
+    const char* ext;
+  };
   const Case cases[] = {
       {"C:\\dir\\name.tar.gz", "C:", "\\dir\\", "name.tar", ".gz"},
       {"/abs/dir/file", "", "/abs/dir/", "file", ""},
@@ -43,14 +49,25 @@ TEST(Crt, SplitPathKeepsSeparatorsAndRoot) {
 }
 
 TEST(Crt, WildcardsFollowWin32Rules) {
-  struct Case { const char* pattern; const char* name; bool match; };
-  const Case cases[] = {
-      {"*.*", "README", true},     {"*.*", "a.b.c", true},    {"*.xml", "Level.XML", true},
-      {"*.xml", "level.xml.bak", false}, {"level?.xml", "level1.xml", true},
-      {"level?.xml", "level10.xml", false}, {"a*b*c", "aXXbYYc", true}, {"a*b*c", "aXXbYY", false},
-      {"name.*", "name", true},    {"*", "", true},
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
   };
-  for (const Case& c : cases) EXPECT_EQ(crt::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  const Case cases[] = {
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.xml", "Level.XML", true},
+      {"*.xml", "level.xml.bak", false},
+      {"level?.xml", "level1.xml", true},
+      {"level?.xml", "level10.xml", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"name.*", "name", true},
+      {"*", "", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(crt::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(Crt, ListingIsSortedAndIncludesDotEntries) {
@@ -76,13 +93,16 @@ TEST(Crt, ListingIsSortedAndIncludesDotEntries) {
 
 TEST(Crt, TextModeDropsCrBeforeLfAndStopsAtCtrlZ) {
   EXPECT_EQ(crt::text_mode("a\r\nb\rc\r\n"), "a\nb\rc\n");
-  EXPECT_EQ(crt::text_mode(std::string("ab\x1a" "cd")), "ab");
+  EXPECT_EQ(crt::text_mode(std::string("ab\x1a"
+                                       "cd")),
+            "ab");
 }
 
 TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
   testsupport::TempDir dir;
   dir.write("Data/Music/playlist.txt", "x");
-  EXPECT_EQ(files::normalize(dir.path() + "\\data\\music\\PLAYLIST.TXT"), dir.path() + "/Data/Music/playlist.txt");
+  EXPECT_EQ(files::normalize(dir.path() + "\\data\\music\\PLAYLIST.TXT"),
+            dir.path() + "/Data/Music/playlist.txt");
   // A missing tail keeps its spelling; the existing part is resolved.
   EXPECT_EQ(files::normalize(dir.path() + "/DATA/new/file.bin"), dir.path() + "/Data/new/file.bin");
 }
@@ -90,12 +110,16 @@ TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
 TEST(Files, WritersExcludeEachOther) {
   testsupport::TempDir dir;
   std::string path = dir.file("x.bin");
-  files::Handle a = files::create_file(path.c_str(), files::access_write, files::share_read, files::create_always, 0);
+  files::Handle a = files::create_file(path.c_str(), files::access_write, files::share_read,
+                                       files::create_always, 0);
   ASSERT_NE(a, files::invalid_handle);
-  files::Handle b = files::create_file(path.c_str(), files::access_write, files::share_read, files::open_always, 0);
+  files::Handle b = files::create_file(path.c_str(), files::access_write, files::share_read,
+                                       files::open_always, 0);
   EXPECT_EQ(b, files::invalid_handle);
   EXPECT_EQ(files::last_error(), files::error_sharing_violation);
-  files::Handle r = files::create_file(path.c_str(), files::access_read, files::share_read | files::share_write, files::open_existing, 0);
+  files::Handle r =
+      files::create_file(path.c_str(), files::access_read, files::share_read | files::share_write,
+                         files::open_existing, 0);
   EXPECT_NE(r, files::invalid_handle);
   files::close_handle(r);
   files::close_handle(a);
@@ -103,23 +127,29 @@ TEST(Files, WritersExcludeEachOther) {
 
 TEST(Files, ErrorsCarryWin32Codes) {
   testsupport::TempDir dir;
-  EXPECT_EQ(files::create_file(dir.file("missing").c_str(), files::access_read, 0, files::open_existing, 0), files::invalid_handle);
+  EXPECT_EQ(files::create_file(dir.file("missing").c_str(), files::access_read, 0,
+                               files::open_existing, 0),
+            files::invalid_handle);
   EXPECT_EQ(files::last_error(), files::error_file_not_found);
   EXPECT_FALSE(files::format_message(files::error_file_not_found).empty());
   EXPECT_TRUE(files::format_message(99999).empty());
-  EXPECT_EQ(files::get_file_attributes(dir.file("missing").c_str()), files::invalid_file_attributes);
+  EXPECT_EQ(files::get_file_attributes(dir.file("missing").c_str()),
+            files::invalid_file_attributes);
 }
 
 TEST(Files, InjectedFaultHitsTheNthCall) {
   testsupport::TempDir dir;
   faults::inject("create_file", 2, files::error_disk_full);
   std::string p = dir.file("f");
-  files::Handle first = files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
+  files::Handle first =
+      files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
   EXPECT_NE(first, files::invalid_handle);
   files::close_handle(first);
-  EXPECT_EQ(files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0), files::invalid_handle);
+  EXPECT_EQ(files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0),
+            files::invalid_handle);
   EXPECT_EQ(files::last_error(), files::error_disk_full);
-  files::Handle third = files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
+  files::Handle third =
+      files::create_file(p.c_str(), files::access_write, 0, files::create_always, 0);
   EXPECT_NE(third, files::invalid_handle);
   files::close_handle(third);
   faults::clear();

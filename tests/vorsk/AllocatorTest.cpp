@@ -32,7 +32,8 @@ private:
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
-  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+    ++n;
   return n;
 }
 
@@ -85,6 +86,7 @@ TEST(Allocator, ARefusedRequestIsReportedAndThrown) {
   }
   const std::string log = testsupport::default_log_text().substr(before.size());
   EXPECT_EQ(count(log, "[exception] error: vorsk::Exception\n"), 1u) << log;
-  EXPECT_NE(log.find("vorsk/Allocator(25) : vorsk::Allocator::allocate : \n"), std::string::npos) << log;
+  EXPECT_NE(log.find("vorsk/Allocator(25) : vorsk::Allocator::allocate : \n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("Allocator: Memory allocation failed.\n"), std::string::npos) << log;
 }

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "StreamTestTypes.h"
 #include "support/TempDir.h"
 #include "vorsk/ArcFormatsManager.h"
 #include "vorsk/ArcStream.h"
 #include "vorsk/FStream.h"
 #include "vorsk/Profiler.h"
-#include "StreamTestTypes.h"
 
 using namespace vorsk;
 

@@ -47,7 +47,8 @@ TEST_F(Boxes, KindsChooseTheButtons) {
   const std::vector<int> ok{pw::idok}, retry_cancel{pw::idretry, pw::idcancel},
       abort_retry_ignore{pw::idabort, pw::idretry, pw::idignore};
   const std::pair<int, std::vector<int>> cases[] = {
-      {0, ok}, {1, ok}, {2, ok}, {3, retry_cancel}, {4, ok}, {5, ok}, {6, ok}, {7, abort_retry_ignore},
+      {0, ok}, {1, ok}, {2, ok}, {3, retry_cancel},
+      {4, ok}, {5, ok}, {6, ok}, {7, abort_retry_ignore},
   };
   for (const auto& [kind, buttons] : cases) {
     report_error("t", "c", kind);
@@ -66,7 +67,7 @@ TEST_F(Boxes, PressedButtonsBecomeAnswers) {
     int kind, button, answer;
   };
   const Case cases[] = {
-      {7, pw::idabort, 1}, {7, pw::idretry, 2}, {7, pw::idignore, 4},
+      {7, pw::idabort, 1}, {7, pw::idretry, 2},  {7, pw::idignore, 4},
       {3, pw::idretry, 2}, {3, pw::idcancel, 1}, {0, pw::idok, 0},
   };
   for (const Case& c : cases) {
@@ -110,7 +111,8 @@ TEST(RecentLogLines, TheLastNineLinesWithoutEmptyOnes) {
     twelve += "l" + std::to_string(i) + "\n";
     twelve_crlf += "l" + std::to_string(i) + "\r\n";
   }
-  for (int i = 1; i <= 10; ++i) with_blanks += "l" + std::to_string(i) + (i % 4 == 0 ? "\n\n" : "\n");
+  for (int i = 1; i <= 10; ++i)
+    with_blanks += "l" + std::to_string(i) + (i % 4 == 0 ? "\n\n" : "\n");
   const Case cases[] = {
       {"twelve lines", twelve, "l4|l5|l6|l7|l8|l9|l10|l11|l12|"},
       {"written with CR LF", twelve_crlf, "l4|l5|l6|l7|l8|l9|l10|l11|l12|"},
@@ -148,7 +150,8 @@ TEST_F(Boxes, AssertionBoxAnswersWhatThePressedButtonMeans) {
   const std::pair<int, int> cases[] = {{pw::idignore, 1}, {pw::idretry, 0}, {pw::idabort, 2}};
   for (const auto& [button, answer] : cases) {
     ph::script_message_box_answers({button});
-    EXPECT_EQ(show_assertion_message({"vorsk/Thing.cpp", 42, "vorsk::Thing::do_it"}, "x < 3"), answer);
+    EXPECT_EQ(show_assertion_message({"vorsk/Thing.cpp", 42, "vorsk::Thing::do_it"}, "x < 3"),
+              answer);
   }
   const auto box = last_box();
   EXPECT_EQ(box.caption, "Assertion failed!");
@@ -192,7 +195,8 @@ TEST_F(Boxes, AFailureWhileTheBoxIsOpenIsOnlyLoggedAndContinues) {
 
 TEST_F(Boxes, APendingQuitWaitsUntilTheBoxIsClosed) {
   bool quit_during_box = true;
-  ph::set_message_box_hook([&](const ph::MessageBoxRecord&) { quit_during_box = pw::quit_message_pending(); });
+  ph::set_message_box_hook(
+      [&](const ph::MessageBoxRecord&) { quit_during_box = pw::quit_message_pending(); });
   pw::post_quit_message(9);
   show_assertion_message({"a", 1, "f"}, "t");
   EXPECT_FALSE(quit_during_box);

@@ -29,14 +29,15 @@ CpuInfo::IdentificationTable table_of(const char* vendor, std::uint32_t eax1, st
   return t;
 }
 
-constexpr std::uint32_t fpu = 1u << 0, tsc = 1u << 4, sep = 1u << 11, fxsr = 1u << 24, sse = 1u << 25;
+constexpr std::uint32_t fpu = 1u << 0, tsc = 1u << 4, sep = 1u << 11, fxsr = 1u << 24,
+                        sse = 1u << 25;
 
 } // namespace
 
 TEST(CpuInfo, VendorTextsGiveTheirIndex) {
   const std::pair<const char*, int> cases[] = {
-      {"GenuineIntel", 0}, {"AuthenticAMD", 1}, {"AMD ISBETTER", 1}, {"CyrixInstead", 2},
-      {"CentaurHauls", 3}, {"UMC UMC UMC ", 4}, {"NexGenDriven", 5}, {"RiseRiseRise", 6},
+      {"GenuineIntel", 0}, {"AuthenticAMD", 1},  {"AMD ISBETTER", 1},  {"CyrixInstead", 2},
+      {"CentaurHauls", 3}, {"UMC UMC UMC ", 4},  {"NexGenDriven", 5},  {"RiseRiseRise", 6},
       {"GenuineTMx86", 7}, {"HygonGenuine", -1}, {"genuineintel", -1},
   };
   for (const auto& [text, index] : cases) {

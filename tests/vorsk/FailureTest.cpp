@@ -30,7 +30,10 @@ TEST(Exception, ChainsConcatenateWithoutSeparators) {
   TextualErrorInfo open("cannot open", "a.bin", &x);
   ErrorInfo bare("ctx", &x);
   ErrorInfo nothing;
-  struct Case { const ErrorInfo* info; const char* text; };
+  struct Case {
+    const ErrorInfo* info;
+    const char* text;
+  };
   const Case cases[] = {
       {&open, "cannot openX ('a.bin')"},
       {&bare, "X ('ctx')"},
@@ -53,7 +56,8 @@ TEST(Exception, ChainsConcatenateWithoutSeparators) {
 }
 
 TEST(Exception, SystemErrorTakesTheLastErrorWhenBuilt) {
-  platform::files::create_file("/nonexistent-dir/x", platform::files::access_read, 0, platform::files::open_existing, 0);
+  platform::files::create_file("/nonexistent-dir/x", platform::files::access_read, 0,
+                               platform::files::open_existing, 0);
   SystemErrorInfo info(0, "x.bin");
   platform::files::set_last_error(0);
   EXPECT_EQ(info.code(), platform::files::error_file_not_found);
@@ -65,9 +69,13 @@ TEST(Exception, SystemErrorTakesTheLastErrorWhenBuilt) {
 }
 
 TEST(Failure, LocationTexts) {
-  struct Case { FailureLocation loc; const char* text; };
+  struct Case {
+    FailureLocation loc;
+    const char* text;
+  };
   const Case cases[] = {
-      {{"vorsk/Allocator", 25, "vorsk::Allocator::allocate"}, "vorsk/Allocator(25) : vorsk::Allocator::allocate : "},
+      {{"vorsk/Allocator", 25, "vorsk::Allocator::allocate"},
+       "vorsk/Allocator(25) : vorsk::Allocator::allocate : "},
       {{"", 7, "f"}, "f : "},
       {{"a", 0, nullptr}, "a(0) : "},
       {{nullptr, 3, ""}, ""},
@@ -89,7 +97,8 @@ TEST(Failure, ThrowReportsOnceThenThrowsTheType) {
   std::string log = testsupport::default_log_text().substr(before.size());
   const std::string indent(19 + 4, ' ');
   EXPECT_EQ(log.substr(0, log.find("[exception]", 1)),
-            "[exception] error: std::runtime_error\n" + indent + "vorsk/Here(12) : vorsk::here : \n" + indent +
+            "[exception] error: std::runtime_error\n" + indent +
+                "vorsk/Here(12) : vorsk::here : \n" + indent +
                 "Attempt to take non-existent level\n");
 }
 

@@ -20,14 +20,22 @@ std::string read_all(File& f, std::uint32_t block) {
 } // namespace
 
 TEST(File, TextModeReadsConvertAcrossBlockBoundaries) {
-  struct Case { std::string disk; std::uint32_t block; std::string delivered; };
+  struct Case {
+    std::string disk;
+    std::uint32_t block;
+    std::string delivered;
+  };
   const Case cases[] = {
       {"ab\r\ncd\r\n", 64, "ab\ncd\n"},
       {"ab\r\ncd", 3, "ab\ncd"}, // the CR ends a block, its LF comes with the next
       {"a\rb", 64, "a\rb"},      // a lone CR stays
       {"ab\r", 64, "ab\r"},      // a CR at the end of the file stays
-      {std::string("ab\x1a" "cd"), 64, "ab"},
-      {std::string("ab\x1a" "cd"), 1, "ab"},
+      {std::string("ab\x1a"
+                   "cd"),
+       64, "ab"},
+      {std::string("ab\x1a"
+                   "cd"),
+       1, "ab"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
@@ -41,7 +49,8 @@ TEST(File, TextModeReadsConvertAcrossBlockBoundaries) {
 
 TEST(File, CtrlZStopsEveryLaterRead) {
   testsupport::TempDir dir;
-  dir.write("t.txt", std::string("ab\x1a" "cd"));
+  dir.write("t.txt", std::string("ab\x1a"
+                                 "cd"));
   File f;
   ASSERT_TRUE(f.open(dir.file("t.txt").c_str(), mode_in));
   char buf[16];
@@ -74,7 +83,7 @@ TEST(File, OpenModesAndTheirRefusals) {
   testsupport::TempDir dir;
   std::string p = dir.file("m.bin");
   File f;
-  EXPECT_FALSE(f.open(p.c_str(), mode_in)); // missing
+  EXPECT_FALSE(f.open(p.c_str(), mode_in));                          // missing
   EXPECT_FALSE(f.open(p.c_str(), mode_out | mode_in | mode_append)); // 25: refused
   ASSERT_TRUE(f.open(p.c_str(), mode_out | mode_truncate | mode_binary));
   EXPECT_FALSE(f.open(p.c_str(), mode_in)); // already open
@@ -99,12 +108,18 @@ TEST(File, SeekRules) {
   dir.write("five", "12345");
   File f;
   ASSERT_TRUE(f.open(dir.file("five").c_str(), mode_in | mode_binary));
-  struct Case { std::int64_t offset; int origin; std::int64_t result; };
-  const Case cases[] = {
-      {2, File::begin, 2}, {-1, File::begin, -1}, {1, File::current, 3},
-      {-10, File::end, -1}, {1, File::end, -1}, {-5, File::end, 0}, {0, 7, -1},
+  struct Case {
+    std::int64_t offset;
+    int origin;
+    std::int64_t result;
   };
-  for (const Case& c : cases) EXPECT_EQ(f.seek(c.offset, c.origin), c.result) << c.offset << "/" << c.origin;
+  const Case cases[] = {
+      {2, File::begin, 2},  {-1, File::begin, -1}, {1, File::current, 3},
+      {-10, File::end, -1}, {1, File::end, -1},    {-5, File::end, 0},
+      {0, 7, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f.seek(c.offset, c.origin), c.result) << c.offset << "/" << c.origin;
   char ch;
   EXPECT_EQ(f.read(&ch, 1), 1u);
   EXPECT_EQ(ch, '1');
@@ -123,16 +138,22 @@ TEST(File, FailuresAreLoggedOnTheIoChannels) {
   platform::faults::clear();
 
   std::string log = testsupport::default_log_text().substr(before.size());
-  EXPECT_NE(log.find("[vorsk.io] warning: '" + dir.file("missing.txt") + "' open failed: "), std::string::npos) << log;
-  EXPECT_NE(log.find("[vorsk.io] error: '" + dir.file("no/such/dir.txt") + "' open failed: "), std::string::npos) << log;
-  EXPECT_NE(log.find("[vorsk.io] error: writing failed: There is not enough space on the disk."), std::string::npos) << log;
+  EXPECT_NE(log.find("[vorsk.io] warning: '" + dir.file("missing.txt") + "' open failed: "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[vorsk.io] error: '" + dir.file("no/such/dir.txt") + "' open failed: "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[vorsk.io] error: writing failed: There is not enough space on the disk."),
+            std::string::npos)
+      << log;
 }
 
 TEST(File, AttachDoesNotOwn) {
   testsupport::TempDir dir;
   dir.write("a", "x");
-  platform::files::Handle h = platform::files::create_file(dir.file("a").c_str(), platform::files::access_read, 0,
-                                                           platform::files::open_existing, 0);
+  platform::files::Handle h = platform::files::create_file(
+      dir.file("a").c_str(), platform::files::access_read, 0, platform::files::open_existing, 0);
   {
     File f;
     EXPECT_FALSE(f.attach(platform::files::invalid_handle, mode_in));

@@ -83,7 +83,9 @@ TEST_F(LogSettingsFile, TokensSetTheThresholdsOfTheNamedRecord) {
       {"single quotes", "['a b']\nw-*\n", "a b", {all, -1, all}},
       {"escapes", "[tab\\there]\ne=-1\n", "tab\there", {0, all, all}},
       {"global record", "[!]\nw=-1\n", "!", {all, 0, all}},
-      {"huge numbers saturate", "[chan]\ne=-99999999999999999999\nw=99999999999999999999\n", "chan",
+      {"huge numbers saturate",
+       "[chan]\ne=-99999999999999999999\nw=99999999999999999999\n",
+       "chan",
        {all, all, all}},
       {"CR LF lines", "[chan]\r\ne=-5\r\n", "chan", {4, all, all}},
   };
@@ -115,7 +117,8 @@ TEST_F(LogSettingsFile, ABrokenFileLeavesEveryThresholdAndSaysSo) {
   EXPECT_EQ(of("new.one"), (Thresholds{all, all, all}));
   EXPECT_EQ(log_settings("!").suspend, 0);
   const std::string log = testsupport::default_log_text().substr(before.size());
-  EXPECT_NE(log.find("[] warning: Log settings file '" + dir.file("t.log.ini") + "' ignored: NOT IMPLEMENTED"),
+  EXPECT_NE(log.find("[] warning: Log settings file '" + dir.file("t.log.ini") +
+                     "' ignored: NOT IMPLEMENTED"),
             std::string::npos)
       << log;
 }
@@ -145,7 +148,8 @@ protected:
 };
 
 TEST_F(LogSettingsOfAProgram, SilencesACategoryAndRaisesOneChannelBack) {
-  const std::string log = run("; warnings off, except for one channel\n[*]\nw=-*\n[probe.named]\nw=3\n");
+  const std::string log =
+      run("; warnings off, except for one channel\n[*]\nw=-*\n[probe.named]\nw=3\n");
   EXPECT_NE(log.find("[] info run"), std::string::npos) << log;
   EXPECT_NE(log.find("[probe.named] warning: two"), std::string::npos) << log;
   EXPECT_NE(log.find("[exception] error:"), std::string::npos) << log;

@@ -24,7 +24,12 @@ private:
 } // namespace
 
 TEST(Log, HeadersAndContinuationIndent) {
-  struct Case { const char* name; int flags; const char* message; const char* expected; };
+  struct Case {
+    const char* name;
+    int flags;
+    const char* message;
+    const char* expected;
+  };
   const Case cases[] = {
       {"x", log_flag_warning, "abc\ndef\n", "[x] warning: abc\n             def\n"},
       {"Core.Profiles", log_flag_info, "a\nb\n", "[Core.Profiles] a\n                b\n"},
@@ -145,7 +150,8 @@ TEST(Log, LocationsAndSystemErrorsStreamAsText) {
   CapturedLog log;
   LogChannel channel(log.sink(), log_flag_info);
   TextualErrorInfo info("broken", "f.bin");
-  channel.entry() << FailureLocation{"a.cpp", 3, "ns::f"} << "|" << static_cast<const ErrorInfo&>(info).context() << std::endl;
+  channel.entry() << FailureLocation{"a.cpp", 3, "ns::f"} << "|"
+                  << static_cast<const ErrorInfo&>(info).context() << std::endl;
   EXPECT_EQ(log.text(), "[] a.cpp(3) : ns::f : |f.bin\n");
 }
 
@@ -160,7 +166,8 @@ protected:
   std::string exe = dir.file("probe");
   void SetUp() override { std::filesystem::copy_file(LOG_PROBE, exe); }
   int run(const std::string& args = "") {
-    std::string cmd = "cd '" + dir.path() + "' && TMPDIR='" + tmp.path() + "' '" + exe + "' " + args;
+    std::string cmd =
+        "cd '" + dir.path() + "' && TMPDIR='" + tmp.path() + "' '" + exe + "' " + args;
     return std::system(cmd.c_str());
   }
 };
@@ -170,7 +177,9 @@ TEST_F(LogFileOfAProgram, WritesBesideItselfAndKeepsThePreviousRun) {
   ASSERT_EQ(run("second"), 0);
   std::string log = dir.read("probe.log");
   EXPECT_NE(log.find("[] info second\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[probe.named] warning: two\r\n" + std::string(23, ' ') + "lines\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[probe.named] warning: two\r\n" + std::string(23, ' ') + "lines\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("[exception] error: std::runtime_error\r\n"), std::string::npos) << log;
   EXPECT_NE(dir.read("probe.prev.log").find("[] info first"), std::string::npos);
 }

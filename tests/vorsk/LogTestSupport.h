@@ -10,7 +10,9 @@ namespace testsupport {
 
 class CapturedLog {
 public:
-  CapturedLog() : stream_(new vorsk::LogStream(dir_.file("captured.log"), vorsk::mode_out | vorsk::mode_truncate)) {}
+  CapturedLog()
+      : stream_(new vorsk::LogStream(dir_.file("captured.log"),
+                                     vorsk::mode_out | vorsk::mode_truncate)) {}
   vorsk::LogStream* sink() { return stream_.get(); }
   // What reached the file, with CR LF read back as LF.
   std::string text() const {

@@ -9,7 +9,13 @@
 using namespace vorsk;
 
 TEST(Path, SplitAndJoin) {
-  struct Case { const char* path; bool has_dir; const char* dir; const char* base; const char* ext; };
+  struct Case {
+    const char* path;
+    bool has_dir;
+    const char* dir;
+    const char* base;
+    const char* ext;
+  };
   const Case cases[] = {
       {"C:/dir/name.tar.gz", true, "C:/dir", "name.tar", ".gz"},
       {"name", false, "", "name", ""},
@@ -31,12 +37,23 @@ TEST(Path, SplitAndJoin) {
 }
 
 TEST(Path, Normalize) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
-      {"A/B/../C//D/", "A/C/D"},    {"A\\B\\..\\C\\\\D\\", "A/C/D"}, {"a/b/../../c", "c"},
-      {"a/..", "."},                {"/../x", "/x"},                {"../../x", "../../x"},
-      {"./../x", "./../x"},         {"a/..b/c", "a/..b/c"},         {"/", "/"},
-      {"C:/", "C:/"},               {"C:/a/../b", "C:/b"},          {"", "."},
+      {"A/B/../C//D/", "A/C/D"},
+      {"A\\B\\..\\C\\\\D\\", "A/C/D"},
+      {"a/b/../../c", "c"},
+      {"a/..", "."},
+      {"/../x", "/x"},
+      {"../../x", "../../x"},
+      {"./../x", "./../x"},
+      {"a/..b/c", "a/..b/c"},
+      {"/", "/"},
+      {"C:/", "C:/"},
+      {"C:/a/../b", "C:/b"},
+      {"", "."},
   };
   for (const Case& c : cases) {
     std::string s = c.in;
@@ -92,8 +109,10 @@ TEST(Path, ListingModesAndOrder) {
   };
   EXPECT_EQ(names(dir.path() + "/*.*", DirectoryIterator::directories),
             (std::vector<std::string>{".", "..", "lvl1", "lvl2"}));
-  EXPECT_EQ(names(dir.path() + "/*.*", DirectoryIterator::files), (std::vector<std::string>{"a.xml", "b.xml"}));
-  EXPECT_EQ(names(dir.path() + "/*.txt", DirectoryIterator::everything), std::vector<std::string>{});
+  EXPECT_EQ(names(dir.path() + "/*.*", DirectoryIterator::files),
+            (std::vector<std::string>{"a.xml", "b.xml"}));
+  EXPECT_EQ(names(dir.path() + "/*.txt", DirectoryIterator::everything),
+            std::vector<std::string>{});
   DirectoryIterator it(dir.path() + "/*.xml", DirectoryIterator::files);
   EXPECT_EQ(it->path(), dir.path() + "/a.xml");
 }

@@ -25,10 +25,10 @@ std::string leaf_handle(std::int32_t key, std::int32_t block, std::int32_t value
 // A node whose body holds a handle to itself with one block, while its own
 // record names a second block.
 std::string self_counted_twice() {
-  const std::string body = std::string("\x01") + i32(0) + i32(0) + i32(2) + i32(3) + i32(0) + long_name + i32(4) +
-                           i32(0) + i32(0) + i32(0) + i32(0) + i32(0);
-  return i32(2) + i32(0) + node_name + i32(static_cast<std::int32_t>(body.size())) + body + i32(4) + i32(2) + i32(4) +
-         i32(0);
+  const std::string body = std::string("\x01") + i32(0) + i32(0) + i32(2) + i32(3) + i32(0) +
+                           long_name + i32(4) + i32(0) + i32(0) + i32(0) + i32(0) + i32(0);
+  return i32(2) + i32(0) + node_name + i32(static_cast<std::int32_t>(body.size())) + body + i32(4) +
+         i32(2) + i32(4) + i32(0);
 }
 
 class PtrStreaming : public ::testing::Test {
@@ -72,10 +72,10 @@ TEST_F(PtrStreaming, HandlesWriteTheObjectOnceAndTheCountAsZero) {
   vorsk::io::write_ptr(m.out, a2);
   vorsk::io::write_ptr(m.out, b);
   vorsk::io::write_ptr(m.out, Ptr<Leaf>());
-  const std::string expected = header() + leaf_handle(2, 3, 7, true) +
-                               i32(2) + i32(3) +             // the same handle again: two keys
-                               leaf_handle(4, 5, 9, false) + // another object: numbers for both names
-                               i32(0) + i32(0);              // an empty handle
+  const std::string expected =
+      header() + leaf_handle(2, 3, 7, true) + i32(2) + i32(3) + // the same handle again: two keys
+      leaf_handle(4, 5, 9, false) + // another object: numbers for both names
+      i32(0) + i32(0);              // an empty handle
   EXPECT_EQ(m.bytes(), expected);
   EXPECT_EQ(a.use_count(), 2); // the count written as 0 is put back
 }
@@ -237,20 +237,30 @@ TEST_F(PtrStreaming, DamagedHandleRecordsFailAndNeverFreeWhatOthersOwn) {
     Reader read_second;
     bool first_survives;
   } cases[] = {
-      {"stored count not 0", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(4) + i32(1),
+      {"stored count not 0",
+       i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(4) +
+           i32(1),
        handle, false},
-      {"object without count", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(0), handle, false},
-      {"count without object", i32(0) + i32(3) + i32(0) + long_name + i32(4) + i32(0), handle, false},
+      {"object without count", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(0), handle,
+       false},
+      {"count without object", i32(0) + i32(3) + i32(0) + long_name + i32(4) + i32(0), handle,
+       false},
       {"count of another object", first + i32(4) + i32(1) + i32(4) + i32(8) + i32(3), handle, true},
-      {"second count for one object", first + i32(2) + i32(5) + i32(2) + i32(4) + i32(0), handle, true},
-      {"count of the wrong size", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(8) +
-                                      i32(0) + i32(0),
+      {"second count for one object", first + i32(2) + i32(5) + i32(2) + i32(4) + i32(0), handle,
+       true},
+      {"count of the wrong size",
+       i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(8) +
+           i32(0) + i32(0),
        handle, false},
-      {"object key used as a count", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(2), handle, false},
+      {"object key used as a count", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(2), handle,
+       false},
       {"count key used as an object", first + i32(3), handle, true},
-      {"truncated count", i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(4) + "\0\0",
+      {"truncated count",
+       i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(3) + i32(0) + long_name + i32(4) +
+           "\0\0",
        handle, false},
-      {"first handle truncated in its count of a known object", first + i32(2) + i32(3).substr(0, 2), handle, true},
+      {"first handle truncated in its count of a known object",
+       first + i32(2) + i32(3).substr(0, 2), handle, true},
       {"leaf read into a node handle", first, into_node, false},
       {"own body gave it another count", self_counted_twice(), into_node, false},
       {"shared object read as a handle", first + i32(2) + i32(3), shared_then_handle, false},

@@ -20,10 +20,11 @@ protected:
 };
 
 TEST_F(Registries, NumbersStayAlignedAcrossUnknownNames) {
-  const std::string bytes = header() + i32(2) + i32(0) + text("class Unknown") + i32(4) + i32(1) + // #1, skipped
-                            i32(3) + i32(0) + leaf_name + i32(4) + i32(7) +                       // #2
-                            i32(4) + i32(1) + i32(4) + i32(1) +                                   // #1 again
-                            i32(5) + i32(2) + i32(4) + i32(8);                                    // #2 again
+  const std::string bytes = header() + i32(2) + i32(0) + text("class Unknown") + i32(4) +
+                            i32(1) +                                        // #1, skipped
+                            i32(3) + i32(0) + leaf_name + i32(4) + i32(7) + // #2
+                            i32(4) + i32(1) + i32(4) + i32(1) +             // #1 again
+                            i32(5) + i32(2) + i32(4) + i32(8);              // #2 again
   MemoryIn in(bytes, no_skip_throw);
   EXPECT_EQ(in.in.read_object(), nullptr);
   std::unique_ptr<vorsk::io::Object> a(in.in.read_object());
@@ -47,28 +48,33 @@ TEST_F(Registries, LegacyNumberZeroIsABadNumber) {
     in.in.read_object();
     ADD_FAILURE() << "number 0 accepted";
   } catch (const Failure& e) {
-    EXPECT_NE(std::string(e.what()).find("Invalid factory id (0) while loading object. There are 0 factories"),
+    EXPECT_NE(std::string(e.what()).find(
+                  "Invalid factory id (0) while loading object. There are 0 factories"),
               std::string::npos)
         << e.what();
   }
 }
 
 TEST_F(Registries, UntrackedObjectsAreNeverBoundAndLaterBindingsWin) {
-  MemoryIn in(header() + i32(1) + i32(0) + leaf_name + i32(4) + i32(1) + i32(1) + i32(1) + i32(4) + i32(2) + i32(9));
+  MemoryIn in(header() + i32(1) + i32(0) + leaf_name + i32(4) + i32(1) + i32(1) + i32(1) + i32(4) +
+              i32(2) + i32(9));
   std::unique_ptr<vorsk::io::Object> a(in.in.read_object());
   std::unique_ptr<vorsk::io::Object> b(in.in.read_object());
   ASSERT_TRUE(a && b);
   EXPECT_NE(a.get(), b.get());
 
   Leaf first(1), second(2);
-  in.in.registry()->bind_reference(static_cast<vorsk::io::Object*>(&first), 9, vorsk::io::RecordKind::object);
-  in.in.registry()->bind_reference(static_cast<vorsk::io::Object*>(&second), 9, vorsk::io::RecordKind::object);
+  in.in.registry()->bind_reference(static_cast<vorsk::io::Object*>(&first), 9,
+                                   vorsk::io::RecordKind::object);
+  in.in.registry()->bind_reference(static_cast<vorsk::io::Object*>(&second), 9,
+                                   vorsk::io::RecordKind::object);
   EXPECT_EQ(in.in.read_object(), static_cast<vorsk::io::Object*>(&second));
 }
 
 TEST_F(Registries, ForcedFactoryStillNumbersTheNameAndLogsNothingMissing) {
   const std::string before = testsupport::default_log_text();
-  MemoryIn in(header() + i32(2) + i32(0) + text("class Unknown") + i32(4) + i32(3) + i32(3) + i32(1) + i32(4) + i32(4));
+  MemoryIn in(header() + i32(2) + i32(0) + text("class Unknown") + i32(4) + i32(3) + i32(3) +
+              i32(1) + i32(4) + i32(4));
   auto& leaves = vorsk::factory_of<Leaf>();
   std::unique_ptr<vorsk::io::Object> a(in.in.read_object(&leaves));
   std::unique_ptr<vorsk::io::Object> b(in.in.read_object(&leaves));

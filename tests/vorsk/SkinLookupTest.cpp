@@ -39,8 +39,13 @@ TEST(SkinLookupTest, IntAttributeReadsTheLeadingNumber) {
     const char* text;
     int value;
   } cases[] = {
-      {"42", 42}, {"  -7", -7}, {"12abc", 12}, {"abc", 0}, {"", 0},
-      {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN},
+      {"42", 42},
+      {"  -7", -7},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"99999999999999999999", INT_MAX},
+      {"-99999999999999999999", INT_MIN},
   };
   MemorySkin skin;
   for (const auto& c : cases) {

@@ -74,7 +74,8 @@ TEST(FileBufs, BufferIsWholePagesOfAtLeast4096Bytes) {
     unsigned page;
     std::size_t size;
   } cases[] = {{65536, 65536}, {1024, 4096}, {4096, 4096}, {3000, 6000}};
-  for (const Case& c : cases) EXPECT_EQ(BasicFileBuf::default_buffer_size(c.page), c.size) << c.page;
+  for (const Case& c : cases)
+    EXPECT_EQ(BasicFileBuf::default_buffer_size(c.page), c.size) << c.page;
 }
 
 TEST(FileBufs, CloseFlushesAndAnswersNoneWhenNotOpen) {

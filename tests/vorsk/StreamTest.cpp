@@ -36,15 +36,16 @@ TEST_F(Streams, HeaderAndPrimitivesHaveTheirFixedLayout) {
   vorsk::io::write_string(m.out, std::string("ab"));
   vorsk::io::write_vector(m.out, std::vector<std::uint32_t>{1, 0xffffffffu});
   const std::string expected = header() + i32(-2) + std::string("\x00\x00\x80\x3f", 4) + "\x01" +
-                               std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8) + text("ab") + i32(2) + i32(1) +
-                               i32(-1);
+                               std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8) + text("ab") +
+                               i32(2) + i32(1) + i32(-1);
   EXPECT_EQ(m.bytes(), expected);
 }
 
 TEST_F(Streams, PrimitivesTextsAndVectorsReadBack) {
   MemoryOut m;
   std::vector<std::int32_t> long_vector(40000);
-  for (std::size_t i = 0; i < long_vector.size(); ++i) long_vector[i] = static_cast<std::int32_t>(i * 7);
+  for (std::size_t i = 0; i < long_vector.size(); ++i)
+    long_vector[i] = static_cast<std::int32_t>(i * 7);
   const std::string long_text(200000, 'x');
   m.out.write_int32(std::int32_t(-5));
   m.out.write_int32(2.5f);
@@ -101,8 +102,9 @@ TEST_F(Streams, ObjectRecordsWithBodyLengthsAndBackReferences) {
   m.out.write_object(nullptr);
   m.out.write_object(&b);
   m.out.write_object(&b, true); // untracked: a body every time
-  const std::string expected = header() + i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(2) + i32(0) + i32(3) +
-                               i32(1) + i32(4) + i32(9) + i32(1) + i32(1) + i32(4) + i32(9);
+  const std::string expected = header() + i32(2) + i32(0) + leaf_name + i32(4) + i32(7) + i32(2) +
+                               i32(0) + i32(3) + i32(1) + i32(4) + i32(9) + i32(1) + i32(1) +
+                               i32(4) + i32(9);
   EXPECT_EQ(m.bytes(), expected);
 
   MemoryIn in(m.bytes());
@@ -140,7 +142,8 @@ TEST_F(Streams, ValueRecordsCarryTheirSizeButNoBodyLength) {
   std::int32_t counted = 0x01020304;
   m.out.write_value(&counted, 4, "long");
   m.out.write_value(&counted, 4, "long");
-  EXPECT_EQ(m.bytes(), header() + i32(2) + i32(0) + text("long") + i32(4) + i32(0x01020304) + i32(2));
+  EXPECT_EQ(m.bytes(),
+            header() + i32(2) + i32(0) + text("long") + i32(4) + i32(0x01020304) + i32(2));
 
   MemoryIn in(m.bytes());
   void* first = in.in.read_value();
@@ -176,7 +179,8 @@ TEST_F(Streams, HeaderReadingTellsCurrentLegacyAndFailedStreams) {
       {"foreign bytes", "abcdefgh", false, true, 0},
       {"start of the text only", "vorsk::", false, true, 0},
       {"first four bytes and nothing more", "vors", true, false, 2},
-      {"whole text without its word", "vorsk::io::Stream" + std::string("\x02\x00", 2), true, false, 2},
+      {"whole text without its word", "vorsk::io::Stream" + std::string("\x02\x00", 2), true, false,
+       2},
   };
   for (const Case& c : cases) {
     std::stringbuf buffer(c.bytes, std::ios_base::in | std::ios_base::binary);
@@ -205,7 +209,8 @@ TEST_F(Streams, EmptyFileIsLegacyAndItsFirstReadFails) {
 
 TEST_F(Streams, LegacyStreamsAreReadWithTheOldFactoryRecords) {
   // Object A, A again, no object, object B of the same type; no lengths.
-  const std::string bytes = i32(2) + leaf_name + i32(7) + i32(2) + i32(0) + i32(3) + i32(0) + i32(1) + i32(9);
+  const std::string bytes =
+      i32(2) + leaf_name + i32(7) + i32(2) + i32(0) + i32(3) + i32(0) + i32(1) + i32(9);
   MemoryIn in(bytes);
   vorsk::io::Object* r[4];
   for (auto& o : r) o = in.in.read_object();
@@ -279,20 +284,26 @@ TEST_F(Streams, DamagedStreamsFail) {
       {"text longer than the file", i32(0x7fffffff) + "abc", text_read, eof_fail, nullptr},
       {"negative vector count", i32(-1), vector_read, fail, nullptr},
       {"negative long-form count", i32(-2) + i32(-3), vector_read, fail, nullptr},
-      {"vector longer than the file", i32(-2) + i32(0x7fffffff) + i32(1), vector_read, eof_fail, nullptr},
+      {"vector longer than the file", i32(-2) + i32(0x7fffffff) + i32(1), vector_read, eof_fail,
+       nullptr},
       {"unknown type number", i32(2) + i32(5), object_read, fail,
        "Invalid factory id (5) while loading object. There are 0 factories loaded at this time."},
-      {"empty type name", i32(2) + i32(0) + i32(0), object_read, fail, "Invalid factory name length (0)."},
-      {"type name too long", i32(2) + i32(0) + i32(4097), object_read, fail, "Invalid factory name length (4097)."},
-      {"negative type name length", i32(2) + i32(0) + i32(-1), object_read, fail, "Invalid factory name length (-1)."},
+      {"empty type name", i32(2) + i32(0) + i32(0), object_read, fail,
+       "Invalid factory name length (0)."},
+      {"type name too long", i32(2) + i32(0) + i32(4097), object_read, fail,
+       "Invalid factory name length (4097)."},
+      {"negative type name length", i32(2) + i32(0) + i32(-1), object_read, fail,
+       "Invalid factory name length (-1)."},
       {"truncated type name", i32(2) + i32(0) + i32(22) + "class", object_read, eof_fail, nullptr},
-      {"body shorter than its length", leaf_record + i32(8) + i32(7) + i32(0), object_read, bad_fail, nullptr},
-      {"body longer than its length", leaf_record + i32(2) + i32(7), object_read, bad_fail, nullptr},
+      {"body shorter than its length", leaf_record + i32(8) + i32(7) + i32(0), object_read,
+       bad_fail, nullptr},
+      {"body longer than its length", leaf_record + i32(2) + i32(7), object_read, bad_fail,
+       nullptr},
       {"truncated body", leaf_record + i32(4) + "\x07", object_read, eof_fail, nullptr},
-      {"unknown type with negative length", i32(2) + i32(0) + text("class X") + i32(-8) + i32(0), object_read, fail,
-       nullptr},
-      {"unknown type with unknown length", i32(2) + i32(0) + text("class X") + i32(-1) + i32(0), object_read, fail,
-       nullptr},
+      {"unknown type with negative length", i32(2) + i32(0) + text("class X") + i32(-8) + i32(0),
+       object_read, fail, nullptr},
+      {"unknown type with unknown length", i32(2) + i32(0) + text("class X") + i32(-1) + i32(0),
+       object_read, fail, nullptr},
   };
   for (const Case& c : cases) {
     MemoryIn in(header() + c.body);
@@ -311,7 +322,8 @@ TEST_F(Streams, DamagedStreamsFail) {
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const Failure& e) {
       if (c.message) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+            << c.name << ": " << e.what();
       }
     }
     EXPECT_EQ(in.in.rdstate(), c.state) << c.name;
@@ -326,7 +338,8 @@ TEST_F(Streams, BodyLengthMismatchIsLogged) {
   delete leaf;
   EXPECT_TRUE(in.in.bad());
   const std::string log = testsupport::default_log_text().substr(before.size());
-  EXPECT_NE(log.find("Object: class streamtest::Leaf - loaded less than must"), std::string::npos) << log;
+  EXPECT_NE(log.find("Object: class streamtest::Leaf - loaded less than must"), std::string::npos)
+      << log;
 }
 
 TEST_F(Streams, ObjectsNestedTooDeeplyFail) {

@@ -102,11 +102,16 @@ inline void register_test_factories() {
 // Little-endian bytes of the values, for hand-built streams.
 inline std::string i32(std::int32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i)
+    s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff);
   return s;
 }
-inline std::string text(const std::string& s) { return i32(static_cast<std::int32_t>(s.size())) + s; }
-inline std::string header(std::int32_t options = 2) { return std::string("vorsk::io::Stream") + i32(options); }
+inline std::string text(const std::string& s) {
+  return i32(static_cast<std::int32_t>(s.size())) + s;
+}
+inline std::string header(std::int32_t options = 2) {
+  return std::string("vorsk::io::Stream") + i32(options);
+}
 
 // A buffer that takes at most `room` bytes and cannot tell positions.
 class LimitedBuf : public std::streambuf {
@@ -141,8 +146,8 @@ struct MemoryOut {
 struct MemoryIn {
   std::stringbuf buffer;
   IStream in{&buffer};
-  explicit MemoryIn(const std::string& bytes, int exceptions = vorsk::io::Stream::default_exceptions,
-                    bool read_header = true)
+  explicit MemoryIn(const std::string& bytes,
+                    int exceptions = vorsk::io::Stream::default_exceptions, bool read_header = true)
       : buffer(bytes, std::ios_base::in | std::ios_base::binary) {
     in.exceptions(exceptions);
     if (read_header) in.read_header();

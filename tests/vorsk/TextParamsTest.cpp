@@ -22,8 +22,8 @@ TEST(InternedName, EqualTextsShareOneStoredCopy) {
 
 TEST(InternedName, OrdersByUnsignedBytesPrefixFirst) {
   // Each name sorts before the next.
-  const std::vector<InternedName> sorted = {
-      InternedName(), "%A%", "%a", "%a%", "%ab%", "%b%", "z", "\xC0"};
+  const std::vector<InternedName> sorted = {InternedName(), "%A%", "%a", "%a%",
+                                            "%ab%",         "%b%", "z",  "\xC0"};
   for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
     EXPECT_TRUE(sorted[i] < sorted[i + 1]) << i;
     EXPECT_FALSE(sorted[i + 1] < sorted[i]) << i;
@@ -41,7 +41,10 @@ TEST(TextParams, ApplyReplacesEveryOccurrence) {
       {"no placeholders", {{"%name%", "Ann"}}, "Hello!", "Hello!"},
       {"three times", {{"%n%", "7"}}, "%n%+%n%=%n%", "7+7=7"},
       {"own placeholder in the value", {{"%name%", "%name%"}}, "Hi %name%!", "Hi %name%!"},
-      {"value grows the text", {{"%name%", "%name%%name%"}}, "%name%.%name%", "%name%%name%.%name%%name%"},
+      {"value grows the text",
+       {{"%name%", "%name%%name%"}},
+       "%name%.%name%",
+       "%name%%name%.%name%%name%"},
       {"case-sensitive", {{"%name%", "Ann"}}, "%Name% %name%", "%Name% Ann"},
       {"adjacent placeholders", {{"%a%", "1"}, {"%b%", "2"}}, "%a%%b%%a%", "121"},
       {"missing key stays", {{"%a%", "1"}}, "%a% %missing%", "1 %missing%"},

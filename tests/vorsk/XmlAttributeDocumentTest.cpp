@@ -22,12 +22,13 @@ protected:
 };
 
 TEST_F(XmlAttributeDocumentTest, KeysAreElementPathsBelowTheOutermost) {
-  ASSERT_TRUE(load("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                   "<root id=\"r\">\n"
-                   "  <level id=\"7\" name=\"Caves &amp; Pits\">\n"
-                   "    <sub-levels sub-level0-file=\"a.xml\"/>\n"
-                   "  </level>\n"
-                   "</root>\n"));
+  ASSERT_TRUE(
+      load("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+           "<root id=\"r\">\n"
+           "  <level id=\"7\" name=\"Caves &amp; Pits\">\n"
+           "    <sub-levels sub-level0-file=\"a.xml\"/>\n"
+           "  </level>\n"
+           "</root>\n"));
   EXPECT_EQ(doc.get_string("root/@id"), "r");
   EXPECT_EQ(doc.get_int("level/@id", 0), 7);
   EXPECT_EQ(doc.get_string("level/@name"), "Caves & Pits");

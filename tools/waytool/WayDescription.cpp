@@ -6,7 +6,8 @@
 
 namespace waytool {
 
-const char* const description_help = R"(Description format (one statement a line, '#' starts a comment).
+const char* const description_help =
+    R"(Description format (one statement a line, '#' starts a comment).
 Lengths, distances and positions are in play-field units (the 800 x 600
 field, y grows downwards); files are written in file units, that is
 (play - shift) / 0.78125. Headings are in degrees: 0 along +x, 90 along +y
@@ -110,24 +111,24 @@ const struct {
 void check_piece(const Piece& piece) {
   const std::vector<double>& v = piece.values;
   switch (piece.kind) {
-  case PieceKind::line:
-    if (v[0] <= 0) fail(piece.line_number, "a line needs a positive length");
-    break;
-  case PieceKind::arc:
-    if (v[0] <= 0) fail(piece.line_number, "an arc needs a positive radius");
-    if (v[1] == 0) fail(piece.line_number, "an arc needs a turn other than 0 degrees");
-    break;
-  case PieceKind::spiral:
-    if (v[0] <= 0 || v[1] <= 0) fail(piece.line_number, "a spiral needs positive radii");
-    if (v[2] == 0) fail(piece.line_number, "a spiral needs a number of turns other than 0");
-    break;
-  case PieceKind::scurve:
-    if (v[0] <= 0) fail(piece.line_number, "an S-curve needs a positive length");
-    break;
-  case PieceKind::portal:
-    if (v[0] < 0 || v[0] != std::floor(v[0]) || v[0] > 1000000)
-      fail(piece.line_number, "a portal number is a whole number, 0 or more");
-    break;
+    case PieceKind::line:
+      if (v[0] <= 0) fail(piece.line_number, "a line needs a positive length");
+      break;
+    case PieceKind::arc:
+      if (v[0] <= 0) fail(piece.line_number, "an arc needs a positive radius");
+      if (v[1] == 0) fail(piece.line_number, "an arc needs a turn other than 0 degrees");
+      break;
+    case PieceKind::spiral:
+      if (v[0] <= 0 || v[1] <= 0) fail(piece.line_number, "a spiral needs positive radii");
+      if (v[2] == 0) fail(piece.line_number, "a spiral needs a number of turns other than 0");
+      break;
+    case PieceKind::scurve:
+      if (v[0] <= 0) fail(piece.line_number, "an S-curve needs a positive length");
+      break;
+    case PieceKind::portal:
+      if (v[0] < 0 || v[0] != std::floor(v[0]) || v[0] > 1000000)
+        fail(piece.line_number, "a portal number is a whole number, 0 or more");
+      break;
   }
 }
 
@@ -189,7 +190,8 @@ std::size_t read_block(const std::vector<Statement>& all, std::size_t at, bool m
       const std::vector<double> v = s.numbers(layer ? 3 : 2);
       Range r;
       if (layer) {
-        if (v[0] != std::floor(v[0]) || std::fabs(v[0]) > 1000000) fail(s.line, "a layer is a whole number");
+        if (v[0] != std::floor(v[0]) || std::fabs(v[0]) > 1000000)
+          fail(s.line, "a layer is a whole number");
         r.value = static_cast<int>(v[0]);
       }
       r.from = v[layer ? 1 : 0];
@@ -250,7 +252,8 @@ Description parse_description(const std::string& text) {
       fail(s.line, "unknown statement \"" + s.keyword + "\"");
     }
   }
-  if (d.ways.empty() && !d.contour) throw DescriptionError("the description holds no way and no contour");
+  if (d.ways.empty() && !d.contour)
+    throw DescriptionError("the description holds no way and no contour");
   return d;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace waytool {
@@ -92,7 +92,8 @@ struct Tracer {
   }
 
   void portal(int number, V to, double new_heading, int line) {
-    if (norm(to - at) < 1e-3) throw DescriptionError("line " + std::to_string(line) + ": a portal jumps nowhere");
+    if (norm(to - at) < 1e-3)
+      throw DescriptionError("line " + std::to_string(line) + ": a portal jumps nowhere");
     portals.push_back(number);
     sections.push_back({to});
     at = to;
@@ -137,21 +138,30 @@ WayFile build_way(const PathDescription& path, double spacing, const std::string
   for (const Piece& p : path.pieces) {
     const std::vector<double>& v = p.values;
     switch (p.kind) {
-    case PieceKind::line: t.line(v[0]); break;
-    case PieceKind::arc: t.spiral(v[0], v[0], v[1] / 360); break;
-    case PieceKind::spiral: t.spiral(v[0], v[1], v[2]); break;
-    case PieceKind::scurve: t.scurve(v[0], v[1]); break;
-    case PieceKind::portal:
-      if (&p == &path.pieces.front() || &p == &path.pieces.back())
-        fail(name, p.line_number, "a portal needs a piece before and after it");
-      t.portal(static_cast<int>(v[0]), V{v[1], v[2]}, radians(v[3]), p.line_number);
-      break;
+      case PieceKind::line:
+        t.line(v[0]);
+        break;
+      case PieceKind::arc:
+        t.spiral(v[0], v[0], v[1] / 360);
+        break;
+      case PieceKind::spiral:
+        t.spiral(v[0], v[1], v[2]);
+        break;
+      case PieceKind::scurve:
+        t.scurve(v[0], v[1]);
+        break;
+      case PieceKind::portal:
+        if (&p == &path.pieces.front() || &p == &path.pieces.back())
+          fail(name, p.line_number, "a portal needs a piece before and after it");
+        t.portal(static_cast<int>(v[0]), V{v[1], v[2]}, radians(v[3]), p.line_number);
+        break;
     }
   }
 
   std::vector<WayPoint> points;
   for (std::size_t s = 0; s < t.sections.size(); ++s) {
-    if (t.sections[s].size() < 2) fail(name, path.line_number, "a portal jumps to the end of the way");
+    if (t.sections[s].size() < 2)
+      fail(name, path.line_number, "a portal jumps to the end of the way");
     const std::vector<V> samples = sample(t.sections[s], spacing);
     for (std::size_t i = 0; i < samples.size(); ++i) {
       WayPoint wp;
@@ -170,7 +180,8 @@ WayFile build_way(const PathDescription& path, double spacing, const std::string
   std::vector<double> lengths(points.size(), 0.0);
   for (std::size_t i = 1; i < points.size(); ++i) {
     const WayPoint& a = points[i - 1];
-    lengths[i] = lengths[i - 1] + (a.is_portal() ? 0.0 : norm(V{points[i].x, points[i].y} - V{a.x, a.y}));
+    lengths[i] =
+        lengths[i - 1] + (a.is_portal() ? 0.0 : norm(V{points[i].x, points[i].y} - V{a.x, a.y}));
   }
 
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -181,12 +192,14 @@ WayFile build_way(const PathDescription& path, double spacing, const std::string
   }
 
   const double total = lengths.back();
-  const auto place = [&](const std::optional<double>& at, const char* what) -> std::optional<WayPosition> {
+  const auto place = [&](const std::optional<double>& at,
+                         const char* what) -> std::optional<WayPosition> {
     if (!at) return std::nullopt;
     const double s = *at;
     if (s < 0 || s > total) {
       char text[160];
-      std::snprintf(text, sizeof text, "%s mark at %.2f lies off the way (length %.2f)", what, s, total);
+      std::snprintf(text, sizeof text, "%s mark at %.2f lies off the way (length %.2f)", what, s,
+                    total);
       fail(name, path.line_number, text);
     }
     const std::int32_t n = static_cast<std::int32_t>(points.size());
@@ -211,7 +224,8 @@ void to_file_units(WayFile& way, double shift_x, double shift_y) {
     y = static_cast<float>((y - shift_y) / scale);
   };
   for (WayPoint& p : way.points) convert(p.x, p.y);
-  for (WayPosition* p : {&way.roll_in_position, &way.finish_position, &way.complete_effect_position})
+  for (WayPosition* p :
+       {&way.roll_in_position, &way.finish_position, &way.complete_effect_position})
     if (!p->is_absent()) convert(p->x, p->y);
 }
 

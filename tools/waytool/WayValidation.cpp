@@ -45,11 +45,12 @@ std::vector<std::string> check_main_way(const Way& way) {
     const float complete = way.distance_of(way.complete_effect_position());
     const float finish = way.distance_of(way.finish_position());
     if (!(roll_in < complete))
-      problems.push_back("the roll-in mark (" + format(roll_in) + ") does not lie before the complete-effect mark (" +
-                         format(complete) + ")");
+      problems.push_back("the roll-in mark (" + format(roll_in) +
+                         ") does not lie before the complete-effect mark (" + format(complete) +
+                         ")");
     if (!(complete <= finish))
-      problems.push_back("the complete-effect mark (" + format(complete) + ") lies past the finish mark (" +
-                         format(finish) + ")");
+      problems.push_back("the complete-effect mark (" + format(complete) +
+                         ") lies past the finish mark (" + format(finish) + ")");
   }
   if (way.entry().is_absent()) problems.push_back("no point of the way can be hit");
   return problems;
@@ -71,15 +72,17 @@ std::vector<std::string> check_contour(const Way& contour, const Rail& rail) {
   const double y = rail.y + shot_offset;
   for (double x = rail.left;; x = std::fmin(x + 1, rail.right)) {
     WayPosition crossing;
-    if (!contour.first_crossing({static_cast<float>(x), static_cast<float>(y)}, {0, -1}, crossing)) {
+    if (!contour.first_crossing({static_cast<float>(x), static_cast<float>(y)}, {0, -1},
+                                crossing)) {
       if (missed++ == 0) first_miss = x;
     }
     if (x >= rail.right) break;
   }
   if (missed > 0)
-    problems.push_back("the shot line going up from (" + format(first_miss) + ", " + format(y) +
-                       ") meets no part of the contour" +
-                       (missed > 1 ? " (and " + std::to_string(missed - 1) + " more)" : std::string()));
+    problems.push_back(
+        "the shot line going up from (" + format(first_miss) + ", " + format(y) +
+        ") meets no part of the contour" +
+        (missed > 1 ? " (and " + std::to_string(missed - 1) + " more)" : std::string()));
   return problems;
 }
 

@@ -114,11 +114,14 @@ int run(const Options& o) {
   WayFile contour;
   try {
     d = waytool::parse_description(text.str());
-    if (!d.ways.empty() && o.ways.empty()) throw DescriptionError("the description has ways: name the way file with --ways");
-    if (d.ways.empty() && !o.ways.empty()) throw DescriptionError("--ways given, but the description has no way");
+    if (!d.ways.empty() && o.ways.empty())
+      throw DescriptionError("the description has ways: name the way file with --ways");
+    if (d.ways.empty() && !o.ways.empty())
+      throw DescriptionError("--ways given, but the description has no way");
     if (d.contour && o.contour.empty())
       throw DescriptionError("the description has a contour: name the contour file with --contour");
-    if (!d.contour && !o.contour.empty()) throw DescriptionError("--contour given, but the description has no contour");
+    if (!d.contour && !o.contour.empty())
+      throw DescriptionError("--contour given, but the description has no contour");
     for (std::size_t i = 0; i < d.ways.size(); ++i)
       ways.push_back(waytool::build_way(d.ways[i], d.spacing, "way " + std::to_string(i)));
     if (d.contour) contour = waytool::build_way(*d.contour, d.spacing, "contour");
@@ -147,7 +150,8 @@ int run(const Options& o) {
       for (std::size_t i = 0; i < loaded.size(); ++i) {
         const std::string name = "way " + std::to_string(i);
         const Way way = play_field(loaded[i]);
-        for (const std::string& p : waytool::check_main_way(way)) problems.push_back(name + ": " + p);
+        for (const std::string& p : waytool::check_main_way(way))
+          problems.push_back(name + ": " + p);
         const struct {
           const char* name;
           const std::optional<double>& wanted;
@@ -156,11 +160,12 @@ int run(const Options& o) {
                      {"complete", d.ways[i].complete_effect, way.complete_effect_position()},
                      {"finish", d.ways[i].finish, way.finish_position()}};
         for (const auto& m : marks) {
-          if (!m.wanted || m.got.is_absent() || m.got.index < 0 || m.got.index >= way.point_count()) continue;
+          if (!m.wanted || m.got.is_absent() || m.got.index < 0 || m.got.index >= way.point_count())
+            continue;
           const double at = way.distance_of(m.got);
           if (std::fabs(at - *m.wanted) > mark_tolerance)
-            problems.push_back(name + ": the " + m.name + " mark reads back at " + format(at) + ", not " +
-                               format(*m.wanted));
+            problems.push_back(name + ": the " + m.name + " mark reads back at " + format(at) +
+                               ", not " + format(*m.wanted));
         }
         summarise_way(summary, name, way);
       }
@@ -175,10 +180,12 @@ int run(const Options& o) {
         problems.push_back(error);
       } else {
         const Way way = play_field(loaded);
-        for (const std::string& p : waytool::check_contour(way, *d.rail)) problems.push_back("contour: " + p);
+        for (const std::string& p : waytool::check_contour(way, *d.rail))
+          problems.push_back("contour: " + p);
         summarise_way(summary, "contour", way);
-        summary << "contour: from (" << format(way.points().front().x) << ", " << format(way.points().front().y)
-                << ") to (" << format(way.points().back().x) << ", " << format(way.points().back().y) << ")\n";
+        summary << "contour: from (" << format(way.points().front().x) << ", "
+                << format(way.points().front().y) << ") to (" << format(way.points().back().x)
+                << ", " << format(way.points().back().y) << ")\n";
       }
     }
   } catch (const vorsk::Exception& e) {
@@ -187,7 +194,8 @@ int run(const Options& o) {
 
   if (!problems.empty()) {
     for (const Written& w : written) platform::files::delete_file(w.staging.c_str());
-    for (const std::string& p : problems) std::cerr << "waytool: " << o.description << ": " << p << "\n";
+    for (const std::string& p : problems)
+      std::cerr << "waytool: " << o.description << ": " << p << "\n";
     std::cerr << "waytool: nothing written\n";
     return 1;
   }

@@ -79,7 +79,8 @@ bool StringToDouble(const std::string& text, double* out) {
   bool negative = text[0] == '-';
   if (negative) i = 1;
   double value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
   if (i < text.size() && text[i] == '.') {
     double weight = 0.1;
     for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -168,8 +169,8 @@ std::string AddTrailingSlash(const std::string& path, bool backslash) {
 
 std::string GetFullPath(const std::string& relativePath, const std::string& directory) {
   if (relativePath.size() >= 2 && relativePath[1] == ':') return relativePath;
-  bool backslash = relativePath.find('\\') != std::string::npos ||
-                   directory.find('\\') != std::string::npos;
+  bool backslash =
+      relativePath.find('\\') != std::string::npos || directory.find('\\') != std::string::npos;
   char sep = backslash ? '\\' : '/';
 
   std::string drive, dir = directory;

@@ -17,7 +17,7 @@ struct EntityName {
 };
 
 const EntityName kEntities[] = {
-    {"lt", '<'}, {"amp", '&'}, {"gt", '>'},  {"quot", '"'},
+    {"lt", '<'},    {"amp", '&'},  {"gt", '>'},  {"quot", '"'},
     {"apos", '\''}, {"nbsp", ' '}, {"cr", '\n'},
 };
 
@@ -116,9 +116,7 @@ bool XMLParser::NextElement(XMLElement* element) {
     bool spaceSeen = false, inQuotes = false, quoteClosed = false;
     bool readingAttributes = false, afterEquals = false;
 
-    auto storePending = [&]() {
-      e.attributes[XMLDecodeEntities(key)] = XMLDecodeEntities(value);
-    };
+    auto storePending = [&]() { e.attributes[XMLDecodeEntities(key)] = XMLDecodeEntities(value); };
 
     bool finished = false;
     while (!finished) {

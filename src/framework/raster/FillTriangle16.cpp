@@ -7,4 +7,4 @@ namespace Kit::span {
 const FillerGroup kRgb565Fillers = MakeFillerGroup<Format::Rgb565>();
 const FillerGroup kRgb555Fillers = MakeFillerGroup<Format::Rgb555>();
 
-}  // namespace Kit::span
+} // namespace Kit::span

@@ -10,4 +10,4 @@ void FillNothing(const SpanVertex*, void*, int32_t, const SpanTexture&, const Sp
 const FillerGroup kArgb8888Fillers = MakeFillerGroup<Format::Argb8888>();
 const FillerGroup kXrgb8888Fillers = MakeFillerGroup<Format::Xrgb8888>();
 
-}  // namespace Kit::span
+} // namespace Kit::span

@@ -19,4 +19,4 @@ void InitTriangleFillerTable();
 int TriangleFillerIndex(PixelFormat format, bool textured, bool textureAlpha, bool perVertexColor,
                         bool tint, bool linear);
 
-}  // namespace Kit
+} // namespace Kit

@@ -13,10 +13,13 @@ namespace {
 
 Uint32 icon_flags(unsigned type) {
   switch (type & window::mb_icon_mask) {
-  case window::mb_iconwarning: return SDL_MESSAGEBOX_WARNING;
-  case window::mb_iconinformation:
-  case window::mb_iconquestion: return SDL_MESSAGEBOX_INFORMATION;
-  default: return SDL_MESSAGEBOX_ERROR;
+    case window::mb_iconwarning:
+      return SDL_MESSAGEBOX_WARNING;
+    case window::mb_iconinformation:
+    case window::mb_iconquestion:
+      return SDL_MESSAGEBOX_INFORMATION;
+    default:
+      return SDL_MESSAGEBOX_ERROR;
   }
 }
 

@@ -54,7 +54,8 @@ ConfigAttribute::operator unsigned int() const {
   const char* last = text_.data() + text_.size();
   unsigned int value = 0;
   if (first == last || !is_digit(*first) || !parse_whole(first, last, value))
-    fail(__LINE__, "vorsk::app::ConfigAttribute::operator unsigned int", "Cannot convert value to UInt");
+    fail(__LINE__, "vorsk::app::ConfigAttribute::operator unsigned int",
+         "Cannot convert value to UInt");
   return value;
 }
 
@@ -65,19 +66,15 @@ ConfigAttribute::operator float() const {
   // "inf" and "nan", which no tunable needs.
   const char* body = (first != last && *first == '-') ? first + 1 : first;
   float value = 0;
-  if (body == last || !(is_digit(*body) || *body == '.') ||
-      !parse_whole(first, last, value) || !std::isfinite(value))
+  if (body == last || !(is_digit(*body) || *body == '.') || !parse_whole(first, last, value) ||
+      !std::isfinite(value))
     fail(__LINE__, "vorsk::app::ConfigAttribute::operator float", "Cannot convert value to float");
   return value;
 }
 
-std::string ConfigAttribute::to_text(int value) {
-  return std::to_string(value);
-}
+std::string ConfigAttribute::to_text(int value) { return std::to_string(value); }
 
-std::string ConfigAttribute::to_text(unsigned int value) {
-  return std::to_string(value);
-}
+std::string ConfigAttribute::to_text(unsigned int value) { return std::to_string(value); }
 
 std::string ConfigAttribute::to_text(float value) {
   // printf's "%.7g", but independent of the process's locale.

@@ -43,7 +43,9 @@ public:
   static std::string to_text(unsigned int value);
   static std::string to_text(float value);
 
-  friend bool operator==(const ConfigAttribute& a, const ConfigAttribute& b) { return a.text_ == b.text_; }
+  friend bool operator==(const ConfigAttribute& a, const ConfigAttribute& b) {
+    return a.text_ == b.text_;
+  }
   friend bool operator!=(const ConfigAttribute& a, const ConfigAttribute& b) { return !(a == b); }
 
 private:

@@ -58,8 +58,10 @@ void append_escaped(std::string& out, const std::string& value) {
   for (char c : std::string(value.c_str())) {
     const Escape* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
                                         [c](const Escape& e) { return e.character == c; });
-    if (escape != std::end(kEscapes)) out += escape->replacement;
-    else out.push_back(c);
+    if (escape != std::end(kEscapes))
+      out += escape->replacement;
+    else
+      out.push_back(c);
   }
 }
 
@@ -99,7 +101,8 @@ std::string render(const ConfigStore::Sections& sections) {
 
     std::vector<std::string> parts = components(path);
     std::size_t common = 0;
-    while (common < open.size() && common + 1 < parts.size() && open[common] == parts[common]) ++common;
+    while (common < open.size() && common + 1 < parts.size() && open[common] == parts[common])
+      ++common;
     close_to(common);
     while (open.size() + 1 < parts.size()) {
       open.push_back(parts[open.size()]);
@@ -112,9 +115,10 @@ std::string render(const ConfigStore::Sections& sections) {
     std::size_t begin = 0;
     while (begin < writable.size()) {
       std::size_t end = begin + 1;
-      while (end < writable.size() &&
-             std::none_of(writable.begin() + begin, writable.begin() + end,
-                          [&](const ConfigStore::Entry* e) { return e->first == writable[end]->first; }))
+      while (end < writable.size() && std::none_of(writable.begin() + begin, writable.begin() + end,
+                                                   [&](const ConfigStore::Entry* e) {
+                                                     return e->first == writable[end]->first;
+                                                   }))
         ++end;
       out += indent + "<" + parts.back() + eol;
       for (std::size_t i = begin; i < end; ++i) {
@@ -138,15 +142,17 @@ std::string render(const ConfigStore::Sections& sections) {
 void write_replacing(const std::string& path, const std::string& bytes) {
   namespace files = platform::files;
   std::string temporary = path + ".tmp";
-  files::Handle h = files::create_file(temporary.c_str(), files::access_write, 0, files::create_always,
-                                       files::attribute_normal);
+  files::Handle h = files::create_file(temporary.c_str(), files::access_write, 0,
+                                       files::create_always, files::attribute_normal);
   if (h == files::invalid_handle) return;
   std::uint32_t written = 0;
-  bool ok = files::write_file(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written) &&
-            written == bytes.size();
+  bool ok =
+      files::write_file(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written) &&
+      written == bytes.size();
   ok = files::flush_file_buffers(h) && ok;
   ok = files::close_handle(h) && ok;
-  if (!ok || !files::move_file(temporary.c_str(), path.c_str())) files::delete_file(temporary.c_str());
+  if (!ok || !files::move_file(temporary.c_str(), path.c_str()))
+    files::delete_file(temporary.c_str());
 }
 
 } // namespace
@@ -186,8 +192,9 @@ const ConfigStore::Entry* ConfigStore::find(const std::string& key) const {
 void ConfigStore::add(const std::string& key, const ConfigAttribute& value) {
   std::string section, attribute;
   if (!split_key(key, section, attribute))
-    throw_logic_error(FailureLocation{"vorsk/app/ConfigStore", __LINE__, "vorsk::app::ConfigStore::add"},
-                      "Invalid configuration key '" + key + "'");
+    throw_logic_error(
+        FailureLocation{"vorsk/app/ConfigStore", __LINE__, "vorsk::app::ConfigStore::add"},
+        "Invalid configuration key '" + key + "'");
   sections_[section].emplace_back(attribute, value);
 }
 
@@ -202,7 +209,8 @@ bool ConfigStore::load_file(const std::string& path) {
     std::string full = element.section + "/" + element.value;
     std::string section = full.substr(full.find('/') + 1);
     std::vector<Entry>& list = sections_[section];
-    for (const auto& [name, value] : element.attributes) list.emplace_back(name, ConfigAttribute(value));
+    for (const auto& [name, value] : element.attributes)
+      list.emplace_back(name, ConfigAttribute(value));
   }
   return true;
 }

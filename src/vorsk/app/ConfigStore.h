@@ -63,9 +63,15 @@ public:
     }
   }
 
-  float get_float(const std::string& key, float default_value) const { return get<float>(key, default_value); }
-  bool get_bool(const std::string& key, bool default_value) const { return get<bool>(key, default_value); }
-  int get_int(const std::string& key, int default_value) const { return get<int>(key, default_value); }
+  float get_float(const std::string& key, float default_value) const {
+    return get<float>(key, default_value);
+  }
+  bool get_bool(const std::string& key, bool default_value) const {
+    return get<bool>(key, default_value);
+  }
+  int get_int(const std::string& key, int default_value) const {
+    return get<int>(key, default_value);
+  }
   void set_bool(const std::string& key, bool value) { set<bool>(key, value); }
   void set_int(const std::string& key, int value) { set<int>(key, value); }
 
@@ -75,7 +81,9 @@ public:
 private:
   static std::string replacement_text(bool value) { return value ? "1" : "0"; }
   static std::string replacement_text(int value) { return ConfigAttribute::to_text(value); }
-  static std::string replacement_text(unsigned int value) { return ConfigAttribute::to_text(value); }
+  static std::string replacement_text(unsigned int value) {
+    return ConfigAttribute::to_text(value);
+  }
   static std::string replacement_text(float value) { return ConfigAttribute::to_text(value); }
   static std::string replacement_text(const std::string& value) { return value; }
   static std::string replacement_text(const char* value) { return value ? value : ""; }

@@ -17,9 +17,21 @@ struct Point2 {
   constexpr Point2 operator*(T s) const { return Point2(x * s, y * s); }
   constexpr Point2 operator-() const { return Point2(-x, -y); }
 
-  Point2& operator+=(const Point2& o) { x += o.x; y += o.y; return *this; }
-  Point2& operator-=(const Point2& o) { x -= o.x; y -= o.y; return *this; }
-  Point2& operator*=(T s) { x *= s; y *= s; return *this; }
+  Point2& operator+=(const Point2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Point2& operator-=(const Point2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  Point2& operator*=(T s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
 
   constexpr bool operator==(const Point2& o) const { return x == o.x && y == o.y; }
   constexpr bool operator!=(const Point2& o) const { return !(*this == o); }
@@ -35,9 +47,13 @@ struct Point2 {
 };
 
 template <class T>
-constexpr Point2<T> operator*(T s, const Point2<T>& p) { return p * s; }
+constexpr Point2<T> operator*(T s, const Point2<T>& p) {
+  return p * s;
+}
 
 template <class T>
-Point2<T> normalized(const Point2<T>& p) { return p.normalized(); }
+Point2<T> normalized(const Point2<T>& p) {
+  return p.normalized();
+}
 
 } // namespace vorsk::math

@@ -16,10 +16,19 @@ TEST(StringUtils, StringToInt) {
     int value;
   };
   const Case cases[] = {
-      {"0x1A", true, 26},   {"0X1a", true, 26},  {"-12", true, -12}, {"0", true, 0},
-      {"2147483647", true, 2147483647},          {"12a", false, 0},  {"-0x1", false, 0},
-      {"", false, 0},       {"+5", false, 0},    {" 5", false, 0},   {"1x2", false, 0},
-      {"0x", true, 0},      {"4294967297", true, 1}, // wraps as a 32-bit value
+      {"0x1A", true, 26},
+      {"0X1a", true, 26},
+      {"-12", true, -12},
+      {"0", true, 0},
+      {"2147483647", true, 2147483647},
+      {"12a", false, 0},
+      {"-0x1", false, 0},
+      {"", false, 0},
+      {"+5", false, 0},
+      {" 5", false, 0},
+      {"1x2", false, 0},
+      {"0x", true, 0},
+      {"4294967297", true, 1}, // wraps as a 32-bit value
   };
   for (const Case& c : cases) {
     int out = 99;
@@ -35,8 +44,8 @@ TEST(StringUtils, StringToDouble) {
     double value;
   };
   const Case cases[] = {
-      {"3.25", true, 3.25}, {".5", true, 0.5},  {"-2.5", true, -2.5}, {"7", true, 7.0},
-      {"1e3", false, 0},    {"1.2.3", false, 0}, {"+1", false, 0},    {"", false, 0},
+      {"3.25", true, 3.25}, {".5", true, 0.5},   {"-2.5", true, -2.5}, {"7", true, 7.0},
+      {"1e3", false, 0},    {"1.2.3", false, 0}, {"+1", false, 0},     {"", false, 0},
   };
   for (const Case& c : cases) {
     double out = 99;

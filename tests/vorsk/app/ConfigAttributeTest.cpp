@@ -26,40 +26,61 @@ std::string convert(const char* text, T expected) {
 
 TEST(ConfigAttribute, ReadsBool) {
   const char* bad = "Cannot convert value to bool";
-  struct Case { const char* text; bool value; const char* error; };
+  struct Case {
+    const char* text;
+    bool value;
+    const char* error;
+  };
   const Case cases[] = {
-      {"true", true, ""}, {"1", true, ""}, {"false", false, ""}, {"0", false, ""},
-      {"True", false, bad}, {" 1", false, bad}, {"yes", false, bad}, {"", false, bad}, {"2", false, bad},
+      {"true", true, ""},  {"1", true, ""},      {"false", false, ""},
+      {"0", false, ""},    {"True", false, bad}, {" 1", false, bad},
+      {"yes", false, bad}, {"", false, bad},     {"2", false, bad},
   };
   for (const Case& c : cases) EXPECT_EQ(convert<bool>(c.text, c.value), c.error) << c.text;
 }
 
 TEST(ConfigAttribute, ReadsIntegers) {
   const char* bad = "Cannot convert value to Int";
-  struct Case { const char* text; int value; const char* error; };
+  struct Case {
+    const char* text;
+    int value;
+    const char* error;
+  };
   const Case cases[] = {
-      {"12", 12, ""}, {"-7", -7, ""}, {"+3", 3, ""}, {"2147483647", 2147483647, ""},
-      {"12 ", 0, bad}, {"0x10", 0, bad}, {"", 0, bad}, {"-", 0, bad}, {"+-1", 0, bad},
-      {"2147483648", 0, bad}, {"1.5", 0, bad},
+      {"12", 12, ""},  {"-7", -7, ""},         {"+3", 3, ""},   {"2147483647", 2147483647, ""},
+      {"12 ", 0, bad}, {"0x10", 0, bad},       {"", 0, bad},    {"-", 0, bad},
+      {"+-1", 0, bad}, {"2147483648", 0, bad}, {"1.5", 0, bad},
   };
   for (const Case& c : cases) EXPECT_EQ(convert<int>(c.text, c.value), c.error) << c.text;
 
   const char* badU = "Cannot convert value to UInt";
-  struct CaseU { const char* text; unsigned value; const char* error; };
-  const CaseU unsignedCases[] = {
-      {"12", 12u, ""}, {"4294967295", 4294967295u, ""}, {"+4", 4u, ""},
-      {"-", 0, badU}, {"-5", 0, badU}, {"-0", 0, badU}, {"", 0, badU}, {"4294967296", 0, badU},
+  struct CaseU {
+    const char* text;
+    unsigned value;
+    const char* error;
   };
-  for (const CaseU& c : unsignedCases) EXPECT_EQ(convert<unsigned>(c.text, c.value), c.error) << c.text;
+  const CaseU unsignedCases[] = {
+      {"12", 12u, ""}, {"4294967295", 4294967295u, ""},
+      {"+4", 4u, ""},  {"-", 0, badU},
+      {"-5", 0, badU}, {"-0", 0, badU},
+      {"", 0, badU},   {"4294967296", 0, badU},
+  };
+  for (const CaseU& c : unsignedCases)
+    EXPECT_EQ(convert<unsigned>(c.text, c.value), c.error) << c.text;
 }
 
 TEST(ConfigAttribute, ReadsFloat) {
   const char* bad = "Cannot convert value to float";
-  struct Case { const char* text; float value; const char* error; };
+  struct Case {
+    const char* text;
+    float value;
+    const char* error;
+  };
   const Case cases[] = {
-      {"0.032", 0.032f, ""}, {"1e3", 1000.f, ""}, {"-2.5", -2.5f, ""}, {".5", 0.5f, ""},
-      {"+1.25E-1", 0.125f, ""}, {"abc", 0, bad}, {"1,5", 0, bad}, {"inf", 0, bad},
-      {"-nan", 0, bad}, {" 1", 0, bad}, {"1e999", 0, bad}, {"", 0, bad}, {"0x1p3", 0, bad},
+      {"0.032", 0.032f, ""},    {"1e3", 1000.f, ""}, {"-2.5", -2.5f, ""}, {".5", 0.5f, ""},
+      {"+1.25E-1", 0.125f, ""}, {"abc", 0, bad},     {"1,5", 0, bad},     {"inf", 0, bad},
+      {"-nan", 0, bad},         {" 1", 0, bad},      {"1e999", 0, bad},   {"", 0, bad},
+      {"0x1p3", 0, bad},
   };
   for (const Case& c : cases) EXPECT_EQ(convert<float>(c.text, c.value), c.error) << c.text;
 }
@@ -75,18 +96,26 @@ TEST(ConfigAttribute, FailureIsReportedWithItsLocation) {
 }
 
 TEST(ConfigAttribute, TextForms) {
-  struct Case { ConfigAttribute attribute; const char* text; };
+  struct Case {
+    ConfigAttribute attribute;
+    const char* text;
+  };
   auto make = [](auto value) {
     ConfigAttribute a;
     a = value;
     return a;
   };
   const Case cases[] = {
-      {make(true), "true"},          {make(false), "false"},
-      {make(-12), "-12"},            {make(4000000000u), "4000000000"},
-      {make(0.032f), "0.032"},       {make(20.f), "20"},
-      {make(3.1415927f), "3.141593"}, {make(1e-5f), "1e-05"},
-      {make(123456789.f), "1.234568e+08"}, {make(std::string("a b")), "a b"},
+      {make(true), "true"},
+      {make(false), "false"},
+      {make(-12), "-12"},
+      {make(4000000000u), "4000000000"},
+      {make(0.032f), "0.032"},
+      {make(20.f), "20"},
+      {make(3.1415927f), "3.141593"},
+      {make(1e-5f), "1e-05"},
+      {make(123456789.f), "1.234568e+08"},
+      {make(std::string("a b")), "a b"},
       {make("lit"), "lit"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.attribute.text(), c.text);
@@ -96,7 +125,8 @@ TEST(ConfigAttribute, TextForms) {
 // reads back the same everywhere.
 TEST(ConfigAttribute, NumbersIgnoreTheUsersLocale) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no locale with a decimal comma installed";
   ConfigAttribute a;
   a = 0.5f;
   std::string text = a.text();

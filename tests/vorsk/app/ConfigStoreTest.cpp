@@ -99,15 +99,17 @@ TEST_F(ConfigStoreTest, LoadTakesAttributesInNameOrder) {
   ASSERT_TRUE(load("<?xml version=\"1.0\"?>\n<root><app b=\"2\" a=\"1\"/></root>"));
   EXPECT_EQ(names(store, "app"), (std::vector<std::string>{"a", "b"}));
   store.set<int>("app/@c", 3);
-  EXPECT_EQ(saved(), kHeader + "  <app\r\n    a=\"1\"\r\n    b=\"2\"\r\n    c=\"3\"/>\r\n" + kFooter);
+  EXPECT_EQ(saved(),
+            kHeader + "  <app\r\n    a=\"1\"\r\n    b=\"2\"\r\n    c=\"3\"/>\r\n" + kFooter);
 }
 
 TEST_F(ConfigStoreTest, LoadPaths) {
-  ASSERT_TRUE(load("<cfg id=\"x\">\n"
-                   "  <a k=\"1\"><b k=\"2\"/></a>\n"
-                   "  <plain/>\n"
-                   "  <a k=\"3\">text</a>\n"
-                   "</cfg>"));
+  ASSERT_TRUE(
+      load("<cfg id=\"x\">\n"
+           "  <a k=\"1\"><b k=\"2\"/></a>\n"
+           "  <plain/>\n"
+           "  <a k=\"3\">text</a>\n"
+           "</cfg>"));
   EXPECT_EQ(store.get<std::string>("cfg/@id", ""), "x"); // the root's own attributes keep its name
   EXPECT_EQ(store.get<std::string>("a/b/@k", ""), "2");
   EXPECT_EQ(store.sections().count("plain"), 0u); // no attributes, no section
@@ -153,7 +155,8 @@ TEST_F(ConfigStoreTest, ValuesAreEscapedSoEverySectionSurvives) {
   store.set<bool>("screen/@full_screen", true);
   store.set<int>("sound/@volume", 70);
   std::string text = saved();
-  EXPECT_NE(text.find("last_logged=\"a&quot; &lt;b &amp; c&gt; &amp;amp; x=y/\"/>"), std::string::npos)
+  EXPECT_NE(text.find("last_logged=\"a&quot; &lt;b &amp; c&gt; &amp;amp; x=y/\"/>"),
+            std::string::npos)
       << text;
 
   ConfigStore reloaded;
@@ -182,7 +185,8 @@ TEST_F(ConfigStoreTest, ControlCharactersInValues) {
 // Sections below other sections come from hand-written files; saving must not
 // turn them into a file that stops loading halfway.
 TEST_F(ConfigStoreTest, NestedSectionsRoundTrip) {
-  ASSERT_TRUE(load("<root><a x=\"1\"><b y=\"2\"><c z=\"3\"/></b></a><a-b w=\"4\"/><d v=\"5\"/></root>"));
+  ASSERT_TRUE(
+      load("<root><a x=\"1\"><b y=\"2\"><c z=\"3\"/></b></a><a-b w=\"4\"/><d v=\"5\"/></root>"));
   std::string text = saved();
   EXPECT_EQ(text, kHeader +
                       "  <a\r\n    x=\"1\"/>\r\n"
@@ -202,7 +206,8 @@ TEST_F(ConfigStoreTest, NestedSectionsRoundTrip) {
 
 TEST_F(ConfigStoreTest, NamesThatCannotBeWrittenAreLeftOut) {
   // Quotes let odd characters into names; written back they would end the file early.
-  ASSERT_TRUE(load("<root><\"a>b\" x=\"1\"></\"a>b\"><c \"p q\"=\"2\" r=\"3\"/><e f=\"4\"/></root>"));
+  ASSERT_TRUE(
+      load("<root><\"a>b\" x=\"1\"></\"a>b\"><c \"p q\"=\"2\" r=\"3\"/><e f=\"4\"/></root>"));
   ASSERT_TRUE(store.has("a>b/@x"));
   ASSERT_TRUE(store.has("c/@p q"));
   ASSERT_TRUE(store.has("e/@f"));

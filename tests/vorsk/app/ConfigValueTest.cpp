@@ -114,9 +114,7 @@ TEST_F(ConfigValueTest, BadTextStopsTheRefreshThere) {
 }
 
 TEST_F(ConfigValueTest, DestroyedValuesLeaveTheStore) {
-  {
-    ConfigValueReadOnly<int> gone("a/@gone", 1);
-  }
+  { ConfigValueReadOnly<int> gone("a/@gone", 1); }
   ConfigValueReadOnly<int> kept("a/@kept", 2);
   store().refresh_values(); // must not reach the destroyed value
   EXPECT_FALSE(store().has("a/@gone"));

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   if (word == "blocked") {
     // The executable's folder refuses every file.
     std::string exe = argv[0];
-    platform::faults::inject_under("create_file", exe.substr(0, exe.find_last_of('/')), platform::files::error_access_denied);
+    platform::faults::inject_under("create_file", exe.substr(0, exe.find_last_of('/')),
+                                   platform::files::error_access_denied);
   }
   vorsk::LogChannel named("probe.named", vorsk::log_flag_warning);
   vorsk::channels::info().entry() << "info " << word << std::endl;
