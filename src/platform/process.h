@@ -1,6 +1,5 @@
 #pragma once
 // The running process: its executable, folders, debugger and debug output.
-#include <functional>
 #include <string>
 
 namespace platform::process {
@@ -16,15 +15,10 @@ unsigned page_size();
 
 // Whether a debugger traces this process.
 bool debugger_present();
-// Debug output: goes to standard error when GORVATH_DEBUG_OUTPUT is set, and to
-// a hook when tests install one.
+// Debug output: goes to standard error when GORVATH_DEBUG_OUTPUT is set.
 void debug_output(const std::string& text);
-void set_debug_output_hook(std::function<void(const std::string&)> hook);
 
 // Breaks into an attached debugger; does nothing without one.
 void debug_break();
-
-// Tests may pretend a debugger is attached.
-void set_debugger_present_override(int present); // -1 = ask the system
 
 } // namespace platform::process

@@ -1,7 +1,6 @@
 #include "platform/window.h"
 
-#include "platform/backend.h"
-#include "platform/window_backend.h"
+#include "platform/driver.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -86,8 +85,7 @@ int button_from_text(const std::string& text) {
 }
 
 int message_box(Handle owner, const char* text, const char* caption, unsigned type) {
-  if (is_headless()) return headless::message_box(owner, text, caption, type);
-  return sdl::message_box(owner, text, caption, type);
+  return current_driver().window->message_box(owner, text, caption, type);
 }
 
 Handle active_popup() { return nullptr; }

@@ -1,7 +1,6 @@
 #pragma once
 // Windows and their messages. For now: the modal message box and the thread's
 // pending quit request. Numbers keep their Win32 values, which callers test.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,28 +74,3 @@ void post_quit_message(int exit_code);
 bool quit_message_pending();
 
 } // namespace platform::window
-
-namespace platform::headless {
-
-// What the headless backend did with one message box.
-struct MessageBoxRecord {
-  std::string caption;
-  std::string text;
-  unsigned type = 0;
-  std::vector<int> buttons;
-  int answer = 0;
-};
-
-// Answers for the next boxes, in order. A box without a scripted answer, or
-// whose scripted answer is not one of its buttons, is answered with its first
-// button. Without a script set here, GORVATH_MESSAGE_BOXES (button labels or
-// numbers separated by commas, e.g. "retry,ignore") is read once.
-void script_message_box_answers(const std::vector<int>& answers);
-std::vector<MessageBoxRecord> message_box_log();
-void clear_message_box_log();
-
-// Runs while a box is open, before it is answered (as a real box's message
-// loop would run other code); null to remove.
-void set_message_box_hook(std::function<void(const MessageBoxRecord&)> hook);
-
-} // namespace platform::headless

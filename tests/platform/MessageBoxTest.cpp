@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/headless/message_box_script.h"
 #include "platform/window.h"
 
 namespace pw = platform::window;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/crt.h"
-#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/headless/clock_control.h"
+#include "platform/headless/faults.h"
 #include "platform/time.h"
 #include "support/TempDir.h"
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "LogTestSupport.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/window.h"
 #include "support/TempDir.h"
 #include "vorsk/AssertionBox.h"

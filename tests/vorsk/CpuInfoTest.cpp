@@ -5,7 +5,7 @@
 #include <sched.h>
 
 #include "platform/cpu.h"
-#include "platform/time.h"
+#include "platform/headless/clock_control.h"
 #include "vorsk/CpuInfo.h"
 #include "vorsk/PerformanceTimer.h"
 

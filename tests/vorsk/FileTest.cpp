@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LogTestSupport.h"
-#include "platform/faults.h"
+#include "platform/headless/faults.h"
 #include "vorsk/File.h"
 
 using namespace vorsk;

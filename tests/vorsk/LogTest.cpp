@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LogTestSupport.h"
+#include "platform/headless/debugger_control.h"
 #include "platform/process.h"
 #include "vorsk/Failure.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/time.h"
+#include "platform/headless/clock_control.h"
 #include "support/TempDir.h"
 #include "vorsk/Profiler.h"
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/headless/faults.h"
 
 #include "LogTestSupport.h"
 #include "StreamTestTypes.h"

@@ -1,7 +1,8 @@
 // Headless message boxes: nobody can press a button, so each box is logged and
 // answered from a script, or with its first button.
+#include "platform/headless/message_box_script.h"
+#include "platform/headless/services.h"
 #include "platform/window.h"
-#include "platform/window_backend.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/time.h"
+#include "platform/headless/clock_control.h"
 
 #include <atomic>
 

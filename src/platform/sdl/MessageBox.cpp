@@ -1,7 +1,7 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
+#include "platform/sdl/services.h"
 #include "platform/window.h"
-#include "platform/window_backend.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "vorsk/Failure.h"
 #include "vorsk/Log.h"
 

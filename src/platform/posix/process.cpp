@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/headless/debugger_control.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/faults.h"
+#include "platform/fault_points.h"
 
 #include <algorithm>
 #include <cerrno>

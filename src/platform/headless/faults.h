@@ -1,6 +1,7 @@
 #pragma once
 // Fault injection: "fail the n-th call of X with code C", so that callers'
-// error paths can be tested. Calls named here check `take` before they act.
+// error paths can be tested. The calls that can fail this way check
+// platform/fault_points.h before they act.
 #include <cstdint>
 #include <string>
 
@@ -12,9 +13,5 @@ void inject(const std::string& operation, int nth, std::uint32_t code);
 // (a folder that refuses writes, say).
 void inject_under(const std::string& operation, const std::string& folder, std::uint32_t code);
 void clear();
-
-// Counts one call of the operation; returns the code to fail with, or 0.
-std::uint32_t take(const char* operation);
-std::uint32_t take(const char* operation, const std::string& path);
 
 } // namespace platform::faults

@@ -1,4 +1,5 @@
-#include "platform/faults.h"
+#include "platform/headless/faults.h"
+#include "platform/fault_points.h"
 
 #include <atomic>
 #include <map>

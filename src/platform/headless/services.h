@@ -1,0 +1,9 @@
+#pragma once
+// What the headless backend puts in the service tables. Internal to it.
+#include "platform/window.h"
+
+namespace platform::headless {
+
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type);
+
+} // namespace platform::headless

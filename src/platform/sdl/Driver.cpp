@@ -1,0 +1,18 @@
+// The SDL backend: a real window and the host's clock.
+#include "platform/driver.h"
+#include "platform/posix/clock.h"
+#include "platform/sdl/services.h"
+
+namespace platform::sdl {
+
+namespace {
+
+const TimeDriver time_driver = {posix::monotonic_ns, posix::sleep_ms};
+
+const WindowDriver window_driver = {message_box};
+
+} // namespace
+
+const Driver driver = {"sdl", &time_driver, &window_driver};
+
+} // namespace platform::sdl
