@@ -1,5 +1,5 @@
 #pragma once
-// Text inside the system is windows-1251; the host speaks UTF-8.
+// Our texts are windows-1251; the host speaks UTF-8.
 #include <string>
 
 namespace platform::codepage {

@@ -1,5 +1,5 @@
 #pragma once
-// The C run-time behaviours the system relies on, independent of the host's C library.
+// The C run-time behaviours our code relies on, the same whatever the host's C library.
 #include <cstdint>
 #include <string>
 #include <vector>

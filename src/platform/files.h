@@ -1,6 +1,6 @@
 #pragma once
-// Files and directories with the results, error codes and failure cases of the
-// Win32 kernel calls the system was written against. Every path passes `normalize`.
+// Files and directories. The calls answer with Win32's results and error codes,
+// which the code above tests; every path passes `normalize`.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +10,7 @@ namespace platform::files {
 // case-insensitively in its folder (the first match in byte order wins).
 std::string normalize(const std::string& path);
 
-// Error codes, numbered as the system's callers expect them.
+// Error codes in Win32's numbering.
 enum : std::uint32_t {
   error_success = 0,
   error_file_not_found = 2,
@@ -35,7 +35,7 @@ enum : std::uint32_t {
 std::uint32_t last_error();
 void set_last_error(std::uint32_t code);
 std::uint32_t error_from_errno(int err);
-// The system's message for a code; empty when it has none.
+// The message for a code; empty when there is none.
 std::string format_message(std::uint32_t code);
 
 using Handle = int;
