@@ -78,6 +78,13 @@ bool close_handle(Handle h);
 std::uint32_t get_file_attributes(const char* path);
 bool delete_file(const char* path);
 bool move_file(const char* from, const char* to); // replaces an existing target
+// Puts a whole file written beside the target in its place so that a power cut
+// leaves the old file or the new one, never a part of either: the written
+// file reaches the disk before the rename, the rename right after (the folder
+// is synced). On failure before the rename the target is as it was and the
+// written file stays for the caller to remove. Tests can fail the syncs as
+// "sync_file" and "sync_folder", the rename as "move_file".
+bool replace_file(const char* written, const char* target);
 bool create_directory(const char* path);
 bool remove_directory(const char* path);
 

@@ -84,7 +84,7 @@ void OFStream::finish(bool abandon) {
     }
     return;
   }
-  if (!platform::files::move_file(temp.c_str(), target_.c_str())) {
+  if (!platform::files::replace_file(temp.c_str(), target_.c_str())) {
     SystemErrorInfo cause(0);
     ErrorInfo info(target_.c_str(), &cause);
     platform::files::delete_file(temp.c_str());

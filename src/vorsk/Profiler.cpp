@@ -75,7 +75,7 @@ void print(std::string& out, const std::string& prefix, const char* name, const 
     print(out, prefix + "  ", child_name, *child, threshold);
 }
 
-// Written beside the old report and renamed over it, so a run that dies
+// Written beside the old report and put in its place, so a run that dies
 // while writing leaves the previous report whole.
 bool write_profile_file(const char* name, const std::string& text) {
   const std::string temp = std::string(name) + ".tmp";
@@ -84,10 +84,10 @@ bool write_profile_file(const char* name, const std::string& text) {
     File file;
     if (!file.open(temp.c_str(), mode_out | mode_truncate)) return false;
     const auto size = std::uint32_t(text.size());
-    ok = file.write_text(text.data(), size) == size && file.flush();
+    ok = file.write_text(text.data(), size) == size;
     ok = file.close() && ok;
   }
-  if (ok) ok = platform::files::move_file(temp.c_str(), name);
+  if (ok) ok = platform::files::replace_file(temp.c_str(), name);
   if (!ok) delete_file(temp);
   return ok;
 }

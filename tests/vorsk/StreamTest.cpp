@@ -489,6 +489,13 @@ TEST_F(Streams, UnfinishedWritesKeepTheOldFile) {
          platform::faults::inject("write_file", 1, platform::files::error_disk_full);
          out.close();
        }},
+      {"written bytes do not reach the disk",
+       [&] {
+         vorsk::io::OFStream out(path);
+         out.write_int32(std::int32_t(1));
+         platform::faults::inject("sync_file", 1, platform::files::error_disk_full);
+         out.close();
+       }},
       {"rename refused",
        [&] {
          vorsk::io::OFStream out(path);

@@ -200,7 +200,7 @@ int run(const Options& o) {
     return 1;
   }
   for (const Written& w : written) {
-    if (!platform::files::move_file(w.staging.c_str(), w.target.c_str())) {
+    if (!platform::files::replace_file(w.staging.c_str(), w.target.c_str())) {
       std::cerr << "waytool: cannot put " << w.target << " in place\n";
       return 1;
     }

@@ -345,6 +345,41 @@ bool move_file(const char* from, const char* to) {
   return true;
 }
 
+namespace {
+// Errors of a file system that has nothing to sync, or cannot, are no failures.
+bool sync_descriptor(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail_errno();
+  return true;
+}
+
+bool sync_path(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail_errno();
+  const bool ok = sync_descriptor(fd);
+  ::close(fd);
+  return ok;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+} // namespace
+
+bool replace_file(const char* written, const char* target) {
+  if (!written || !target) {
+    t_last_error = error_invalid_parameter;
+    return false;
+  }
+  const std::string from = normalize(written);
+  const std::string to = normalize(target);
+  if (injected("sync_file", from) || !sync_path(from, 0)) return false;
+  if (!move_file(from.c_str(), to.c_str())) return false;
+  const std::string folder = folder_of(to);
+  return !injected("sync_folder", folder) && sync_path(folder, O_DIRECTORY);
+}
+
 bool create_directory(const char* path) {
   if (injected("create_directory")) return false;
   if (!path || !*path) {

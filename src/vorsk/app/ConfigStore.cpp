@@ -137,8 +137,8 @@ std::string render(const ConfigStore::Sections& sections) {
   return out;
 }
 
-// Written beside the target and renamed over it, so a crash mid-write leaves
-// the old file whole.
+// Written beside the target and put in its place, so a crash or a power cut
+// mid-write leaves the old file whole.
 void write_replacing(const std::string& path, const std::string& bytes) {
   namespace files = platform::files;
   std::string temporary = path + ".tmp";
@@ -149,9 +149,8 @@ void write_replacing(const std::string& path, const std::string& bytes) {
   bool ok =
       files::write_file(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written) &&
       written == bytes.size();
-  ok = files::flush_file_buffers(h) && ok;
   ok = files::close_handle(h) && ok;
-  if (!ok || !files::move_file(temporary.c_str(), path.c_str()))
+  if (!ok || !files::replace_file(temporary.c_str(), path.c_str()))
     files::delete_file(temporary.c_str());
 }
 
