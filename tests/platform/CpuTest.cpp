@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include "platform/cpu.h"
 #include "platform/sync.h"
@@ -24,15 +25,14 @@ TEST(Cpu, RunOnProcessorRunsTheBodyOnThatProcessorAndWaits) {
 }
 
 TEST(Cpu, ABodyForAProcessorThatCannotBeUsedNeverRuns) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  int missing = 0;
-  while (missing < 32 && CPU_ISSET(missing, &allowed)) ++missing;
-  if (missing == 32) GTEST_SKIP() << "all of the first 32 processors are usable";
+  // Beyond every processor the machine has, whatever mask the run inherited
+  // (the index counts modulo 32).
+  const long missing = sysconf(_SC_NPROCESSORS_CONF);
+  ASSERT_GT(missing, 0);
+  if (missing >= 32) GTEST_SKIP() << "every index modulo 32 names a processor";
 
   bool ran = false;
-  EXPECT_FALSE(platform::cpu::run_on_processor(missing, [&] { ran = true; }));
+  EXPECT_FALSE(platform::cpu::run_on_processor(int(missing), [&] { ran = true; }));
   EXPECT_FALSE(ran);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <sched.h>
+#include <unistd.h>
 
 #include "platform/cpu.h"
 #include "platform/headless/clock_control.h"
@@ -84,13 +84,12 @@ TEST(CpuInfo, FrequencyFallsBackWhenTheCounterCannotMeasureIt) {
 }
 
 TEST(CpuInfo, AProcessorThatCannotBeUsedLeavesTheRecordUnprobed) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  int missing = 0;
-  while (missing < 32 && CPU_ISSET(missing, &allowed)) ++missing;
-  if (missing == 32) GTEST_SKIP() << "all of the first 32 processors are usable";
-  const CpuInfo info(missing, CpuInfo::request_identify | CpuInfo::request_frequency);
+  // Beyond every processor the machine has, whatever mask the run inherited
+  // (the index counts modulo 32).
+  const long missing = sysconf(_SC_NPROCESSORS_CONF);
+  ASSERT_GT(missing, 0);
+  if (missing >= 32) GTEST_SKIP() << "every index modulo 32 names a processor";
+  const CpuInfo info(int(missing), CpuInfo::request_identify | CpuInfo::request_frequency);
   EXPECT_EQ(info.cpu_class(), -1);
   EXPECT_EQ(info.identification(), nullptr);
   EXPECT_EQ(info.time_stamp_frequency(), 0u);
