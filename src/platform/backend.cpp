@@ -34,23 +34,27 @@ std::string unknown_backend_message(const std::string& name) {
   return "unknown platform backend \"" + name + "\" (accepted: " + accepted + ")";
 }
 
+const Driver* driver_named_by_environment() {
+  const char* env = std::getenv("GORVATH_PLATFORM");
+  if (!env || !*env) return k_default;
+  if (const Driver* d = find_driver(env)) return d;
+  std::fprintf(stderr, "GORVATH_PLATFORM: %s\n", unknown_backend_message(env).c_str());
+  std::exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 const Driver& current_driver() {
-  if (const Driver* d = g_current.load(std::memory_order_acquire)) return *d;
-  return choose_driver_from_environment();
+  const Driver* d = g_current.load(std::memory_order_acquire);
+  if (d) return *d;
+  // A choice made meanwhile by start-up wins over the environment.
+  const Driver* chosen = driver_named_by_environment();
+  if (!g_current.compare_exchange_strong(d, chosen, std::memory_order_acq_rel)) return *d;
+  return *chosen;
 }
 
 const Driver& choose_driver_from_environment() {
-  const char* env = std::getenv("GORVATH_PLATFORM");
-  const Driver* chosen = k_default;
-  if (env && *env) {
-    chosen = find_driver(env);
-    if (!chosen) {
-      std::fprintf(stderr, "GORVATH_PLATFORM: %s\n", unknown_backend_message(env).c_str());
-      std::exit(EXIT_FAILURE);
-    }
-  }
+  const Driver* chosen = driver_named_by_environment();
   g_current.store(chosen, std::memory_order_release);
   return *chosen;
 }
