@@ -1,23 +1,15 @@
 #include "platform/process.h"
-#include "platform/headless/debugger_control.h"
+#include "platform/debug_hooks.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 #include <limits.h>
 #include <unistd.h>
 
 namespace platform::process {
-
-namespace {
-std::mutex g_hook_mutex;
-std::function<void(const std::string&)> g_hook;
-std::atomic<int> g_debugger_override{-1};
-} // namespace
 
 std::string executable_path() {
   char buf[PATH_MAX];
@@ -47,7 +39,7 @@ unsigned page_size() {
 }
 
 bool debugger_present() {
-  int forced = g_debugger_override.load();
+  const int forced = debugger_present_override();
   if (forced >= 0) return forced != 0;
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -57,26 +49,13 @@ bool debugger_present() {
   return false;
 }
 
-void set_debugger_present_override(int present) { g_debugger_override.store(present); }
-
 void debug_output(const std::string& text) {
-  {
-    std::lock_guard<std::mutex> lock(g_hook_mutex);
-    if (g_hook) {
-      g_hook(text);
-      return;
-    }
-  }
+  if (send_to_debug_output_hook(text)) return;
   if (std::getenv("GORVATH_DEBUG_OUTPUT")) std::fputs(text.c_str(), stderr);
 }
 
-void set_debug_output_hook(std::function<void(const std::string&)> hook) {
-  std::lock_guard<std::mutex> lock(g_hook_mutex);
-  g_hook = std::move(hook);
-}
-
 void debug_break() {
-  if (debugger_present() && g_debugger_override.load() < 0) std::raise(SIGTRAP);
+  if (debugger_present() && debugger_present_override() < 0) std::raise(SIGTRAP);
 }
 
 } // namespace platform::process
