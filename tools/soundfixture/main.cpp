@@ -110,6 +110,9 @@ bool write_mp3(const Tone& t, FILE* out) {
   bool ok = n >= 0 && std::fwrite(mp3.data(), 1, std::size_t(n), out) == std::size_t(n);
   n = lame_encode_flush(gf, mp3.data(), int(mp3.size()));
   ok = ok && n >= 0 && std::fwrite(mp3.data(), 1, std::size_t(n), out) == std::size_t(n);
+  // The tag in the first frame tells decoders the encoder's delay and padding,
+  // so the decoded tone starts and ends where the written one did.
+  if (ok) lame_mp3_tags_fid(gf, out);
   lame_close(gf);
   return ok;
 }
@@ -145,7 +148,7 @@ int main(int argc, char** argv) {
   }
   if ((kind != "ogg" && kind != "mp3") || t.channels < 1 || t.channels > 2 || t.rate < 8000)
     return usage();
-  FILE* out = std::fopen(argv[2], "wb");
+  FILE* out = std::fopen(argv[2], "w+b");
   if (!out) {
     std::perror(argv[2]);
     return 1;
