@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace sound {
+struct AudioOutputDriver;
+} // namespace sound
+
 struct TimeDriver {
   // Nanoseconds on a clock that never goes back.
   std::int64_t (*now_ns)();
@@ -25,6 +29,9 @@ struct Driver {
   const char* name;
   const TimeDriver* time;
   const WindowDriver* window;
+  const sound::AudioOutputDriver* audio;
+  // Whether calls into the music modules are recorded for tests to read.
+  bool records_music_calls;
 };
 
 namespace headless {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dsound.h"
-#include "platform/faults.h"
+#include "platform/headless/clock_control.h"
+#include "platform/headless/faults.h"
 #include "platform/headless/audio.h"
 #include "platform/headless/exports.h"
 #include "platform/time.h"

@@ -4,6 +4,7 @@
 #include "platform/headless/audio.h"
 #include "platform/headless/exports.h"
 #include "platform/music.h"
+#include "platform/headless/debugger_control.h"
 #include "platform/process.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"

@@ -2,6 +2,7 @@
 #include "platform/driver.h"
 #include "platform/headless/clock_control.h"
 #include "platform/headless/services.h"
+#include "platform/sound/Output.h"
 
 namespace platform::headless {
 
@@ -15,6 +16,6 @@ const WindowDriver window_driver = {message_box};
 
 } // namespace
 
-const Driver driver = {"headless", &time_driver, &window_driver};
+const Driver driver = {"headless", &time_driver, &window_driver, &memory_audio_output, true};
 
 } // namespace platform::headless

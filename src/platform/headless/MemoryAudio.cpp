@@ -1,6 +1,7 @@
 // The headless audio device: mixes into memory as the virtual clock advances
 // or when a test pulls frames.
 #include "platform/headless/audio.h"
+#include "platform/headless/clock_control.h"
 #include "platform/sound/Output.h"
 #include "platform/time.h"
 

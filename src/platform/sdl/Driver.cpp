@@ -2,6 +2,7 @@
 #include "platform/driver.h"
 #include "platform/posix/clock.h"
 #include "platform/sdl/services.h"
+#include "platform/sound/Output.h"
 
 namespace platform::sdl {
 
@@ -13,6 +14,6 @@ const WindowDriver window_driver = {message_box};
 
 } // namespace
 
-const Driver driver = {"sdl", &time_driver, &window_driver};
+const Driver driver = {"sdl", &time_driver, &window_driver, &sdl_audio_output, false};
 
 } // namespace platform::sdl

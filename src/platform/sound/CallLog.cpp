@@ -1,6 +1,6 @@
 #include "platform/sound/CallLog.h"
 
-#include "platform/backend.h"
+#include "platform/driver.h"
 #include "platform/headless/audio.h"
 
 #include <mutex>
@@ -15,7 +15,7 @@ std::mutex g_mutex;
 std::vector<std::string> g_calls;
 } // namespace
 
-bool call_log_enabled() { return is_headless(); }
+bool call_log_enabled() { return current_driver().records_music_calls; }
 
 void log_call(std::string call) {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,6 +1,6 @@
 // "dsound.dll": the device and its buffers over our mixer.
 #include "platform/dsound.h"
-#include "platform/faults.h"
+#include "platform/fault_points.h"
 #include "platform/sound/Output.h"
 
 #include <algorithm>

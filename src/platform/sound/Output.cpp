@@ -1,8 +1,8 @@
 #include "platform/sound/Output.h"
 
-#include "platform/backend.h"
+#include "platform/driver.h"
+#include "platform/posix/clock.h"
 
-#include <time.h>
 
 namespace platform::sound {
 
@@ -17,17 +17,12 @@ struct SilentSink {
   std::vector<std::int16_t> scratch;
 } g_silent;
 
-std::int64_t monotonic_ns() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
 
 bool silent_present() { return true; }
 
 bool silent_open(Mixer&) {
   std::lock_guard<std::mutex> lock(g_silent.mutex);
-  g_silent.start_ns = monotonic_ns();
+  g_silent.start_ns = posix::monotonic_ns();
   g_silent.mixed = 0;
   g_silent.scratch.resize(std::size_t(max_block_frames) * 2);
   return true;
@@ -38,7 +33,7 @@ void silent_close() {}
 void silent_catch_up(Mixer& mixer) {
   std::lock_guard<std::mutex> lock(g_silent.mutex);
   const std::uint64_t due =
-      std::uint64_t(monotonic_ns() - g_silent.start_ns) * output_rate / 1000000000ULL;
+      std::uint64_t(posix::monotonic_ns() - g_silent.start_ns) * output_rate / 1000000000ULL;
   while (g_silent.mixed < due) {
     const std::size_t n =
         std::size_t(std::min<std::uint64_t>(due - g_silent.mixed, max_block_frames));
@@ -58,7 +53,7 @@ struct OutputState {
 } g_output;
 
 const AudioOutputDriver& chosen_driver() {
-  return is_headless() ? headless::memory_audio_output : sdl::sdl_audio_output;
+  return *current_driver().audio;
 }
 
 } // namespace
