@@ -7,6 +7,7 @@
 // and one filled table to each backend.
 #include <cstdint>
 
+#include "platform/desktop.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -25,10 +26,15 @@ struct WindowDriver {
   int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type);
 };
 
+struct DesktopDriver {
+  desktop::Mode (*current_mode)();
+};
+
 struct Driver {
   const char* name;
   const TimeDriver* time;
   const WindowDriver* window;
+  const DesktopDriver* desktop;
   const sound::AudioOutputDriver* audio;
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;

@@ -14,8 +14,11 @@ const TimeDriver time_driver = {now_ns, advance_virtual_clock_ms};
 
 const WindowDriver window_driver = {message_box};
 
+const DesktopDriver desktop_driver = {desktop_mode};
+
 } // namespace
 
-const Driver driver = {"headless", &time_driver, &window_driver, &memory_audio_output, true};
+const Driver driver = {"headless",      &time_driver,         &window_driver,
+                       &desktop_driver, &memory_audio_output, true};
 
 } // namespace platform::headless

@@ -12,8 +12,11 @@ const TimeDriver time_driver = {posix::monotonic_ns, posix::sleep_ms};
 
 const WindowDriver window_driver = {message_box};
 
+const DesktopDriver desktop_driver = {desktop_mode};
+
 } // namespace
 
-const Driver driver = {"sdl", &time_driver, &window_driver, &sdl_audio_output, false};
+const Driver driver = {"sdl",           &time_driver,      &window_driver,
+                       &desktop_driver, &sdl_audio_output, false};
 
 } // namespace platform::sdl
