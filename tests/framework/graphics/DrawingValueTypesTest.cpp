@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
 
@@ -23,13 +25,23 @@ TEST(Color, Construction) {
   EXPECT_TRUE(IsColor(Color(0x00123456u), 0x12, 0x34, 0x56, 255));
   EXPECT_TRUE(IsColor(Color(1, 2, 3), 1, 2, 3, 255));
   EXPECT_TRUE(IsColor(Color(1, 2, 3, 4), 1, 2, 3, 4));
+  EXPECT_TRUE(IsColor(Color::FromRGB(1, 2, 3), 1, 2, 3, 255));
+  EXPECT_TRUE(IsColor(Color::White, 255, 255, 255, 255));
+}
+
+TEST(Color, CopiesKeepAlphaTheOpaqueFormDropsIt) {
   const Color translucent(10, 20, 30, 40);
-  const Color copy(translucent); // a copy is opaque
-  EXPECT_TRUE(IsColor(copy, 10, 20, 30, 255));
+  const Color copy(translucent);
+  EXPECT_TRUE(IsColor(copy, 10, 20, 30, 40));
   Color assigned;
   assigned = translucent;
   EXPECT_TRUE(IsColor(assigned, 10, 20, 30, 40));
-  EXPECT_TRUE(IsColor(Color::White, 255, 255, 255, 255));
+  const std::vector<Color> kept{translucent, Color(0, 0, 0, 0)};
+  EXPECT_TRUE(IsColor(kept[0], 10, 20, 30, 40));
+  EXPECT_TRUE(IsColor(kept[1], 0, 0, 0, 0));
+
+  EXPECT_TRUE(IsColor(Color::Opaque(translucent), 10, 20, 30, 255));
+  EXPECT_TRUE(IsColor(Color::Opaque(Color(0, 0, 0, 0)), 0, 0, 0, 255));
 }
 
 TEST(Color, PackingAndEquality) {
