@@ -12,7 +12,7 @@ namespace Kit {
 
 namespace {
 
-// Stands in for a null destination: no pixels, and drawing slots that do
+// Stands in for a null destination: no pixels, and drawing operations that do
 // nothing, so every call is clipped away.
 Image* EmptyImage() {
   static Image empty;
