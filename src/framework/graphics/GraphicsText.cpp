@@ -92,7 +92,7 @@ int32_t Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, in
   size_t lineStart = 0;
   const size_t noBreak = std::string::npos;
   size_t lastBreak = noBreak;
-  int32_t lineWidth = 0;
+  int64_t lineWidth = 0; // room for a line feed's forced break at any width
   char prevChar = 0;
   int32_t widest = 0;
 
@@ -120,7 +120,7 @@ int32_t Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, in
       lastBreak = i;
     } else if (c == '\n') {
       lastBreak = i;
-      lineWidth = rect.mWidth + 1;
+      lineWidth = int64_t{rect.mWidth} + 1;
     }
     lineWidth += mFont->CharWidthKerned(c, prevChar);
     prevChar = c;

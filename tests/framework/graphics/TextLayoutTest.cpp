@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,11 @@ TEST_F(TextLayout, WordWrapBreaksAtBlanksAndLineFeeds) {
       {"a character wider than the width is a line of its own", "ab", 5, {"a", "b"}, 10},
       {"an empty line between two line feeds", "a\n\nb", 100, {"a", "", "b"}, 10},
       {"a final line feed gives no empty line", "a\n", 100, {"a"}, 10},
+      {"a line feed breaks at any width",
+       "a\nb",
+       std::numeric_limits<int32_t>::max(),
+       {"a", "b"},
+       10},
       {"leading blanks are written", "  lead", 100, {"  lead"}, 60},
       {"blanks after a line feed are written", "ab\n  cd", 100, {"ab", "  cd"}, 40},
       {"a break at the last blank that fits", "a bb ccc dd", 65, {"a bb", "ccc dd"}, 60},
