@@ -29,12 +29,17 @@ struct Color {
   constexpr Color(int32_t red, int32_t green, int32_t blue, int32_t alpha)
       : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
 
-  // Copying a colour takes its red, green and blue only: the copy is opaque.
-  // Assignment copies all four components.
-  constexpr Color(const Color& other)
-      : mRed(other.mRed), mGreen(other.mGreen), mBlue(other.mBlue), mAlpha(255) {}
-
+  // Copies keep all four components: saved drawing states must keep alpha.
+  constexpr Color(const Color& other) = default;
   constexpr Color& operator=(const Color& other) = default;
+
+  // The red, green and blue of another colour, opaque.
+  static constexpr Color Opaque(const Color& other) {
+    return Color(other.mRed, other.mGreen, other.mBlue, 255);
+  }
+  static constexpr Color FromRGB(int32_t red, int32_t green, int32_t blue) {
+    return Color(red, green, blue, 255);
+  }
 
   // No masking: components outside 0..255 spill into the neighbouring bytes.
   constexpr uint32_t ToInt() const {

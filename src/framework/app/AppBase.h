@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "framework/graphics/SharedImage.h"
+
+namespace Kit {
+
+class DDInterface;
+class MemoryImage;
+class WidgetManager;
+
+// The application object; exactly one exists per process.
+class AppBase {
+public:
+  AppBase();
+  virtual ~AppBase();
+  AppBase(const AppBase&) = delete;
+  AppBase& operator=(const AppBase&) = delete;
+
+  // The display's 3D flag; false while there is no display.
+  bool Is3DAccelerated() const;
+
+  // Finds or makes the record of (file name, variant) under the display's lock
+  // and hands out one counted handle on it. isNew (may be null) tells whether
+  // the record was made by this call. A new record has no image yet. Needs the
+  // display.
+  virtual SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant,
+                                        bool* isNew);
+  // When some record may have lost its last handle: deletes the image of every
+  // record without handles and drops those records, under the display's lock.
+  void CleanSharedImages();
+
+  // Called by the display after a 3D test that found no complete cached result.
+  virtual void Test3DNotCachedHook() {}
+
+  DDInterface* mDDInterface = nullptr; // owned
+  WidgetManager* mWidgetManager = nullptr;
+
+  // Entry i is min(i, 255): the additive kernels index it with a sum of two
+  // channels.
+  uint8_t mSaturationTable[512];
+  bool mMinimized = false;
+
+  int32_t mWidth = 640;
+  int32_t mHeight = 480;
+  int32_t mFullScreenBits = 16; // colour depth asked of a full-screen display
+  bool mVSyncBroken = false;
+  bool mAutoEnable3D = false;  // the display's 3D test may switch 3D on by itself
+  bool mTest3D = false;        // 3D was chosen: from the registry or during this run
+  int32_t mMinVidMemory3D = 6; // megabytes
+  int32_t mRecommendedVidMemory3D = 14;
+  bool mInSystemPopup = false;
+  bool mRecordingDemo = false;
+  bool mPlayingDemo = false;
+  std::string mRegKey; // under "SOFTWARE\"
+
+  std::set<MemoryImage*> mMemoryImageSet; // under the display's lock
+  // Keyed by (file name, variant); records stay at stable addresses, which the
+  // handles rely on. Under the display's lock.
+  std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
+  bool mCleanupSharedImages = false; // some record may have no handles left
+};
+
+// The one application, set by its constructor before any image exists.
+extern AppBase* gApplication;
+
+} // namespace Kit
