@@ -6,6 +6,8 @@
 // the name GORVATH_PLATFORM gives it. A new service group adds its table here
 // and one filled table to each backend.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/window.h"
@@ -23,7 +25,9 @@ struct TimeDriver {
 };
 
 struct WindowDriver {
-  int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type);
+  // labels: the text of each of the type's buttons, in order.
+  int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type,
+                     const std::vector<std::string>& labels);
 };
 
 struct DesktopDriver {
