@@ -207,6 +207,9 @@ const boost::shared_ptr<MedalsStats>& Game::medals_stats() const { return impl_-
 const SubLevelRules& Game::rules() const { return impl_->rules; }
 const SpeedRecord& Game::contour_speed() const { return impl_->contour_speed; }
 const boost::shared_ptr<Platform>& Game::platform() const { return impl_->platform; }
+GameBonuses& Game::bonuses() { return impl_->bonuses; }
+const GameBonuses& Game::bonuses() const { return impl_->bonuses; }
+LiftSystem& Game::lift_system() { return impl_->lift_system; }
 
 bool Game::is_slowing_active() const { return impl_->slowing || bonuses().is_slowing_active(); }
 bool Game::is_go_back_active() const { return impl_->go_back || bonuses().is_go_back_active(); }

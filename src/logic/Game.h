@@ -196,7 +196,7 @@ public:
   // behind the rear-most chain when that one is still near it.
   Sequence* spawn_sequence(Way* way, int count, int max_run, const ColorSource& colour_source);
 
-  // --- Bonuses, lift and ball storage -------------------------------------
+  // --- Bonuses, lift and ball storage (GameStorage.cpp) -------------------
   GameBonuses& bonuses();
   const GameBonuses& bonuses() const;
   LiftSystem& lift_system();
@@ -249,11 +249,6 @@ private:
 
   struct Impl_;
   Impl_* impl_;
-
-  // Bonuses and lift system (BallStorage.cpp).
-  struct Storage_;
-  static boost::shared_ptr<Storage_> make_storage_(Game* game);
-  boost::shared_ptr<Storage_> storage_ = make_storage_(this);
 };
 
 } // namespace vorsk::zv::logic
