@@ -94,6 +94,10 @@ private:
   void become_contour_chain();
   // The chain now holds the ball; this object leaves the game.
   void let_go();
+  // The body's fields in stream order, as far as the version has them, for
+  // writing and reading alike.
+  template <class Stream, class Self>
+  static void transfer_fields(Stream& s, Self& self, std::uint8_t version);
 
   bool arrival_due_ = false;
   // A landed placeholder lives until the shot goes: it may have landed in

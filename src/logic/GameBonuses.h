@@ -141,6 +141,9 @@ private:
   void update_falling(float dt);
   void chain_end_test();
   BonusFall* drop(BonusFall* bonus);
+  // The save block's fields in stream order, for writing and reading alike.
+  template <class Stream, class Self>
+  static void transfer_fields(Stream& s, Self& self);
 
   Game* game_;
   TimedSlots timed_;

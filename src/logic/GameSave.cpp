@@ -14,6 +14,7 @@
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
+#include "logic/SavedFields.h"
 #include "logic/Sequence.h"
 #include "logic/Way.h"
 #include "vorsk/Log.h"
@@ -30,24 +31,29 @@ LogChannel& save_warning() {
   return channel;
 }
 
-template <class T>
-void write_list(io::OStream& out, const T& items) {
-  out.write_int32(static_cast<std::int32_t>(items.size()));
-  for (const auto& item : items) io::write_shared(out, item);
-}
-
-// Reads count handles; stops at the first failure so a damaged count cannot
-// run on past the end of the stream.
-template <class List>
-void read_list(io::IStream& in, List& items) {
-  items.clear();
-  std::int64_t count = io::read_length(in, true);
-  for (; count > 0 && in.good(); --count) {
-    typename List::value_type item;
-    io::read_shared(in, item);
-    if (!in.good()) break;
-    items.push_back(item);
-  }
+// The game's own fields from its running flag to the coin counter, in stream
+// order, for writing and for reading alike.
+template <class Stream, class Members>
+void transfer_fields(Stream& s, Members& m) {
+  transfer(s, m.running);
+  transfer(s, m.phase);
+  transfer(s, m.ways);
+  transfer(s, m.contour);
+  transfer(s, m.lift_way);
+  transfer(s, m.start_feed_way);
+  transfer(s, m.end_feed_way);
+  transfer(s, m.sequences);
+  transfer(s, m.platform);
+  transfer(s, m.shots);
+  transfer(s, m.time);
+  transfer(s, m.next_spawn_time);
+  transfer(s, m.life_lost_time);
+  transfer(s, m.life_lost_sent);
+  transfer(s, m.lives);
+  transfer(s, m.coins);
+  transfer(s, m.points);
+  transfer(s, m.bonus_counter);
+  transfer(s, m.coin_counter);
 }
 
 // A save the game cannot run from is a damaged one.
@@ -61,31 +67,12 @@ void Game::save(io::OStream& out) const {
   const Impl_& m = *impl_;
   out.write_byte(game_save_version);
   out.write_int32(std::int32_t(0)); // a saved game always comes back unpaused
-  out.write_byte(std::uint8_t(m.running ? 1 : 0));
-  out.write_int32(m.phase);
-  write_list(out, m.ways);
-  io::write_shared(out, m.contour);
-  io::write_shared(out, m.lift_way);
-  io::write_shared(out, m.start_feed_way);
-  io::write_shared(out, m.end_feed_way);
-  write_list(out, m.sequences);
-  io::write_shared(out, m.platform);
-  write_list(out, m.shots);
-  out.write_int32(m.time);
-  io::write_vector(out, m.next_spawn_time);
-  out.write_int32(m.life_lost_time);
-  out.write_byte(std::uint8_t(m.life_lost_sent ? 1 : 0));
-  out.write_int32(m.lives);
-  out.write_int32(m.coins);
-  out.write_int32(m.points);
-  m.bonus_counter.save(out);
-  m.coin_counter.save(out);
-  bonuses().save(out);
+  transfer_fields(out, m);
+  m.bonuses.save(out);
   m.speed_control.save(out);
   io::write_shared(out, m.mission);
   m.medals_stats->save(out);
-  // Saving changes nothing; the lift system has no read-only accessor.
-  const_cast<Game*>(this)->lift_system().save(out);
+  m.lift_system.save(out);
 }
 
 // Like clear, but the builder's wiring stays and nothing new is announced:
@@ -121,25 +108,7 @@ void Game::load(io::IStream& in) {
   m.removed_shots.clear();
 
   io::read_int32(in, m.pause_count);
-  io::read_byte(in, m.running);
-  io::read_int32(in, m.phase);
-  read_list(in, m.ways);
-  io::read_shared(in, m.contour);
-  io::read_shared(in, m.lift_way);
-  io::read_shared(in, m.start_feed_way);
-  io::read_shared(in, m.end_feed_way);
-  read_list(in, m.sequences);
-  io::read_shared(in, m.platform);
-  read_list(in, m.shots);
-  io::read_int32(in, m.time);
-  io::read_vector(in, m.next_spawn_time);
-  io::read_int32(in, m.life_lost_time);
-  io::read_byte(in, m.life_lost_sent);
-  io::read_int32(in, m.lives);
-  io::read_int32(in, m.coins);
-  io::read_int32(in, m.points);
-  m.bonus_counter.load(in);
-  m.coin_counter.load(in);
+  transfer_fields(in, m);
 
   // Chains the frame could not run: a missing handle, an empty chain, or a
   // chain on a way the game does not hold.
