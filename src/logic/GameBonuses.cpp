@@ -297,7 +297,7 @@ void GameBonuses::update_level_complete_effect() {
     for (std::size_t i = ways.size(); i-- > 0;) {
       if (i >= effect_positions_.size() || i >= lead_positions_.size()) continue;
       const boost::shared_ptr<Way>& way = ways[i];
-      if (finished_ways_.count(way)) continue;
+      if (is_finished(way.get())) continue;
       WayPosition& at = effect_positions_[i];
       const WayPosition& lead = lead_positions_[i];
       if (way->is_ahead(at, lead)) {
@@ -307,7 +307,7 @@ void GameBonuses::update_level_complete_effect() {
         std::int32_t portal = -1;
         way->move_along(at, back, portal);
       } else {
-        finished_ways_.insert(way);
+        finished_ways_.push_back(way);
         const float left = way->distance_to_finish(lead);
         const std::int32_t points =
             level_complete_points(left, tunables::level_complete_effect_points_for_path.value());
@@ -323,6 +323,11 @@ void GameBonuses::update_level_complete_effect() {
   }
   if (finished_ways_.size() >= ways.size() && effect_end_time_ == infinity)
     effect_end_time_ = t + tunables::level_complete_effect_time_after_last_explosion.value();
+}
+
+bool GameBonuses::is_finished(const Way* way) const {
+  return std::any_of(finished_ways_.begin(), finished_ways_.end(),
+                     [way](const boost::weak_ptr<Way>& f) { return f.lock().get() == way; });
 }
 
 // Acts once; the game calls it in every frame of its completing phase.
@@ -392,17 +397,22 @@ void transfer(io::IStream& in, GameBonuses::WeightTable& weights) {
   }
 }
 
-void transfer(io::OStream& out, const GameBonuses::WayWeakSet& ways) {
+void transfer(io::OStream& out, const GameBonuses::FinishedWays& ways) {
   out.write_int32(static_cast<std::int32_t>(ways.size()));
   for (const boost::weak_ptr<Way>& w : ways) io::write_weak(out, w);
 }
 
-void transfer(io::IStream& in, GameBonuses::WayWeakSet& ways) {
+// A way listed twice counts once.
+void transfer(io::IStream& in, GameBonuses::FinishedWays& ways) {
   ways.clear();
   for (std::int64_t n = read_plain_count(in); n > 0 && in.good(); --n) {
     boost::weak_ptr<Way> w;
     io::read_weak(in, w);
-    if (in.good() && !w.expired()) ways.insert(w);
+    const boost::shared_ptr<Way> way = w.lock();
+    if (in.good() && way &&
+        std::none_of(ways.begin(), ways.end(),
+                     [&](const boost::weak_ptr<Way>& f) { return f.lock() == way; }))
+      ways.push_back(w);
   }
 }
 
