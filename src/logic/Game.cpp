@@ -2,7 +2,6 @@
 #include "logic/Game_Impl_.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "logic/Ball.h"
@@ -39,11 +38,7 @@ LogChannel& game_warning() {
 GameCreator::~GameCreator() = default;
 
 
-Game::Game() : impl_(new Impl_(*this)) {
-  impl_->lives = tunables::game_num_lifes.value();
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  platform::crt::srand(static_cast<unsigned>(static_cast<std::uint64_t>(ticks) & 0xFFFFFFFFu));
-}
+Game::Game() : impl_(new Impl_(*this)) { impl_->lives = tunables::game_num_lifes.value(); }
 
 Game::~Game() {
   // Chains and shots call back into the game while they go: silence the
@@ -80,6 +75,7 @@ void Game::start(GameCreator& creator) {
   impl_->platform.reset(new Platform);
   GameBuilder builder(this);
   creator.create(builder);
+  platform::crt::srand(impl_->seed);
   if (builder.restored) return;
   impl_->running = true;
   impl_->next_spawn_time.assign(impl_->ways.size(), 0.0f);
@@ -165,6 +161,8 @@ void Game::restart() {
   fill_storage();
   emit(make_game_action(GameActionType::restart));
 }
+
+void Game::set_seed(std::uint32_t seed) { impl_->seed = seed; }
 
 void Game::pause() { ++impl_->pause_count; }
 

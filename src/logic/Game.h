@@ -94,7 +94,12 @@ public:
   Game& operator=(const Game&) = delete;
 
   // --- Lifecycle ----------------------------------------------------------
+  // Builds the sub-level through the creator, then seeds the generator with
+  // the game's seed before anything is drawn (also after a restore).
   void start(GameCreator& creator);
+  // The seed of the next start; it stays until set again. 1 until set: a game
+  // whose creator passes none plays the same every time.
+  void set_seed(std::uint32_t seed);
   void clear();
   void restart();
   void pause();

@@ -22,6 +22,7 @@ namespace vorsk::zv::logic {
 struct Game::Impl_ {
   explicit Impl_(Game& game) : bonuses(&game), speed_control(game), lift_system(&game) {}
 
+  std::uint32_t seed = 1;
   std::int32_t pause_count = 0;
   bool running = false;
   std::int32_t phase = playing;
