@@ -119,7 +119,6 @@ void Game::clear() {
   remove_platform();
   m.shots.clear();
   m.removed_shots.clear();
-  m.clear_timed();
   bonuses().clear();
   m.rules = SubLevelRules();
   m.points = m.coins = 0;
@@ -147,7 +146,6 @@ void Game::restart() {
   m.removed_sequences.clear();
   m.shots.clear();
   m.removed_shots.clear();
-  m.clear_timed();
   bonuses().restart();
   m.time = 0;
   m.life_lost_time = infinity;
@@ -209,14 +207,6 @@ GameBonuses& Game::bonuses() { return impl_->bonuses; }
 const GameBonuses& Game::bonuses() const { return impl_->bonuses; }
 LiftSystem& Game::lift_system() { return impl_->lift_system; }
 
-bool Game::is_slowing_active() const { return impl_->slowing || bonuses().is_slowing_active(); }
-bool Game::is_go_back_active() const { return impl_->go_back || bonuses().is_go_back_active(); }
-bool Game::is_stop_active() const { return impl_->stop || bonuses().is_stop_active(); }
-void Game::set_speed_effects(bool slowing, bool go_back, bool stop) {
-  impl_->slowing = slowing;
-  impl_->go_back = go_back;
-  impl_->stop = stop;
-}
 
 // --- Mission ----------------------------------------------------------------------
 

@@ -133,13 +133,6 @@ public:
   const SpeedRecord& contour_speed() const;
   const boost::shared_ptr<Platform>& platform() const;
 
-  // The timed speed effects the speed rules read; kept here until the bonus
-  // manager holds them.
-  bool is_slowing_active() const;
-  bool is_go_back_active() const;
-  bool is_stop_active() const;
-  void set_speed_effects(bool slowing, bool go_back, bool stop);
-
   // --- Mission ------------------------------------------------------------
   const boost::shared_ptr<Mission>& mission() const;
   float mission_progress() const;

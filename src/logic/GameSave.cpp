@@ -90,7 +90,6 @@ void Game::tear_down_for_load() {
   forget_ways();
   m.next_spawn_time.clear();
   m.mission.reset();
-  m.slowing = m.go_back = m.stop = false;
   m.removed_sequences.clear();
   m.removed_shots.clear();
 }

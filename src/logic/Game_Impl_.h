@@ -40,8 +40,6 @@ struct Game::Impl_ {
   std::int32_t points = 0;
   RandomCounter bonus_counter;
   RandomCounter coin_counter;
-  // The speed effects of the timed bonuses.
-  bool slowing = false, go_back = false, stop = false;
   GameBonuses bonuses;
   SpeedControl speed_control;
   boost::shared_ptr<Mission> mission;
@@ -57,8 +55,6 @@ struct Game::Impl_ {
   SubLevelRules rules;
   SpeedRecord contour_speed;
   std::vector<WaySettings> way_settings;
-
-  void clear_timed() { slowing = go_back = stop = false; }
 };
 
 } // namespace vorsk::zv::logic
