@@ -3,6 +3,7 @@
 // itself. What the builder supplies (callbacks, rules, way settings, contour
 // speed, colours) is not saved and must be wired before loading.
 #include <algorithm>
+#include <unordered_set>
 
 #include "logic/Ball.h"
 #include "logic/BallFree.h"
@@ -14,6 +15,7 @@
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
+#include "logic/PowerBalls.h"
 #include "logic/SavedFields.h"
 #include "logic/Sequence.h"
 #include "logic/Way.h"
@@ -54,6 +56,28 @@ void transfer_fields(Stream& s, Members& m) {
   transfer(s, m.points);
   transfer(s, m.bonus_counter);
   transfer(s, m.coin_counter);
+}
+
+// Whether every ball stands in the one chain that lists it: each listed ball
+// names the chain listing it and no other chain lists it too, and a ball a
+// shot or the platform holds names no chain or the one that lists it.
+// Chains look for the balls they name; a damaged save must not send one
+// looking for a ball it does not hold.
+bool balls_in_their_chains(const SequenceList& chains, const ShotList& shots,
+                           const Platform* platform) {
+  std::unordered_set<const Ball*> listed;
+  for (const boost::shared_ptr<Sequence>& s : chains) {
+    if (!s) continue;
+    for (const boost::shared_ptr<Ball>& b : s->balls())
+      if (b->sequence() != s.get() || !listed.insert(b.get()).second) return false;
+  }
+  const auto placed = [&listed](const Ball* b) {
+    return !b || !b->sequence() || listed.count(b) != 0;
+  };
+  for (const boost::shared_ptr<BallFree>& shot : shots)
+    if (shot && (!placed(shot->ball.get()) || !placed(shot->placeholder.lock().get())))
+      return false;
+  return !platform || placed(platform->loaded().get());
 }
 
 // A save the game cannot run from is a damaged one.
@@ -128,6 +152,7 @@ void Game::load(io::IStream& in) {
   refuse(in, std::any_of(m.shots.begin(), m.shots.end(),
                          [](const boost::shared_ptr<BallFree>& b) { return !b; }));
   refuse(in, m.phase < playing || m.phase > completing);
+  refuse(in, !balls_in_their_chains(m.sequences, m.shots, m.platform.get()));
 
   bonuses().load(in, this);
   m.speed_control.load(in, *this);

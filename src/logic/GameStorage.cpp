@@ -91,6 +91,7 @@ Sequence* Game::move_storage_ball(Ball& b, Way* w, int side) {
   if (!from) return nullptr;
   Sequence* part = nullptr;
   const boost::shared_ptr<Ball> ball = from->take_out(b, part);
+  if (!ball) return nullptr;
   const WayPosition p = side == 1 ? w->start_position() : w->end_position();
   ball->set_segment(p.index);
   ball->set_position(p.point());
