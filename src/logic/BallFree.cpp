@@ -18,7 +18,7 @@
 namespace vorsk::zv::logic {
 namespace {
 
-constexpr std::uint8_t body_version = 4;
+constexpr std::uint8_t body_version = 5;
 
 float dot(BallFree::Point a, BallFree::Point b) { return a.x * b.x + a.y * b.y; }
 
@@ -555,6 +555,7 @@ void BallFree::transfer_fields(Stream& s, Self& self, std::uint8_t version) {
     transfer(s, self.tail_ref);
   }
   if (version > 3) transfer(s, self.roll_remaining);
+  if (version > 4) transfer(s, self.arrival_due_);
 }
 
 void BallFree::save(io::OStream& out) const {
@@ -571,6 +572,7 @@ void BallFree::load(io::IStream& in) {
   head_ref.reset();
   tail_ref.reset();
   roll_remaining = 0;
+  arrival_due_ = false;
   transfer_fields(in, *this, v);
 }
 

@@ -51,6 +51,7 @@ public:
   // The placeholder was carried through a portal: the shot lands at its next
   // step, not in the middle of the chain's move.
   void arrive_soon() { arrival_due_ = true; }
+  bool arrival_due() const { return arrival_due_; }
   // The point is passed now or within this step.
   bool reached(Point point, float dt) const;
   // Along d0 unless a former neighbour (a circle of radius r) is in the way;
