@@ -194,10 +194,12 @@ public:
   // behind the rear-most chain when that one is still near it.
   Sequence* spawn_sequence(Way* way, int count, int max_run, const ColorSource& colour_source);
 
-  // --- Bonuses, lift and ball storage (GameStorage.cpp) -------------------
+  // --- Bonuses and lift ---------------------------------------------------
   GameBonuses& bonuses();
   const GameBonuses& bonuses() const;
   LiftSystem& lift_system();
+
+  // --- Ball storage (GameStorage.cpp) -------------------------------------
   void fill_storage();
   // The chain on a main way whose front-most ball is nearest its finish.
   Sequence* leading_sequence() const;
