@@ -58,11 +58,10 @@ void transfer_fields(Stream& s, Members& m) {
   transfer(s, m.coin_counter);
 }
 
-// Whether every ball stands in the one chain that lists it: each listed ball
-// names the chain listing it and no other chain lists it too, and a ball a
-// shot or the platform holds names no chain or the one that lists it.
-// Chains look for the balls they name; a damaged save must not send one
-// looking for a ball it does not hold.
+// Every ball in the one chain it names: a ball a chain lists names that chain
+// and no other chain lists it; a ball a shot or the platform holds names no
+// chain or one that lists it. A damaged save must not send a chain looking
+// for a ball it does not hold.
 bool balls_in_their_chains(const SequenceList& chains, const ShotList& shots,
                            const Platform* platform) {
   std::unordered_set<const Ball*> listed;

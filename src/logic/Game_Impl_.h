@@ -22,7 +22,6 @@ namespace vorsk::zv::logic {
 struct Game::Impl_ {
   explicit Impl_(Game& game) : bonuses(&game), speed_control(game), lift_system(&game) {}
 
-  std::uint32_t seed = 1;
   std::int32_t pause_count = 0;
   bool running = false;
   std::int32_t phase = playing;
@@ -55,6 +54,8 @@ struct Game::Impl_ {
   SubLevelRules rules;
   SpeedRecord contour_speed;
   std::vector<WaySettings> way_settings;
+  // What start seeds the generator with.
+  std::uint32_t seed = 1;
 };
 
 } // namespace vorsk::zv::logic
