@@ -54,12 +54,12 @@ bool DecodeJpeg(std::FILE* file, Decoded* out) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  jpeg_start_decompress(&cinfo);
   bits = AllocateBits(width, height);
   if (bits == nullptr) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  jpeg_start_decompress(&cinfo);
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                               width * components, 1);
   while (cinfo.output_scanline < height && !Damaged(cinfo)) {
