@@ -220,53 +220,58 @@ TEST(LoadImage, AlphaFiles) {
   }
 }
 
+struct SizedReader {
+  const char* name;
+  void (*write)(const std::string& path, uint32_t width, uint32_t height);
+  std::unique_ptr<Image> (*read)(const std::string&);
+};
+
+const SizedReader kSizedReaders[] = {
+    {"tga",
+     [](const std::string& path, uint32_t width, uint32_t height) {
+       std::string header =
+           imagefixtures::Tga(static_cast<uint16_t>(width), static_cast<uint16_t>(height), {});
+       WriteFile(path, header);
+       // Sparse: the pixels are there without being written.
+       std::filesystem::resize_file(path, header.size() + 4ull * width * height);
+     },
+     ImageLib::ReadTga},
+    {"jpeg",
+     [](const std::string& path, uint32_t width, uint32_t height) {
+       imagefixtures::JpegSpec spec;
+       spec.width = width;
+       spec.height = height;
+       spec.components = 1;
+       ASSERT_TRUE(imagefixtures::WriteJpeg(path, spec));
+     },
+     ImageLib::ReadJpeg},
+    {"png",
+     [](const std::string& path, uint32_t width, uint32_t height) {
+       imagefixtures::PngSpec spec;
+       spec.width = width;
+       spec.height = height;
+       spec.colorType = 0;
+       ASSERT_TRUE(imagefixtures::WritePng(path, spec));
+     },
+     ImageLib::ReadPng},
+    {"gif",
+     [](const std::string& path, uint32_t width, uint32_t height) {
+       namespace gif = testsupport::gif;
+       gif::Frame frame;
+       frame.width = static_cast<uint16_t>(width);
+       frame.height = static_cast<uint16_t>(height);
+       frame.data = gif::SubBlocks(gif::Pack({{256, 9}, {257, 9}}));
+       WriteFile(path, gif::Header({0}) + gif::Image(frame) + gif::kTrailer);
+     },
+     ImageLib::ReadGif},
+};
+
+class ImageReaderLimits : public ::testing::TestWithParam<SizedReader> {};
+
 // Each reader refuses a raster beyond the limits before it allocates it, from
 // a file that is otherwise whole.
-TEST(ImageReaders, SizeLimits) {
-  struct Reader {
-    const char* name;
-    std::function<void(const std::string& path, uint32_t width, uint32_t height)> write;
-    std::unique_ptr<Image> (*read)(const std::string&);
-  };
-  const Reader readers[] = {
-      {"tga",
-       [](const std::string& path, uint32_t width, uint32_t height) {
-         std::string header =
-             imagefixtures::Tga(static_cast<uint16_t>(width), static_cast<uint16_t>(height), {});
-         WriteFile(path, header);
-         // Sparse: the pixels are there without being written.
-         std::filesystem::resize_file(path, header.size() + 4ull * width * height);
-       },
-       ImageLib::ReadTga},
-      {"jpeg",
-       [](const std::string& path, uint32_t width, uint32_t height) {
-         imagefixtures::JpegSpec spec;
-         spec.width = width;
-         spec.height = height;
-         spec.components = 1;
-         ASSERT_TRUE(imagefixtures::WriteJpeg(path, spec));
-       },
-       ImageLib::ReadJpeg},
-      {"png",
-       [](const std::string& path, uint32_t width, uint32_t height) {
-         imagefixtures::PngSpec spec;
-         spec.width = width;
-         spec.height = height;
-         spec.colorType = 0;
-         ASSERT_TRUE(imagefixtures::WritePng(path, spec));
-       },
-       ImageLib::ReadPng},
-      {"gif",
-       [](const std::string& path, uint32_t width, uint32_t height) {
-         namespace gif = testsupport::gif;
-         gif::Frame frame;
-         frame.width = static_cast<uint16_t>(width);
-         frame.height = static_cast<uint16_t>(height);
-         frame.data = gif::SubBlocks(gif::Pack({{256, 9}, {257, 9}}));
-         WriteFile(path, gif::Header({0}) + gif::Image(frame) + gif::kTrailer);
-       },
-       ImageLib::ReadGif},
-  };
+TEST_P(ImageReaderLimits, SizesAreCheckedBeforeAllocation) {
+  const SizedReader& reader = GetParam();
   struct Size {
     uint32_t width, height;
     bool allowed;
@@ -275,24 +280,26 @@ TEST(ImageReaders, SizeLimits) {
       {16384, 1, true},  {1, 16384, true},   {16385, 1, false},
       {1, 16385, false}, {4096, 4096, true}, {4097, 4096, false},
   };
-  for (const Reader& reader : readers) {
-    for (const Size& size : sizes) {
-      TempDir dir;
-      const std::string path = dir.file("image");
-      reader.write(path, size.width, size.height);
-      std::unique_ptr<Image> image = reader.read(path);
-      const std::string what = std::string(reader.name) + " " + std::to_string(size.width) + "x" +
-                               std::to_string(size.height);
-      if (!size.allowed) {
-        EXPECT_EQ(nullptr, image) << what;
-        continue;
-      }
-      ASSERT_NE(nullptr, image) << what;
-      EXPECT_EQ(static_cast<int32_t>(size.width), image->mWidth) << what;
-      EXPECT_EQ(static_cast<int32_t>(size.height), image->mHeight) << what;
+  for (const Size& size : sizes) {
+    TempDir dir;
+    const std::string path = dir.file("image");
+    reader.write(path, size.width, size.height);
+    std::unique_ptr<Image> image = reader.read(path);
+    const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (!size.allowed) {
+      EXPECT_EQ(nullptr, image) << what;
+      continue;
     }
+    ASSERT_NE(nullptr, image) << what;
+    EXPECT_EQ(static_cast<int32_t>(size.width), image->mWidth) << what;
+    EXPECT_EQ(static_cast<int32_t>(size.height), image->mHeight) << what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, ImageReaderLimits, ::testing::ValuesIn(kSizedReaders),
+                         [](const ::testing::TestParamInfo<SizedReader>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ImageReaders, MissingFilesGiveNull) {
   TempDir dir;
