@@ -335,9 +335,11 @@ TEST(ImageWriters, FailuresLeaveTheOldFileAndNoTemporary) {
       LentImage* image;
       std::function<void()> arrange;
     };
-    LentImage good(pixels, 2, 2), empty(none, 0, 0);
+    LentImage good(pixels, 2, 2), empty(pixels, 0, 0), noPixels(none, 2, 2);
     const Case cases[] = {
+        // The library refuses it and jumps back into the writer.
         {"empty raster", &empty, [] {}},
+        {"no pixels", &noPixels, [] {}},
         {"rename refused", &good, [] { platform::faults::inject("move_file", 1, 5); }},
     };
     for (const Case& c : cases) {
