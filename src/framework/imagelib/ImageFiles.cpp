@@ -41,7 +41,7 @@ bool WriteReplacing(const std::string& fileName, const Image& image,
   if (file == nullptr) return false;
   bool ok = write(file, image);
   ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = platform::files::move_file(temporary.c_str(), fileName.c_str());
+  if (ok) ok = platform::files::replace_file(temporary.c_str(), fileName.c_str());
   if (!ok) platform::files::delete_file(temporary.c_str());
   return ok;
 }
