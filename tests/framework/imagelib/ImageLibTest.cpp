@@ -341,6 +341,7 @@ TEST(ImageWriters, FailuresLeaveTheOldFileAndNoTemporary) {
         {"empty raster", &empty, [] {}},
         {"no pixels", &noPixels, [] {}},
         {"rename refused", &good, [] { platform::faults::inject("move_file", 1, 5); }},
+        {"written file not synced", &good, [] { platform::faults::inject("sync_file", 1, 5); }},
     };
     for (const Case& c : cases) {
       TempDir dir;
