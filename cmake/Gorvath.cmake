@@ -1,9 +1,12 @@
 # Project-wide build settings and the helpers every folder uses.
 
+# The compiler cache hits across checkouts: paths under the checkout are
+# hashed relative to it, and no absolute path reaches an object (below).
 find_program(GORVATH_CCACHE ccache)
 if(GORVATH_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${GORVATH_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${GORVATH_CCACHE})
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${GORVATH_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -11,19 +14,29 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
-# Failure locations name sources as "vorsk/File.cpp", not by absolute path.
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=)
+# Failure locations name sources as "vorsk/File.cpp". The compiler sees the
+# absolute path, or, through the cache, the path relative to the build folder
+# where Ninja runs every command; both are mapped.
+file(RELATIVE_PATH relative_src ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
+                    -fmacro-prefix-map=${relative_src}/=)
+# Debug information names the checkout ".", so objects do not depend on where
+# it lies (debuggers resolve sources from the checkout's root).
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
 if(GORVATH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# One build serves the unit tests and the fuzz targets: the libraries carry the
+# fuzzer's coverage hooks, only the fuzz executables link its driver.
 if(GORVATH_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "GORVATH_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Unoptimised fuzzing runs ten times fewer inputs.
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
 
 set(GORVATH_SRC ${PROJECT_SOURCE_DIR}/src)
@@ -52,6 +65,9 @@ function(gorvath_library name)
   target_include_directories(${name} PUBLIC ${GORVATH_SRC})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(GORVATH_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   set_property(GLOBAL APPEND PROPERTY GORVATH_LIBRARIES ${name})
 endfunction()
@@ -98,6 +114,8 @@ function(gorvath_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${GORVATH_SRC} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gorvath_test_main)
+  # typeid(*pointer) on a smart pointer is meant to look at the object.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GORVATH_PLATFORM=headless;GORVATH_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
