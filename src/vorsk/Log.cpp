@@ -2,7 +2,8 @@
 
 #include "platform/process.h"
 #include "vorsk/Failure.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
+#include "vorsk/PathText.h"
 
 #include <atomic>
 #include <map>
