@@ -31,15 +31,23 @@ bool open_at(File& file, const std::string& path, int mode, std::string* opened_
   return true;
 }
 
-// Another writer (a second instance) holds the file: its content must stay where it is.
-bool held_by_writer(const std::string& path) {
-  fs::Handle h = fs::create_file(path.c_str(), fs::access_write, fs::share_read, fs::open_existing,
-                                 fs::attribute_normal);
-  if (h != fs::invalid_handle) {
-    fs::close_handle(h);
-    return false;
+// Moves the file to the backup name while holding it as its writer would, so
+// that a file another instance writes is never moved and an instance opening it
+// meanwhile is refused rather than left writing into the moved file. The hold is
+// released once the new file is open.
+fs::Handle move_to_backup(const std::string& path, const std::string& backup) {
+  fs::Handle hold = fs::create_file(path.c_str(), fs::access_write, fs::share_read,
+                                    fs::open_existing, fs::attribute_normal);
+  if (hold == fs::invalid_handle) return hold; // absent, or held by its writer
+  // An empty file is most likely one another instance has just created and not
+  // yet locked: moving it would push the previous run out for nothing.
+  if (fs::get_file_size(hold) == 0) {
+    fs::close_handle(hold);
+    return fs::invalid_handle;
   }
-  return fs::last_error() == fs::error_sharing_violation;
+  fs::delete_file(backup.c_str());
+  fs::move_file(path.c_str(), backup.c_str());
+  return hold;
 }
 } // namespace
 
@@ -58,13 +66,12 @@ bool open_with_backup(File& file, const std::string& directory, const std::strin
   std::string path = join_path(directory, base, extension);
   // The previous file survives once as "<base>.prev<ext>" in the same folder.
   // An append keeps extending the file it names, so it never rotates.
-  if ((mode & (mode_out | mode_truncate)) && !(mode & mode_append) && file_exists(path) &&
-      !held_by_writer(path)) {
-    std::string backup = join_path(directory, base + ".prev", extension);
-    fs::delete_file(backup.c_str());
-    fs::move_file(path.c_str(), backup.c_str());
-  }
-  if (open_at(file, path, mode, opened_path)) return true;
+  fs::Handle moved = fs::invalid_handle;
+  if ((mode & (mode_out | mode_truncate)) && !(mode & mode_append))
+    moved = move_to_backup(path, join_path(directory, base + ".prev", extension));
+  bool opened = open_at(file, path, mode, opened_path);
+  if (moved != fs::invalid_handle) fs::close_handle(moved);
+  if (opened) return true;
   if (mode & mode_in) return false;
   return create_unique_file(file, directory, base + "_", extension, mode, opened_path);
 }
