@@ -152,9 +152,9 @@ TEST(Log, LocationsAndSystemErrorsStreamAsText) {
   CapturedLog log;
   LogChannel channel(log.sink(), log_flag_info);
   TextualErrorInfo info("broken", "f.bin");
-  channel.entry() << FailureLocation{"a.cpp", 3, "ns::f"} << "|"
+  channel.entry() << FailureLocation{"a", 3, "ns::f"} << "|"
                   << static_cast<const ErrorInfo&>(info).context() << std::endl;
-  EXPECT_EQ(log.text(), "[] a.cpp(3) : ns::f : |f.bin\n");
+  EXPECT_EQ(log.text(), "[] a(3) : ns::f : |f.bin\n");
 }
 
 #ifdef LOG_PROBE
