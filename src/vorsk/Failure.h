@@ -45,7 +45,7 @@ struct SourceName {
 #define VORSK_HERE(function_name) \
   (::vorsk::FailureLocation{VORSK_SOURCE_NAME, __LINE__, function_name})
 
-// When on, every report shows the assertion box first. Off in this program.
+// When on, every report shows the assertion box first. The game leaves it off.
 extern bool assertion_box_enabled;
 
 // Traces the failure on the "exception" channel; returns whether to break into
