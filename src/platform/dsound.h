@@ -1,28 +1,15 @@
 #pragma once
 // The sound device: a device object, sound buffers played by our own mixer
 // (44100 Hz, stereo, 16 bits out), and the system mixer's wave-out volume.
-// Plain C++ interfaces with a reference count; results are HRESULT-style
-// codes with the numbers callers and error-name tables know.
+// Plain C++ interfaces with a reference count; results are the codes of
+// platform/dxresult.h.
+#include "platform/dxresult.h"
 #include "platform/exports.h"
 #include "platform/window.h"
 
 #include <cstdint>
 
 namespace platform::dsound {
-
-using HRESULT = std::int32_t;
-
-constexpr HRESULT DS_OK = 0;
-constexpr HRESULT DSERR_ALLOCATED = HRESULT(0x8878000Au);
-constexpr HRESULT DSERR_CONTROLUNAVAIL = HRESULT(0x8878001Eu);
-constexpr HRESULT DSERR_INVALIDPARAM = HRESULT(0x80070057u);
-constexpr HRESULT DSERR_INVALIDCALL = HRESULT(0x88780032u);
-constexpr HRESULT DSERR_GENERIC = HRESULT(0x80004005u);
-constexpr HRESULT DSERR_PRIOLEVELNEEDED = HRESULT(0x88780046u);
-constexpr HRESULT DSERR_OUTOFMEMORY = HRESULT(0x8007000Eu);
-constexpr HRESULT DSERR_BADFORMAT = HRESULT(0x88780064u);
-constexpr HRESULT DSERR_NODRIVER = HRESULT(0x88780078u);
-constexpr HRESULT DSERR_UNINITIALIZED = HRESULT(0x887800AAu);
 
 // Cooperative levels.
 constexpr std::uint32_t DSSCL_NORMAL = 1;
