@@ -18,6 +18,11 @@ namespace sound {
 struct AudioOutputDriver;
 } // namespace sound
 
+namespace ddraw {
+struct Frame;
+struct ScreenCapture;
+} // namespace ddraw
+
 struct TimeDriver {
   // Nanoseconds on a clock that never goes back.
   std::int64_t (*now_ns)();
@@ -34,12 +39,29 @@ struct DesktopDriver {
   desktop::Mode (*current_mode)();
 };
 
+// Where DirectDraw's primary surface is seen. Calls that take a frame or
+// change the screen run on the main thread only.
+struct DisplayDriver {
+  // A windowed primary is the whole desktop (headless), or else the window's
+  // client area.
+  bool primary_is_desktop;
+  // The window's client area on a windowed primary; false when unknown.
+  bool (*client_rect)(window::Handle window, int* x, int* y, int* width, int* height);
+  void (*show)(const ddraw::Frame& frame);
+  // Full screen at width x height, or windowed again when width is 0.
+  void (*set_full_screen)(window::Handle window, int width, int height);
+  // What the screen shows (part as in platform/headless/screen.h).
+  ddraw::ScreenCapture (*read_back)(int part, window::Handle window);
+};
+
 struct Driver {
   const char* name;
   const TimeDriver* time;
   const WindowDriver* window;
   const DesktopDriver* desktop;
   const sound::AudioOutputDriver* audio;
+  // Null when the backend cannot show DirectDraw surfaces.
+  const DisplayDriver* display;
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;
 };

@@ -9,5 +9,7 @@ namespace platform::faults {
 // Counts one call of the operation; returns the code to fail with, or 0.
 std::uint32_t take(const char* operation);
 std::uint32_t take(const char* operation, const std::string& path);
+// Whether any fault is armed at all, before building operation names.
+bool armed();
 
 } // namespace platform::faults

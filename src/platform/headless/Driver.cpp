@@ -1,4 +1,4 @@
-// The headless backend: no display, a virtual clock, scripted message boxes.
+// The headless backend: a screen in memory, a virtual clock, scripted message boxes.
 #include "platform/driver.h"
 #include "platform/headless/clock_control.h"
 #include "platform/headless/services.h"
@@ -16,9 +16,12 @@ const WindowDriver window_driver = {message_box};
 
 const DesktopDriver desktop_driver = {desktop_mode};
 
+const DisplayDriver display_driver = {true, client_rect, show_frame, set_full_screen, read_back};
+
 } // namespace
 
-const Driver driver = {"headless",      &time_driver,         &window_driver,
-                       &desktop_driver, &memory_audio_output, true};
+const Driver driver = {
+    "headless",      &time_driver, &window_driver, &desktop_driver, &memory_audio_output,
+    &display_driver, true};
 
 } // namespace platform::headless

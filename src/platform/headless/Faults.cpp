@@ -37,6 +37,8 @@ void clear() {
   g_any = false;
 }
 
+bool armed() { return g_any.load(); }
+
 std::uint32_t take(const char* operation) {
   if (!g_any.load()) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 // What the headless backend puts in the service tables. Internal to it.
+#include "platform/ddraw/Frame.h"
 #include "platform/desktop.h"
 #include "platform/window.h"
 
@@ -11,5 +12,10 @@ namespace platform::headless {
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels);
 desktop::Mode desktop_mode();
+
+bool client_rect(window::Handle window, int* x, int* y, int* width, int* height);
+void show_frame(const ddraw::Frame& frame);
+void set_full_screen(window::Handle window, int width, int height);
+ddraw::ScreenCapture read_back(int part, window::Handle window);
 
 } // namespace platform::headless

@@ -16,7 +16,7 @@ const DesktopDriver desktop_driver = {desktop_mode};
 
 } // namespace
 
-const Driver driver = {"sdl",           &time_driver,      &window_driver,
-                       &desktop_driver, &sdl_audio_output, false};
+const Driver driver = {"sdl",   &time_driver, &window_driver, &desktop_driver, &sdl_audio_output,
+                       nullptr, false};
 
 } // namespace platform::sdl

@@ -1,0 +1,155 @@
+// The headless screen: the last frame presented to the desktop and to the
+// full-screen front buffer, kept for tests to read and dump.
+#include "platform/headless/screen.h"
+#include "platform/ddraw/Display.h"
+#include "platform/ddraw/Frame.h"
+#include "platform/driver.h"
+#include "platform/headless/services.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace platform::headless {
+
+namespace {
+
+struct Snapshot {
+  std::vector<std::uint8_t> bytes;
+  std::int32_t pitch = 0;
+  int width = 0;
+  int height = 0;
+  ddraw::PixelLayout layout;
+};
+
+std::mutex g_mutex;
+Snapshot g_desktop;
+Snapshot g_front;
+PresentCounts g_counts;
+
+ddraw::ScreenCapture capture(const Snapshot& s, int left, int top, int width, int height) {
+  ddraw::ScreenCapture c;
+  if (s.bytes.empty() || width <= 0 || height <= 0) return c;
+  c.width = width;
+  c.height = height;
+  c.layout = s.layout;
+  c.pixels.resize(std::size_t(width) * std::size_t(height));
+  const int bytes = (s.layout.bits_per_pixel + 7) / 8;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = s.bytes.data() + std::size_t(top + y) * std::size_t(s.pitch);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, row + std::size_t(left + x) * std::size_t(bytes), std::size_t(bytes));
+      c.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
+    }
+  }
+  return c;
+}
+
+bool write_png(const std::string& path, const ddraw::ScreenCapture& c) {
+  if (c.pixels.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(std::size_t(c.width) * 4);
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(c.width), png_uint_32(c.height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t p = c.argb(x, y);
+        png_byte* out = &row[std::size_t(x) * 4];
+        out[0] = png_byte(p >> 16);
+        out[1] = png_byte(p >> 8);
+        out[2] = png_byte(p);
+        out[3] = png_byte(p >> 24);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed) std::remove(path.c_str());
+  return ok && closed;
+}
+
+} // namespace
+
+// The window's client area on the desktop; unknown until windows exist.
+bool client_rect(window::Handle, int*, int*, int*, int*) { return false; }
+
+void show_frame(const ddraw::Frame& frame) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  ++g_counts.shown;
+  if (!ddraw::on_main_thread()) ++g_counts.off_main_thread;
+  Snapshot& s = frame.full_screen ? g_front : g_desktop;
+  s.pitch = frame.pitch;
+  s.width = frame.width;
+  s.height = frame.height;
+  s.layout = frame.layout;
+  const std::size_t size = std::size_t(frame.pitch) * std::size_t(frame.height);
+  s.bytes.resize(size);
+  std::memcpy(s.bytes.data(), frame.bytes, size);
+}
+
+void set_full_screen(window::Handle, int width, int) {
+  // Leaving full screen takes the front buffer off the screen.
+  if (width == 0) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_front = Snapshot{};
+  }
+}
+
+ddraw::ScreenCapture read_back(int part, window::Handle window) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  switch (ScreenPart(part)) {
+    case ScreenPart::desktop:
+      return capture(g_desktop, 0, 0, g_desktop.width, g_desktop.height);
+    case ScreenPart::front_buffer:
+      return capture(g_front, 0, 0, g_front.width, g_front.height);
+    case ScreenPart::client_area: {
+      int x = 0, y = 0, w = 0, h = 0;
+      if (!client_rect(window, &x, &y, &w, &h)) return {};
+      // Only the part that lies on the desktop.
+      const int left = std::max(x, 0), top = std::max(y, 0);
+      const int right = std::min(x + w, g_desktop.width),
+                bottom = std::min(y + h, g_desktop.height);
+      return capture(g_desktop, left, top, right - left, bottom - top);
+    }
+  }
+  return {};
+}
+
+ddraw::ScreenCapture read_screen(ScreenPart part, window::Handle window) {
+  return current_driver().display->read_back(int(part), window);
+}
+
+bool write_screen_png(const std::string& path, ScreenPart part, window::Handle window) {
+  return write_png(path, read_screen(part, window));
+}
+
+void present_pending_frames() { ddraw::Display::get().flush(); }
+
+PresentCounts present_counts() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_counts;
+}
+
+void reset_screen() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_desktop = Snapshot{};
+  g_front = Snapshot{};
+  g_counts = PresentCounts{};
+}
+
+} // namespace platform::headless
