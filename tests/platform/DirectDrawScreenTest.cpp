@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "platform/ddraw.h"
+#include "platform/headless/ddraw_control.h"
+#include "platform/headless/desktop_control.h"
+#include "platform/headless/faults.h"
+#include "platform/headless/screen.h"
+#include "support/DirectDraw.h"
+#include "support/TempDir.h"
+
+#include <png.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace platform;
+using namespace platform::ddraw;
+using namespace testsupport;
+
+namespace {
+
+HWND test_window() {
+  static int window;
+  return &window;
+}
+
+// A PNG as 0xAARRGGBB values; empty when it cannot be read.
+std::vector<std::uint32_t> read_png(const std::string& path, int* width, int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> pixels(std::size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  *width = int(image.width);
+  *height = int(image.height);
+  return pixels;
+}
+
+// Each channel's bits repeated down to eight, as a viewer shows them.
+std::uint32_t reference_argb(std::uint32_t p, int bits) {
+  if (bits == 32) return 0xFF000000u | (p & 0xFFFFFFu);
+  const std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+  return 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+class DirectDrawScreenTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    headless::reset_desktop_mode();
+    headless::reset_screen();
+    faults::clear();
+    const auto create =
+        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    ASSERT_EQ(create(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(dd_->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&dd1_)), DD_OK);
+  }
+
+  void TearDown() override {
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
+    dd1_->Release();
+    dd_->Release();
+    headless::reset_desktop_mode();
+    EXPECT_EQ(headless::ddraw_live_objects().total(), 0);
+  }
+
+  DirectDrawSurface7* make(DDSURFACEDESC2 d) {
+    DirectDrawSurface7* s = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(&d, &s, nullptr), DD_OK);
+    if (s) held_.push_back(s);
+    return s;
+  }
+
+  // A picture no two neighbouring pixels share.
+  static std::uint32_t picture(int x, int y, int bits) {
+    const std::uint32_t v = std::uint32_t(x * 2654435761u ^ y * 40503u);
+    return bits == 32 ? (v & 0xFFFFFF) : (v & 0xFFFF);
+  }
+
+  DirectDraw7* dd_ = nullptr;
+  DirectDraw* dd1_ = nullptr;
+  std::vector<DirectDrawSurface7*> held_;
+};
+
+TEST_F(DirectDrawScreenTest, AWindowedFrameAppearsOnTheDesktopAndItsPngMatchesThePrimary) {
+  TempDir dir;
+  for (int bits : {32, 16}) {
+    headless::set_desktop_mode(bits == 32 ? desktop::mode_xrgb8888(320, 240, 60)
+                                          : desktop::mode_rgb565(320, 240, 60));
+    ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    DirectDrawSurface7* primary = make(primary_desc());
+    DirectDrawSurface7* draw = make(offscreen(64, 48));
+    fill(draw, [&](int x, int y) { return picture(x, y, bits); });
+    RECT from = rect(0, 0, 64, 48), to = rect(10, 20, 74, 68);
+    ASSERT_EQ(primary->Blt(&to, draw, &from, DDBLT_WAIT, nullptr), DD_OK);
+
+    const ScreenCapture screen = headless::read_screen(headless::ScreenPart::desktop);
+    ASSERT_EQ(screen.width, 320) << bits;
+    ASSERT_EQ(screen.height, 240);
+    EXPECT_EQ(screen.layout.bits_per_pixel, bits);
+    int mismatches = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) mismatches += screen.at(10 + x, 20 + y) != picture(x, y, bits);
+    EXPECT_EQ(mismatches, 0) << bits;
+    EXPECT_EQ(screen.at(9, 20), 0u);
+    EXPECT_EQ(screen.at(74, 67), 0u);
+
+    const std::string png = dir.file("desktop" + std::to_string(bits) + ".png");
+    ASSERT_TRUE(headless::write_screen_png(png, headless::ScreenPart::desktop));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> written = read_png(png, &width, &height);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+    int w = 0;
+    const std::vector<std::uint32_t> shown = read_pixels(primary, &w);
+    mismatches = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      mismatches += written[i] != reference_argb(shown[i], bits);
+    EXPECT_EQ(mismatches, 0) << bits;
+
+    for (auto* s : held_) s->Release();
+    held_.clear();
+  }
+}
+
+TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScreenEnds) {
+  TempDir dir;
+  for (int bits : {16, 32}) {
+    headless::reset_screen();
+    ASSERT_EQ(dd1_->SetCooperativeLevel(test_window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd1_->SetDisplayMode(200, 150, DWORD(bits)), DD_OK);
+    DirectDrawSurface7* front =
+        make(primary_desc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 1));
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    DirectDrawSurface7* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    held_.push_back(back);
+    fill(back, [&](int x, int y) { return picture(x, y, bits); });
+    EXPECT_TRUE(headless::read_screen(headless::ScreenPart::front_buffer).pixels.empty());
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+    const ScreenCapture screen = headless::read_screen(headless::ScreenPart::front_buffer);
+    ASSERT_EQ(screen.width, 200);
+    EXPECT_EQ(screen.layout.bits_per_pixel, bits);
+    int w = 0;
+    const std::vector<std::uint32_t> shown = read_pixels(front, &w);
+    EXPECT_EQ(screen.pixels, shown);
+
+    const std::string png = dir.file("front.png");
+    ASSERT_TRUE(headless::write_screen_png(png, headless::ScreenPart::front_buffer));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> written = read_png(png, &width, &height);
+    ASSERT_EQ(written.size(), shown.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      mismatches += written[i] != reference_argb(shown[i], bits);
+    EXPECT_EQ(mismatches, 0) << bits;
+
+    ASSERT_EQ(dd1_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    EXPECT_TRUE(headless::read_screen(headless::ScreenPart::front_buffer).pixels.empty());
+    EXPECT_FALSE(
+        headless::write_screen_png(dir.file("none.png"), headless::ScreenPart::front_buffer));
+    for (auto* s : held_) s->Release();
+    held_.clear();
+  }
+}
+
+TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  DirectDrawSurface7* primary = make(primary_desc());
+  DirectDrawSurface7* dot = make(offscreen(1, 1));
+  fill(dot, [](int, int) { return 0xABCDEFu; });
+  std::thread([&] {
+    RECT to = rect(5, 5, 6, 6);
+    EXPECT_EQ(primary->Blt(&to, dot, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  }).join();
+  EXPECT_TRUE(headless::read_screen(headless::ScreenPart::desktop).pixels.empty());
+  headless::present_pending_frames();
+  const ScreenCapture screen = headless::read_screen(headless::ScreenPart::desktop);
+  ASSERT_FALSE(screen.pixels.empty());
+  EXPECT_EQ(screen.at(5, 5), 0xABCDEFu);
+  EXPECT_EQ(headless::present_counts().off_main_thread, 0);
+}
+
+// The cursor thread blits into the primary under the display's lock while the
+// main thread presents: nothing reaches the screen off the main thread, and
+// neither waits for the other for good.
+TEST_F(DirectDrawScreenTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousandTimes) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  DirectDrawSurface7* primary = make(primary_desc());
+  DirectDrawSurface7* frame = make(offscreen(200, 150));
+  DirectDrawSurface7* cursor = make(offscreen(16, 16));
+  fill(frame, [](int x, int y) { return std::uint32_t(x * y); });
+  fill(cursor, [](int, int) { return 0xFFFFFFu; });
+  std::mutex display_lock;
+  std::atomic<bool> done{false};
+  std::atomic<int> cursor_blits{0};
+  std::thread cursor_thread([&] {
+    int i = 0;
+    while (!done) {
+      std::lock_guard<std::mutex> lock(display_lock);
+      RECT to = rect(i % 180, i % 130, i % 180 + 16, i % 130 + 16);
+      if (primary->Blt(&to, cursor, nullptr, DDBLT_WAIT, nullptr) == DD_OK) ++cursor_blits;
+      ++i;
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(display_lock);
+      RECT to = rect(0, 0, 200, 150);
+      ASSERT_EQ(primary->Blt(&to, frame, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    headless::present_pending_frames();
+  }
+  done = true;
+  cursor_thread.join();
+  headless::present_pending_frames();
+  EXPECT_GT(cursor_blits.load(), 0);
+  const headless::PresentCounts counts = headless::present_counts();
+  EXPECT_GE(counts.shown, 1000);
+  EXPECT_EQ(counts.off_main_thread, 0);
+}
+
+} // namespace
