@@ -16,7 +16,8 @@ const WindowDriver window_driver = {message_box};
 
 const DesktopDriver desktop_driver = {desktop_mode};
 
-const DisplayDriver display_driver = {true, client_rect, show_frame, set_full_screen, read_back};
+const DisplayDriver display_driver = {true, screen_client_area, screen_show, screen_set_full_screen,
+                                      screen_read_back};
 
 } // namespace
 

@@ -86,9 +86,9 @@ bool write_png(const std::string& path, const ddraw::ScreenCapture& c) {
 } // namespace
 
 // The window's client area on the desktop; unknown until windows exist.
-bool client_rect(window::Handle, int*, int*, int*, int*) { return false; }
+bool screen_client_area(window::Handle, int*, int*, int*, int*) { return false; }
 
-void show_frame(const ddraw::Frame& frame) {
+void screen_show(const ddraw::Frame& frame) {
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_counts.shown;
   if (!ddraw::on_main_thread()) ++g_counts.off_main_thread;
@@ -102,7 +102,7 @@ void show_frame(const ddraw::Frame& frame) {
   std::memcpy(s.bytes.data(), frame.bytes, size);
 }
 
-void set_full_screen(window::Handle, int width, int) {
+void screen_set_full_screen(window::Handle, int width, int) {
   // Leaving full screen takes the front buffer off the screen.
   if (width == 0) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -110,7 +110,7 @@ void set_full_screen(window::Handle, int width, int) {
   }
 }
 
-ddraw::ScreenCapture read_back(int part, window::Handle window) {
+ddraw::ScreenCapture screen_read_back(int part, window::Handle window) {
   std::lock_guard<std::mutex> lock(g_mutex);
   switch (ScreenPart(part)) {
     case ScreenPart::desktop:
@@ -119,7 +119,7 @@ ddraw::ScreenCapture read_back(int part, window::Handle window) {
       return capture(g_front, 0, 0, g_front.width, g_front.height);
     case ScreenPart::client_area: {
       int x = 0, y = 0, w = 0, h = 0;
-      if (!client_rect(window, &x, &y, &w, &h)) return {};
+      if (!screen_client_area(window, &x, &y, &w, &h)) return {};
       // Only the part that lies on the desktop.
       const int left = std::max(x, 0), top = std::max(y, 0);
       const int right = std::min(x + w, g_desktop.width),

@@ -13,9 +13,9 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
                 const std::vector<std::string>& labels);
 desktop::Mode desktop_mode();
 
-bool client_rect(window::Handle window, int* x, int* y, int* width, int* height);
-void show_frame(const ddraw::Frame& frame);
-void set_full_screen(window::Handle window, int width, int height);
-ddraw::ScreenCapture read_back(int part, window::Handle window);
+bool screen_client_area(window::Handle window, int* x, int* y, int* width, int* height);
+void screen_show(const ddraw::Frame& frame);
+void screen_set_full_screen(window::Handle window, int width, int height);
+ddraw::ScreenCapture screen_read_back(int part, window::Handle window);
 
 } // namespace platform::headless
