@@ -72,6 +72,15 @@ protected:
     return s;
   }
 
+  // A clipper set to the test window, which the primary keeps.
+  void clip_to_window(DirectDrawSurface7* primary) {
+    DirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd1_->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, test_window()), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    clipper->Release();
+  }
+
   // A picture no two neighbouring pixels share.
   static std::uint32_t picture(int x, int y, int bits) {
     const std::uint32_t v = std::uint32_t(x * 2654435761u ^ y * 40503u);
@@ -122,6 +131,86 @@ TEST_F(DirectDrawScreenTest, AWindowedFrameAppearsOnTheDesktopAndItsPngMatchesTh
     for (auto* s : held_) s->Release();
     held_.clear();
   }
+}
+
+// The windowed present: the draw surface blitted onto the primary at the
+// window's client origin, through a clipper set to the window.
+TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngMatches) {
+  TempDir dir;
+  for (int bits : {32, 16}) {
+    headless::reset_screen();
+    headless::set_desktop_mode(bits == 32 ? desktop::mode_xrgb8888(320, 240, 60)
+                                          : desktop::mode_rgb565(320, 240, 60));
+    headless::place_window(test_window(), 40, 30, 100, 80);
+    ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    DirectDrawSurface7* primary = make(primary_desc());
+    clip_to_window(primary);
+    DirectDrawSurface7* draw = make(offscreen(100, 80));
+    fill(draw, [&](int x, int y) { return picture(x, y, bits); });
+    RECT to = rect(40, 30, 140, 110);
+    ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+
+    const ScreenCapture client =
+        headless::read_screen(headless::ScreenPart::client_area, test_window());
+    ASSERT_EQ(client.width, 100) << bits;
+    ASSERT_EQ(client.height, 80);
+    int w = 0;
+    const std::vector<std::uint32_t> drawn = read_pixels(draw, &w);
+    EXPECT_EQ(client.pixels, drawn) << bits;
+    const ScreenCapture desktop = headless::read_screen(headless::ScreenPart::desktop);
+    EXPECT_EQ(desktop.at(40, 30), drawn[0]);
+    EXPECT_EQ(desktop.at(39, 30), 0u);
+    EXPECT_EQ(desktop.at(140, 109), 0u);
+
+    const std::string png = dir.file("client" + std::to_string(bits) + ".png");
+    ASSERT_TRUE(headless::write_screen_png(png, headless::ScreenPart::client_area, test_window()));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> written = read_png(png, &width, &height);
+    ASSERT_EQ(width, 100);
+    ASSERT_EQ(height, 80);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      mismatches += written[i] != reference_argb(drawn[i], bits);
+    EXPECT_EQ(mismatches, 0) << bits;
+
+    for (auto* s : held_) s->Release();
+    held_.clear();
+  }
+}
+
+// A window hanging off the desktop: only its part on the desktop changes,
+// and a clipped blit never reaches outside the client area.
+TEST_F(DirectDrawScreenTest, TheClipperCutsBlitsToTheClientAreaOnTheDesktop) {
+  headless::set_desktop_mode(desktop::mode_xrgb8888(320, 240, 60));
+  headless::place_window(test_window(), -20, 200, 100, 80);
+  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  DirectDrawSurface7* primary = make(primary_desc());
+  DirectDrawSurface7* draw = make(offscreen(100, 80));
+  fill(draw, [&](int x, int y) { return picture(x, y, 32); });
+  RECT to = rect(-20, 200, 80, 280);
+  // Without a clipper the overhang is a bad rectangle.
+  EXPECT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+  clip_to_window(primary);
+  ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+
+  const ScreenCapture client =
+      headless::read_screen(headless::ScreenPart::client_area, test_window());
+  ASSERT_EQ(client.width, 80);
+  ASSERT_EQ(client.height, 40);
+  int mismatches = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) mismatches += client.at(x, y) != picture(20 + x, y, 32);
+  EXPECT_EQ(mismatches, 0);
+
+  // A whole-desktop blit through the clipper changes the client area only.
+  DirectDrawSurface7* white = make(offscreen(320, 240));
+  fill(white, [](int, int) { return 0xFFFFFFu; });
+  ASSERT_EQ(primary->Blt(nullptr, white, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  const ScreenCapture desktop = headless::read_screen(headless::ScreenPart::desktop);
+  EXPECT_EQ(desktop.at(0, 200), 0xFFFFFFu);
+  EXPECT_EQ(desktop.at(79, 239), 0xFFFFFFu);
+  EXPECT_EQ(desktop.at(80, 239), 0u);
+  EXPECT_EQ(desktop.at(0, 199), 0u);
 }
 
 TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScreenEnds) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -26,7 +27,15 @@ struct Snapshot {
   ddraw::PixelLayout layout;
 };
 
+struct Place {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 std::mutex g_mutex;
+std::map<window::Handle, Place> g_places;
 Snapshot g_desktop;
 Snapshot g_front;
 PresentCounts g_counts;
@@ -83,10 +92,28 @@ bool write_png(const std::string& path, const ddraw::ScreenCapture& c) {
   return ok && closed;
 }
 
+// Under g_mutex.
+bool place_of(window::Handle window, int* x, int* y, int* width, int* height) {
+  auto it = g_places.find(window);
+  if (it == g_places.end()) return false;
+  *x = it->second.x;
+  *y = it->second.y;
+  *width = it->second.width;
+  *height = it->second.height;
+  return true;
+}
+
 } // namespace
 
-// The window's client area on the desktop; unknown until windows exist.
-bool screen_client_area(window::Handle, int*, int*, int*, int*) { return false; }
+bool screen_client_area(window::Handle window, int* x, int* y, int* width, int* height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return place_of(window, x, y, width, height);
+}
+
+void place_window(window::Handle window, int x, int y, int width, int height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_places[window] = Place{x, y, width, height};
+}
 
 void screen_show(const ddraw::Frame& frame) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -119,7 +146,7 @@ ddraw::ScreenCapture screen_read_back(int part, window::Handle window) {
       return capture(g_front, 0, 0, g_front.width, g_front.height);
     case ScreenPart::client_area: {
       int x = 0, y = 0, w = 0, h = 0;
-      if (!screen_client_area(window, &x, &y, &w, &h)) return {};
+      if (!place_of(window, &x, &y, &w, &h)) return {};
       // Only the part that lies on the desktop.
       const int left = std::max(x, 0), top = std::max(y, 0);
       const int right = std::min(x + w, g_desktop.width),
@@ -150,6 +177,7 @@ void reset_screen() {
   g_desktop = Snapshot{};
   g_front = Snapshot{};
   g_counts = PresentCounts{};
+  g_places.clear();
 }
 
 } // namespace platform::headless

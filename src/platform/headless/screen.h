@@ -21,6 +21,11 @@ ddraw::ScreenCapture read_screen(ScreenPart part, window::Handle window = nullpt
 // does); false when there is nothing to write or the file cannot be written.
 bool write_screen_png(const std::string& path, ScreenPart part, window::Handle window = nullptr);
 
+// Where a window's client area lies on the desktop; it may hang off the
+// desktop. A clipper set to the window cuts blits onto the primary to it, and
+// the client-area part reads it. Windows not placed have no known client area.
+void place_window(window::Handle window, int x, int y, int width, int height);
+
 // Shows what other threads presented, as the main thread's pump does.
 void present_pending_frames();
 
@@ -29,7 +34,7 @@ struct PresentCounts {
   int off_main_thread = 0; // of which not on the main thread (never, by design)
 };
 PresentCounts present_counts();
-// Forgets what the headless screen shows and the counts.
+// Forgets what the headless screen shows, the counts and the windows placed.
 void reset_screen();
 
 } // namespace platform::headless
