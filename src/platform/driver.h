@@ -39,15 +39,20 @@ struct DesktopDriver {
   desktop::Mode (*current_mode)();
 };
 
-// Where DirectDraw's primary surface is seen. Calls that take a frame or
-// change the screen run on the main thread only.
+// Where DirectDraw's primary surface is seen. All but client_rect run on the
+// main thread only.
 struct DisplayDriver {
   // A windowed primary is the whole desktop (headless), or else the window's
   // client area.
   bool primary_is_desktop;
-  // The window's client area on a windowed primary; false when unknown.
+  // The window's client area on a windowed primary; false when unknown (or,
+  // with a real display, when asked off the main thread).
   bool (*client_rect)(window::Handle window, int* x, int* y, int* width, int* height);
+  // Takes the frame's pixels, under the lock other threads draw under.
   void (*show)(const ddraw::Frame& frame);
+  // Puts the frame taken last on the screen, outside that lock (it may wait
+  // for the vertical blank); null when showing is enough.
+  void (*present)(window::Handle window, bool wait_vblank);
   // Full screen at width x height, or windowed again when width is 0.
   void (*set_full_screen)(window::Handle window, int width, int height);
   // What the screen shows (part as in platform/headless/screen.h).

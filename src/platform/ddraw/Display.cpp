@@ -96,9 +96,10 @@ std::shared_ptr<Storage> Display::windowed_primary(HWND window, HRESULT* error) 
 
 Box Display::client_area(HWND window, const Storage& primary) const {
   const Box whole{0, 0, primary.width, primary.height};
+  // A primary that is the client area is clipped by its own size.
+  if (!driver().primary_is_desktop) return whole;
   int x = 0, y = 0, w = 0, h = 0;
   if (!window || !driver().client_rect(window, &x, &y, &w, &h)) return whole;
-  if (!driver().primary_is_desktop) return whole;
   return Box{x, y, x + w, y + h}.intersect(whole);
 }
 
@@ -121,28 +122,37 @@ void Display::presented(const std::shared_ptr<Storage>& storage, HWND window, bo
 
 void Display::flush() {
   if (!on_main_thread()) return;
-  Guard g(device_mutex());
-  if (mode_change_pending_) {
-    mode_change_pending_ = false;
-    if (mode_owner_)
-      driver().set_full_screen(mode_window_, mode_width_, mode_height_);
-    else
-      driver().set_full_screen(mode_window_, 0, 0);
+  bool shown = false;
+  HWND window = nullptr;
+  bool wait_vblank = false;
+  {
+    Guard g(device_mutex());
+    if (mode_change_pending_) {
+      mode_change_pending_ = false;
+      if (mode_owner_)
+        driver().set_full_screen(mode_window_, mode_width_, mode_height_);
+      else
+        driver().set_full_screen(mode_window_, 0, 0);
+    }
+    if (dirty_ && visible_) {
+      Frame f;
+      f.bytes = visible_->bytes.get();
+      f.pitch = visible_->pitch;
+      f.width = visible_->width;
+      f.height = visible_->height;
+      const Format& fmt = visible_->format;
+      f.layout = PixelLayout{fmt.bits, fmt.red, fmt.green, fmt.blue};
+      f.window = window = visible_window_;
+      f.full_screen = visible_full_screen_;
+      f.wait_vblank = wait_vblank = wait_vblank_;
+      dirty_ = false;
+      wait_vblank_ = false;
+      driver().show(f);
+      shown = true;
+    }
   }
-  if (!dirty_ || !visible_) return;
-  Frame f;
-  f.bytes = visible_->bytes.get();
-  f.pitch = visible_->pitch;
-  f.width = visible_->width;
-  f.height = visible_->height;
-  const Format& fmt = visible_->format;
-  f.layout = PixelLayout{fmt.bits, fmt.red, fmt.green, fmt.blue};
-  f.window = visible_window_;
-  f.full_screen = visible_full_screen_;
-  f.wait_vblank = wait_vblank_;
-  dirty_ = false;
-  wait_vblank_ = false;
-  driver().show(f);
+  // Waiting for the vertical blank holds up no other thread's blits.
+  if (shown && driver().present) driver().present(window, wait_vblank);
 }
 
 } // namespace platform::ddraw

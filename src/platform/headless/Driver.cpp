@@ -16,8 +16,8 @@ const WindowDriver window_driver = {message_box};
 
 const DesktopDriver desktop_driver = {desktop_mode};
 
-const DisplayDriver display_driver = {true, screen_client_area, screen_show, screen_set_full_screen,
-                                      screen_read_back};
+const DisplayDriver display_driver = {true,    screen_client_area,     screen_show,
+                                      nullptr, screen_set_full_screen, screen_read_back};
 
 } // namespace
 
