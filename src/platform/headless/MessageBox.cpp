@@ -49,7 +49,7 @@ std::string button_list(const std::vector<int>& buttons) {
 
 } // namespace
 
-int message_box(window::Handle, const char* text, const char* caption, unsigned type) {
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type) {
   State& s = state();
   MessageBoxRecord record;
   std::function<void(const MessageBoxRecord&)> hook;
@@ -57,6 +57,7 @@ int message_box(window::Handle, const char* text, const char* caption, unsigned 
     std::lock_guard<std::mutex> lock(s.mutex);
     hook = s.hook;
   }
+  record.owner = owner;
   record.caption = caption ? caption : "";
   record.text = text ? text : "";
   record.type = type;

@@ -10,13 +10,34 @@ namespace {
 
 const TimeDriver time_driver = {posix::monotonic_ns, posix::sleep_ms};
 
-const WindowDriver window_driver = {message_box};
+const WindowDriver window_driver = {
+    message_box,   false,        poll_input,      wait_input,   show_window,
+    forget_window, raise_window, capture_pointer, warp_pointer, forget_icon,
+};
 
-const DesktopDriver desktop_driver = {desktop_mode};
+const DesktopDriver desktop_driver = {desktop_mode, work_area};
+
+const CursorDriver cursor_driver = {show_cursor, forget_cursor};
+
+const ClipboardDriver clipboard_driver = {clipboard_text, set_clipboard_text};
+
+const PromptDriver prompt_driver = {choose_item, edit_text};
+
+const SystemDriver system_driver = {screen_saver_timeout_s, screen_saver_active,
+                                    screen_saver_running, set_screen_saver_running,
+                                    allow_system_screen_saver};
 
 } // namespace
 
-const Driver driver = {"sdl",           &time_driver,      &window_driver,
-                       &desktop_driver, &sdl_audio_output, false};
+const Driver driver = {"sdl",
+                       &time_driver,
+                       &window_driver,
+                       &desktop_driver,
+                       &cursor_driver,
+                       &clipboard_driver,
+                       &prompt_driver,
+                       &system_driver,
+                       &sdl_audio_output,
+                       false};
 
 } // namespace platform::sdl
