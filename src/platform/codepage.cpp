@@ -29,7 +29,42 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+std::uint32_t code_point(unsigned char c) {
+  if (c < 0x80) return c;
+  if (c < 0xC0) return high_half[c - 0x80];
+  return 0x0410 + (c - 0xC0);
+}
+
+// Capitals and their small letters, by code point: Latin, the basic Cyrillic
+// range, the Cyrillic letters above and below it, and the Ukrainian G.
+std::uint32_t small_letter(std::uint32_t cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+  if (cp >= 0x0410 && cp <= 0x042F) return cp + 0x20;
+  if (cp >= 0x0400 && cp <= 0x040F) return cp + 0x50;
+  if (cp == 0x0490) return 0x0491;
+  return cp;
+}
+
+struct LowerTable {
+  unsigned char to[256];
+  LowerTable() {
+    for (int c = 0; c < 256; ++c) {
+      to[c] = static_cast<unsigned char>(c);
+      const std::uint32_t want = small_letter(code_point(static_cast<unsigned char>(c)));
+      if (want == code_point(static_cast<unsigned char>(c))) continue;
+      for (int d = 0; d < 256; ++d) {
+        if (code_point(static_cast<unsigned char>(d)) == want) to[c] = static_cast<unsigned char>(d);
+      }
+    }
+  }
+};
+
 } // namespace
+
+unsigned char to_lower(unsigned char c) {
+  static const LowerTable table;
+  return table.to[c];
+}
 
 std::string cp1251_to_utf8(const std::string& text) {
   std::string out;
@@ -37,10 +72,8 @@ std::string cp1251_to_utf8(const std::string& text) {
   for (unsigned char c : text) {
     if (c < 0x80)
       out += char(c);
-    else if (c < 0xC0)
-      append_utf8(out, high_half[c - 0x80]);
     else
-      append_utf8(out, 0x0410 + (c - 0xC0));
+      append_utf8(out, code_point(c));
   }
   return out;
 }
