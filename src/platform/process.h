@@ -1,5 +1,6 @@
 #pragma once
 // The running process: its executable, folders, debugger and debug output.
+#include <functional>
 #include <string>
 
 namespace platform::process {
@@ -20,5 +21,10 @@ void debug_output(const std::string& text);
 
 // Breaks into an attached debugger; does nothing without one.
 void debug_break();
+
+// What the platform met and worked around (a damaged registry file set
+// aside, say) goes to this handler, which the base library installs to log
+// it; without one it goes to standard error. Null to remove.
+void set_warning_handler(std::function<void(const std::string&)> handler);
 
 } // namespace platform::process
