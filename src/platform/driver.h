@@ -34,6 +34,11 @@ struct DesktopDriver {
   desktop::Mode (*current_mode)();
 };
 
+struct ShellDriver {
+  // Opens an address already checked; ShellExecute's result.
+  std::intptr_t (*open_address)(const char* address);
+};
+
 struct Driver {
   const char* name;
   const TimeDriver* time;
@@ -42,6 +47,7 @@ struct Driver {
   const sound::AudioOutputDriver* audio;
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;
+  const ShellDriver* shell;
 };
 
 namespace headless {

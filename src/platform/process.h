@@ -1,5 +1,6 @@
 #pragma once
 // The running process: its executable, folders, debugger and debug output.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,5 +50,12 @@ int post_to_instances(unsigned message);
 // Messages that arrive before a handler is set wait for it (a few at most).
 // The handler must be safe to call from another thread. Null to remove.
 void set_instance_message_handler(void (*handler)(unsigned message));
+
+// Opens a web address (or a file) with the desktop's opener, started on its
+// own with the address as its one argument; verb "open" (or null). Answers a
+// value above 32 when it was started; else 2 (no address), 5 (refused: it
+// would read as an option), 8 (could not start) or 31 (nothing to open it
+// with, or another verb).
+std::intptr_t shell_execute(const char* verb, const char* address);
 
 } // namespace platform::process

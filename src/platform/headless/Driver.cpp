@@ -16,9 +16,12 @@ const WindowDriver window_driver = {message_box};
 
 const DesktopDriver desktop_driver = {desktop_mode};
 
+const ShellDriver shell_driver = {open_address};
+
 } // namespace
 
 const Driver driver = {"headless",      &time_driver,         &window_driver,
-                       &desktop_driver, &memory_audio_output, true};
+                       &desktop_driver, &memory_audio_output, true,
+                       &shell_driver};
 
 } // namespace platform::headless
