@@ -4,6 +4,7 @@
 #include "platform/file_version.h"
 #include "platform/files.h"
 #include "platform/headless/modules_control.h"
+#include "platform/imagehlp.h"
 #include "platform/music.h"
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +26,18 @@ const ExportTable user32_table = {"user32.dll", nullptr, 0};
 
 const ExportTable& user32_exports() { return user32_table; }
 
+const ExportTable& imagehlp_exports() {
+  static const std::vector<Export> entries = [] {
+    std::size_t count = 0;
+    const imagehlp::EntryPoint* points = imagehlp::entry_points(&count);
+    std::vector<Export> out;
+    for (std::size_t i = 0; i < count; ++i) out.push_back({points[i].name, points[i].function});
+    return out;
+  }();
+  static const ExportTable table = {"IMAGEHLP.DLL", entries.data(), entries.size()};
+  return table;
+}
+
 // Every built-in module; a new one is one line here.
 const ExportTable& (*const k_modules[])() = {
     user32_exports,
@@ -31,6 +45,7 @@ const ExportTable& (*const k_modules[])() = {
     dsound::dsound_exports,
     music::bass_exports,
     music::fmod_exports,
+    imagehlp_exports,
 };
 
 std::string lower(const char* s) {

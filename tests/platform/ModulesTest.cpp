@@ -38,6 +38,7 @@ TEST_F(ModulesTest, BuiltInModulesLoadByNameWithoutCase) {
       {"DSOUND.DLL", "DirectSoundCreate", true},
       {"bass.dll", "BASS_Init", true},
       {"fmod.dll", "_FSOUND_Init@12", true},
+      {"imagehlp.dll", "StackWalk", true},
       {"PASSWORD.CPL", nullptr, false},
       {"version", nullptr, false},
       {"", nullptr, false},
