@@ -88,7 +88,36 @@ bool next_utf8(const std::string& s, std::size_t& i, std::uint32_t& cp) {
   return true;
 }
 
+// Capitals and their small letters, by code point: Latin, the basic Cyrillic
+// range, the Cyrillic letters above and below it, and the Ukrainian G.
+std::uint32_t small_letter(std::uint32_t cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+  if (cp >= 0x0410 && cp <= 0x042F) return cp + 0x20;
+  if (cp >= 0x0400 && cp <= 0x040F) return cp + 0x50;
+  if (cp == 0x0490) return 0x0491;
+  return cp;
+}
+
+struct LowerTable {
+  unsigned char to[256];
+  LowerTable() {
+    for (int c = 0; c < 256; ++c) {
+      to[c] = static_cast<unsigned char>(c);
+      const std::uint32_t want = small_letter(code_point(static_cast<unsigned char>(c)));
+      if (want == code_point(static_cast<unsigned char>(c))) continue;
+      for (int d = 0; d < 256; ++d) {
+        if (code_point(static_cast<unsigned char>(d)) == want) to[c] = static_cast<unsigned char>(d);
+      }
+    }
+  }
+};
+
 } // namespace
+
+unsigned char to_lower(unsigned char c) {
+  static const LowerTable table;
+  return table.to[c];
+}
 
 std::u16string cp1251_to_utf16(const std::string& text) {
   std::u16string out;

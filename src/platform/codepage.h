@@ -15,4 +15,8 @@ std::string utf8_to_cp1251(const std::string& text, char replacement);
 // UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16_to_utf8(const std::u16string& text);
 
+// The small letter of a windows-1251 capital (Latin or Cyrillic); any other
+// byte as it is. Names that compare without case fold through it.
+unsigned char to_lower(unsigned char c);
+
 } // namespace platform::codepage

@@ -28,7 +28,9 @@ struct TimeDriver {
 
 // Called on the main thread only.
 struct WindowDriver {
-  int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type);
+  // labels: the text of each of the type's buttons, in order.
+  int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type,
+                     const std::vector<std::string>& labels);
   // Whether the pointer's frame is the desktop (else the client area of the
   // window last shown).
   bool pointer_frame_is_desktop;
@@ -81,6 +83,11 @@ struct DesktopDriver {
   window::Rect (*work_area)();
 };
 
+struct ShellDriver {
+  // Opens an address already checked; ShellExecute's result.
+  std::intptr_t (*open_address)(const char* address);
+};
+
 struct Driver {
   const char* name;
   const TimeDriver* time;
@@ -93,6 +100,7 @@ struct Driver {
   const sound::AudioOutputDriver* audio;
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;
+  const ShellDriver* shell;
 };
 
 namespace headless {

@@ -36,11 +36,15 @@ private:
   CriticalSection& cs_;
 };
 
+// Runs a platform thread's body with what each platform thread holds while it
+// runs: a signal stack, so its crashes are reported like the main thread's.
+void run_platform_thread(std::function<void()> body);
+
 // A joinable worker thread.
 class Thread {
 public:
   Thread() = default;
-  explicit Thread(std::function<void()> body) : thread_(std::move(body)) {}
+  explicit Thread(std::function<void()> body) : thread_(run_platform_thread, std::move(body)) {}
   ~Thread() { join(); }
   Thread(Thread&&) = default;
   Thread& operator=(Thread&& other) {

@@ -85,7 +85,16 @@ int button_from_text(const std::string& text) {
 }
 
 int message_box(Handle owner, const char* text, const char* caption, unsigned type) {
-  return current_driver().window->message_box(owner, text, caption, type);
+  return message_box(owner, text, caption, type, {});
+}
+
+int message_box(Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels) {
+  const std::vector<int> buttons = message_box_buttons(type);
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    shown.push_back(i < labels.size() && !labels[i].empty() ? labels[i] : button_label(buttons[i]));
+  return current_driver().window->message_box(owner, text, caption, type, shown);
 }
 
 bool take_quit_message(int* exit_code) {

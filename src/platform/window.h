@@ -272,6 +272,10 @@ int button_from_text(const std::string& text);
 // Shows a modal box (text and caption in windows-1251) and answers the pressed
 // button; 0 when no box could be shown.
 int message_box(Handle owner, const char* text, const char* caption, unsigned type);
+// The same box with texts of the caller's on its buttons, in the order the type
+// shows them; a missing or empty text keeps the usual one. Answers as above.
+int message_box(Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels);
 
 // The window a modal box belongs to: the active window (we make no pop-ups).
 // Null off the main thread and while there is none.

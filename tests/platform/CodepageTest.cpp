@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <map>
+
 namespace {
 
 TEST(Codepage, Cp1251BecomesUtf8) {
@@ -56,6 +58,22 @@ TEST(Codepage, EveryAssignedByteComesBackThroughUtf8AndUtf16) {
   }
   EXPECT_EQ(platform::codepage::utf16_to_utf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(platform::codepage::utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Codepage, CapitalsFoldToTheirSmallLettersAndNothingElseChanges) {
+  // Every capital of the code page with its small letter.
+  std::map<unsigned, unsigned> pairs = {
+      {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+      {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+      {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+  };
+  for (unsigned c = 'A'; c <= 'Z'; ++c) pairs[c] = c + 0x20;
+  for (unsigned c = 0xC0; c <= 0xDF; ++c) pairs[c] = c + 0x20;
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto it = pairs.find(c);
+    const unsigned want = it == pairs.end() ? c : it->second;
+    EXPECT_EQ(platform::codepage::to_lower(static_cast<unsigned char>(c)), want) << c;
+  }
 }
 
 } // namespace

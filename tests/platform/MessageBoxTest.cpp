@@ -84,6 +84,31 @@ TEST_F(MessageBoxTest, ScriptedAnswersAreTakenInOrderAndOnlyWhenTheBoxHasThatBut
   EXPECT_EQ(pw::message_box(nullptr, "d", "c", pw::mb_abortretryignore), pw::idabort);
 }
 
+TEST_F(MessageBoxTest, OwnButtonTextsReplaceTheUsualOnesInOrderAndAnswersStayTheIds) {
+  struct Case {
+    unsigned type;
+    std::vector<std::string> labels;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {pw::mb_ok, {"Close Now"}, {"Close Now"}},
+      {pw::mb_yesnocancel, {"Save", "", "Back"}, {"Save", "No", "Back"}},
+      {pw::mb_retrycancel, {"Again"}, {"Again", "Cancel"}},
+      {pw::mb_ok, {"One", "Two"}, {"One"}},
+      {pw::mb_okcancel, {}, {"OK", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    ph::clear_message_box_log();
+    ph::script_message_box_answers({pw::message_box_buttons(c.type).back()});
+    EXPECT_EQ(pw::message_box(nullptr, "text", "caption", c.type, c.labels),
+              pw::message_box_buttons(c.type).back());
+    const auto log = ph::message_box_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].labels, c.shown);
+    EXPECT_EQ(log[0].buttons, pw::message_box_buttons(c.type));
+  }
+}
+
 TEST(QuitMessage, IsTakenOnceWithItsExitCode) {
   int code = -1;
   EXPECT_FALSE(pw::take_quit_message(&code));

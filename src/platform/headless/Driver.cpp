@@ -44,10 +44,13 @@ const SystemDriver system_driver = {screen_saver_timeout_s, screen_saver_active,
                                     screen_saver_running, set_screen_saver_running,
                                     allow_system_screen_saver};
 
+const ShellDriver shell_driver = {open_address};
+
 } // namespace
 
 const Driver driver = {
     "headless",        &time_driver,   &window_driver, &desktop_driver,      &cursor_driver,
-    &clipboard_driver, &prompt_driver, &system_driver, &memory_audio_output, true};
+    &clipboard_driver, &prompt_driver, &system_driver, &memory_audio_output, true,
+    &shell_driver};
 
 } // namespace platform::headless

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 namespace platform::headless {
 
@@ -38,18 +39,24 @@ void read_environment_script(State& s) {
   while (std::getline(in, item, ',')) s.answers.push_back(window::button_from_text(item));
 }
 
-std::string button_list(const std::vector<int>& buttons) {
+std::string button_list(const std::vector<std::string>& labels) {
   std::string out;
-  for (int id : buttons) {
+  for (const std::string& label : labels) {
     if (!out.empty()) out += ", ";
-    out += window::button_label(id);
+    out += label;
   }
   return out;
 }
 
+const std::string& label_of(const MessageBoxRecord& record, int id) {
+  const auto at = std::find(record.buttons.begin(), record.buttons.end(), id);
+  return record.labels[std::size_t(at - record.buttons.begin())];
+}
+
 } // namespace
 
-int message_box(window::Handle owner, const char* text, const char* caption, unsigned type) {
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels) {
   State& s = state();
   MessageBoxRecord record;
   std::function<void(const MessageBoxRecord&)> hook;
@@ -62,6 +69,7 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   record.text = text ? text : "";
   record.type = type;
   record.buttons = window::message_box_buttons(type);
+  record.labels = labels;
   // Outside the lock: the hook may show boxes of its own.
   if (hook) hook(record);
 
@@ -76,7 +84,7 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   }
 
   std::fprintf(stderr, "[message box] \"%s\" [%s] -> %s\n%s\n", record.caption.c_str(),
-               button_list(record.buttons).c_str(), window::button_label(record.answer),
+               button_list(record.labels).c_str(), label_of(record, record.answer).c_str(),
                record.text.c_str());
   s.log.push_back(record);
   return record.answer;

@@ -16,6 +16,7 @@ struct MessageBoxRecord {
   std::string text;
   unsigned type = 0;
   std::vector<int> buttons;
+  std::vector<std::string> labels; // the texts shown on the buttons
   int answer = 0;
 };
 

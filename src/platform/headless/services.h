@@ -1,15 +1,17 @@
 #pragma once
 // What the headless backend puts in the service tables. Internal to it.
-#include <string>
-#include <vector>
-
 #include "platform/desktop.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace platform::headless {
 
-int message_box(window::Handle owner, const char* text, const char* caption, unsigned type);
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels);
 desktop::Mode desktop_mode();
 window::Rect work_area();
 
@@ -36,5 +38,7 @@ bool screen_saver_active();
 bool screen_saver_running(bool* running);
 void set_screen_saver_running(bool running);
 void allow_system_screen_saver(bool allow);
+
+std::intptr_t open_address(const char* address);
 
 } // namespace platform::headless

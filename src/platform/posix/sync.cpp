@@ -1,9 +1,16 @@
 #include "platform/sync.h"
 
+#include "platform/posix/SignalStack.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
+
+void run_platform_thread(std::function<void()> body) {
+  posix::ThreadSignalStack signal_stack;
+  body();
+}
 
 unsigned processor_count() {
   unsigned n = std::thread::hardware_concurrency();

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/sdl/windows.h"
 #include "platform/sound/Output.h"
+#include "platform/sync.h"
 
 #include <SDL.h>
 
@@ -51,7 +52,8 @@ bool open(sound::Mixer& mixer) {
   }
   mixer.fill();
   g_audio.stopping = false;
-  g_audio.feeder = std::thread([&mixer] {
+  // A platform thread, so a crash on it is reported like any other.
+  g_audio.feeder = std::thread(run_platform_thread, [&mixer] {
     while (!g_audio.stopping.load()) {
       mixer.fill();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

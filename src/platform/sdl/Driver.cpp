@@ -1,6 +1,7 @@
 // The SDL backend: a real window and the host's clock.
 #include "platform/driver.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/launcher.h"
 #include "platform/sdl/services.h"
 #include "platform/sound/Output.h"
 
@@ -27,6 +28,8 @@ const SystemDriver system_driver = {screen_saver_timeout_s, screen_saver_active,
                                     screen_saver_running, set_screen_saver_running,
                                     allow_system_screen_saver};
 
+const ShellDriver shell_driver = {posix::open_with_desktop};
+
 } // namespace
 
 const Driver driver = {"sdl",
@@ -38,6 +41,7 @@ const Driver driver = {"sdl",
                        &prompt_driver,
                        &system_driver,
                        &sdl_audio_output,
-                       false};
+                       false,
+                       &shell_driver};
 
 } // namespace platform::sdl

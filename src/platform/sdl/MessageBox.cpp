@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -36,17 +37,21 @@ int escape_button(const std::vector<int>& buttons) {
 
 } // namespace
 
-int message_box(window::Handle owner, const char* text, const char* caption, unsigned type) {
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels) {
   const std::vector<int> ids = window::message_box_buttons(type);
   const int default_id = window::message_box_default_button(type);
   const int escape_id = escape_button(ids);
 
+  std::vector<std::string> utf8_labels;
+  for (const std::string& label : labels) utf8_labels.push_back(codepage::cp1251_to_utf8(label));
   std::vector<SDL_MessageBoxButtonData> buttons;
-  for (int id : ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const int id = ids[i];
     Uint32 flags = 0;
     if (id == default_id) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     if (id == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back(SDL_MessageBoxButtonData{flags, id, window::button_label(id)});
+    buttons.push_back(SDL_MessageBoxButtonData{flags, id, utf8_labels[i].c_str()});
   }
 
   const std::string utf8_text = codepage::cp1251_to_utf8(text ? text : "");

@@ -7,9 +7,13 @@
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
+#include <string>
+#include <vector>
+
 namespace platform::sdl {
 
-int message_box(window::Handle owner, const char* text, const char* caption, unsigned type);
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
+                const std::vector<std::string>& labels);
 desktop::Mode desktop_mode();
 window::Rect work_area();
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+std::atomic<unsigned> g_heard{0};
+std::atomic<int> g_count{0};
+
+void hear(unsigned message) {
+  g_heard = message;
+  ++g_count;
+}
+
+bool wait_for_message(int count) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (g_count < count && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return g_count >= count;
+}
+
+// Each test keeps its locks in a runtime folder of its own.
+class InstanceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    g_heard = 0;
+    g_count = 0;
+  }
+  void TearDown() override {
+    process::set_instance_message_handler(nullptr);
+    if (old_runtime_.empty())
+      ::unsetenv("XDG_RUNTIME_DIR");
+    else
+      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+  }
+
+  std::string folder() const { return dir_.file("gorvath"); }
+
+  testsupport::TempDir dir_;
+  std::string old_runtime_;
+};
+
+TEST_F(InstanceTest, ASecondHandleGetsAlreadyExistsUntilTheFirstCloses) {
+  const process::MutexHandle first = process::create_mutex("GorvathMutex");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  const process::MutexHandle second = process::create_mutex("GorvathMutex");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  // Names are compared exactly.
+  const process::MutexHandle other = process::create_mutex("gorvathmutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(second));
+  EXPECT_TRUE(process::close_mutex(first));
+  const process::MutexHandle third = process::create_mutex("GorvathMutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(third));
+  EXPECT_TRUE(process::close_mutex(other));
+  EXPECT_FALSE(process::close_mutex(third));
+  // Without a name nobody else can see it.
+  const process::MutexHandle unnamed = process::create_mutex("");
+  ASSERT_NE(unnamed, nullptr);
+  process::create_mutex(nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(unnamed));
+}
+
+TEST_F(InstanceTest, NamesBecomeSafeFileNamesThatNeverCollide) {
+  const char* names[] = {"Gorvath Mutex", "Gorvath_20Mutex", "../../escape", "a/b\\c",
+                         "\xC8\xEC\xFF", "Name.With-Dots_"};
+  std::vector<process::MutexHandle> held;
+  for (const char* name : names) {
+    held.push_back(process::create_mutex(name));
+    ASSERT_NE(held.back(), nullptr) << name;
+    EXPECT_EQ(files::last_error(), files::error_success) << name;
+  }
+  const std::regex safe("[A-Za-z0-9._-]+\\.(lock|sock)");
+  int locks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::regex_match(name, safe)) << name;
+    locks += name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+  }
+  EXPECT_EQ(locks, int(std::size(names)));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("escape.lock")));
+  for (process::MutexHandle m : held) process::close_mutex(m);
+  EXPECT_EQ(process::create_mutex(std::string(201, 'n').c_str()), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_filename_too_long);
+}
+
+TEST_F(InstanceTest, TheFolderIsPrivateOrRefused) {
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::string saved_tmp = old_tmp ? old_tmp : "";
+  ::setenv("TMPDIR", dir_.path().c_str(), 1);
+  const std::string fallback = dir_.file("gorvath-" + std::to_string(::getuid()));
+
+  process::MutexHandle m = process::create_mutex("GorvathMutex");
+  ASSERT_NE(m, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(fallback + "/GorvathMutex.lock"));
+  process::close_mutex(m);
+
+  // Someone else could place a lock or a socket there: no instance lock.
+  ::chmod(fallback.c_str(), 0777);
+  EXPECT_EQ(process::create_mutex("GorvathMutex"), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_access_denied);
+  EXPECT_EQ(process::post_to_instances(0xC000), 0);
+
+  if (saved_tmp.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", saved_tmp.c_str(), 1);
+}
+
+TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
+  const process::MutexHandle m = process::create_mutex("GorvathMutex");
+  ASSERT_NE(m, nullptr);
+  // Heard before a handler is set, the message waits for it.
+  EXPECT_EQ(process::post_to_instances(0xC123), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(g_count, 0);
+  process::set_instance_message_handler(hear);
+  ASSERT_TRUE(wait_for_message(1));
+  EXPECT_EQ(g_heard, 0xC123u);
+
+  // A peer may not slip in an ordinary message (WM_CLOSE), nor a short one.
+  for (const std::string& bytes : {std::string("\x10\0\0\0", 4), std::string("\x23\xC1", 2)}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder() + "/GorvathMutex.sock";
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+  }
+  EXPECT_EQ(process::post_to_instances(0x0010), 0);
+  EXPECT_EQ(files::last_error(), files::error_invalid_parameter);
+  EXPECT_EQ(process::post_to_instances(0xFFFF), 1);
+  ASSERT_TRUE(wait_for_message(2));
+  EXPECT_EQ(g_heard, 0xFFFFu);
+  EXPECT_EQ(g_count, 2);
+
+  // Once it is closed nobody listens.
+  process::close_mutex(m);
+  EXPECT_EQ(process::post_to_instances(0xC123), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder() + "/GorvathMutex.sock"));
+}
+
+#ifdef SERVICES_PROBE
+TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
+  const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", dir_.path()}};
+  testsupport::ChildProcess first(SERVICES_PROBE, {"instance", "GorvathMutex", "49443"}, env);
+  std::string line;
+  ASSERT_TRUE(first.read_line(&line));
+  ASSERT_EQ(line, "first");
+  // This process is another instance too.
+  const process::MutexHandle here = process::create_mutex("GorvathMutex");
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  process::close_mutex(here);
+
+  const auto second =
+      testsupport::run_child(SERVICES_PROBE, {"instance", "GorvathMutex", "49443"}, env);
+  EXPECT_EQ(second.output, "second 183 reached 1\n");
+  EXPECT_EQ(second.exit_code, 0);
+  ASSERT_TRUE(first.read_line(&line));
+  EXPECT_EQ(line, "heard 49443");
+  EXPECT_EQ(first.wait(), 0);
+
+  // Its lock went with it.
+  const process::MutexHandle after = process::create_mutex("GorvathMutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  process::close_mutex(after);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,148 @@
+// A program that fails on purpose, for the crash tests. Its filter prints what
+// it is given, one fact per line, then lets the process end:
+//   crash_probe <null|divide|overflow|abort|throw|thread-overflow|hang|fault-in-report|removed>
+#include "platform/crash.h"
+#include "platform/files.h"
+#include "platform/imagehlp.h"
+#include "platform/sync.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace pc = platform::crash;
+namespace ih = platform::imagehlp;
+
+namespace probe {
+
+int* volatile g_null = nullptr;
+volatile int g_zero = 0;
+const char* g_mode = "";
+
+// Each failing function is extern and never inlined, so it has a name of its
+// own in the stack.
+__attribute__((noinline)) void write_through_null() { *g_null = 42; }
+
+__attribute__((noinline)) int divide_by_zero(int n) { return n / g_zero; }
+
+__attribute__((noinline)) int overflow_stack(int depth) {
+  volatile char pad[256];
+  pad[0] = char(depth);
+  if (depth < 0) return 0;
+  return overflow_stack(depth + 1) + pad[0];
+}
+
+__attribute__((noinline)) void raise_error() { throw std::runtime_error("nobody catches this"); }
+
+// Called through a pointer the compiler cannot see through, and followed by a
+// store: a call it knows never returns may end the function (its return
+// address would point into the next function), and a last call may become a
+// jump (its caller would leave the stack).
+void (*volatile g_abort)() = std::abort;
+void (*volatile g_raise_error)() = raise_error;
+volatile int g_returned = 0;
+
+__attribute__((noinline)) void give_up() {
+  g_abort();
+  g_returned = 1;
+}
+
+__attribute__((noinline)) void throw_away() {
+  g_raise_error();
+  g_returned = 1;
+}
+
+void print(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n > 0 && ::write(1, line, std::size_t(n) < sizeof line ? std::size_t(n) : sizeof line - 1)) {
+  }
+}
+
+// The readable name of the function holding the address, or "?".
+void name_of(std::uint64_t address, char* out, std::size_t size) {
+  alignas(ih::Symbol) char buffer[sizeof(ih::Symbol) + 512];
+  auto* symbol = reinterpret_cast<ih::Symbol*>(buffer);
+  symbol->size_of_struct = sizeof(ih::Symbol);
+  symbol->max_name_length = 511;
+  std::uint64_t displacement = 0;
+  if (ih::sym_get_sym_from_addr(nullptr, address, &displacement, symbol))
+    ih::undecorate_symbol_name(symbol->name, out, std::uint32_t(size), 0x47F8);
+  else
+    std::snprintf(out, size, "?");
+}
+
+long filter(pc::ExceptionPointers* pointers) {
+  const pc::ExceptionRecord& r = *pointers->record;
+  print("code %08X\nsignal %d\nthread %X\npid %X\naddress %016llX\n", r.code, r.signal, r.thread_id,
+        unsigned(::getpid()), static_cast<unsigned long long>(r.address));
+  if (std::strcmp(g_mode, "fault-in-report") == 0) write_through_null();
+  if (std::strcmp(g_mode, "hang") == 0)
+    for (;;) ::pause();
+
+  char name[512];
+  name_of(r.address, name, sizeof name);
+  print("at %s\n", name);
+  char module[512];
+  std::uint32_t segment = 0;
+  std::uint64_t offset = 0;
+  if (pc::logical_address(r.address, module, sizeof module, &segment, &offset))
+    print("module %s segment %u\n", module, segment);
+
+  ih::sym_set_options(ih::symopt_deferred_loads);
+  ih::sym_initialize(nullptr, nullptr, 1);
+  ih::StackFrame frame;
+  frame.pc.offset = pointers->context->rip;
+  frame.stack.offset = pointers->context->rsp;
+  frame.frame.offset = pointers->context->rbp;
+  int frames = 0;
+  while (ih::stack_walk(ih::machine_i386, nullptr, nullptr, &frame, pointers->context, nullptr,
+                        ih::sym_function_table_access, ih::sym_get_module_base, nullptr)) {
+    if (frame.frame.offset == 0 || frame.pc.offset == 0) break;
+    name_of(frame.pc.offset, name, sizeof name);
+    print("frame %s\n", name);
+    ++frames;
+  }
+  print("frames %d error %u\n", frames, platform::files::last_error());
+  ih::sym_cleanup(nullptr);
+
+  char registers[1024];
+  pc::format_registers(*pointers->context, registers, sizeof registers);
+  print("%s", registers);
+  return pc::exception_continue_search;
+}
+
+} // namespace probe
+
+int main(int argc, char** argv) {
+  // The process is meant to die: no core file for it.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  if (argc < 2) return 2;
+  const std::string mode = argv[1];
+  probe::g_mode = argv[1];
+
+  pc::set_unhandled_exception_filter(probe::filter);
+  pc::set_error_mode(pc::sem_nogpfaulterrorbox);
+  if (mode == "hang") pc::set_report_time_limit(1);
+  if (mode == "removed") pc::set_unhandled_exception_filter(nullptr);
+
+  if (mode == "null" || mode == "hang" || mode == "removed") probe::write_through_null();
+  if (mode == "divide" || mode == "fault-in-report") return probe::divide_by_zero(7);
+  if (mode == "overflow") return probe::overflow_stack(0);
+  if (mode == "abort") probe::give_up();
+  if (mode == "throw") probe::throw_away();
+  if (mode == "thread-overflow") {
+    platform::Thread thread([] { probe::overflow_stack(0); });
+    thread.join();
+  }
+  return 3;
+}

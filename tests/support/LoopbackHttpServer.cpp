@@ -1,0 +1,208 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+std::uint16_t bound_port(int fd) {
+  sockaddr_in a{};
+  socklen_t size = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) < 0)
+    throw std::runtime_error("getsockname failed");
+  return ntohs(a.sin_port);
+}
+
+// The body length a request announces; 0 without the header.
+std::size_t content_length(const std::string& headers) {
+  const std::string key = "\r\nContent-Length:";
+  const std::size_t at = headers.find(key);
+  if (at == std::string::npos) return 0;
+  return std::size_t(std::strtoul(headers.c_str() + at + key.size(), nullptr, 10));
+}
+
+} // namespace
+
+struct LoopbackHttpServer::Impl {
+  int listener = -1;
+  int stop = -1; // eventfd, readable once the server stops
+  std::uint16_t port = 0;
+  mutable std::mutex mutex;
+  std::deque<Reply> replies;
+  std::vector<std::string> requests;
+  std::thread thread;
+
+  // Waits until fd is readable; false when the server stops first.
+  bool wait_readable(int fd) const {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (fds[1].revents) return false;
+      if (fds[0].revents) return true;
+    }
+  }
+
+  std::string read_request(int fd) const {
+    std::string data;
+    std::size_t wanted = std::string::npos;
+    char buffer[1024];
+    while (data.size() < wanted) {
+      if (!wait_readable(fd)) break;
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      data.append(buffer, std::size_t(got));
+      const std::size_t end = data.find("\r\n\r\n");
+      if (wanted == std::string::npos && end != std::string::npos)
+        wanted = end + 4 + content_length(data.substr(0, end + 2));
+    }
+    return data;
+  }
+
+  void send_reply(int fd, const Reply& reply) const {
+    const std::size_t piece = reply.piece ? reply.piece : reply.bytes.size();
+    for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
+      if (at > 0 && reply.pause_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.pause_ms));
+      const std::string part = reply.bytes.substr(at, piece);
+      if (::send(fd, part.data(), part.size(), MSG_NOSIGNAL) < 0) return;
+    }
+  }
+
+  void serve() {
+    for (;;) {
+      if (!wait_readable(listener)) return;
+      const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      const std::string request = read_request(fd);
+      bool have_reply = false;
+      Reply reply;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+        if (!replies.empty()) {
+          reply = replies.front();
+          replies.pop_front();
+          have_reply = true;
+        }
+      }
+      if (have_reply) {
+        send_reply(fd, reply);
+        if (!reply.close) {
+          char sink[256];
+          while (wait_readable(fd) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+          }
+        }
+      }
+      ::close(fd);
+    }
+  }
+};
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::with_length(const std::string& body,
+                                                                 int status,
+                                                                 const std::string& reason) {
+  Reply r;
+  r.bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+            "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n\r\n" + body;
+  r.close = false;
+  return r;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::chunked(
+    const std::vector<std::string>& chunks) {
+  Reply r;
+  r.bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (const std::string& chunk : chunks) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    r.bytes += size + chunk + "\r\n";
+  }
+  r.bytes += "0\r\n\r\n";
+  r.close = false;
+  return r;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::until_close(const std::string& body) {
+  Reply r;
+  r.bytes = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+  r.close = true;
+  return r;
+}
+
+LoopbackHttpServer::LoopbackHttpServer() : impl_(std::make_unique<Impl>()) {
+  impl_->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  impl_->stop = ::eventfd(0, EFD_CLOEXEC);
+  const sockaddr_in any_port = loopback(0);
+  if (impl_->listener < 0 || impl_->stop < 0 ||
+      ::bind(impl_->listener, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) < 0 ||
+      ::listen(impl_->listener, 64) < 0)
+    throw std::runtime_error("the loopback server cannot listen");
+  impl_->port = bound_port(impl_->listener);
+  impl_->thread = std::thread([this] { impl_->serve(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  const std::uint64_t one = 1;
+  if (::write(impl_->stop, &one, sizeof one) < 0) std::perror("stopping the loopback server");
+  impl_->thread.join();
+  ::close(impl_->listener);
+  ::close(impl_->stop);
+}
+
+void LoopbackHttpServer::script(std::vector<Reply> replies) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->replies.assign(replies.begin(), replies.end());
+}
+
+std::uint16_t LoopbackHttpServer::port() const { return impl_->port; }
+
+std::string LoopbackHttpServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + path;
+}
+
+std::vector<std::string> LoopbackHttpServer::requests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->requests;
+}
+
+std::uint16_t LoopbackHttpServer::closed_port() {
+  // Bound but never listening: connections to it are refused for as long as
+  // the socket lives, so keep it open for the process's lifetime.
+  static const int fd = [] {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in any_port = loopback(0);
+    if (s < 0 || ::bind(s, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) < 0)
+      throw std::runtime_error("no port to refuse");
+    return s;
+  }();
+  return bound_port(fd);
+}
+
+} // namespace testsupport
