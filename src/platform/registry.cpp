@@ -183,8 +183,8 @@ Status set_value(Key key, const char* name, std::uint32_t type, const void* data
   if (value_name.size() > max_value_name || size > max_value_size || (size && !data))
     return error_invalid_parameter;
   load(r);
-  const std::string bytes(static_cast<const char*>(data), size);
-  if (r.store.set_value(path, value_name, type, size ? bytes : std::string())) r.changed = true;
+  const std::string bytes = size ? std::string(static_cast<const char*>(data), size) : "";
+  if (r.store.set_value(path, value_name, type, bytes)) r.changed = true;
   return error_success;
 }
 
