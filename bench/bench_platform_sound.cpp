@@ -9,11 +9,13 @@
 #include "platform/dsound.h"
 #include "platform/headless/audio.h"
 #include "platform/music.h"
+#include "platform/process.h"
 #include "platform/sound/Decoder.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,10 @@ struct World {
     folder = ::mkdtemp(templ);
     ogg = folder + "/music.ogg";
     mp3 = folder + "/music.mp3";
-    const std::string tool = SOUND_FIXTURE_TOOL;
+    const std::string tool =
+        (std::filesystem::path(platform::process::executable_path()).parent_path() /
+         SOUND_FIXTURE_TOOL)
+            .string();
     const std::string seconds = " --seconds " + std::to_string(stream_seconds);
     if (std::system((tool + " ogg " + ogg + seconds).c_str()) != 0 ||
         std::system((tool + " mp3 " + mp3 + seconds).c_str()) != 0)

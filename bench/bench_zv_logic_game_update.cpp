@@ -113,6 +113,7 @@ public:
     const float roll_in = 300.0f + 25.0f * static_cast<float>(balls_ / way_count);
     for (int i = 0; i < way_count; ++i) b.add_way(main_way(100.0f + 200.0f * i, roll_in));
     b.set_contour(contour());
+    b.set_seed(1);
   }
 
 private:
@@ -123,7 +124,6 @@ private:
 std::unique_ptr<Game> make_game(int balls) {
   static Setup setup;
   std::unique_ptr<Game> game(new Game);
-  platform::crt::srand(1);
   Creator creator(balls);
   game->start(creator);
   for (int f = 0; f < 120; ++f) {

@@ -1,9 +1,12 @@
 # Project-wide build settings and the helpers every folder uses.
 
+# The compiler cache hits across checkouts: paths under the checkout are
+# hashed relative to it, and no absolute path reaches an object (below).
 find_program(GORVATH_CCACHE ccache)
 if(GORVATH_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${GORVATH_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${GORVATH_CCACHE})
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${GORVATH_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -11,30 +14,44 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
-# Failure locations name sources as "vorsk/File.cpp", not by absolute path.
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=)
+# Failure locations name sources as "vorsk/File.cpp". The compiler sees the
+# absolute path, or, through the cache, the path relative to the build folder
+# where Ninja runs every command; both are mapped.
+file(RELATIVE_PATH relative_src ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
+                    -fmacro-prefix-map=${relative_src}/=)
+# Debug information names the checkout ".", so objects do not depend on where
+# it lies (debuggers resolve sources from the checkout's root).
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
 if(GORVATH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# One build serves the unit tests and the fuzz targets: the libraries carry the
+# fuzzer's coverage hooks, only the fuzz executables link its driver.
 if(GORVATH_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "GORVATH_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Unoptimised fuzzing runs ten times fewer inputs.
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
 
 set(GORVATH_SRC ${PROJECT_SOURCE_DIR}/src)
 
-# gorvath_library(name DIRS dir... [DEPS lib...] [SOURCES file...])
+# gorvath_library(name DIRS dir... [DEPS lib...] [SOURCES file...] [EXCLUDE regex...])
 # One static library per subsystem, its sources taken from the given folders
-# (relative to src/), headers included from the src/ root.
+# (relative to src/), headers included from the src/ root. A folder that does
+# not exist, or a library without sources, stops the configure step.
 function(gorvath_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES;EXCLUDE" ${ARGN})
   set(sources ${ARG_SOURCES})
   foreach(dir ${ARG_DIRS})
+    if(NOT IS_DIRECTORY ${GORVATH_SRC}/${dir})
+      message(FATAL_ERROR "${name}: no folder src/${dir}")
+    endif()
     file(GLOB found CONFIGURE_DEPENDS ${GORVATH_SRC}/${dir}/*.cpp ${GORVATH_SRC}/${dir}/*.c)
     list(APPEND sources ${found})
   endforeach()
@@ -42,19 +59,48 @@ function(gorvath_library name)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   if(NOT sources)
-    message(STATUS "${name}: no sources yet, not built")
-    return()
+    message(FATAL_ERROR "${name}: no sources")
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${GORVATH_SRC})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  if(GORVATH_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY GORVATH_LIBRARIES ${name})
+endfunction()
+
+# gorvath_check_layers("lib lib..." ...)
+# The layers of the libraries, lowest first. Stops the configure step when a
+# library links one of its own layer or above, or has no layer.
+function(gorvath_check_layers)
+  set(rank 0)
+  foreach(layer ${ARGN})
+    separate_arguments(members UNIX_COMMAND "${layer}")
+    foreach(lib ${members})
+      set(rank_${lib} ${rank})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  get_property(libraries GLOBAL PROPERTY GORVATH_LIBRARIES)
+  foreach(lib ${libraries})
+    if(NOT DEFINED rank_${lib})
+      message(FATAL_ERROR "${lib} has no layer: place it in gorvath_check_layers")
+    endif()
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    foreach(dep ${deps})
+      if(DEFINED rank_${dep} AND NOT rank_${dep} LESS rank_${lib})
+        message(FATAL_ERROR "${lib} links ${dep}, which is not below it")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # gorvath_tests(name GLOBS pattern... LIBS lib...)
-# One test executable per subsystem, its sources matched by glob patterns
-# relative to tests/; every test runs with the headless platform.
+# One test executable per subsystem folder, its sources matched by glob
+# patterns relative to tests/; every test runs with the headless platform.
 function(gorvath_tests name)
   cmake_parse_arguments(ARG "" "" "GLOBS;LIBS" ${ARGN})
   set(sources)
@@ -63,13 +109,35 @@ function(gorvath_tests name)
     list(APPEND sources ${found})
   endforeach()
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${name}: no test sources")
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${GORVATH_SRC} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gorvath_test_main)
+  # typeid(*pointer) on a smart pointer is meant to look at the object.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GORVATH_PLATFORM=headless;GORVATH_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                TIMEOUT 300)
+endfunction()
+
+# gorvath_link_named(target prefix)
+# Links <prefix>_<library>[_<what>] with the library its name gives (the
+# longest library name that fits); a name that gives none stops the configure
+# step.
+function(gorvath_link_named target prefix)
+  get_property(libraries GLOBAL PROPERTY GORVATH_LIBRARIES)
+  set(chosen "")
+  foreach(lib ${libraries})
+    string(LENGTH "${lib}" length)
+    string(LENGTH "${chosen}" chosen_length)
+    if(target MATCHES "^${prefix}_${lib}(_|$)" AND length GREATER chosen_length)
+      set(chosen ${lib})
+    endif()
+  endforeach()
+  if(NOT chosen)
+    message(FATAL_ERROR "${target}: its name starts with no library (${prefix}_<library>_<what>)")
+  endif()
+  target_link_libraries(${target} PRIVATE ${chosen})
 endfunction()

@@ -12,6 +12,7 @@
 #include "logic/LogicClasses.h"
 #include "logic/WaySettings.h"
 #include "vorsk/Exception.h"
+#include "vorsk/Log.h"
 #include "vorsk/SkinLookup.h"
 #include "vorsk/Stream.h"
 #include "vorsk/app/ConfigStore.h"
@@ -69,6 +70,14 @@ bool load(Game& game, const std::string& bytes) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every damaged input is reported on the log before it fails the stream;
+  // millions of log lines would only fill the disk and slow the run down.
+  vorsk::load_log_settings();
+  ++vorsk::log_settings("!").suspend;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Setup setup;

@@ -10,6 +10,7 @@
 #include "logic/Way.h"
 #include "logic/WayFile.h"
 #include "vorsk/Exception.h"
+#include "vorsk/Log.h"
 #include "vorsk/Stream.h"
 
 namespace {
@@ -59,6 +60,14 @@ void read_all(const std::string& bytes, bool header, Read read) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every damaged input is reported on the log before it fails the stream;
+  // millions of log lines would only fill the disk and slow the run down.
+  vorsk::load_log_settings();
+  ++vorsk::log_settings("!").suspend;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -9,6 +9,7 @@
 #include "logic/GameAction.h"
 #include "logic/GorvathRegion.h"
 #include "logic/PowerBalls.h"
+#include "logic/SavedFields.h"
 #include "logic/Sequence.h"
 #include "logic/Tunables.h"
 #include "logic/Way.h"
@@ -17,37 +18,29 @@
 namespace vorsk::zv::logic {
 namespace {
 
-constexpr std::uint8_t version = 4;
+constexpr std::uint8_t body_version = 5;
 
 float dot(BallFree::Point a, BallFree::Point b) { return a.x * b.x + a.y * b.y; }
 
-void write_point(io::OStream& out, BallFree::Point p) {
-  out.write_int32(p.x);
-  out.write_int32(p.y);
-}
-
-void read_point(io::IStream& in, BallFree::Point& p) {
-  io::read_int32(in, p.x);
-  io::read_int32(in, p.y);
-}
-
-template <class T>
-void write_weak_list(io::OStream& out, const std::vector<boost::weak_ptr<T>>& items) {
-  out.write_int32(static_cast<std::int32_t>(items.size()));
-  for (const boost::weak_ptr<T>& w : items) io::write_weak(out, w);
-}
-
-template <class T>
-void read_weak_list(io::IStream& in, std::vector<boost::weak_ptr<T>>& items) {
-  items.clear();
-  const std::int64_t count = io::read_length(in, true);
-  for (std::int64_t i = 0; i < count && in.good(); ++i) {
-    boost::weak_ptr<T> w;
-    io::read_weak(in, w);
-    items.push_back(w);
+// Candidate contacts: a count, then each overlap with its ball.
+void transfer(io::OStream& out, const std::multimap<float, boost::weak_ptr<Ball>>& candidates) {
+  out.write_int32(static_cast<std::int32_t>(candidates.size()));
+  for (const auto& c : candidates) {
+    out.write_int32(c.first);
+    io::write_weak(out, c.second);
   }
 }
 
+void transfer(io::IStream& in, std::multimap<float, boost::weak_ptr<Ball>>& candidates) {
+  candidates.clear();
+  for (std::int64_t n = io::read_length(in, true); n > 0 && in.good(); --n) {
+    float key = 0;
+    boost::weak_ptr<Ball> w;
+    io::read_int32(in, key);
+    io::read_weak(in, w);
+    if (in.good()) candidates.emplace(key, w);
+  }
+}
 
 // Scores a group the shot removed from chain s: the player's, one generation
 // further along the shot's chain reaction.
@@ -537,78 +530,50 @@ void BallFree::on_loaded(Game* game_) {
   }
 }
 
-void BallFree::save(io::OStream& out) const {
-  out.write_byte(version);
-  io::write_shared(out, ball);
-  speed.write(out);
-  write_point(out, direction);
-  out.write_byte(std::uint8_t(collides));
-  out.write_byte(std::uint8_t(inserting));
-  out.write_byte(std::uint8_t(riding));
-  out.write_int32(target.index);
-  out.write_int32(target.x);
-  out.write_int32(target.y);
-  write_weak_list(out, exclusions);
-  io::write_weak(out, placeholder);
-  write_point(out, placeholder_last);
-  io::write_weak(out, contact);
-  io::write_weak(out, previous_contact);
-  write_point(out, contact_last);
-  write_weak_list(out, contour_contacts);
-  io::write_weak(out, anchor);
-  write_point(out, anchor_last);
-  out.write_int32(static_cast<std::int32_t>(candidates.size()));
-  for (const auto& c : candidates) {
-    out.write_int32(c.first);
-    io::write_weak(out, c.second);
+template <class Stream, class Self>
+void BallFree::transfer_fields(Stream& s, Self& self, std::uint8_t version) {
+  transfer(s, self.ball);
+  transfer(s, self.speed);
+  transfer(s, self.direction);
+  transfer(s, self.collides);
+  transfer(s, self.inserting);
+  transfer(s, self.riding);
+  transfer(s, self.target);
+  transfer(s, self.exclusions);
+  transfer(s, self.placeholder);
+  transfer(s, self.placeholder_last);
+  transfer(s, self.contact);
+  transfer(s, self.previous_contact);
+  if (version > 2) transfer(s, self.contact_last);
+  transfer(s, self.contour_contacts);
+  transfer(s, self.anchor);
+  transfer(s, self.anchor_last);
+  transfer(s, self.candidates);
+  if (version > 0) transfer(s, self.generation);
+  if (version > 1) {
+    transfer(s, self.head_ref);
+    transfer(s, self.tail_ref);
   }
-  out.write_int32(generation);
-  io::write_weak(out, head_ref);
-  io::write_weak(out, tail_ref);
-  out.write_int32(roll_remaining);
+  if (version > 3) transfer(s, self.roll_remaining);
+  if (version > 4) transfer(s, self.arrival_due_);
 }
 
+void BallFree::save(io::OStream& out) const {
+  out.write_byte(body_version);
+  transfer_fields(out, *this, body_version);
+}
+
+// What an older body does not hold starts as a new shot's.
 void BallFree::load(io::IStream& in) {
   std::uint8_t v = 0;
   io::read_byte(in, v);
   game = nullptr;
-  io::read_shared(in, ball);
-  speed.read(in);
-  read_point(in, direction);
-  io::read_byte(in, collides);
-  io::read_byte(in, inserting);
-  io::read_byte(in, riding);
-  io::read_int32(in, target.index);
-  io::read_int32(in, target.x);
-  io::read_int32(in, target.y);
-  read_weak_list(in, exclusions);
-  io::read_weak(in, placeholder);
-  read_point(in, placeholder_last);
-  io::read_weak(in, contact);
-  io::read_weak(in, previous_contact);
-  if (v > 2) read_point(in, contact_last);
-  read_weak_list(in, contour_contacts);
-  io::read_weak(in, anchor);
-  read_point(in, anchor_last);
-  candidates.clear();
-  const std::int64_t count = io::read_length(in, true);
-  for (std::int64_t i = 0; i < count && in.good(); ++i) {
-    float key = 0;
-    boost::weak_ptr<Ball> w;
-    io::read_int32(in, key);
-    io::read_weak(in, w);
-    candidates.emplace(key, w);
-  }
   generation = 0;
-  if (v != 0) io::read_int32(in, generation);
   head_ref.reset();
   tail_ref.reset();
-  if (v >= 2) {
-    io::read_weak(in, head_ref);
-    io::read_weak(in, tail_ref);
-  }
   roll_remaining = 0;
-  if (v > 3) io::read_int32(in, roll_remaining);
+  arrival_due_ = false;
+  transfer_fields(in, *this, v);
 }
 
 } // namespace vorsk::zv::logic

@@ -51,6 +51,7 @@ public:
   // The placeholder was carried through a portal: the shot lands at its next
   // step, not in the middle of the chain's move.
   void arrive_soon() { arrival_due_ = true; }
+  bool arrival_due() const { return arrival_due_; }
   // The point is passed now or within this step.
   bool reached(Point point, float dt) const;
   // Along d0 unless a former neighbour (a circle of radius r) is in the way;
@@ -94,6 +95,10 @@ private:
   void become_contour_chain();
   // The chain now holds the ball; this object leaves the game.
   void let_go();
+  // The body's fields in stream order, as far as the version has them, for
+  // writing and reading alike.
+  template <class Stream, class Self>
+  static void transfer_fields(Stream& s, Self& self, std::uint8_t version);
 
   bool arrival_due_ = false;
   // A landed placeholder lives until the shot goes: it may have landed in

@@ -2,8 +2,7 @@
 // The store of real balls on the rim of the field that feeds the platform:
 // two short feed ways from the contour's ends to its middle, and the lift way
 // from below the field up to the same middle. The store's operations are the
-// game's (fill_storage, receive_lift_ball, update_storage ...); the geometry
-// is here.
+// game's (GameStorage.cpp); the geometry is here.
 #include <boost/shared_ptr.hpp>
 
 namespace vorsk::zv::logic {

@@ -15,7 +15,6 @@
 #include "logic/TimedBonusEffects.h"
 #include "logic/Tunables.h"
 #include "platform/crt.h"
-#include "vorsk/Log.h"
 #include "vorsk/SkinLookup.h"
 
 namespace vorsk::zv::logic {
@@ -92,11 +91,6 @@ std::string display_name(BonusKind kind) {
   return SkinLookup::instance().text(bonus_name_key(kind));
 }
 
-LogChannel& bonus_warning() {
-  static LogChannel channel("Logic.Bonuses", log_flag_warning);
-  return channel;
-}
-
 } // namespace
 
 std::string bonus_name_key(BonusKind kind) {
@@ -105,16 +99,9 @@ std::string bonus_name_key(BonusKind kind) {
   return std::string(bonus_names_section) + info->name_suffix;
 }
 
-BonusFall* GameBonuses::spawn_kind(BonusKind kind, Point position) {
+BonusFall* make_bonus(GameBonuses& manager, BonusKind kind, math::Point2<float> position) {
   const BonusKindInfo* info = kind_info(kind);
-  if (!info) return nullptr;
-  BonusFall* bonus = info->make(*this, position);
-  if (!bonus) {
-    bonus_warning().entry() << "A bonus of kind " << static_cast<int>(kind)
-                            << " has nothing to carry; none dropped" << std::endl;
-    return nullptr;
-  }
-  return drop(bonus);
+  return info ? info->make(manager, position) : nullptr;
 }
 
 // --- BonusFall -------------------------------------------------------------------

@@ -172,6 +172,11 @@ private:
   bool accelerated_ = false;
 };
 
+// A new bonus of the kind (1..15) at the position, made for the manager and
+// not yet announced; null for another kind and when the kind has nothing to
+// carry (no colour for a colour bomb, no unlit letter).
+BonusFall* make_bonus(GameBonuses& manager, BonusKind kind, math::Point2<float> position);
+
 // The skin key of a kind's display name ("menu/bonuses/slowing"); empty for
 // the kinds named by their points (jewel, coin, letter) and for a kind
 // outside 1..15.

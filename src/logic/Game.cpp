@@ -2,7 +2,6 @@
 #include "logic/Game_Impl_.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "logic/Ball.h"
@@ -39,11 +38,7 @@ LogChannel& game_warning() {
 GameCreator::~GameCreator() = default;
 
 
-Game::Game() : impl_(new Impl_(*this)) {
-  impl_->lives = tunables::game_num_lifes.value();
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  platform::crt::srand(static_cast<unsigned>(static_cast<std::uint64_t>(ticks) & 0xFFFFFFFFu));
-}
+Game::Game() : impl_(new Impl_(*this)) { impl_->lives = tunables::game_num_lifes.value(); }
 
 Game::~Game() {
   // Chains and shots call back into the game while they go: silence the
@@ -80,6 +75,7 @@ void Game::start(GameCreator& creator) {
   impl_->platform.reset(new Platform);
   GameBuilder builder(this);
   creator.create(builder);
+  platform::crt::srand(impl_->seed);
   if (builder.restored) return;
   impl_->running = true;
   impl_->next_spawn_time.assign(impl_->ways.size(), 0.0f);
@@ -123,7 +119,6 @@ void Game::clear() {
   remove_platform();
   m.shots.clear();
   m.removed_shots.clear();
-  m.clear_timed();
   bonuses().clear();
   m.rules = SubLevelRules();
   m.points = m.coins = 0;
@@ -151,7 +146,6 @@ void Game::restart() {
   m.removed_sequences.clear();
   m.shots.clear();
   m.removed_shots.clear();
-  m.clear_timed();
   bonuses().restart();
   m.time = 0;
   m.life_lost_time = infinity;
@@ -165,6 +159,8 @@ void Game::restart() {
   fill_storage();
   emit(make_game_action(GameActionType::restart));
 }
+
+void Game::set_seed(std::uint32_t seed) { impl_->seed = seed; }
 
 void Game::pause() { ++impl_->pause_count; }
 
@@ -207,15 +203,10 @@ const boost::shared_ptr<MedalsStats>& Game::medals_stats() const { return impl_-
 const SubLevelRules& Game::rules() const { return impl_->rules; }
 const SpeedRecord& Game::contour_speed() const { return impl_->contour_speed; }
 const boost::shared_ptr<Platform>& Game::platform() const { return impl_->platform; }
+GameBonuses& Game::bonuses() { return impl_->bonuses; }
+const GameBonuses& Game::bonuses() const { return impl_->bonuses; }
+LiftSystem& Game::lift_system() { return impl_->lift_system; }
 
-bool Game::is_slowing_active() const { return impl_->slowing || bonuses().is_slowing_active(); }
-bool Game::is_go_back_active() const { return impl_->go_back || bonuses().is_go_back_active(); }
-bool Game::is_stop_active() const { return impl_->stop || bonuses().is_stop_active(); }
-void Game::set_speed_effects(bool slowing, bool go_back, bool stop) {
-  impl_->slowing = slowing;
-  impl_->go_back = go_back;
-  impl_->stop = stop;
-}
 
 // --- Mission ----------------------------------------------------------------------
 

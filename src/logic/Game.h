@@ -94,7 +94,12 @@ public:
   Game& operator=(const Game&) = delete;
 
   // --- Lifecycle ----------------------------------------------------------
+  // Builds the sub-level through the creator, then seeds the generator with
+  // the game's seed before anything is drawn (also after a restore).
   void start(GameCreator& creator);
+  // The seed of the next start; it stays until set again. 1 until set: a game
+  // whose creator passes none plays the same every time.
+  void set_seed(std::uint32_t seed);
   void clear();
   void restart();
   void pause();
@@ -127,13 +132,6 @@ public:
   const SubLevelRules& rules() const;
   const SpeedRecord& contour_speed() const;
   const boost::shared_ptr<Platform>& platform() const;
-
-  // The timed speed effects the speed rules read; kept here until the bonus
-  // manager holds them.
-  bool is_slowing_active() const;
-  bool is_go_back_active() const;
-  bool is_stop_active() const;
-  void set_speed_effects(bool slowing, bool go_back, bool stop);
 
   // --- Mission ------------------------------------------------------------
   const boost::shared_ptr<Mission>& mission() const;
@@ -196,10 +194,12 @@ public:
   // behind the rear-most chain when that one is still near it.
   Sequence* spawn_sequence(Way* way, int count, int max_run, const ColorSource& colour_source);
 
-  // --- Bonuses, lift and ball storage -------------------------------------
+  // --- Bonuses and lift ---------------------------------------------------
   GameBonuses& bonuses();
   const GameBonuses& bonuses() const;
   LiftSystem& lift_system();
+
+  // --- Ball storage (GameStorage.cpp) -------------------------------------
   void fill_storage();
   // The chain on a main way whose front-most ball is nearest its finish.
   Sequence* leading_sequence() const;
@@ -249,11 +249,6 @@ private:
 
   struct Impl_;
   Impl_* impl_;
-
-  // Bonuses and lift system (BallStorage.cpp).
-  struct Storage_;
-  static boost::shared_ptr<Storage_> make_storage_(Game* game);
-  boost::shared_ptr<Storage_> storage_ = make_storage_(this);
 };
 
 } // namespace vorsk::zv::logic

@@ -1,12 +1,15 @@
 #include "logic/GameBonuses.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "logic/Ball.h"
 #include "logic/BallFree.h"
 #include "logic/BonusWord.h"
 #include "logic/Game.h"
+#include "logic/LevelCompleteEffect.h"
 #include "logic/Platform.h"
+#include "logic/SavedFields.h"
 #include "logic/Sequence.h"
 #include "logic/TimedBonusEffects.h"
 #include "logic/Tunables.h"
@@ -158,6 +161,18 @@ BonusFall* GameBonuses::spawn_jewel(Point position) {
 
 BonusFall* GameBonuses::spawn_coin(Point position) { return spawn_kind(BonusKind::coin, position); }
 
+BonusFall* GameBonuses::spawn_kind(BonusKind kind, Point position) {
+  const int k = static_cast<int>(kind);
+  if (k < 1 || k >= bonus_kind_count) return nullptr;
+  BonusFall* bonus = make_bonus(*this, kind, position);
+  if (!bonus) {
+    bonus_warning().entry() << "A bonus of kind " << k << " has nothing to carry; none dropped"
+                            << std::endl;
+    return nullptr;
+  }
+  return drop(bonus);
+}
+
 // --- Timed effects ----------------------------------------------------------------
 
 void GameBonuses::add_timed(const boost::shared_ptr<BonusBase>& effect) {
@@ -257,116 +272,177 @@ std::vector<char> GameBonuses::unlit_letters() const {
   return out;
 }
 
+// --- Level-complete effect --------------------------------------------------------
+
+// Kept from the start of the frame: the manager updates before the chains move.
+void GameBonuses::update_level_complete_effect() {
+  const std::vector<boost::shared_ptr<Way>>& ways = game_->ways();
+  if (effect_positions_.empty()) {
+    if (lead_positions_.empty()) lead_positions_.resize(ways.size());
+    for (std::size_t i = ways.size(); i-- > 0;) {
+      if (i >= lead_positions_.size()) continue;
+      const Sequence* front = game_->front_sequence_on(ways[i].get());
+      if (front && front->front_ball())
+        lead_positions_[i] = front->front_ball()->way_position();
+      else
+        lead_positions_[i] = ways[i]->roll_in_position();
+    }
+    return;
+  }
+
+  const float t = game_->time();
+  if (t >= next_explosion_time_) {
+    next_explosion_time_ = t + tunables::level_complete_effect_explosions_interval_time.value();
+    const float step = tunables::level_complete_effect_explosions_interval_path.value();
+    for (std::size_t i = ways.size(); i-- > 0;) {
+      if (i >= effect_positions_.size() || i >= lead_positions_.size()) continue;
+      const boost::shared_ptr<Way>& way = ways[i];
+      if (is_finished(way.get())) continue;
+      WayPosition& at = effect_positions_[i];
+      const WayPosition& lead = lead_positions_[i];
+      if (way->is_ahead(at, lead)) {
+        game_->emit(make_game_action<GameActionLevelCompleteEffect>(
+            GameActionType::level_complete_effect, way->layer_at(at.index), at.x, at.y, 0, 0));
+        float back = -step;
+        std::int32_t portal = -1;
+        way->move_along(at, back, portal);
+      } else {
+        finished_ways_.push_back(way);
+        const float left = way->distance_to_finish(lead);
+        const std::int32_t points =
+            level_complete_points(left, tunables::level_complete_effect_points_for_path.value());
+        if (!std::isfinite(left))
+          bonus_warning().entry() << "Way " << i << " has no finish; its path pays nothing"
+                                  << std::endl;
+        game_->add_points(points);
+        game_->emit(make_game_action<GameActionLevelCompleteEffect>(
+            GameActionType::level_complete_effect, way->layer_at(lead.index), lead.x, lead.y, 1,
+            points));
+      }
+    }
+  }
+  if (finished_ways_.size() >= ways.size() && effect_end_time_ == infinity)
+    effect_end_time_ = t + tunables::level_complete_effect_time_after_last_explosion.value();
+}
+
+bool GameBonuses::is_finished(const Way* way) const {
+  return std::any_of(finished_ways_.begin(), finished_ways_.end(),
+                     [way](const boost::weak_ptr<Way>& f) { return f.lock().get() == way; });
+}
+
+// Acts once; the game calls it in every frame of its completing phase.
+void GameBonuses::start_level_complete_effect() {
+  if (!effect_positions_.empty()) return;
+  const std::vector<boost::shared_ptr<Way>>& ways = game_->ways();
+  if (ways.empty()) {
+    // Nothing to walk: the effect is over at once rather than never.
+    if (effect_end_time_ == infinity) {
+      bonus_warning().entry() << "Level complete without main ways" << std::endl;
+      next_explosion_time_ = effect_end_time_ = game_->time();
+      game_->emit(make_game_action<GameActionLevelCompleteEffectStart>(
+          GameActionType::level_complete_effect_start, 0.0f));
+    }
+    return;
+  }
+  if (lead_positions_.size() != ways.size()) {
+    lead_positions_.resize(ways.size());
+    for (std::size_t i = 0; i < ways.size(); ++i) lead_positions_[i] = ways[i]->roll_in_position();
+  }
+  effect_positions_.resize(ways.size());
+  const float speed = tunables::level_complete_effect_explosions_interval_path.value() /
+                      tunables::level_complete_effect_explosions_interval_time.value();
+  float duration = 0;
+  for (std::size_t i = ways.size(); i-- > 0;) {
+    effect_positions_[i] = ways[i]->complete_effect_position();
+    const float d = ways[i]->distance_between(lead_positions_[i], effect_positions_[i]) / speed;
+    if (d > duration) duration = d;
+  }
+  next_explosion_time_ = game_->time();
+  game_->emit(make_game_action<GameActionLevelCompleteEffectStart>(
+      GameActionType::level_complete_effect_start, duration));
+}
+
+bool GameBonuses::is_level_complete_effect_over() const {
+  return game_->time() >= effect_end_time_;
+}
+
 // --- Save block -------------------------------------------------------------------
 
 namespace {
 
-void write_position(io::OStream& out, const WayPosition& p) {
-  out.write_int32(p.index);
-  out.write_int32(p.x);
-  out.write_int32(p.y);
-}
-
-void write_positions(io::OStream& out, const std::vector<WayPosition>& list) {
-  out.write_int32(static_cast<std::int32_t>(list.size()));
-  for (const WayPosition& p : list) write_position(out, p);
-}
-
-// Each entry reads bytes of its own, so a damaged count ends with the stream.
-void read_positions(io::IStream& in, std::vector<WayPosition>& list) {
-  list.clear();
-  for (std::int64_t n = io::read_length(in, true); n > 0 && in.good(); --n) {
-    WayPosition p;
-    io::read_int32(in, p.index);
-    io::read_int32(in, p.x);
-    io::read_int32(in, p.y);
-    if (in.good()) list.push_back(p);
-  }
-}
-
-template <class T, class Out>
-void read_handles(io::IStream& in, std::int64_t n, Out& out) {
-  for (; n > 0 && in.good(); --n) {
-    boost::shared_ptr<T> handle;
-    io::read_shared(in, handle);
-    if (in.good()) out.push_back(handle);
-  }
-}
-
-// A count as it stands; negative ones end the stream's use.
+// The weight table and the finished ways are counted as they stand: a
+// negative count reads as none.
 std::int64_t read_plain_count(io::IStream& in) {
   std::int32_t n = 0;
   io::read_int32(in, n);
   return n;
 }
 
-} // namespace
-
-void GameBonuses::save(io::OStream& out) const {
-  out.write_byte(std::uint8_t(0));
-  out.write_int32(static_cast<std::int32_t>(timed_.size()));
-  for (const boost::shared_ptr<BonusBase>& e : timed_) io::write_shared(out, e);
-  out.write_int32(static_cast<std::int32_t>(falling_.size()));
-  for (const boost::shared_ptr<BonusFall>& b : falling_) io::write_shared(out, b);
-  out.write_int32(static_cast<std::int32_t>(words_.size()));
-  for (const boost::shared_ptr<BonusWord>& w : words_) io::write_shared(out, w);
-  out.write_int32(chain_);
-  out.write_int32(combo_);
-  out.write_byte(std::uint8_t(shot_scored_ ? 1 : 0));
-  out.write_byte(std::uint8_t(0));
-  out.write_int32(static_cast<std::int32_t>(weights_.size()));
-  for (const auto& w : weights_) {
+void transfer(io::OStream& out, const GameBonuses::WeightTable& weights) {
+  out.write_int32(static_cast<std::int32_t>(weights.size()));
+  for (const auto& w : weights) {
     out.write_int32(w.first);
     out.write_int32(w.second);
   }
-  write_positions(out, lead_positions_);
-  write_positions(out, effect_positions_);
-  out.write_int32(next_explosion_time_);
-  out.write_int32(effect_end_time_);
-  out.write_int32(static_cast<std::int32_t>(finished_ways_.size()));
-  for (const boost::weak_ptr<Way>& w : finished_ways_) io::write_weak(out, w);
-  out.write_int32(static_cast<std::int32_t>(spawn_serial_));
 }
 
-void GameBonuses::load(io::IStream& in, Game* game) {
-  timed_.clear();
-  falling_.clear();
-  words_.clear();
-  weights_.clear();
-  lead_positions_.clear();
-  effect_positions_.clear();
-  finished_ways_.clear();
-  game_ = game;
-
-  std::uint8_t version = 0, scored = 0, spare = 0;
-  io::read_byte(in, version);
-  read_handles<BonusBase>(in, io::read_length(in, true), timed_);
-  read_handles<BonusFall>(in, io::read_length(in, true), falling_);
-  read_handles<BonusWord>(in, io::read_length(in, true), words_);
-  io::read_int32(in, chain_);
-  io::read_int32(in, combo_);
-  io::read_byte(in, scored);
-  shot_scored_ = scored != 0;
-  io::read_byte(in, spare);
+void transfer(io::IStream& in, GameBonuses::WeightTable& weights) {
+  weights.clear();
   for (std::int64_t n = read_plain_count(in); n > 0 && in.good(); --n) {
     float key = 0;
     std::int32_t kind = 0;
     io::read_int32(in, key);
     io::read_int32(in, kind);
-    if (in.good()) weights_[key] = kind;
+    if (in.good()) weights[key] = kind;
   }
-  read_positions(in, lead_positions_);
-  read_positions(in, effect_positions_);
-  io::read_int32(in, next_explosion_time_);
-  io::read_int32(in, effect_end_time_);
+}
+
+void transfer(io::OStream& out, const GameBonuses::FinishedWays& ways) {
+  out.write_int32(static_cast<std::int32_t>(ways.size()));
+  for (const boost::weak_ptr<Way>& w : ways) io::write_weak(out, w);
+}
+
+// A way listed twice counts once.
+void transfer(io::IStream& in, GameBonuses::FinishedWays& ways) {
+  ways.clear();
   for (std::int64_t n = read_plain_count(in); n > 0 && in.good(); --n) {
     boost::weak_ptr<Way> w;
     io::read_weak(in, w);
-    if (in.good() && !w.expired()) finished_ways_.insert(w);
+    const boost::shared_ptr<Way> way = w.lock();
+    if (in.good() && way &&
+        std::none_of(ways.begin(), ways.end(),
+                     [&](const boost::weak_ptr<Way>& f) { return f.lock() == way; }))
+      ways.push_back(w);
   }
-  std::int32_t serial = 0;
-  io::read_int32(in, serial);
-  spawn_serial_ = static_cast<unsigned>(serial);
+}
+
+} // namespace
+
+template <class Stream, class Self>
+void GameBonuses::transfer_fields(Stream& s, Self& self) {
+  std::uint8_t version = 0, spare = 0; // both written as 0, neither used
+  transfer(s, version);
+  transfer(s, self.timed_);
+  transfer(s, self.falling_);
+  transfer(s, self.words_);
+  transfer(s, self.chain_);
+  transfer(s, self.combo_);
+  transfer(s, self.shot_scored_);
+  transfer(s, spare);
+  transfer(s, self.weights_);
+  transfer(s, self.lead_positions_);
+  transfer(s, self.effect_positions_);
+  transfer(s, self.next_explosion_time_);
+  transfer(s, self.effect_end_time_);
+  transfer(s, self.finished_ways_);
+  transfer(s, self.spawn_serial_);
+}
+
+void GameBonuses::save(io::OStream& out) const { transfer_fields(out, *this); }
+
+void GameBonuses::load(io::IStream& in, Game* game) {
+  game_ = game;
+  transfer_fields(in, *this);
 
   // A damaged block must not leave the slots indexable out of range.
   timed_.resize(timed_slot_count);

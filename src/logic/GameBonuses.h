@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
-#include <boost/smart_ptr/owner_less.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "logic/FallingBonus.h"
@@ -50,7 +48,9 @@ public:
   using FallingList = std::list<boost::shared_ptr<BonusFall>>;
   using WordList = std::vector<boost::shared_ptr<BonusWord>>;
   using WeightTable = std::map<float, std::int32_t>;
-  using WayWeakSet = std::set<boost::weak_ptr<Way>, boost::owner_less<boost::weak_ptr<Way>>>;
+  // In the order the ways finished, so that a save of one game is always the
+  // same bytes.
+  using FinishedWays = std::vector<boost::weak_ptr<Way>>;
 
   // One word, worth a life, with the skin's text "menu/bonus_word".
   explicit GameBonuses(Game* game);
@@ -141,6 +141,10 @@ private:
   void update_falling(float dt);
   void chain_end_test();
   BonusFall* drop(BonusFall* bonus);
+  bool is_finished(const Way* way) const;
+  // The save block's fields in stream order, for writing and reading alike.
+  template <class Stream, class Self>
+  static void transfer_fields(Stream& s, Self& self);
 
   Game* game_;
   TimedSlots timed_;
@@ -154,7 +158,7 @@ private:
   std::vector<WayPosition> effect_positions_;
   float next_explosion_time_;
   float effect_end_time_;
-  WayWeakSet finished_ways_;
+  FinishedWays finished_ways_;
   unsigned spawn_serial_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // The one way level content enters a game: the play screen's creator gets a
 // builder bound to the game and pushes ways, rules, settings, the mission and
 // the callbacks into it.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
   void add_way(const boost::shared_ptr<Way>& way) { game->add_way(way); }
   void set_contour(const boost::shared_ptr<Way>& contour) { game->set_contour(contour); }
   void set_stats(const GameStats& stats) { game->set_stats(stats); }
+  // The seed of the game's random draws: the play screen passes the clock,
+  // a replay the seed it recorded.
+  void set_seed(std::uint32_t seed) { game->set_seed(seed); }
   int coins() const { return game->coins(); }
   int points() const { return game->points(); }
   float game_time() const { return game->time(); }

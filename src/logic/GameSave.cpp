@@ -3,6 +3,7 @@
 // itself. What the builder supplies (callbacks, rules, way settings, contour
 // speed, colours) is not saved and must be wired before loading.
 #include <algorithm>
+#include <unordered_set>
 
 #include "logic/Ball.h"
 #include "logic/BallFree.h"
@@ -14,6 +15,8 @@
 #include "logic/MedalsStats.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
+#include "logic/PowerBalls.h"
+#include "logic/SavedFields.h"
 #include "logic/Sequence.h"
 #include "logic/Way.h"
 #include "vorsk/Log.h"
@@ -30,24 +33,50 @@ LogChannel& save_warning() {
   return channel;
 }
 
-template <class T>
-void write_list(io::OStream& out, const T& items) {
-  out.write_int32(static_cast<std::int32_t>(items.size()));
-  for (const auto& item : items) io::write_shared(out, item);
+// The game's own fields from its running flag to the coin counter, in stream
+// order, for writing and for reading alike.
+template <class Stream, class Members>
+void transfer_fields(Stream& s, Members& m) {
+  transfer(s, m.running);
+  transfer(s, m.phase);
+  transfer(s, m.ways);
+  transfer(s, m.contour);
+  transfer(s, m.lift_way);
+  transfer(s, m.start_feed_way);
+  transfer(s, m.end_feed_way);
+  transfer(s, m.sequences);
+  transfer(s, m.platform);
+  transfer(s, m.shots);
+  transfer(s, m.time);
+  transfer(s, m.next_spawn_time);
+  transfer(s, m.life_lost_time);
+  transfer(s, m.life_lost_sent);
+  transfer(s, m.lives);
+  transfer(s, m.coins);
+  transfer(s, m.points);
+  transfer(s, m.bonus_counter);
+  transfer(s, m.coin_counter);
 }
 
-// Reads count handles; stops at the first failure so a damaged count cannot
-// run on past the end of the stream.
-template <class List>
-void read_list(io::IStream& in, List& items) {
-  items.clear();
-  std::int64_t count = io::read_length(in, true);
-  for (; count > 0 && in.good(); --count) {
-    typename List::value_type item;
-    io::read_shared(in, item);
-    if (!in.good()) break;
-    items.push_back(item);
+// Every ball in the one chain it names: a ball a chain lists names that chain
+// and no other chain lists it; a ball a shot or the platform holds names no
+// chain or one that lists it. A damaged save must not send a chain looking
+// for a ball it does not hold.
+bool balls_in_their_chains(const SequenceList& chains, const ShotList& shots,
+                           const Platform* platform) {
+  std::unordered_set<const Ball*> listed;
+  for (const boost::shared_ptr<Sequence>& s : chains) {
+    if (!s) continue;
+    for (const boost::shared_ptr<Ball>& b : s->balls())
+      if (b->sequence() != s.get() || !listed.insert(b.get()).second) return false;
   }
+  const auto placed = [&listed](const Ball* b) {
+    return !b || !b->sequence() || listed.count(b) != 0;
+  };
+  for (const boost::shared_ptr<BallFree>& shot : shots)
+    if (shot && (!placed(shot->ball.get()) || !placed(shot->placeholder.lock().get())))
+      return false;
+  return !platform || placed(platform->loaded().get());
 }
 
 // A save the game cannot run from is a damaged one.
@@ -61,31 +90,12 @@ void Game::save(io::OStream& out) const {
   const Impl_& m = *impl_;
   out.write_byte(game_save_version);
   out.write_int32(std::int32_t(0)); // a saved game always comes back unpaused
-  out.write_byte(std::uint8_t(m.running ? 1 : 0));
-  out.write_int32(m.phase);
-  write_list(out, m.ways);
-  io::write_shared(out, m.contour);
-  io::write_shared(out, m.lift_way);
-  io::write_shared(out, m.start_feed_way);
-  io::write_shared(out, m.end_feed_way);
-  write_list(out, m.sequences);
-  io::write_shared(out, m.platform);
-  write_list(out, m.shots);
-  out.write_int32(m.time);
-  io::write_vector(out, m.next_spawn_time);
-  out.write_int32(m.life_lost_time);
-  out.write_byte(std::uint8_t(m.life_lost_sent ? 1 : 0));
-  out.write_int32(m.lives);
-  out.write_int32(m.coins);
-  out.write_int32(m.points);
-  m.bonus_counter.save(out);
-  m.coin_counter.save(out);
-  bonuses().save(out);
+  transfer_fields(out, m);
+  m.bonuses.save(out);
   m.speed_control.save(out);
   io::write_shared(out, m.mission);
   m.medals_stats->save(out);
-  // Saving changes nothing; the lift system has no read-only accessor.
-  const_cast<Game*>(this)->lift_system().save(out);
+  m.lift_system.save(out);
 }
 
 // Like clear, but the builder's wiring stays and nothing new is announced:
@@ -103,7 +113,6 @@ void Game::tear_down_for_load() {
   forget_ways();
   m.next_spawn_time.clear();
   m.mission.reset();
-  m.slowing = m.go_back = m.stop = false;
   m.removed_sequences.clear();
   m.removed_shots.clear();
 }
@@ -121,25 +130,7 @@ void Game::load(io::IStream& in) {
   m.removed_shots.clear();
 
   io::read_int32(in, m.pause_count);
-  io::read_byte(in, m.running);
-  io::read_int32(in, m.phase);
-  read_list(in, m.ways);
-  io::read_shared(in, m.contour);
-  io::read_shared(in, m.lift_way);
-  io::read_shared(in, m.start_feed_way);
-  io::read_shared(in, m.end_feed_way);
-  read_list(in, m.sequences);
-  io::read_shared(in, m.platform);
-  read_list(in, m.shots);
-  io::read_int32(in, m.time);
-  io::read_vector(in, m.next_spawn_time);
-  io::read_int32(in, m.life_lost_time);
-  io::read_byte(in, m.life_lost_sent);
-  io::read_int32(in, m.lives);
-  io::read_int32(in, m.coins);
-  io::read_int32(in, m.points);
-  m.bonus_counter.load(in);
-  m.coin_counter.load(in);
+  transfer_fields(in, m);
 
   // Chains the frame could not run: a missing handle, an empty chain, or a
   // chain on a way the game does not hold.
@@ -160,6 +151,7 @@ void Game::load(io::IStream& in) {
   refuse(in, std::any_of(m.shots.begin(), m.shots.end(),
                          [](const boost::shared_ptr<BallFree>& b) { return !b; }));
   refuse(in, m.phase < playing || m.phase > completing);
+  refuse(in, !balls_in_their_chains(m.sequences, m.shots, m.platform.get()));
 
   bonuses().load(in, this);
   m.speed_control.load(in, *this);

@@ -73,16 +73,13 @@ void Game::run_spawner() {
   if (m.phase != playing) return;
 
   // Push-back effects end once no chain reaches into the field any more.
-  if (m.go_back || m.stop || bonuses().is_go_back_active() || bonuses().is_stop_active()) {
+  if (bonuses().is_go_back_active() || bonuses().is_stop_active()) {
     bool reaching = false;
     for (const boost::shared_ptr<Way>& w : m.ways) {
       const Sequence* front = front_sequence_on(w.get());
       if (front && w->is_ahead(front->front_ball()->way_position(), w->entry())) reaching = true;
     }
-    if (!reaching) {
-      m.go_back = m.stop = false;
-      bonuses().end_go_back_and_stop();
-    }
+    if (!reaching) bonuses().end_go_back_and_stop();
   }
 
   // A gorvath whose head has rolled back behind the roll-in position is home.
@@ -155,7 +152,6 @@ void Game::completion_roll_back() {
   Impl_& m = *impl_;
   if (!m.mission || m.mission->progress() != 100.0f || m.mission->is_finished()) return;
   m.phase = completing;
-  m.clear_timed();
   bonuses().clear_timed();
   bool any = false;
   const float behind = -tunables::game_length_for_delete_ball_when_roll_in_back.value();
@@ -192,7 +188,6 @@ void Game::roll_in() {
     }
     return;
   }
-  m.clear_timed();
   bonuses().clear_timed();
   bool any = false;
   for (SequenceList::iterator it = m.sequences.begin(); it != m.sequences.end(); ++it) {

@@ -8,6 +8,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "logic/Game.h"
+#include "logic/GameBonuses.h"
+#include "logic/LiftSystem.h"
 #include "logic/MedalsStats.h"
 #include "logic/RandomCounter.h"
 #include "logic/SpeedControl.h"
@@ -18,7 +20,7 @@
 namespace vorsk::zv::logic {
 
 struct Game::Impl_ {
-  explicit Impl_(Game& game) : speed_control(game) {}
+  explicit Impl_(Game& game) : bonuses(&game), speed_control(game), lift_system(&game) {}
 
   std::int32_t pause_count = 0;
   bool running = false;
@@ -37,8 +39,7 @@ struct Game::Impl_ {
   std::int32_t points = 0;
   RandomCounter bonus_counter;
   RandomCounter coin_counter;
-  // The speed effects of the timed bonuses.
-  bool slowing = false, go_back = false, stop = false;
+  GameBonuses bonuses;
   SpeedControl speed_control;
   boost::shared_ptr<Mission> mission;
   ObjCallback on_obj_added;
@@ -48,12 +49,13 @@ struct Game::Impl_ {
   AimPointCallback aim_point_provider;
   std::vector<boost::shared_ptr<Way>> ways;
   boost::shared_ptr<Way> contour, lift_way, start_feed_way, end_feed_way;
+  LiftSystem lift_system;
   boost::shared_ptr<MedalsStats> medals_stats{new MedalsStats};
   SubLevelRules rules;
   SpeedRecord contour_speed;
   std::vector<WaySettings> way_settings;
-
-  void clear_timed() { slowing = go_back = stop = false; }
+  // What start seeds the generator with.
+  std::uint32_t seed = 1;
 };
 
 } // namespace vorsk::zv::logic

@@ -42,9 +42,8 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// An unsigned 32-bit number read the way the C library's strtoul reads one on
-// a 32-bit system: blanks, a sign, digits; an overflow gives the largest
-// value, a minus sign negates modulo 2^32. No digits give 0.
+// An unsigned 32-bit number: blanks, a sign, digits. An overflow gives the
+// largest value, a minus sign negates modulo 2^32, no digits give 0.
 unsigned read_unsigned(const char* p, const char* end) {
   while (p != end && is_blank(*p)) ++p;
   bool negative = false;
@@ -75,7 +74,7 @@ float read_float(const char* p, const char* end) {
   double value = 0;
   const auto result = std::from_chars(p, end, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too large: the largest magnitude; too small: zero, as strtod answers.
+    // Too large: the largest magnitude; too small: zero.
     const char* q = p;
     while (q != result.ptr && *q != 'e' && *q != 'E') ++q;
     const bool tiny = q != result.ptr && q + 1 != result.ptr && q[1] == '-';

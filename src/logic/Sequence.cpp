@@ -259,6 +259,7 @@ boost::shared_ptr<Ball> Sequence::insert_placeholder(const Ball& hit,
                                                      const boost::weak_ptr<BallFree>& shot,
                                                      boost::weak_ptr<BallEmpty>& slot) {
   BallList::iterator it = find(hit);
+  if (it == balls_.end()) return boost::shared_ptr<Ball>();
   boost::shared_ptr<Ball> hit_handle = *it;
   boost::shared_ptr<BallEmpty> placeholder(new BallEmpty(hit.position(), shot));
   placeholder->set_sequence(this);
@@ -301,7 +302,9 @@ Sequence* Sequence::split_between(const Ball& a, const Ball& b) {
 
 void Sequence::group_bounds(const Ball& ball, Ball*& start, int& ahead, int& behind) const {
   ahead = behind = 0;
+  start = nullptr;
   const BallList::const_iterator at = find(ball);
+  if (at == balls_.end()) return;
   int c = ball.color();
   for (auto it = std::next(at); it != balls_.end() && Ball::matches((*it)->color(), c); ++it) {
     ++ahead;
@@ -337,7 +340,10 @@ void Sequence::remove_run(Ball* start, int count, BallVector& removed, Sequence*
 }
 
 boost::shared_ptr<Ball> Sequence::take_out(const Ball& ball, Sequence*& new_part) {
-  const boost::shared_ptr<Ball> handle = *find(ball);
+  new_part = nullptr;
+  const BallList::iterator it = find(ball);
+  if (it == balls_.end()) return boost::shared_ptr<Ball>();
+  const boost::shared_ptr<Ball> handle = *it;
   BallVector removed;
   remove_run(handle.get(), 1, removed, new_part);
   return handle;

@@ -104,7 +104,8 @@ public:
                  const ColorSource& colour_source, bool avoid_repeat);
 
   // Puts a placeholder linked to the shot in hit's place and slot; returns
-  // hit's handle, which no longer belongs to the chain.
+  // hit's handle, which no longer belongs to the chain. Null when hit is not
+  // in this chain.
   boost::shared_ptr<Ball> insert_placeholder(const Ball& hit, const boost::weak_ptr<BallFree>& shot,
                                              boost::weak_ptr<BallEmpty>& slot);
   // Announces old's removal and puts the new ball in its slot.
@@ -116,12 +117,13 @@ public:
   Sequence* split_between(const Ball& a, const Ball& b);
 
   // --- Groups -------------------------------------------------------------
-  // The run of matching colours around ball, compared link by link.
+  // The run of matching colours around ball, compared link by link; no run
+  // (start null, 0 and 0) when the ball is not in this chain.
   void group_bounds(const Ball& ball, Ball*& start, int& ahead, int& behind) const;
   // Takes count balls from start out of the chain; removed gets those with a
   // colour. The chain is dropped when it empties, else split after the run.
   void remove_run(Ball* start, int count, BallVector& removed, Sequence*& new_part);
-  // One ball out, without impulse.
+  // One ball out, without impulse; null when it is not in this chain.
   boost::shared_ptr<Ball> take_out(const Ball& ball, Sequence*& new_part);
   // The group around ball when it holds three or more balls.
   Sequence* consume_group(const Ball& ball, BallVector& removed);

@@ -6,6 +6,7 @@
 #include "logic/Ball.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
+#include "logic/GameBonuses.h"
 #include "logic/GorvathRegion.h"
 #include "logic/Sequence.h"
 #include "logic/Tunables.h"
@@ -73,7 +74,7 @@ void SameColorConnection::apply(Sequence& s) {
       go_back.acceleration + links * tunables::sequence_accel_go_back_increment.value());
 }
 
-bool BonusGoBack::applies(Sequence&) { return game_->is_go_back_active(); }
+bool BonusGoBack::applies(Sequence&) { return game_->bonuses().is_go_back_active(); }
 
 void BonusGoBack::apply(Sequence& s) {
   if (s.head())
@@ -82,7 +83,7 @@ void BonusGoBack::apply(Sequence& s) {
     set(s, 0, 0);
 }
 
-bool BonusStop::applies(Sequence&) { return game_->is_stop_active(); }
+bool BonusStop::applies(Sequence&) { return game_->bonuses().is_stop_active(); }
 
 void BonusStop::apply(Sequence& s) { set(s, 0, 0); }
 
@@ -109,7 +110,7 @@ void SmallSeqs::apply(Sequence& s) {
   s.speed().set_limits(settings(*game_, s).speed_backward);
 }
 
-bool BonusSlowing::applies(Sequence& s) { return s.tail() && game_->is_slowing_active(); }
+bool BonusSlowing::applies(Sequence& s) { return s.tail() && game_->bonuses().is_slowing_active(); }
 
 void BonusSlowing::apply(Sequence& s) {
   s.speed().set_limits(settings(*game_, s).speed_bonus_slowing);

@@ -1,6 +1,7 @@
 #pragma once
 // The C run-time behaviours our code relies on, the same whatever the host's C library.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,9 @@ std::string text_mode(const std::string& bytes);
 bool read_text_file(const std::string& path, std::string& out);
 // Reads a whole file as bytes; false when it cannot be opened.
 bool read_binary_file(const std::string& path, std::string& out);
+
+// fopen with the name passed through files::normalize, for code that hands the
+// stream to a C library.
+std::FILE* fopen(const std::string& path, const char* mode);
 
 } // namespace platform::crt

@@ -1,6 +1,6 @@
 #include "vorsk/XmlAttributeDocument.h"
 
-#include "framework/app/XMLParser.h"
+#include "framework/xml/XMLParser.h"
 #include "vorsk/app/ConfigAttribute.h"
 
 namespace vorsk {

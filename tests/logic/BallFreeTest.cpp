@@ -1,11 +1,14 @@
 // Shots in flight, end to end: fired from the platform, flying up into a
 // chain on a straight way, and what the contact does.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ShotFixture.h"
 #include "logic/FindBalls.h"
+#include "logic/LogicClasses.h"
 #include "logic/Medals.h"
 #include "logic/MedalsStats.h"
 #include "logic/PowerBalls.h"
@@ -262,6 +265,68 @@ TEST_F(BallFreeTest, PlaceholderCarriedThroughAPortalLandsItsShotAtItsNextStep) 
   EXPECT_EQ(fired->sequence(), s);
   EXPECT_EQ(fired->position(), Point(350, way_y));
   EXPECT_EQ(colours_of(*s), (std::vector<int>{B, R, G, R, Y, R}));
+}
+
+TEST_F(BallFreeTest, AShotDueToLandAtItsNextStepStillLandsThereAfterASaveAndLoad) {
+  logic::register_logic_classes();
+  start_field();
+  line({B, R, G, B, Y, R}, 400); // the blue at 350
+  shoot(R, 350);
+  step(*game, 12);
+  step(*game, 1, 0.001f);
+  logic::BallFree& shot = *game->shots().front();
+  ASSERT_TRUE(shot.inserting);
+  shot.placeholder.lock()->on_portal();
+  MemoryOut out;
+  game->save(out.stream());
+
+  logic::Game copy;
+  restore_field(copy, out.bytes());
+  ASSERT_EQ(copy.shots().size(), 2u);
+  const boost::shared_ptr<logic::Ball> fired = copy.shots().front()->ball;
+  ASSERT_TRUE(fired);
+  EXPECT_TRUE(copy.shots().front()->arrival_due());
+  step(copy, 1, 0.001f);
+  ASSERT_TRUE(fired->sequence());
+  EXPECT_EQ(fired->position(), Point(350, way_y));
+  EXPECT_EQ(colours_of(*fired->sequence()), (std::vector<int>{B, R, G, R, Y, R}));
+}
+
+// Bodies written before the landing flag existed read as they always did:
+// nothing past them is taken, and no landing is due.
+TEST_F(BallFreeTest, AnOlderShotBodyLoadsWithoutALandingDue) {
+  logic::register_logic_classes();
+  start_field();
+  logic::BallFree shot(
+      game.get(),
+      boost::shared_ptr<logic::Ball>(new logic::Ball({350, 500}, 1000, logic::BallType(0, R))),
+      logic::SpeedRecord(300, 300, 0), {0, -1}, true, 3, {}, {});
+  shot.roll_remaining = 0.25f;
+  shot.arrive_soon();
+  const std::string body = saved_body(shot);
+  ASSERT_EQ(body[0], 5);
+  ASSERT_EQ(body.back(), 1) << "the flag closes the body";
+
+  struct Case {
+    std::string bytes;
+    bool due;
+  };
+  const Case cases[] = {
+      {body, true},
+      {std::string(1, '\x04') + body.substr(1, body.size() - 2), false},
+  };
+  for (const Case& c : cases) {
+    logic::BallFree back;
+    MemoryIn in(c.bytes);
+    back.load(in.stream());
+    EXPECT_TRUE(in.stream().good()) << "version " << int(c.bytes[0]);
+    EXPECT_EQ(in.remaining(), 0u) << "version " << int(c.bytes[0]);
+    EXPECT_EQ(back.arrival_due(), c.due) << "version " << int(c.bytes[0]);
+    EXPECT_EQ(back.generation, 3);
+    EXPECT_EQ(back.roll_remaining, 0.25f);
+    ASSERT_TRUE(back.ball);
+    EXPECT_EQ(back.ball->color(), R);
+  }
 }
 
 TEST_F(BallFreeTest, ShotWhoseSlotVanishesDisappearsWithIt) {

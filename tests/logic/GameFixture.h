@@ -1,6 +1,7 @@
 #pragma once
 // A game over hand-built straight ways, started through the builder the way
 // the play screen does it, with helpers to lay chains of given colours.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,7 +102,6 @@ protected:
   void SetUp() override {
     LogicHarness::SetUp();
     game.reset(new logic::Game);
-    seed(1);
   }
   void TearDown() override {
     game.reset();
@@ -128,6 +128,7 @@ protected:
         b.set_way_settings(static_cast<unsigned>(i), settings[i]);
       b.set_mission(boost::shared_ptr<logic::Mission>(new logic::Mission(mission_balls)));
       for (const auto& w : ways) b.add_way(w);
+      if (creator_seed) b.set_seed(*creator_seed);
     };
     game->start(creator);
   }
@@ -167,6 +168,8 @@ protected:
 
   std::unique_ptr<logic::Game> game;
   std::vector<boost::shared_ptr<logic::Way>> ways;
+  // The seed start's creator passes through the builder; none when empty.
+  std::optional<std::uint32_t> creator_seed;
 };
 
 } // namespace logic_test

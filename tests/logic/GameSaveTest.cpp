@@ -45,6 +45,23 @@ protected:
     return save_of(g);
   }
 
+  // Reads the bytes into a new game; true when the load failed. The game is
+  // cleared and let go either way.
+  bool load_fails(const std::string& bytes) {
+    std::unique_ptr<logic::Game> target(new logic::Game);
+    bool failed = false;
+    try {
+      load_into(*target, bytes);
+    } catch (const vorsk::io::Failure&) {
+      failed = true;
+    } catch (const vorsk::Exception&) {
+      // a record of an unknown class, or a key naming the wrong kind of record
+      failed = true;
+    }
+    target->clear();
+    return failed;
+  }
+
   static std::set<const logic::Obj*> added_since(const logic_test::ActionRecorder& r,
                                                  std::size_t from) {
     std::set<const logic::Obj*> out;
@@ -322,20 +339,6 @@ TEST_F(GameSaveTest, ADamagedSaveFailsTheStreamAndNothingWorse) {
   const std::string save = play_and_save(g, frame);
   ASSERT_GT(save.size(), 200u);
 
-  const auto load_fails = [this](const std::string& bytes) {
-    std::unique_ptr<logic::Game> target(new logic::Game);
-    bool failed = false;
-    try {
-      load_into(*target, bytes);
-    } catch (const vorsk::io::Failure&) {
-      failed = true;
-    } catch (const vorsk::Exception&) {
-      // a record of an unknown class, or a key naming the wrong kind of record
-      failed = true;
-    }
-    target->clear();
-    return failed;
-  };
   for (std::size_t n = 0; n < save.size(); n += 1 + save.size() / 150)
     EXPECT_TRUE(load_fails(save.substr(0, n))) << "cut to " << n << " bytes";
   for (std::size_t at = 0; at < save.size(); at += 1 + save.size() / 300) {
@@ -345,6 +348,50 @@ TEST_F(GameSaveTest, ADamagedSaveFailsTheStreamAndNothingWorse) {
       load_fails(s);
     }
   }
+}
+
+// A ball that a damaged save puts in a chain that does not list it, or in two
+// chains at once, fails the load: no chain is ever sent looking for a ball it
+// does not hold.
+TEST_F(GameSaveTest, ABallInTheWrongChainFailsTheLoad) {
+  logic::Game& g = start_game();
+  logic_test::step(g, 30);
+  std::vector<logic::Sequence*> chains;
+  for (const auto& s : g.sequences())
+    if (g.is_main_way(s->way()) && s->size() >= 3) chains.push_back(s.get());
+  ASSERT_GE(chains.size(), 2u);
+  logic::Sequence& a = *chains[0];
+  logic::Sequence& b = *chains[1];
+  EXPECT_FALSE(load_fails(save_of(g)));
+
+  // A shot's placeholder that names chain a but is not in it, kept alive by
+  // a second shot that carries it.
+  const auto add_shot = [&g](const boost::shared_ptr<logic::Ball>& ball) {
+    boost::shared_ptr<logic::BallFree> shot(
+        new logic::BallFree(&g, ball, logic::SpeedRecord(300, 300, 0), {0, -1}, true, 0, {}, {}));
+    g.add_shot(shot);
+    return shot;
+  };
+  const boost::shared_ptr<logic::BallFree> inserting = add_shot(
+      boost::shared_ptr<logic::Ball>(new logic::Ball({400, 500}, 1000, logic::BallType(0, 1))));
+  const boost::shared_ptr<logic::BallEmpty> slot(
+      new logic::BallEmpty(a.front_ball()->position(), inserting));
+  slot->set_sequence(&a);
+  inserting->placeholder = slot;
+  inserting->inserting = true;
+  add_shot(slot);
+  EXPECT_TRUE(load_fails(save_of(g))) << "a placeholder outside the chain it names";
+  slot->detach_from_sequence();
+  EXPECT_FALSE(load_fails(save_of(g)));
+
+  // A ball of chain a listed by chain b too.
+  const boost::shared_ptr<logic::Ball> shared = a.balls().back();
+  b.push_back(shared);
+  EXPECT_TRUE(load_fails(save_of(g))) << "a ball in two chains";
+  logic::Sequence* part = nullptr;
+  b.take_out(*shared, part);
+  shared->set_sequence(&a);
+  EXPECT_FALSE(load_fails(save_of(g)));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // pausing, restarting, the chain spawner, losing a life, completing, and
 // letting go of everything without calling into what is gone.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <boost/function.hpp>
 
@@ -283,13 +285,16 @@ TEST_F(GameTest, AGorvathPushedBackBehindTheRollInGoesHomeAndWaitsThere) {
   EXPECT_EQ(medals[0]->record<logic::GameActionMedal>()->grade, 0);
 }
 
+// The seed the creator passes decides the draws, whatever the generator held
+// before the start.
 TEST_F(GameTest, TheSameSeedPlaysTheSameGame) {
   logic::WaySettings fast = logic_test::rolling_settings();
   fast.path_for_next_sequence = 0;
   fast.sequences_uniformity = 3;
-  const auto play = [&](unsigned seed_value) {
+  const auto play = [&](std::optional<std::uint32_t> seed_value, unsigned generator_before) {
     game.reset(new logic::Game);
-    logic_test::seed(seed_value);
+    creator_seed = seed_value;
+    logic_test::seed(generator_before);
     start({fast, logic_test::rolling_settings()});
     logic_test::Digest digest;
     for (int frame = 0; frame < 200; ++frame) {
@@ -301,9 +306,13 @@ TEST_F(GameTest, TheSameSeedPlaysTheSameGame) {
     }
     return digest.value();
   };
-  const std::uint64_t first = play(7);
-  EXPECT_EQ(play(7), first);
-  EXPECT_NE(play(8), first);
+  const std::uint64_t first = play(7, 1);
+  EXPECT_EQ(play(7, 2), first);
+  EXPECT_NE(play(8, 1), first);
+  // A game whose creator passes no seed plays the same every time.
+  const std::uint64_t unseeded = play(std::nullopt, 1);
+  EXPECT_EQ(play(std::nullopt, 2), unseeded);
+  EXPECT_EQ(play(1, 5), unseeded);
 }
 
 TEST_F(GameTest, LettingGoOfAGameCallsNothingBack) {

@@ -24,7 +24,8 @@ TEST(LogicClassesTest, EveryListedNameMakesItsOwnClassAgain) {
       "BonusPullInApplier", "BonusIntensifierApplier", "BonusWildBall", "BonusSlowing",
       "BonusGoBack", "BonusStop", "BonusBomb", "BonusLightning", "BonusColorBomb", "BonusPullIn",
       "BonusIntensifier", "BonusProgress", "BonusJewel", "BonusCoin", "BonusLetter", "Door", "Lift",
-      // not in the original list: without them some saves would not load
+      // an aiming-hit ball and two falling kinds end up in saves too: without
+      // them some saves would not load
       "BallAimingHit", "BonusAimingHit", "BonusSequenceAcceleration"};
 
   std::set<std::string> in_table;

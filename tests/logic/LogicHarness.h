@@ -65,10 +65,10 @@ void fill_test_skin(vorsk::MemorySkin& skin);
 
 // --- Generator ------------------------------------------------------------
 
-// A game seeds the generator from the clock when it is constructed, so a
-// test seeds after constructing it and before starting it. The generator's
-// state is not part of a saved game: a test that continues after a load
-// seeds again.
+// A game seeds the generator with its own seed when it starts (1 unless the
+// creator or the test sets one); a test that draws outside a start seeds
+// here. The generator's state is not part of a saved game: a test that
+// continues after a load seeds again.
 inline void seed(unsigned s) { platform::crt::srand(s); }
 
 // --- Callback recorder ----------------------------------------------------

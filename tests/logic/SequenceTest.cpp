@@ -119,6 +119,33 @@ TEST_F(SequenceTest, GroupBoundsCompareLinkByLink) {
   }
 }
 
+// A ball the chain does not hold (a damaged save can name the wrong chain)
+// is not found: nothing is taken out, replaced or counted.
+TEST_F(SequenceTest, LookUpsOfABallOfAnotherChainFindNothingAndChangeNothing) {
+  start({logic_test::still_settings()});
+  logic::Sequence* a = chain({R, R, G}, 300);
+  logic::Sequence* b = chain({R, R}, 600);
+  logic::Ball& stranger = *b->rear_ball();
+
+  logic::Sequence* part = a;
+  EXPECT_FALSE(a->take_out(stranger, part));
+  EXPECT_EQ(part, nullptr);
+  boost::weak_ptr<logic::BallEmpty> slot;
+  EXPECT_FALSE(a->insert_placeholder(stranger, boost::weak_ptr<logic::BallFree>(), slot));
+  EXPECT_TRUE(slot.expired());
+  logic::Ball* start_ball = a->rear_ball();
+  int ahead = -1, behind = -1;
+  a->group_bounds(stranger, start_ball, ahead, behind);
+  EXPECT_EQ(start_ball, nullptr);
+  EXPECT_EQ(ahead, 0);
+  EXPECT_EQ(behind, 0);
+
+  EXPECT_EQ(colours_of(*a), (std::vector<int>{R, R, G}));
+  EXPECT_EQ(colours_of(*b), (std::vector<int>{R, R}));
+  EXPECT_EQ(stranger.sequence(), b);
+  EXPECT_EQ(chains_on().size(), 2u);
+}
+
 struct ConsumeCase {
   std::vector<int> colours;
   int tested;

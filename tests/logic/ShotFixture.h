@@ -4,6 +4,7 @@
 // the platform on its rail (0..800) at y = 560. Chains stand still unless a
 // test gives them speed. The platform never loads from the store by itself:
 // tests put the ball on it.
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -39,24 +40,11 @@ protected:
                    logic::SpeedRecord rim_speed = {}) {
     ways = {horizontal_way(way_y, true, true)};
     rim = horizontal_way(rim_y, true, false);
+    field_settings = settings;
+    field_rim_speed = rim_speed;
     TestCreator creator;
     creator.build = [&](logic::GameBuilder& b) {
-      wire(b);
-      logic::SubLevelRules rules;
-      rules.num_conis_for_life = 3;
-      // Room in the store, so that its upkeep leaves a test's rim balls alone.
-      rules.storage = 5;
-      // Far away, so that no drop disturbs a scenario.
-      rules.num_balls_for_bonus_min = rules.num_balls_for_bonus_max = 1e6f;
-      rules.num_balls_for_coin_min = rules.num_balls_for_coin_max = 1e6f;
-      rules.field_width = 800;
-      rules.field_height = 600;
-      rules.time_block_shoot = block_shoot;
-      b.set_rules(rules);
-      b.set_colors(
-          {logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
-      b.set_way_settings(0, settings);
-      b.set_contour_speed(rim_speed);
+      wire_field(b);
       b.set_mission(boost::shared_ptr<logic::Mission>(new logic::Mission(1000)));
       b.add_way(ways[0]);
       b.set_contour(rim);
@@ -64,6 +52,38 @@ protected:
     };
     game->start(creator);
     recorder.clear();
+  }
+
+  // The save read into the target through a creator wired as the field's.
+  void restore_field(logic::Game& target, const std::string& save) {
+    TestCreator creator;
+    creator.build = [&](logic::GameBuilder& b) {
+      wire_field(b);
+      MemoryIn in(save);
+      b.game->load(in.stream());
+      b.restored = true;
+    };
+    target.start(creator);
+  }
+
+  // What a restore needs too: callbacks, rules, colours, settings, rim speed.
+  void wire_field(logic::GameBuilder& b) {
+    wire(b);
+    logic::SubLevelRules rules;
+    rules.num_conis_for_life = 3;
+    // Room in the store, so that its upkeep leaves a test's rim balls alone.
+    rules.storage = 5;
+    // Far away, so that no drop disturbs a scenario.
+    rules.num_balls_for_bonus_min = rules.num_balls_for_bonus_max = 1e6f;
+    rules.num_balls_for_coin_min = rules.num_balls_for_coin_max = 1e6f;
+    rules.field_width = 800;
+    rules.field_height = 600;
+    rules.time_block_shoot = block_shoot;
+    b.set_rules(rules);
+    b.set_colors(
+        {logic::Color::red, logic::Color::green, logic::Color::blue, logic::Color::yellow});
+    b.set_way_settings(0, field_settings);
+    b.set_contour_speed(field_rim_speed);
   }
 
   // A chain of the colours, rear to front, whose front ball stands at x.
@@ -132,6 +152,8 @@ protected:
 
   boost::shared_ptr<logic::Way> rim;
   float block_shoot = 1e6f;
+  logic::WaySettings field_settings;
+  logic::SpeedRecord field_rim_speed;
 };
 
 } // namespace logic_test

@@ -2,8 +2,11 @@
 // limits each one sets.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "GameFixture.h"
+#include "logic/GameBonuses.h"
+#include "logic/TimedBonusEffects.h"
 
 namespace {
 
@@ -73,8 +76,20 @@ protected:
     if (!c.tail) game->remove_obj(s->take_tail());
     if (c.chain_ahead) chain({R, R}, 800);
     game->set_phase(c.phase);
-    game->set_speed_effects(c.slowing, c.go_back, c.stop);
+    hold_effects(c.slowing, c.go_back, c.stop);
     return s;
+  }
+
+  // The timed speed effects in their slots, as caught bonuses leave them.
+  void hold_effects(bool slowing, bool go_back, bool stop) {
+    const std::pair<bool, logic::TimedBonusSlot> effects[] = {
+        {slowing, logic::TimedBonusSlot::slowing},
+        {go_back, logic::TimedBonusSlot::go_back},
+        {stop, logic::TimedBonusSlot::stop}};
+    for (const auto& e : effects)
+      if (e.first)
+        game->bonuses().add_timed(
+            boost::shared_ptr<logic::BonusBase>(new logic::BonusSpeed(game.get(), e.second, 10)));
   }
 
   logic::WaySettings settings;
@@ -173,7 +188,7 @@ TEST_F(SpeedControlTest, ChainsOffTheLevelWaysKeepTheirRecord) {
   s->add_balls(
       2, 1, logic::WayPosition(0, 600, 200), -1, [] { return logic::Color::red; }, false);
   game->add_sequence(s);
-  game->set_speed_effects(true, true, true);
+  hold_effects(true, true, true);
   EXPECT_EQ(game->speed_control().rule_for(*s), nullptr);
   game->speed_control().apply(*s);
   EXPECT_EQ(s->speed(), SpeedRecord(0, 77, 33));

@@ -4,6 +4,8 @@
 // restored from a save through the same wiring), a scripted player, a digest
 // of everything a frame changes, and a check that no position went bad.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,14 +160,17 @@ public:
     for (const auto& w : data_.ways) b.add_way(w);
     b.set_contour(data_.contour);
     if (data_.carry_stats) b.set_stats(data_.stats);
+    if (seed_) b.set_seed(*seed_);
   }
 
   void restore_from(const std::string* save) { save_ = save; }
+  void seed_with(std::uint32_t seed) { seed_ = seed; }
 
 private:
   const SubLevelData& data_;
   ActionRecorder& recorder_;
   const std::string* save_ = nullptr;
+  std::optional<std::uint32_t> seed_;
 };
 
 // A player who sweeps the rail, fires, and now and then swaps the ball.
@@ -257,11 +262,11 @@ protected:
     LogicHarness::TearDown();
   }
 
-  // A new game started on the data, the generator seeded after construction.
-  logic::Game& start_game(unsigned seed_value = 7) {
+  // A new game started on the data with the seed its creator passes.
+  logic::Game& start_game(std::uint32_t seed_value = 7) {
     games.emplace_back(new logic::Game);
-    seed(seed_value);
     SubLevelCreator creator(data, recorder);
+    creator.seed_with(seed_value);
     games.back()->start(creator);
     return *games.back();
   }

@@ -1,7 +1,10 @@
 // Timed bonus effects: end on time, prolonged by a second catch, pull-in
 // steering, the waiting intensifier.
+#include <string>
 #include "BonusFixture.h"
+
 #include "logic/BallKind.h"
+#include "logic/SpeedControl.h"
 #include "logic/TimedBonusEffects.h"
 
 namespace logic_test {
@@ -19,6 +22,15 @@ protected:
   }
   // Advances game time to t in one frame.
   void run_to(float t) { step(*game, 1, t - game->time()); }
+  // The speed rule a tailed chain of four, set on the main way now, would
+  // follow; the chain goes again at once.
+  std::string rule_now() {
+    logic::Sequence* s = line({1, 2, 3, 4}, 500, 0, logic::SpeedRecord(0, 7, 7));
+    s->make_regions();
+    const logic::SpeedChanger* rule = game->speed_control().rule_for(*s);
+    game->drop_sequence(s);
+    return rule ? rule->name() : "none";
+  }
   float end_of(TimedBonusSlot slot) {
     const auto& e = bonuses().timed()[static_cast<int>(slot)];
     if (auto* speed = dynamic_cast<logic::BonusSpeed*>(e.get())) return speed->end_time();
@@ -35,12 +47,12 @@ TEST_F(TimedBonusEffectsTest, SpeedEffectsEndOnTimeAndASecondCatchProlongsThem) 
   run_to(8);
   catch_now(BonusKind::slowing);
   EXPECT_FLOAT_EQ(end_of(TimedBonusSlot::slowing), 25);
-  EXPECT_TRUE(game->is_slowing_active()) << "the speed rules see it";
+  EXPECT_EQ(rule_now(), "BonusSlowing") << "the speed rules see it";
   run_to(24.5f);
   EXPECT_TRUE(bonuses().is_slowing_active());
   run_to(25.5f);
   EXPECT_FALSE(bonuses().is_slowing_active());
-  EXPECT_FALSE(game->is_slowing_active());
+  EXPECT_EQ(rule_now(), "UsualMovement");
 }
 
 TEST_F(TimedBonusEffectsTest, PullInLastsThirtySecondsAndIsProlongedFromItsEnd) {

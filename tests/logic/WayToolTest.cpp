@@ -10,6 +10,7 @@
 
 #include "logic/Way.h"
 #include "logic/WayFile.h"
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 #include "waytool/WayDescription.h"
 #include "waytool/WayGeometry.h"
@@ -26,7 +27,8 @@ struct RunResult {
 RunResult run_waytool(const std::string& arguments) {
   RunResult r;
 #ifdef WAYTOOL
-  const std::string command = std::string("\"") + WAYTOOL + "\" " + arguments + " 2>&1";
+  const std::string command =
+      "\"" + testsupport::built_program(WAYTOOL) + "\" " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   char chunk[512];

@@ -3,6 +3,7 @@
 #include "platform/crash.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/window.h"
+#include "support/BuiltProgram.h"
 
 #include <chrono>
 #include <csignal>
@@ -61,6 +62,9 @@ struct ProbeRun {
   }
 };
 
+// The crash probe, beside this test executable.
+std::string crash_probe() { return testsupport::built_program(CRASH_PROBE); }
+
 // Runs the probe without the sanitizers' own handling of fatal signals.
 ProbeRun run_probe(const std::string& mode) {
   std::vector<std::string> env;
@@ -79,7 +83,7 @@ ProbeRun run_probe(const std::string& mode) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::string program = CRASH_PROBE;
+  std::string program = crash_probe();
   char* argv[] = {program.data(), const_cast<char*>(mode.c_str()), nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -152,8 +156,8 @@ TEST(CrashCatching, EachFaultReachesTheFilterWithItsCodeAndEndsByItsSignal) {
     // The failing instruction lies in the function, in the probe's own file.
     EXPECT_EQ(run.value("at"), c.function);
     const std::string module = run.value("module");
-    EXPECT_EQ(module.rfind(std::string(CRASH_PROBE) + " segment ", 0), 0u) << module;
-    EXPECT_GE(std::atoi(module.c_str() + std::strlen(CRASH_PROBE) + 9), 1);
+    EXPECT_EQ(module.rfind(crash_probe() + " segment ", 0), 0u) << module;
+    EXPECT_GE(std::atoi(module.c_str() + crash_probe().size() + 9), 1);
 
     // The walk starts at the failure and reaches the function's callers.
     EXPECT_TRUE(run.has_line(std::string("frame ") + c.function));

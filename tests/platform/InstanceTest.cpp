@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -23,6 +24,9 @@
 using namespace platform;
 
 namespace {
+
+// The second process of these tests, beside this test executable.
+std::string services_probe() { return testsupport::built_program(SERVICES_PROBE); }
 
 std::atomic<unsigned> g_heard{0};
 std::atomic<int> g_count{0};
@@ -172,10 +176,9 @@ TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
   EXPECT_FALSE(std::filesystem::exists(folder() + "/GorvathMutex.sock"));
 }
 
-#ifdef SERVICES_PROBE
 TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
   const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", dir_.path()}};
-  testsupport::ChildProcess first(SERVICES_PROBE, {"instance", "GorvathMutex", "49443"}, env);
+  testsupport::ChildProcess first(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
   std::string line;
   ASSERT_TRUE(first.read_line(&line));
   ASSERT_EQ(line, "first");
@@ -185,7 +188,7 @@ TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
   process::close_mutex(here);
 
   const auto second =
-      testsupport::run_child(SERVICES_PROBE, {"instance", "GorvathMutex", "49443"}, env);
+      testsupport::run_child(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
   EXPECT_EQ(second.output, "second 183 reached 1\n");
   EXPECT_EQ(second.exit_code, 0);
   ASSERT_TRUE(first.read_line(&line));
@@ -197,6 +200,5 @@ TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
   EXPECT_EQ(files::last_error(), files::error_success);
   process::close_mutex(after);
 }
-#endif
 
 } // namespace

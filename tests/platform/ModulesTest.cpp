@@ -6,6 +6,7 @@
 #include "platform/headless/modules_control.h"
 #include "platform/modules.h"
 #include "platform/process.h"
+#include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 
 #include <map>
@@ -16,6 +17,9 @@ using namespace platform;
 namespace fv = platform::file_version;
 
 namespace {
+
+// The second process of these tests, beside this test executable.
+std::string services_probe() { return testsupport::built_program(SERVICES_PROBE); }
 
 class ModulesTest : public ::testing::Test {
 protected:
@@ -155,7 +159,6 @@ TEST_F(ModulesTest, AListMakesModulesOrSingleEntryPointsAbsent) {
   for (modules::Handle h : {bass, fmod, dsound}) modules::free_library(h);
 }
 
-#ifdef SERVICES_PROBE
 TEST_F(ModulesTest, TheEnvironmentMakesModulesAbsentForTheWholeRun) {
   const std::map<std::string, std::string> env = {
       {"GORVATH_ABSENT_MODULES", "dsound.dll,bass.dll!BASS_SetConfig"}};
@@ -171,12 +174,11 @@ TEST_F(ModulesTest, TheEnvironmentMakesModulesAbsentForTheWholeRun) {
       {{"module", "version.dll"}, "present\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(testsupport::run_child(SERVICES_PROBE, c.args, env).output, c.output) << c.args[1];
-  EXPECT_EQ(testsupport::run_child(SERVICES_PROBE, {"module", "dsound.dll"},
+    EXPECT_EQ(testsupport::run_child(services_probe(), c.args, env).output, c.output) << c.args[1];
+  EXPECT_EQ(testsupport::run_child(services_probe(), {"module", "dsound.dll"},
                                    {{"GORVATH_ABSENT_MODULES", ""}})
                 .output,
             "present\n");
 }
-#endif
 
 } // namespace

@@ -99,6 +99,22 @@ TEST(Crt, TextModeDropsCrBeforeLfAndStopsAtCtrlZ) {
             "ab");
 }
 
+TEST(Crt, FopenResolvesNamesLikeEveryOtherOpen) {
+  testsupport::TempDir dir;
+  dir.write("Images/Ball.PNG", "png");
+  std::FILE* read = crt::fopen(dir.path() + "\\images\\ball.png", "rb");
+  ASSERT_NE(read, nullptr);
+  char bytes[4] = {};
+  EXPECT_EQ(std::fread(bytes, 1, 4, read), 3u);
+  EXPECT_STREQ(bytes, "png");
+  std::fclose(read);
+  // A new file lands in the existing folder, spelt as it is on disk.
+  std::FILE* written = crt::fopen(dir.path() + "/IMAGES/shot.png", "wb");
+  ASSERT_NE(written, nullptr);
+  std::fclose(written);
+  EXPECT_TRUE(dir.exists("Images/shot.png"));
+}
+
 TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
   testsupport::TempDir dir;
   dir.write("Data/Music/playlist.txt", "x");

@@ -5,6 +5,7 @@
 #include "platform/headless/registry_control.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -19,6 +20,9 @@ using namespace platform::registry;
 namespace headless = platform::headless;
 
 namespace {
+
+// The second process of these tests, beside this test executable.
+std::string services_probe() { return testsupport::built_program(SERVICES_PROBE); }
 
 std::string dword(std::uint32_t v) {
   return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
@@ -401,7 +405,6 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_NE(warnings_[0].find("cannot read"), std::string::npos) << warnings_[0];
 }
 
-#ifdef SERVICES_PROBE
 TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {
   const std::map<std::string, std::string> env = {{"GORVATH_REGISTRY", file()}};
   struct Case {
@@ -421,20 +424,19 @@ TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {
   // One process per value: each reads what the ones before it left.
   for (const Case& c : cases) {
     const auto set = testsupport::run_child(
-        SERVICES_PROBE, {"set", c.path, c.name, std::to_string(c.type), c.hex}, env);
+        services_probe(), {"set", c.path, c.name, std::to_string(c.type), c.hex}, env);
     ASSERT_EQ(set.exit_code, 0) << set.output;
     EXPECT_EQ(set.output, "set 0\n");
   }
   for (const Case& c : cases) {
-    const auto get = testsupport::run_child(SERVICES_PROBE, {"get", c.path, c.name}, env);
+    const auto get = testsupport::run_child(services_probe(), {"get", c.path, c.name}, env);
     EXPECT_EQ(get.output, "value " + std::to_string(c.type) + " " +
                               std::to_string(std::strlen(c.hex) / 2) + " " + c.hex + "\n")
         << c.name;
   }
   const auto missing =
-      testsupport::run_child(SERVICES_PROBE, {"get", "SOFTWARE\\Orvanel\\Gorvath", "Is3D"}, env);
+      testsupport::run_child(services_probe(), {"get", "SOFTWARE\\Orvanel\\Gorvath", "Is3D"}, env);
   EXPECT_EQ(missing.output, "query 2\n");
 }
-#endif
 
 } // namespace

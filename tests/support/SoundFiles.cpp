@@ -1,5 +1,7 @@
 #include "support/SoundFiles.h"
 
+#include "support/BuiltProgram.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -108,8 +110,8 @@ std::string tracker_module() {
 
 bool write_compressed_tone(const std::string& kind, const std::string& path, int channels, int rate,
                            double seconds, double hz, double level) {
-  const std::string command = std::string(SOUND_FIXTURE_TOOL) + " " + kind + " '" + path +
-                              "' --channels " + std::to_string(channels) + " --rate " +
+  const std::string command = testsupport::built_program(SOUND_FIXTURE_TOOL) + " " + kind + " '" +
+                              path + "' --channels " + std::to_string(channels) + " --rate " +
                               std::to_string(rate) + " --seconds " + std::to_string(seconds) +
                               " --tone " + std::to_string(hz) + " --level " + std::to_string(level);
   return std::system(command.c_str()) == 0;

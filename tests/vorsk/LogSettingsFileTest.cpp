@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "LogTestSupport.h"
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 #include "vorsk/Log.h"
 #include "vorsk/LogSettingsFile.h"
@@ -138,7 +139,7 @@ class LogSettingsOfAProgram : public ::testing::Test {
 protected:
   testsupport::TempDir dir;
   std::string exe = dir.file("probe");
-  void SetUp() override { std::filesystem::copy_file(LOG_PROBE, exe); }
+  void SetUp() override { std::filesystem::copy_file(testsupport::built_program(LOG_PROBE), exe); }
   std::string run(const std::string& ini) {
     dir.write("probe.log.ini", ini);
     const std::string cmd = "cd '" + dir.path() + "' && '" + exe + "' run";

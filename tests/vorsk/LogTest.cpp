@@ -3,6 +3,7 @@
 #include "LogTestSupport.h"
 #include "platform/headless/debugger_control.h"
 #include "platform/process.h"
+#include "support/BuiltProgram.h"
 #include "vorsk/Failure.h"
 
 #include <atomic>
@@ -165,7 +166,7 @@ class LogFileOfAProgram : public ::testing::Test {
 protected:
   testsupport::TempDir dir, tmp;
   std::string exe = dir.file("probe");
-  void SetUp() override { std::filesystem::copy_file(LOG_PROBE, exe); }
+  void SetUp() override { std::filesystem::copy_file(testsupport::built_program(LOG_PROBE), exe); }
   int run(const std::string& args = "") {
     std::string cmd =
         "cd '" + dir.path() + "' && TMPDIR='" + tmp.path() + "' '" + exe + "' " + args;

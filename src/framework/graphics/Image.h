@@ -6,7 +6,7 @@
 #include "framework/graphics/DrawMode.h"
 #include "framework/graphics/Matrix3.h"
 #include "framework/graphics/Rect.h"
-#include "framework/graphics/TriangleVertex.h"
+#include "framework/raster/TriangleVertex.h"
 
 namespace Kit {
 

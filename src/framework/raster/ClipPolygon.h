@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/TriangleVertex.h"
+#include "framework/raster/TriangleVertex.h"
 
 namespace Kit {
 

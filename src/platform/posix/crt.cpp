@@ -166,8 +166,12 @@ std::string text_mode(const std::string& bytes) {
   return out;
 }
 
+std::FILE* fopen(const std::string& path, const char* mode) {
+  return std::fopen(files::normalize(path).c_str(), mode);
+}
+
 bool read_binary_file(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(files::normalize(path).c_str(), "rb");
+  std::FILE* f = fopen(path, "rb");
   if (!f) return false;
   out.clear();
   char buf[65536];

@@ -1,6 +1,6 @@
 #include "vorsk/app/ConfigStore.h"
 
-#include "framework/app/XMLParser.h"
+#include "framework/xml/XMLParser.h"
 #include "platform/files.h"
 #include "vorsk/Failure.h"
 #include "vorsk/app/ConfigValue.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/raster/DrawSoftwareTriangles.h"
 #include "framework/raster/TriangleFillerTable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Arbitrary bytes through the XML tokenizer: every element until the end or
 // the first error, and the entity decoder on the raw bytes.
-#include "framework/app/XMLParser.h"
+#include "framework/xml/XMLParser.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 const std::string& scratch_file() {
   static const std::string path = [] {
     std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return dir + "/fuzz_kit_app_xml." + std::to_string(getpid()) + ".xml";
+    return dir + "/fuzz_kit_xml_parser." + std::to_string(getpid()) + ".xml";
   }();
   return path;
 }

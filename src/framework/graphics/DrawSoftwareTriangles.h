@@ -6,8 +6,8 @@
 #include "framework/graphics/DrawMode.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
-#include "framework/graphics/TriangleVertex.h"
 #include "framework/raster/PixelFormat.h"
+#include "framework/raster/TriangleVertex.h"
 
 namespace Kit {
 

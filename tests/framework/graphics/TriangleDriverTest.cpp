@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/raster/ClipPolygon.h"
-#include "framework/raster/DrawSoftwareTriangles.h"
 #include "framework/raster/TriangleFillerTable.h"
 
 namespace {

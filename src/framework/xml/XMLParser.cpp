@@ -1,4 +1,4 @@
-#include "framework/app/XMLParser.h"
+#include "framework/xml/XMLParser.h"
 
 #include "platform/crt.h"
 

@@ -1,4 +1,4 @@
-#include "framework/raster/DrawSoftwareTriangles.h"
+#include "framework/graphics/DrawSoftwareTriangles.h"
 
 #include <cmath>
 #include <limits>

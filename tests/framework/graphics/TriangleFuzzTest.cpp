@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/raster/DrawSoftwareTriangles.h"
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/raster/SpanFiller.h"
 #include "framework/raster/TriangleFillerTable.h"
 

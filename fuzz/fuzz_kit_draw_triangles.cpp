@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/raster/DrawSoftwareTriangles.h"
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/raster/TriangleFillerTable.h"
 
 namespace {

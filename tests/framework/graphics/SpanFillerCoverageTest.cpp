@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/raster/DrawSoftwareTriangles.h"
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/raster/SpanFiller.h"
 #include "framework/raster/TriangleFillerTable.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/DrawSoftwareTriangles.h"
 #include "framework/raster/ClipPolygon.h"
-#include "framework/raster/DrawSoftwareTriangles.h"
 #include "framework/raster/TriangleFillerTable.h"
 
 namespace {

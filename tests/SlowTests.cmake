@@ -1,0 +1,29 @@
+# Read by ctest after the test lists. The tests that take seconds start first,
+# so that a run on few processors does not end waiting for one of them; a name
+# here that is no longer a test stops the run.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+
+set(gorvath_slow_tests
+  DamagedSavesTest.Profiles
+  DamagedSavesTest.Results
+  GameSaveTest.ADamagedSaveFailsTheStreamAndNothingWorse
+  WayToolTest.RefusesWhatTheGameCannotUseAndKeepsTheOldFiles
+  TriangleFuzz.NothingLandsOutsideTheClipRectangle
+)
+
+get_cmake_property(gorvath_variables VARIABLES)
+set(gorvath_tests)
+foreach(variable ${gorvath_variables})
+  if(variable MATCHES "^test_.*_TESTS$")
+    list(APPEND gorvath_tests ${${variable}})
+  endif()
+endforeach()
+foreach(test ${gorvath_slow_tests})
+  if(NOT test IN_LIST gorvath_tests)
+    message(FATAL_ERROR "tests/SlowTests.cmake: ${test} is not a test")
+  endif()
+endforeach()
+set_tests_properties(${gorvath_slow_tests} PROPERTIES COST 1000)
+
+cmake_policy(POP)
