@@ -106,7 +106,8 @@ struct LowerTable {
       const std::uint32_t want = small_letter(code_point(static_cast<unsigned char>(c)));
       if (want == code_point(static_cast<unsigned char>(c))) continue;
       for (int d = 0; d < 256; ++d) {
-        if (code_point(static_cast<unsigned char>(d)) == want) to[c] = static_cast<unsigned char>(d);
+        if (code_point(static_cast<unsigned char>(d)) == want)
+          to[c] = static_cast<unsigned char>(d);
       }
     }
   }

@@ -1,6 +1,7 @@
 // The message queue and its pump: the backend's input becomes messages here,
 // with the capture, mouse tracking, timers and the end of the session.
 #include "platform/driver.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 #include "platform/window_state.h"
@@ -552,6 +553,15 @@ void post_broadcast_locally(std::uint32_t message, window::WParam wparam, window
 
 namespace platform::window::state {
 
+void forward_to_instances(std::uint32_t message, WParam, LParam) {
+  process::post_to_instances(message);
+}
+
+void hear_other_instances() {
+  process::set_instance_message_handler(
+      [](unsigned message) { pump::post_broadcast_locally(message, 0, 0); });
+}
+
 void reset() {
   State& s = get();
   std::vector<window::Handle> handles;
@@ -575,7 +585,7 @@ void reset() {
     s.frame_window = nullptr;
     s.active = nullptr;
     s.capture = nullptr;
-    s.forwarder = nullptr;
+    s.forwarder = forward_to_instances;
   }
   set_pointer(window::Point{});
   int code = 0;

@@ -43,9 +43,10 @@ MutexHandle create_mutex(const char* name);
 bool close_mutex(MutexHandle mutex);
 
 // A registered window message (0xC000..0xFFFF) for the other instances: each
-// process holding a named mutex hears it through a local socket and hands it
-// to its handler, on a thread of its own. Answers how many processes it
-// reached.
+// other process holding a named mutex hears it through a local socket and
+// hands it to its handler, on a thread of its own. Answers how many processes
+// it reached. The window pump sends its registered broadcasts this way, and
+// hands what it hears to the top-level windows once it has one.
 int post_to_instances(unsigned message);
 // Messages that arrive before a handler is set wait for it (a few at most).
 // The handler must be safe to call from another thread. Null to remove.

@@ -4,6 +4,7 @@
 #include "platform/fault_points.h"
 #include "platform/headless/registry_control.h"
 #include "platform/posix/registry_file.h"
+#include "platform/pump.h"
 #include "platform/registry_store.h"
 
 #include <cstdlib>
@@ -56,6 +57,7 @@ bool flush(bool at_exit) {
 }
 
 void flush_at_exit() { flush(true); }
+void flush_after_pass() { flush(false); }
 
 void load(Registry& r) {
   if (r.loaded) return;
@@ -71,6 +73,7 @@ void load(Registry& r) {
   if (!r.exit_flush_armed) {
     r.exit_flush_armed = true;
     std::atexit(flush_at_exit);
+    pump::add_hook(flush_after_pass);
   }
 }
 

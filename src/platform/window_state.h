@@ -62,6 +62,12 @@ struct Tracking {
   std::uint32_t anchor_time = 0;
 };
 
+// Registered messages broadcast here go on to the program's other running
+// instances (wParam and lParam stay behind).
+void forward_to_instances(std::uint32_t message, WParam wparam, LParam lparam);
+// From now on what other instances broadcast reaches our top-level windows.
+void hear_other_instances();
+
 struct State {
   std::recursive_mutex mutex;
   std::map<std::string, std::shared_ptr<ClassRecord>> classes; // by upper-case name
@@ -91,7 +97,7 @@ struct State {
   InputTranslator translator;
   std::map<std::uint32_t, std::string> registered; // number -> upper-case name
   std::vector<pump::Hook> hooks;
-  pump::BroadcastForwarder forwarder = nullptr;
+  pump::BroadcastForwarder forwarder = forward_to_instances;
 };
 
 State& get();

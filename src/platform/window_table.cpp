@@ -272,6 +272,7 @@ Handle create_window(std::uint32_t ex_style, const char* class_name, const char*
     activate(s, h);
   }
   mirror(s, h);
+  if (!parent) hear_other_instances();
   return h;
 }
 

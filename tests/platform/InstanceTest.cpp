@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/WindowTestSupport.h"
 #include "platform/files.h"
+#include "platform/headless/window_control.h"
 #include "platform/process.h"
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
@@ -61,6 +63,18 @@ protected:
   }
 
   std::string folder() const { return dir_.file("gorvath"); }
+
+  // Writes the bytes to the holder's socket as another instance would.
+  void send_to_holder(const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder() + "/GorvathMutex.sock";
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+  }
 
   testsupport::TempDir dir_;
   std::string old_runtime_;
@@ -144,8 +158,10 @@ TEST_F(InstanceTest, TheFolderIsPrivateOrRefused) {
 TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
   const process::MutexHandle m = process::create_mutex("GorvathMutex");
   ASSERT_NE(m, nullptr);
+  // Its own broadcasts reach its windows without the socket.
+  EXPECT_EQ(process::post_to_instances(0xC123), 0);
   // Heard before a handler is set, the message waits for it.
-  EXPECT_EQ(process::post_to_instances(0xC123), 1);
+  send_to_holder(std::string("\x23\xC1\0\0", 4));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(g_count, 0);
   process::set_instance_message_handler(hear);
@@ -153,26 +169,17 @@ TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
   EXPECT_EQ(g_heard, 0xC123u);
 
   // A peer may not slip in an ordinary message (WM_CLOSE), nor a short one.
-  for (const std::string& bytes : {std::string("\x10\0\0\0", 4), std::string("\x23\xC1", 2)}) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const std::string path = folder() + "/GorvathMutex.sock";
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::close(fd);
-  }
+  send_to_holder(std::string("\x10\0\0\0", 4));
+  send_to_holder("\x23\xC1");
   EXPECT_EQ(process::post_to_instances(0x0010), 0);
   EXPECT_EQ(files::last_error(), files::error_invalid_parameter);
-  EXPECT_EQ(process::post_to_instances(0xFFFF), 1);
+  send_to_holder(std::string("\xFF\xFF\0\0", 4));
   ASSERT_TRUE(wait_for_message(2));
   EXPECT_EQ(g_heard, 0xFFFFu);
   EXPECT_EQ(g_count, 2);
 
   // Once it is closed nobody listens.
   process::close_mutex(m);
-  EXPECT_EQ(process::post_to_instances(0xC123), 0);
   EXPECT_FALSE(std::filesystem::exists(folder() + "/GorvathMutex.sock"));
 }
 
@@ -199,6 +206,39 @@ TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
   const process::MutexHandle after = process::create_mutex("GorvathMutex");
   EXPECT_EQ(files::last_error(), files::error_success);
   process::close_mutex(after);
+}
+
+TEST_F(InstanceTest, ASecondInstancesNotifyMessageReachesTheFirstOnesWindows) {
+  namespace pw = platform::window;
+  using windowtest::Heard;
+  headless::reset_windows();
+  const process::MutexHandle first = process::create_mutex("GorvathMutex");
+  ASSERT_EQ(files::last_error(), files::error_success);
+  pw::WindowClass c;
+  c.name = "NotifiedWindow";
+  c.procedure = windowtest::recording_proc;
+  pw::register_class(c);
+  const pw::Handle window =
+      pw::create_window(0, "NotifiedWindow", "first", pw::ws_popup, 0, 0, 10, 10);
+  ASSERT_NE(window, nullptr);
+  const std::uint32_t notify = pw::register_window_message("NotifyGorvath");
+
+  const auto second = testsupport::run_child(services_probe(),
+                                             {"notify", "GorvathMutex", "NotifyGorvath"},
+                                             {{"XDG_RUNTIME_DIR", dir_.path()}});
+  EXPECT_EQ(second.output, "second 183\n");
+  // It comes in on the socket's thread: the pump sees it on a later pass.
+  std::vector<Heard> got;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.empty() && std::chrono::steady_clock::now() < give_up) {
+    for (const Heard& h : windowtest::pump()) {
+      if (h.message >= 0xC000) got.push_back(h);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(got, (std::vector<Heard>{{window, notify, 0, 0}}));
+  process::close_mutex(first);
+  headless::reset_windows();
 }
 
 } // namespace

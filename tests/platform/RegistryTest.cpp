@@ -5,6 +5,7 @@
 #include "platform/headless/registry_control.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -282,6 +283,24 @@ TEST_F(RegistryTest, OnlyAChangeWritesTheFile) {
     std::filesystem::remove(file());
   }
   EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(RegistryTest, TheEndOfAPumpPassWritesWhatChangedDuringIt) {
+  namespace pw = platform::window;
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  ASSERT_TRUE(flush_if_changed());
+  std::filesystem::remove(file());
+  pw::Message msg;
+  ASSERT_FALSE(pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove));
+  EXPECT_FALSE(dir_.exists("registry"));
+
+  ASSERT_EQ(set(key, "SfxVolume", reg_dword, dword(85)), error_success);
+  ASSERT_EQ(set(key, "MusicVolume", reg_dword, dword(56)), error_success);
+  EXPECT_FALSE(dir_.exists("registry"));
+  ASSERT_FALSE(pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove));
+  ASSERT_TRUE(dir_.exists("registry"));
+  reload();
+  EXPECT_EQ(get(create("SOFTWARE\\Orvanel\\Gorvath"), "MusicVolume"), dword(56));
 }
 
 TEST_F(RegistryTest, AFailedRenameKeepsTheOldFileWholeAndTheNextChangeWritesAgain) {

@@ -310,6 +310,13 @@ int post_to_instances(unsigned message) {
   }
   std::string folder;
   if (!instance_folder(&folder)) return 0;
+  // This process hears its own broadcasts without a socket.
+  std::set<std::string> own;
+  {
+    Instances& in = instances();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    for (const NamedMutex* m : in.handles) own.insert(m->socket_path);
+  }
   std::vector<std::string> held;
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -319,7 +326,7 @@ int post_to_instances(unsigned message) {
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string base = folder + "/" + name.substr(0, name.size() - suffix.size());
-      if (lock_held(base + suffix)) held.push_back(base + ".sock");
+      if (!own.count(base + ".sock") && lock_held(base + suffix)) held.push_back(base + ".sock");
     }
     ::closedir(d);
   }

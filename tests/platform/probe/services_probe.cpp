@@ -5,11 +5,13 @@
 //   services_probe get <key path> <value name>
 //   services_probe module <name> [<entry point>]
 //   services_probe instance <mutex name> <message>
+//   services_probe notify <mutex name> <registered message name>
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +117,22 @@ int instance(const std::string& name, unsigned message) {
   return 0;
 }
 
+// A second instance as the program is one: it finds the mutex held and
+// broadcasts the notify message to every window.
+int notify(const std::string& name, const std::string& message_name) {
+  const platform::process::MutexHandle m = platform::process::create_mutex(name.c_str());
+  const std::uint32_t error = platform::files::last_error();
+  if (!m || error != platform::files::error_already_exists) {
+    std::printf("not second %u\n", error);
+    return 1;
+  }
+  namespace pw = platform::window;
+  const std::uint32_t message = pw::register_window_message(message_name.c_str());
+  pw::post_message(pw::hwnd_broadcast, message, 0, 0);
+  std::printf("second %u\n", error);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +145,7 @@ int main(int argc, char** argv) {
     return module(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "instance" && argc == 4)
     return instance(argv[2], unsigned(std::stoul(argv[3])));
-  std::fprintf(stderr, "usage: services_probe set|get|module|instance ...\n");
+  if (command == "notify" && argc == 4) return notify(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: services_probe set|get|module|instance|notify ...\n");
   return 2;
 }
