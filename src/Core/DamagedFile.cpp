@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "vorsk/File.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 
 namespace vorsk::zv::core {
 

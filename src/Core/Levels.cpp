@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "vorsk/DirectoryIterator.h"
 #include "vorsk/Failure.h"
-#include "vorsk/Path.h"
 
 namespace vorsk::zv::core {
 

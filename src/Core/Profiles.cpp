@@ -6,8 +6,8 @@
 #include "Core/DamagedFile.h"
 #include "vorsk/ArcStream.h"
 #include "vorsk/FStream.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
-#include "vorsk/Path.h"
 #include "vorsk/Ptr.h"
 
 namespace vorsk::zv::core {

@@ -5,7 +5,7 @@
 #include "Core/CoreClasses.h"
 #include "Core/DamagedFile.h"
 #include "vorsk/FStream.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Ptr.h"
 
 namespace vorsk::zv::core {

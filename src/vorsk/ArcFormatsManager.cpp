@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vorsk/FileBuf.h"
-#include "vorsk/Path.h"
+#include "vorsk/PathText.h"
 #include "vorsk/Profiler.h"
 
 namespace vorsk {

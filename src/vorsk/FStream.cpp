@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "platform/files.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
-#include "vorsk/Path.h"
 #include "vorsk/Registry.h"
 
 namespace vorsk::io {

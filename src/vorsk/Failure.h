@@ -1,6 +1,7 @@
 #pragma once
 // Report, then throw: every failure the library detects passes through
 // `report_failure` with the place that found it before it is thrown.
+#include <cstddef>
 #include <exception>
 #include <iosfwd>
 #include <stdexcept>
@@ -17,10 +18,34 @@ struct FailureLocation {
   const char* function;
 };
 
-// A location for this line, named with the qualified function.
-#define VORSK_HERE(function_name) (::vorsk::FailureLocation{__FILE__, __LINE__, function_name})
+// A source file's name without its ending, made while compiling: locations
+// name "Core/Levels", as every hand-written one does, not "Core/Levels.cpp".
+template <std::size_t N>
+struct SourceName {
+  char text[N] = {};
+  constexpr explicit SourceName(const char (&file)[N]) {
+    std::size_t end = N - 1;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      if (file[i] == '/' || file[i] == '\\')
+        end = N - 1;
+      else if (file[i] == '.')
+        end = i;
+    }
+    for (std::size_t i = 0; i < end; ++i) text[i] = file[i];
+  }
+};
 
-// When on, every report shows the assertion box first. Off in this program.
+#define VORSK_SOURCE_NAME                                       \
+  ([]() -> const char* {                                        \
+    static constexpr ::vorsk::SourceName source_name(__FILE__); \
+    return source_name.text;                                    \
+  }())
+
+// A location for this line, named with the qualified function.
+#define VORSK_HERE(function_name) \
+  (::vorsk::FailureLocation{VORSK_SOURCE_NAME, __LINE__, function_name})
+
+// When on, every report shows the assertion box first. The game leaves it off.
 extern bool assertion_box_enabled;
 
 // Traces the failure on the "exception" channel; returns whether to break into

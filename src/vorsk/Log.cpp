@@ -2,7 +2,8 @@
 
 #include "platform/process.h"
 #include "vorsk/Failure.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
+#include "vorsk/PathText.h"
 
 #include <atomic>
 #include <map>
@@ -246,9 +247,30 @@ LogEntry LogChannel::open_entry(const char* name, int category, int level) {
   return LogEntry(sink_, std::move(sentry));
 }
 
+namespace {
+// Both guarded by log_lock().
+std::string& chosen_log_file() {
+  static auto* path = new std::string();
+  return *path;
+}
+bool default_sink_made = false;
+} // namespace
+
+bool set_log_file_path(const std::string& path) {
+  platform::CriticalSectionGuard guard(log_lock());
+  if (default_sink_made) return false;
+  chosen_log_file() = path;
+  return true;
+}
+
 LogStream* default_log_sink() {
   platform::CriticalSectionGuard guard(log_lock());
-  static LogStream* sink = new LogStream(module_file_path(".log"), mode_out | mode_truncate);
+  static LogStream* sink = [] {
+    default_sink_made = true;
+    const std::string& chosen = chosen_log_file();
+    return new LogStream(chosen.empty() ? module_file_path(".log") : chosen,
+                         mode_out | mode_truncate);
+  }();
   return sink;
 }
 

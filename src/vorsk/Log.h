@@ -154,6 +154,10 @@ private:
 
 // The process's one log file: module_file_path(".log"), output + truncate.
 LogStream* default_log_sink();
+// Names the process's log file in place of module_file_path(".log"), for a
+// program that wants it elsewhere (each test process its own). Possible only
+// before the first message; false afterwards.
+bool set_log_file_path(const std::string& path);
 // The executable's base name followed by the ending ("_vorsk" when unknown).
 const std::string& module_file_path(const char* ending);
 platform::CriticalSection& log_lock();

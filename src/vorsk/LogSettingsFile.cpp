@@ -10,9 +10,9 @@
 #include "vorsk/Exception.h"
 #include "vorsk/File.h"
 #include "vorsk/FileBuf.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/LogSettingsFile.h"
-#include "vorsk/Path.h"
 
 namespace vorsk {
 

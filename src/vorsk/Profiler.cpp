@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "vorsk/File.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/PerformanceTimer.h"
 
 namespace vorsk {

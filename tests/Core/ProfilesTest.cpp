@@ -3,7 +3,7 @@
 #include "Core/CampaignPlayer.h"
 #include "CoreTestSupport.h"
 #include "vorsk/FStream.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 
 using namespace vorsk::zv::core;
 

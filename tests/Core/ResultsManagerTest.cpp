@@ -6,7 +6,7 @@
 #include "CoreTestSupport.h"
 #include "vorsk/AbstractFactory.h"
 #include "vorsk/FStream.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Ptr.h"
 
 using namespace vorsk::zv::core;

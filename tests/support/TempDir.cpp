@@ -8,6 +8,12 @@
 
 #include <unistd.h>
 
+#include "platform/process.h"
+
+namespace vorsk {
+[[gnu::weak]] bool set_log_file_path(const std::string& path);
+} // namespace vorsk
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -40,6 +46,27 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+
+ProcessFiles::ProcessFiles() {
+  fs::path exe = platform::process::executable_path();
+  name_ = exe.stem().string();
+  fs::path parent = exe.parent_path() / "tmp";
+  fs::create_directories(parent);
+  std::string templ = (parent / (name_ + "-XXXXXX")).string();
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
+  folder_ = templ;
+  ::setenv("TMPDIR", folder_.c_str(), 1);
+  // A weak reference: executables without the base library have no log to name.
+  if (vorsk::set_log_file_path && !vorsk::set_log_file_path(log_path()))
+    throw std::runtime_error("the log was in use before the test's main began");
+}
+
+std::string ProcessFiles::log_path() const { return folder_ + "/" + name_ + ".log"; }
+
+void ProcessFiles::remove() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
 
 ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : old_(fs::current_path().string()) {
   fs::current_path(dir);

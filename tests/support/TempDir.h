@@ -25,6 +25,26 @@ private:
   std::string path_;
 };
 
+// The folder of one test process, made before anything logs: the temporary
+// folder (TMPDIR) and the log file point into it, so processes of one test
+// executable running side by side never share a file.
+class ProcessFiles {
+public:
+  ProcessFiles();
+  ProcessFiles(const ProcessFiles&) = delete;
+  ProcessFiles& operator=(const ProcessFiles&) = delete;
+
+  // <executable's folder>/tmp/<executable's name>-XXXXXX
+  const std::string& folder() const { return folder_; }
+  // Where the log goes when the program has one.
+  std::string log_path() const;
+  void remove();
+
+private:
+  std::string folder_;
+  std::string name_;
+};
+
 // Changes the current folder for the lifetime of the object.
 class ScopedCurrentDir {
 public:

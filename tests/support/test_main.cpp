@@ -1,30 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
-#include "platform/process.h"
 #include "platform/registry.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 int main(int argc, char** argv) {
   platform::set_backend(platform::Backend::headless);
-  // Each test process keeps a registry of its own, never the user's.
-  std::string registry;
-  if (!std::getenv("GORVATH_REGISTRY")) {
-    registry = platform::process::temp_directory() + "gorvath-test-registry-" +
-               std::to_string(::getpid());
-    ::setenv("GORVATH_REGISTRY", registry.c_str(), 1);
-  }
+  // Before anything logs or asks for the temporary folder.
+  testsupport::ProcessFiles files;
+  // Never the user's registry or instance locks: processes side by side would
+  // see each other's.
+  if (!std::getenv("GORVATH_REGISTRY"))
+    ::setenv("GORVATH_REGISTRY", (files.folder() + "/registry").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", files.folder().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  if (!registry.empty()) {
-    // Written now, so that exit has nothing left to write.
-    platform::registry::flush_if_changed();
-    std::remove(registry.c_str());
-  }
+  int result = RUN_ALL_TESTS();
+  // Written now, so that exit has nothing left to write.
+  platform::registry::flush_if_changed();
+  if (result == 0)
+    files.remove();
+  else
+    std::fprintf(stderr, "this process's log and temporary files stay in %s\n",
+                 files.folder().c_str());
   return result;
 }

@@ -151,15 +151,14 @@ TEST_F(Boxes, AssertionBoxAnswersWhatThePressedButtonMeans) {
   const std::pair<int, int> cases[] = {{pw::idignore, 1}, {pw::idretry, 0}, {pw::idabort, 2}};
   for (const auto& [button, answer] : cases) {
     ph::script_message_box_answers({button});
-    EXPECT_EQ(show_assertion_message({"vorsk/Thing.cpp", 42, "vorsk::Thing::do_it"}, "x < 3"),
-              answer);
+    EXPECT_EQ(show_assertion_message({"vorsk/Thing", 42, "vorsk::Thing::do_it"}, "x < 3"), answer);
   }
   const auto box = last_box();
   EXPECT_EQ(box.caption, "Assertion failed!");
   EXPECT_EQ(box.buttons, (std::vector<int>{pw::idabort, pw::idretry, pw::idignore}));
   EXPECT_EQ(box.text.rfind("x < 3\n\n", 0), 0u);
   const std::string details =
-      "File:     vorsk/Thing.cpp\nLine:     42\nFunction: vorsk::Thing::do_it\n"
+      "File:     vorsk/Thing\nLine:     42\nFunction: vorsk::Thing::do_it\n"
       "\nPress 'Abort'  to stop program execution\nPress 'Retry'  to debug program\n"
       "Press 'Ignore' to continue program execution\n";
   ASSERT_GE(box.text.size(), details.size());
@@ -177,15 +176,15 @@ TEST_F(Boxes, AFailureWhileTheBoxIsOpenIsOnlyLoggedAndContinues) {
   int nested_answer = -1;
   ph::set_message_box_hook([&](const ph::MessageBoxRecord& r) {
     if (r.caption == "Assertion failed!" && nested_answer < 0)
-      nested_answer = show_assertion_message({"inner.cpp", 7, "inner"}, "again");
+      nested_answer = show_assertion_message({"inner", 7, "inner"}, "again");
   });
   ph::script_message_box_answers({pw::idignore});
-  EXPECT_EQ(show_assertion_message({"outer.cpp", 1, "outer"}, "first"), 1);
+  EXPECT_EQ(show_assertion_message({"outer", 1, "outer"}, "first"), 1);
   EXPECT_EQ(nested_answer, 1);
   EXPECT_EQ(ph::message_box_log().size(), 1u);
   const std::string log = testsupport::default_log_text().substr(before.size());
   EXPECT_NE(log.find("[assertion] error: Nested failed assertion: \n"), std::string::npos) << log;
-  EXPECT_NE(log.find("inner.cpp(7) : inner : again\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("inner(7) : inner : again\n"), std::string::npos) << log;
 
   // The box is free again afterwards.
   ph::set_message_box_hook(nullptr);
@@ -212,7 +211,7 @@ TEST_F(Boxes, AssertionAnswersDriveTheFailureReporter) {
     SwitchOn() { assertion_box_enabled = true; }
     ~SwitchOn() { assertion_box_enabled = false; }
   } on;
-  const FailureLocation where{"vorsk/Thing.cpp", 3, "vorsk::Thing::f"};
+  const FailureLocation where{"vorsk/Thing", 3, "vorsk::Thing::f"};
   const std::runtime_error failure("broken");
 
   ph::script_message_box_answers({pw::idretry});

@@ -83,6 +83,21 @@ TEST(Failure, LocationTexts) {
   for (const Case& c : cases) EXPECT_EQ(location_text(c.loc), c.text);
 }
 
+TEST(Failure, LocationsNameTheSourceWithoutItsEnding) {
+  EXPECT_STREQ(SourceName("Core/Levels.cpp").text, "Core/Levels");
+  EXPECT_STREQ(SourceName("../../t/a.b.cpp").text, "../../t/a.b");
+  EXPECT_STREQ(SourceName("dir.d/name").text, "dir.d/name");
+  EXPECT_STREQ(SourceName("dir.d\\name").text, "dir.d\\name");
+
+  const int line = __LINE__;
+  const FailureLocation here = VORSK_HERE("f");
+  const std::string file = here.file;
+  const std::string ending = "vorsk/FailureTest";
+  ASSERT_GE(file.size(), ending.size());
+  EXPECT_EQ(file.substr(file.size() - ending.size()), ending);
+  EXPECT_EQ(here.line, line + 1);
+}
+
 TEST(Failure, ThrowReportsOnceThenThrowsTheType) {
   std::string before = testsupport::default_log_text();
   try {

@@ -152,14 +152,16 @@ TEST(Log, LocationsAndSystemErrorsStreamAsText) {
   CapturedLog log;
   LogChannel channel(log.sink(), log_flag_info);
   TextualErrorInfo info("broken", "f.bin");
-  channel.entry() << FailureLocation{"a.cpp", 3, "ns::f"} << "|"
+  channel.entry() << FailureLocation{"a", 3, "ns::f"} << "|"
                   << static_cast<const ErrorInfo&>(info).context() << std::endl;
-  EXPECT_EQ(log.text(), "[] a.cpp(3) : ns::f : |f.bin\n");
+  EXPECT_EQ(log.text(), "[] a(3) : ns::f : |f.bin\n");
 }
 
 #ifdef LOG_PROBE
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 // The real program's log file: beside the executable, previous run kept, fallbacks in order.
 class LogFileOfAProgram : public ::testing::Test {
@@ -167,9 +169,11 @@ protected:
   testsupport::TempDir dir, tmp;
   std::string exe = dir.file("probe");
   void SetUp() override { std::filesystem::copy_file(testsupport::built_program(LOG_PROBE), exe); }
-  int run(const std::string& args = "") {
+  int run(const std::string& args = "") { return run_shell("'" + exe + "' " + args); }
+  // Runs a shell command in the program's folder, with its own temporary folder.
+  int run_shell(const std::string& command) {
     std::string cmd =
-        "cd '" + dir.path() + "' && TMPDIR='" + tmp.path() + "' '" + exe + "' " + args;
+        "cd '" + dir.path() + "' || exit 1; export TMPDIR='" + tmp.path() + "'; " + command;
     return std::system(cmd.c_str());
   }
 };
@@ -184,6 +188,40 @@ TEST_F(LogFileOfAProgram, WritesBesideItselfAndKeepsThePreviousRun) {
       << log;
   EXPECT_NE(log.find("[exception] error: std::runtime_error\r\n"), std::string::npos) << log;
   EXPECT_NE(dir.read("probe.prev.log").find("[] info first"), std::string::npos);
+}
+
+// Two instances starting together, round after round: one keeps the previous
+// run and writes the log, the other a numbered sibling; neither writes into a
+// file that was moved, and the previous run is never lost.
+TEST_F(LogFileOfAProgram, TwoStartingTogetherNeitherShareNorLoseALog) {
+  const int rounds = 300;
+  dir.write("probe.log", "before -1\r\n");
+  const std::string racer =
+      "'" + exe + "' race %s '" + dir.file("barrier") + "' " + std::to_string(rounds) + " >%s.out";
+  auto command = [&](const char* tag) {
+    char text[2048];
+    std::snprintf(text, sizeof text, racer.c_str(), tag, tag);
+    return std::string(text);
+  };
+  ASSERT_EQ(run_shell(command("a") + " & a=$!; " + command("b") + "; b=$?; wait $a && [ $b = 0 ]"),
+            0);
+  std::istringstream a(dir.read("a.out")), b(dir.read("b.out"));
+  std::string line_a, line_b;
+  int round = 0;
+  for (; std::getline(a, line_a) && std::getline(b, line_b); ++round) {
+    std::istringstream fields_a(line_a), fields_b(line_b);
+    int k_a = -1, k_b = -1;
+    std::string path_a, path_b, mine_a, mine_b, kept_a, kept_b;
+    fields_a >> k_a >> path_a >> mine_a >> kept_a;
+    fields_b >> k_b >> path_b >> mine_b >> kept_b;
+    ASSERT_EQ(k_a, round);
+    ASSERT_EQ(k_b, round);
+    EXPECT_NE(path_a, path_b) << round;
+    EXPECT_EQ(mine_a + mine_b, "minemine") << line_a << "\n" << line_b;
+    EXPECT_EQ(kept_a + kept_b, "keptkept") << line_a << "\n" << line_b;
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(round, rounds);
 }
 
 TEST_F(LogFileOfAProgram, FallsBackToTheTemporaryFolder) {

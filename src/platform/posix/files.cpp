@@ -192,17 +192,34 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
     t_last_error = error_access_denied;
     return invalid_handle;
   }
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    fail_errno();
-    return invalid_handle;
-  }
-  if (access & access_write) {
+  int fd = -1;
+  for (int attempt = 0;; ++attempt) {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      fail_errno();
+      return invalid_handle;
+    }
+    if (!(access & access_write)) break;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       t_last_error = error_sharing_violation;
       return invalid_handle;
     }
+    // Opening and locking are two steps: a holder may have moved the file away
+    // in between, and a lock on the moved file would not hold the name.
+    struct stat held = {};
+    struct stat named = {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      break;
+    ::close(fd);
+    if (attempt == 100) {
+      t_last_error = error_sharing_violation;
+      return invalid_handle;
+    }
+    existed = exists(path);
+  }
+  if (access & access_write) {
     if (creation == create_always || creation == truncate_existing) {
       if (::ftruncate(fd, 0) != 0) {
         fail_errno();

@@ -1,7 +1,7 @@
 #include "vorsk/app/ConfigValue.h"
 
 #include "support/TempDir.h"
-#include "vorsk/Path.h"
+#include "vorsk/FileSystem.h"
 
 #include <gtest/gtest.h>
 

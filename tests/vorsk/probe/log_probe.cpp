@@ -1,14 +1,65 @@
 // A small program that logs, for the tests of the log file's location and layout.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/headless/faults.h"
 #include "vorsk/Failure.h"
 #include "vorsk/Log.h"
 
+namespace {
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Leaves a mark in a folder of the barrier and waits for the other racer's, so
+// that both pass within microseconds of each other.
+void meet(const std::string& barrier, const std::string& step, const std::string& tag) {
+  const fs::path here = fs::path(barrier) / step;
+  fs::create_directories(here);
+  std::ofstream(here / tag);
+  while (std::distance(fs::directory_iterator(here), fs::directory_iterator()) < 2)
+    std::this_thread::yield();
+}
+
+// Two racers open the program's log together, round after round, the way two
+// instances starting at once do; each prints per round where its log went and
+// whether that file holds its own line, and the previous file the last round's.
+int race(const std::string& tag, const std::string& barrier, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    const std::string k = std::to_string(round);
+    meet(barrier, k + "-start", tag);
+    vorsk::LogStream log(vorsk::module_file_path(".log"), vorsk::mode_out | vorsk::mode_truncate);
+    log << tag << " " << round << "\n" << std::flush;
+    const std::string path = log.file_buf()->opened_path();
+    meet(barrier, k + "-written", tag);
+    const std::string own = read_file(path);
+    const std::string prev =
+        read_file(path.substr(0, path.rfind('/') + 1) + vorsk::module_file_path(".prev.log"));
+    const bool mine = own == tag + " " + k + "\r\n";
+    const bool kept = prev.find(" " + std::to_string(round - 1) + "\r\n") != std::string::npos;
+    std::printf("%d %s %s %s\n", round, path.c_str(), mine ? "mine" : "NOT-MINE",
+                kept ? "kept" : "NOT-KEPT");
+    meet(barrier, k + "-read", tag);
+  }
+  return 0;
+}
+} // namespace
+
 int main(int argc, char** argv) {
   std::string word = argc > 1 ? argv[1] : "run";
+  // "race <tag> <barrier folder> <rounds>"
+  if (word == "race" && argc > 4) return race(argv[2], argv[3], std::atoi(argv[4]));
   if (word == "blocked") {
     // The executable's folder refuses every file.
     std::string exe = argv[0];

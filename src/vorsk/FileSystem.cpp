@@ -1,0 +1,143 @@
+#include "vorsk/FileSystem.h"
+
+#include "platform/crt.h"
+#include "platform/files.h"
+#include "vorsk/File.h"
+#include "vorsk/Log.h"
+#include "vorsk/PathText.h"
+
+#include <string>
+
+namespace vorsk {
+
+namespace fs = platform::files;
+
+// ---- opening with fallbacks ---------------------------------------------------
+
+namespace {
+std::string base36(unsigned n) {
+  const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[n % 36]);
+    n /= 36;
+  } while (n);
+  return s;
+}
+
+bool open_at(File& file, const std::string& path, int mode, std::string* opened_path) {
+  if (!file.open(path.c_str(), mode)) return false;
+  if (opened_path) *opened_path = path;
+  return true;
+}
+
+// Moves the file to the backup name while holding it as its writer would, so
+// that a file another instance writes is never moved and an instance opening it
+// meanwhile is refused rather than left writing into the moved file. The hold is
+// released once the new file is open.
+fs::Handle move_to_backup(const std::string& path, const std::string& backup) {
+  fs::Handle hold = fs::create_file(path.c_str(), fs::access_write, fs::share_read,
+                                    fs::open_existing, fs::attribute_normal);
+  if (hold == fs::invalid_handle) return hold; // absent, or held by its writer
+  // An empty file is most likely one another instance has just created and not
+  // yet locked: moving it would push the previous run out for nothing.
+  if (fs::get_file_size(hold) == 0) {
+    fs::close_handle(hold);
+    return fs::invalid_handle;
+  }
+  fs::delete_file(backup.c_str());
+  fs::move_file(path.c_str(), backup.c_str());
+  return hold;
+}
+} // namespace
+
+bool create_unique_file(File& file, const std::string& directory, const std::string& prefix,
+                        const std::string& extension, int mode, std::string* opened_path) {
+  for (unsigned n = 1; n <= 101; ++n) {
+    if (n > 1) channels::info().entry() << "can't create unique file, trying again" << std::endl;
+    if (open_at(file, join_path(directory, prefix + base36(n), extension), mode, opened_path))
+      break;
+  }
+  return file.is_open();
+}
+
+bool open_with_backup(File& file, const std::string& directory, const std::string& base,
+                      const std::string& extension, int mode, std::string* opened_path) {
+  std::string path = join_path(directory, base, extension);
+  // The previous file survives once as "<base>.prev<ext>" in the same folder.
+  // An append keeps extending the file it names, so it never rotates.
+  fs::Handle moved = fs::invalid_handle;
+  if ((mode & (mode_out | mode_truncate)) && !(mode & mode_append))
+    moved = move_to_backup(path, join_path(directory, base + ".prev", extension));
+  bool opened = open_at(file, path, mode, opened_path);
+  if (moved != fs::invalid_handle) fs::close_handle(moved);
+  if (opened) return true;
+  if (mode & mode_in) return false;
+  return create_unique_file(file, directory, base + "_", extension, mode, opened_path);
+}
+
+bool open_with_fallbacks(File& file, const char* name, int mode, std::string* opened_path) {
+  if (file.is_open() || !name) return false;
+  PathPieces p = split_path(name);
+  if (p.has_directory) {
+    // "/x.log" names the root folder, not a relative one.
+    std::string dir = p.directory.empty() ? "/" : p.directory;
+    if (open_with_backup(file, dir, p.base, p.extension, mode, opened_path)) return true;
+    if (mode & mode_in) return false;
+  }
+  FixedPath exe;
+  if (exe.assign_module_file_name()) {
+    std::size_t sep = exe.find_last_of("\\/");
+    std::string dir = sep == std::string::npos ? std::string() : std::string(exe.c_str(), sep + 1);
+    if (open_with_backup(file, dir, p.base, p.extension, mode, opened_path)) return true;
+    if (mode & mode_in) return false;
+  }
+  FixedPath tmp;
+  if (tmp.assign_temp_path() &&
+      open_with_backup(file, tmp.str(), p.base, p.extension, mode, opened_path))
+    return true;
+  return open_with_backup(file, "./", p.base, p.extension, mode, opened_path);
+}
+
+// ---- directories and files ------------------------------------------------------
+
+bool make_directories(const std::string& path) {
+  platform::crt::PathParts parts = platform::crt::splitpath(path);
+  std::string built = parts.drive;
+  const std::string& dir = parts.dir;
+  auto is_sep = [](char c) { return c == '/' || c == '\\'; };
+  std::size_t pos = 0;
+  if (dir.size() > 2 && is_sep(dir[0]) && is_sep(dir[1])) {
+    std::size_t server_end = dir.find_first_of("\\/", 2);
+    if (server_end == std::string::npos) return true;
+    built += "//" + dir.substr(2, server_end - 2);
+    pos = server_end;
+  } else if (!dir.empty() && is_sep(dir[0])) {
+    built += "/"; // an absolute path keeps its root
+    pos = 1;
+  }
+  while (pos < dir.size()) {
+    std::size_t next = dir.find_first_of("\\/", pos);
+    if (next == std::string::npos) next = dir.size();
+    std::string comp = dir.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty()) continue;
+    if (!built.empty() && built.back() != '/') built += "/";
+    built += comp;
+    if (comp == "." || comp == "..") continue;
+    if (fs::get_file_attributes(built.c_str()) == fs::invalid_file_attributes &&
+        !fs::create_directory(built.c_str()))
+      return false;
+  }
+  return true;
+}
+
+bool make_directories_text(const char* path) { return path && make_directories(std::string(path)); }
+
+bool file_exists(const std::string& path) {
+  return fs::get_file_attributes(path.c_str()) != fs::invalid_file_attributes;
+}
+
+bool delete_file(const std::string& path) { return fs::delete_file(path.c_str()); }
+
+} // namespace vorsk

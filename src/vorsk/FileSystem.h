@@ -1,0 +1,28 @@
+#pragma once
+// Files and folders on disk: opening with fallback locations, a kept previous
+// file and numbered names; creating folders; existence and removal.
+#include <string>
+
+namespace vorsk {
+
+class File;
+
+// Opens `name` in its own directory or, for a bare name, beside the executable,
+// then (for writing) the temporary and the current directory. `opened_path`
+// receives the path the file was opened at.
+bool open_with_fallbacks(File& file, const char* name, int mode,
+                         std::string* opened_path = nullptr);
+bool open_with_backup(File& file, const std::string& directory, const std::string& base,
+                      const std::string& extension, int mode, std::string* opened_path = nullptr);
+bool create_unique_file(File& file, const std::string& directory, const std::string& prefix,
+                        const std::string& extension, int mode, std::string* opened_path = nullptr);
+
+// Creates every directory of the path; the last component of a path that does
+// not end in a separator is a file name and is not created.
+bool make_directories(const std::string& path);
+bool make_directories_text(const char* path);
+
+bool file_exists(const std::string& path);
+bool delete_file(const std::string& path);
+
+} // namespace vorsk
