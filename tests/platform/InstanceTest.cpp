@@ -184,28 +184,34 @@ TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
 }
 
 TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
-  const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", dir_.path()}};
-  testsupport::ChildProcess first(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
-  std::string line;
-  ASSERT_TRUE(first.read_line(&line));
-  ASSERT_EQ(line, "first");
-  // This process is another instance too.
-  const process::MutexHandle here = process::create_mutex("GorvathMutex");
-  EXPECT_EQ(files::last_error(), files::error_already_exists);
-  process::close_mutex(here);
+  // The second folder's socket paths are longer than a socket address holds.
+  const std::string runtimes[] = {dir_.path(), dir_.file(std::string(120, 'r'))};
+  for (const std::string& runtime : runtimes) {
+    std::filesystem::create_directories(runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime}};
+    testsupport::ChildProcess first(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
+    std::string line;
+    ASSERT_TRUE(first.read_line(&line));
+    ASSERT_EQ(line, "first");
+    // This process is another instance too.
+    const process::MutexHandle here = process::create_mutex("GorvathMutex");
+    EXPECT_EQ(files::last_error(), files::error_already_exists);
+    process::close_mutex(here);
 
-  const auto second =
-      testsupport::run_child(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
-  EXPECT_EQ(second.output, "second 183 reached 1\n");
-  EXPECT_EQ(second.exit_code, 0);
-  ASSERT_TRUE(first.read_line(&line));
-  EXPECT_EQ(line, "heard 49443");
-  EXPECT_EQ(first.wait(), 0);
+    const auto second =
+        testsupport::run_child(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
+    EXPECT_EQ(second.output, "second 183 reached 1\n") << runtime.size();
+    EXPECT_EQ(second.exit_code, 0);
+    ASSERT_TRUE(first.read_line(&line));
+    EXPECT_EQ(line, "heard 49443");
+    EXPECT_EQ(first.wait(), 0);
 
-  // Its lock went with it.
-  const process::MutexHandle after = process::create_mutex("GorvathMutex");
-  EXPECT_EQ(files::last_error(), files::error_success);
-  process::close_mutex(after);
+    // Its lock went with it.
+    const process::MutexHandle after = process::create_mutex("GorvathMutex");
+    EXPECT_EQ(files::last_error(), files::error_success);
+    process::close_mutex(after);
+  }
 }
 
 TEST_F(InstanceTest, ASecondInstancesNotifyMessageReachesTheFirstOnesWindows) {

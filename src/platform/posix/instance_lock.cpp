@@ -97,11 +97,33 @@ std::string file_name_of(const std::string& name) {
   return out;
 }
 
-bool socket_address(const std::string& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof address->sun_path) return false;
-  std::memcpy(address->sun_path, path.c_str(), path.size());
+// A socket's address. A path longer than an address holds is reached through
+// a descriptor of its folder ("/proc/self/fd/<n>/<name>"), kept open while
+// the address is in use.
+struct SocketAddress {
+  sockaddr_un address {};
+  int folder = -1;
+  SocketAddress() = default;
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  ~SocketAddress() {
+    if (folder >= 0) ::close(folder);
+  }
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&address); }
+};
+
+bool socket_address(const std::string& path, SocketAddress* out) {
+  out->address.sun_family = AF_UNIX;
+  std::string reachable = path;
+  if (path.size() >= sizeof out->address.sun_path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    out->folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (out->folder < 0) return false;
+    reachable = "/proc/self/fd/" + std::to_string(out->folder) + path.substr(slash);
+    if (reachable.size() >= sizeof out->address.sun_path) return false;
+  }
+  std::memcpy(out->address.sun_path, reachable.c_str(), reachable.size());
   return true;
 }
 
@@ -155,15 +177,16 @@ void listen_loop(int listen_fd, int wake_fd) {
 
 // Starts hearing other instances; without it the lock still holds.
 void start_listening(NamedMutex* m, const std::string& path) {
-  sockaddr_un address;
+  SocketAddress address;
   if (!socket_address(path, &address)) {
-    warn("single instance: " + path + " is too long for a socket; other instances cannot reach this one");
+    warn("single instance: no socket address reaches " + path +
+         "; other instances cannot reach this one");
     return;
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   ::unlink(path.c_str()); // left by an instance that ended without closing
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (::bind(fd, address.get(), sizeof address.address) != 0 ||
       ::listen(fd, 8) != 0 || ::pipe2(m->wake, O_CLOEXEC) != 0) {
     warn("single instance: cannot listen on " + path + ": " + std::strerror(errno));
     ::close(fd);
@@ -229,7 +252,7 @@ bool lock_held(const std::string& lock_path) {
 
 // A process that holds its lock but has not bound its socket yet is waited for.
 bool send_to(const std::string& socket_path, unsigned message) {
-  sockaddr_un address;
+  SocketAddress address;
   if (!socket_address(socket_path, &address)) return false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (true) {
@@ -237,7 +260,7 @@ bool send_to(const std::string& socket_path, unsigned message) {
     if (fd < 0) return false;
     timeval timeout = {1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    if (::connect(fd, address.get(), sizeof address.address) == 0) {
       const unsigned char bytes[4] = {static_cast<unsigned char>(message),
                                       static_cast<unsigned char>(message >> 8),
                                       static_cast<unsigned char>(message >> 16),
