@@ -3,6 +3,8 @@
 // surfaces take the desktop's pixel format, so callers read it from here.
 #include <cstdint>
 
+#include "platform/messages.h"
+
 namespace platform::desktop {
 
 struct Mode {
@@ -19,6 +21,12 @@ struct Mode {
 
 // The desktop's current mode.
 Mode current_mode();
+
+// The desktop without the system's panels, in desktop coordinates.
+window::Rect work_area();
+// The client area of a captioned window that fills the work area.
+int full_screen_width();
+int full_screen_height();
 
 // The usual layouts.
 Mode mode_xrgb8888(int width, int height, int refresh_hz);

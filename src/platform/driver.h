@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/system_info.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 namespace platform {
 
@@ -29,14 +31,66 @@ struct TimeDriver {
   void (*sleep_ms)(std::uint32_t ms);
 };
 
+// Called on the main thread only.
 struct WindowDriver {
   // labels: the text of each of the type's buttons, in order.
   int (*message_box)(window::Handle owner, const char* text, const char* caption, unsigned type,
                      const std::vector<std::string>& labels);
+  // Whether the pointer's frame is the desktop (else the client area of the
+  // window last shown).
+  bool pointer_frame_is_desktop;
+  // Appends the input and window changes that came since the last call.
+  void (*poll_input)(std::vector<window::InputEvent>& out);
+  // Returns when input may have come, or after ms at the latest
+  // (0xFFFFFFFF: no limit).
+  void (*wait_input)(std::uint32_t ms);
+  // A window was made or changed; and destroyed.
+  void (*show_window)(window::Handle w, const window::WindowView& view);
+  void (*forget_window)(window::Handle w);
+  // Brings it to the front with the keyboard.
+  void (*raise_window)(window::Handle w);
+  // Whether the pointer's moves outside our windows reach us.
+  void (*capture_pointer)(bool captured);
+  // Moves the pointer to a point of the pointer's frame.
+  void (*warp_pointer)(window::Point p);
+  void (*forget_icon)(window::IconData* icon);
+};
+
+struct CursorDriver {
+  // The cursor over our windows; null hides it.
+  void (*show_cursor)(window::CursorData* cursor);
+  void (*forget_cursor)(window::CursorData* cursor);
+};
+
+// The system clipboard's text, UTF-8.
+struct ClipboardDriver {
+  bool (*text)(std::string* utf8);
+  bool (*set_text)(const std::string& utf8);
+};
+
+// Dialogs for debugging aids; windows-1251 texts.
+struct PromptDriver {
+  int (*choose_item)(const std::string& caption, const std::vector<std::string>& items);
+  bool (*edit_text)(const std::string& caption, std::string& text, std::size_t max_length);
+};
+
+struct SystemDriver {
+  std::uint32_t (*screen_saver_timeout_s)();
+  bool (*screen_saver_active)();
+  bool (*screen_saver_running)(bool* running);
+  void (*set_screen_saver_running)(bool running);
+  void (*allow_system_screen_saver)(bool allow);
 };
 
 struct DesktopDriver {
   desktop::Mode (*current_mode)();
+  // The desktop without the system's panels.
+  window::Rect (*work_area)();
+};
+
+struct ShellDriver {
+  // Opens an address already checked; ShellExecute's result.
+  std::intptr_t (*open_address)(const char* address);
 };
 
 // Where DirectDraw's primary surface is seen. All but client_rect run on the
@@ -64,11 +118,16 @@ struct Driver {
   const TimeDriver* time;
   const WindowDriver* window;
   const DesktopDriver* desktop;
+  const CursorDriver* cursor;
+  const ClipboardDriver* clipboard;
+  const PromptDriver* prompt;
+  const SystemDriver* system;
   const sound::AudioOutputDriver* audio;
   // Null when the backend cannot show DirectDraw surfaces.
   const DisplayDriver* display;
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;
+  const ShellDriver* shell;
 };
 
 namespace headless {

@@ -1,7 +1,7 @@
 #pragma once
 // Entry points of a built-in module, found by name as a run-time library's
-// exports would be. Each stand-in library ("dsound.dll", "bass.dll",
-// "fmod.dll") offers one table; tests can remove a module or one entry.
+// exports would be. Each stand-in library offers one table; modules.h loads
+// them by name.
 #include <cstddef>
 
 namespace platform {
@@ -30,7 +30,7 @@ struct ExportTable {
   std::size_t older_count = 0;
 };
 
-// Whether the module is there (tests may remove it).
+// Whether the module is there (tests and GORVATH_ABSENT_MODULES may remove it).
 bool module_present(const ExportTable& table);
 // The entry point of that name (exact, case-sensitive), or null when the
 // module or the entry was removed or never existed.

@@ -1,5 +1,7 @@
 #pragma once
 // The running process: its executable, folders, debugger and debug output.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::process {
@@ -20,5 +22,41 @@ void debug_output(const std::string& text);
 
 // Breaks into an attached debugger; does nothing without one.
 void debug_break();
+
+// What the platform met and worked around (a damaged registry file set
+// aside, say) goes to this handler, which the base library installs to log
+// it; without one it goes to standard error. Null to remove.
+void set_warning_handler(std::function<void(const std::string&)> handler);
+
+// A named mutex, standing for one running instance of a program: an
+// exclusive lock on a file in XDG_RUNTIME_DIR (else in a private folder under
+// the temporary folder), named from the mutex's name in [A-Za-z0-9._-]. It is
+// held from creation until close_mutex or exit.
+struct NamedMutex;
+using MutexHandle = NamedMutex*;
+
+// Creates the mutex (files::last_error 0), or, when another handle in this or
+// another process holds it, answers a handle that holds nothing with
+// files::last_error error_already_exists (183). A null or empty name makes a
+// mutex nobody else can see. Null on failure.
+MutexHandle create_mutex(const char* name);
+bool close_mutex(MutexHandle mutex);
+
+// A registered window message (0xC000..0xFFFF) for the other instances: each
+// other process holding a named mutex hears it through a local socket and
+// hands it to its handler, on a thread of its own. Answers how many processes
+// it reached. The window pump sends its registered broadcasts this way, and
+// hands what it hears to the top-level windows once it has one.
+int post_to_instances(unsigned message);
+// Messages that arrive before a handler is set wait for it (a few at most).
+// The handler must be safe to call from another thread. Null to remove.
+void set_instance_message_handler(void (*handler)(unsigned message));
+
+// Opens a web address (or a file) with the desktop's opener, started on its
+// own with the address as its one argument; verb "open" (or null). Answers a
+// value above 32 when it was started; else 2 (no address), 5 (refused: it
+// would read as an option), 8 (could not start) or 31 (nothing to open it
+// with, or another verb).
+std::intptr_t shell_execute(const char* verb, const char* address);
 
 } // namespace platform::process

@@ -1,5 +1,6 @@
 #pragma once
 // Locks and threads.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,5 +63,11 @@ private:
 };
 
 unsigned processor_count();
+
+// The calling thread's number, as the system shows it.
+std::uint32_t current_thread_id();
+// Whether the caller is the thread the process started on: it owns the
+// windows, their messages and the headless virtual clock.
+bool is_main_thread();
 
 } // namespace platform

@@ -97,8 +97,6 @@ int message_box(Handle owner, const char* text, const char* caption, unsigned ty
   return current_driver().window->message_box(owner, text, caption, type, shown);
 }
 
-Handle active_popup() { return nullptr; }
-
 bool take_quit_message(int* exit_code) {
   if (!t_quit.pending) return false;
   t_quit.pending = false;

@@ -3,7 +3,7 @@
 #include "platform/ddraw.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/desktop_control.h"
-#include "platform/headless/exports.h"
+#include "platform/headless/modules_control.h"
 #include "platform/headless/faults.h"
 #include "platform/headless/screen.h"
 #include "support/DirectDraw.h"

@@ -4,7 +4,7 @@
 #include "platform/headless/clock_control.h"
 #include "platform/headless/faults.h"
 #include "platform/headless/audio.h"
-#include "platform/headless/exports.h"
+#include "platform/headless/modules_control.h"
 #include "platform/time.h"
 #include "support/SoundFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/dsound.h"
 #include "platform/headless/audio.h"
-#include "platform/headless/exports.h"
+#include "platform/headless/modules_control.h"
 #include "platform/music.h"
 #include "platform/headless/debugger_control.h"
 #include "platform/process.h"

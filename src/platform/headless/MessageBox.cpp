@@ -55,7 +55,7 @@ const std::string& label_of(const MessageBoxRecord& record, int id) {
 
 } // namespace
 
-int message_box(window::Handle, const char* text, const char* caption, unsigned type,
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels) {
   State& s = state();
   MessageBoxRecord record;
@@ -64,6 +64,7 @@ int message_box(window::Handle, const char* text, const char* caption, unsigned 
     std::lock_guard<std::mutex> lock(s.mutex);
     hook = s.hook;
   }
+  record.owner = owner;
   record.caption = caption ? caption : "";
   record.text = text ? text : "";
   record.type = type;

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace platform::headless {
 
 // What the headless backend did with one message box.
 struct MessageBoxRecord {
+  window::Handle owner = nullptr;
   std::string caption;
   std::string text;
   unsigned type = 0;

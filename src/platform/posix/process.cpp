@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include <limits.h>
 #include <unistd.h>
@@ -52,6 +53,28 @@ bool debugger_present() {
 void debug_output(const std::string& text) {
   if (send_to_debug_output_hook(text)) return;
   if (std::getenv("GORVATH_DEBUG_OUTPUT")) std::fputs(text.c_str(), stderr);
+}
+
+namespace {
+std::mutex g_warning_mutex;
+std::function<void(const std::string&)> g_warning_handler;
+} // namespace
+
+void set_warning_handler(std::function<void(const std::string&)> handler) {
+  std::lock_guard<std::mutex> lock(g_warning_mutex);
+  g_warning_handler = std::move(handler);
+}
+
+void warn(const std::string& text) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard<std::mutex> lock(g_warning_mutex);
+    handler = g_warning_handler;
+  }
+  if (handler)
+    handler(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void debug_break() {

@@ -2,6 +2,7 @@
 // SDL's callback, which only renders the mixer under its lock; decoding ahead
 // runs on a thread of its own.
 #include "platform/process.h"
+#include "platform/sdl/windows.h"
 #include "platform/sound/Output.h"
 #include "platform/sync.h"
 
@@ -30,6 +31,7 @@ void SDLCALL render(void* user, Uint8* stream, int len) {
 bool present() { return true; }
 
 bool open(sound::Mixer& mixer) {
+  prepare_sdl();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     process::debug_output(std::string("Sound: no audio output: ") + SDL_GetError() + "\n");
     return false;

@@ -1,5 +1,6 @@
 // The desktop's mode as SDL reports it for the first display.
 #include "platform/sdl/services.h"
+#include "platform/sdl/windows.h"
 
 #include <SDL.h>
 
@@ -9,7 +10,7 @@
 namespace platform::sdl {
 
 desktop::Mode desktop_mode() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
+  if (!ensure_video()) return {};
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
   // The desktop is drawn in 32 bits; GORVATH_DESKTOP_DEPTH=16 shows the 16-bit paths.

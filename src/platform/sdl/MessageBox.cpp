@@ -1,6 +1,8 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
 #include "platform/sdl/services.h"
+#include "platform/sdl/windows.h"
+#include "platform/sync.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -35,7 +37,7 @@ int escape_button(const std::vector<int>& buttons) {
 
 } // namespace
 
-int message_box(window::Handle, const char* text, const char* caption, unsigned type,
+int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels) {
   const std::vector<int> ids = window::message_box_buttons(type);
   const int default_id = window::message_box_default_button(type);
@@ -57,8 +59,8 @@ int message_box(window::Handle, const char* text, const char* caption, unsigned 
 
   SDL_MessageBoxData data{};
   data.flags = icon_flags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  // Owner windows join once this layer makes windows of its own.
-  data.window = nullptr;
+  // SDL windows are touched on the main thread only.
+  data.window = is_main_thread() ? sdl_window(owner) : nullptr;
   data.title = utf8_caption.c_str();
   data.message = utf8_text.c_str();
   data.numbuttons = int(buttons.size());

@@ -1,0 +1,372 @@
+// Named mutexes as file locks, and the messages instances send each other
+// through local sockets beside them.
+#include "platform/debug_hooks.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform::process {
+
+struct NamedMutex {
+  int lock_fd = -1; // holds the lock; -1 for a handle that holds nothing
+  std::string socket_path;
+  int listen_fd = -1;
+  int wake[2] = {-1, -1};
+  std::thread listener;
+};
+
+namespace {
+
+constexpr unsigned k_first_registered = 0xC000;
+constexpr unsigned k_last_registered = 0xFFFF;
+constexpr std::size_t k_max_waiting = 16;
+constexpr std::size_t k_max_file_name = 200;
+
+struct Instances {
+  std::mutex mutex;
+  std::set<NamedMutex*> handles;
+  void (*handler)(unsigned) = nullptr;
+  std::vector<unsigned> waiting;
+  bool exit_release_armed = false;
+};
+
+// Never destroyed: handles are released at exit, after static destructors may
+// have begun.
+Instances& instances() {
+  static Instances* i = new Instances;
+  return *i;
+}
+
+bool fail(std::uint32_t code) {
+  files::set_last_error(code);
+  return false;
+}
+
+// A folder only this user can enter: made when missing, refused when it is
+// someone else's or others can reach it.
+bool private_folder(const std::string& path) {
+  ::mkdir(path.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(files::error_from_errno(errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+    return fail(files::error_access_denied);
+  return true;
+}
+
+bool instance_folder(std::string* folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/')
+    *folder = std::string(runtime) + "/gorvath";
+  else
+    *folder = temp_directory() + "gorvath-" + std::to_string(::getuid());
+  return private_folder(*folder);
+}
+
+// Letters, digits, '.' and '-' stand for themselves; any other byte becomes
+// '_' and two hex digits, so different names never share a file.
+std::string file_name_of(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+        c == '-') {
+      out += char(c);
+    } else {
+      out += '_';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A socket's address. A path longer than an address holds is reached through
+// a descriptor of its folder ("/proc/self/fd/<n>/<name>"), kept open while
+// the address is in use.
+struct SocketAddress {
+  sockaddr_un address {};
+  int folder = -1;
+  SocketAddress() = default;
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  ~SocketAddress() {
+    if (folder >= 0) ::close(folder);
+  }
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&address); }
+};
+
+bool socket_address(const std::string& path, SocketAddress* out) {
+  out->address.sun_family = AF_UNIX;
+  std::string reachable = path;
+  if (path.size() >= sizeof out->address.sun_path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    out->folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (out->folder < 0) return false;
+    reachable = "/proc/self/fd/" + std::to_string(out->folder) + path.substr(slash);
+    if (reachable.size() >= sizeof out->address.sun_path) return false;
+  }
+  std::memcpy(out->address.sun_path, reachable.c_str(), reachable.size());
+  return true;
+}
+
+void deliver(unsigned message) {
+  Instances& in = instances();
+  void (*handler)(unsigned) = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    handler = in.handler;
+    if (!handler && in.waiting.size() < k_max_waiting) in.waiting.push_back(message);
+  }
+  if (handler) handler(message);
+}
+
+// Reads one message from a peer of this user; gives up on a peer that stays
+// silent.
+void serve(int connection) {
+  ucred peer {};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+      peer.uid != ::getuid())
+    return;
+  unsigned char bytes[4];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    pollfd p = {connection, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) return;
+    const ssize_t n = ::read(connection, bytes + got, sizeof bytes - got);
+    if (n <= 0) return;
+    got += std::size_t(n);
+  }
+  const unsigned message = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | unsigned(bytes[3]) << 24;
+  if (message >= k_first_registered && message <= k_last_registered) deliver(message);
+}
+
+void listen_loop(int listen_fd, int wake_fd) {
+  while (true) {
+    pollfd p[2] = {{listen_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (p[1].revents) return;
+    if (!(p[0].revents & POLLIN)) continue;
+    const int connection = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    serve(connection);
+    ::close(connection);
+  }
+}
+
+// Starts hearing other instances; without it the lock still holds.
+void start_listening(NamedMutex* m, const std::string& path) {
+  SocketAddress address;
+  if (!socket_address(path, &address)) {
+    warn("single instance: no socket address reaches " + path +
+         "; other instances cannot reach this one");
+    return;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  ::unlink(path.c_str()); // left by an instance that ended without closing
+  if (::bind(fd, address.get(), sizeof address.address) != 0 ||
+      ::listen(fd, 8) != 0 || ::pipe2(m->wake, O_CLOEXEC) != 0) {
+    warn("single instance: cannot listen on " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    return;
+  }
+  m->listen_fd = fd;
+  m->socket_path = path;
+  m->listener = std::thread(listen_loop, fd, m->wake[0]);
+}
+
+void release(NamedMutex* m) {
+  if (m->listener.joinable()) {
+    const char wake = 0;
+    while (::write(m->wake[1], &wake, 1) < 0 && errno == EINTR) {
+    }
+    m->listener.join();
+  }
+  for (int fd : {m->wake[0], m->wake[1], m->listen_fd}) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (!m->socket_path.empty()) ::unlink(m->socket_path.c_str());
+  // The lock file stays: removing it could split a lock between two files.
+  if (m->lock_fd >= 0) ::close(m->lock_fd);
+  delete m;
+}
+
+void release_all_at_exit() {
+  Instances& in = instances();
+  std::set<NamedMutex*> handles;
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    handles.swap(in.handles);
+  }
+  for (NamedMutex* m : handles) release(m);
+}
+
+MutexHandle keep(NamedMutex* m) {
+  Instances& in = instances();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  in.handles.insert(m);
+  if (!in.exit_release_armed) {
+    in.exit_release_armed = true;
+    std::atexit(release_all_at_exit);
+  }
+  return m;
+}
+
+flock whole_file_lock() {
+  flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  return l;
+}
+
+bool lock_held(const std::string& lock_path) {
+  const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  flock l = whole_file_lock();
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// A process that holds its lock but has not bound its socket yet is waited for.
+bool send_to(const std::string& socket_path, unsigned message) {
+  SocketAddress address;
+  if (!socket_address(socket_path, &address)) return false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (true) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    timeval timeout = {1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (::connect(fd, address.get(), sizeof address.address) == 0) {
+      const unsigned char bytes[4] = {static_cast<unsigned char>(message),
+                                      static_cast<unsigned char>(message >> 8),
+                                      static_cast<unsigned char>(message >> 16),
+                                      static_cast<unsigned char>(message >> 24)};
+      const bool sent = ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL) == ssize_t(sizeof bytes);
+      ::close(fd);
+      return sent;
+    }
+    const int err = errno;
+    ::close(fd);
+    if ((err != ENOENT && err != ECONNREFUSED) || std::chrono::steady_clock::now() > give_up)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+} // namespace
+
+MutexHandle create_mutex(const char* name) {
+  if (!name || !*name) {
+    files::set_last_error(files::error_success);
+    return keep(new NamedMutex);
+  }
+  const std::string file = file_name_of(name);
+  if (file.size() > k_max_file_name) {
+    fail(files::error_filename_too_long);
+    return nullptr;
+  }
+  std::string folder;
+  if (!instance_folder(&folder)) return nullptr;
+  const std::string base = folder + "/" + file;
+  const int fd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    fail(files::error_from_errno(errno));
+    return nullptr;
+  }
+  flock l = whole_file_lock();
+  auto* m = new NamedMutex;
+  if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err != EAGAIN && err != EACCES) {
+      delete m;
+      fail(files::error_from_errno(err));
+      return nullptr;
+    }
+    files::set_last_error(files::error_already_exists);
+    return keep(m);
+  }
+  m->lock_fd = fd;
+  start_listening(m, base + ".sock");
+  files::set_last_error(files::error_success);
+  return keep(m);
+}
+
+bool close_mutex(MutexHandle mutex) {
+  Instances& in = instances();
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    if (!in.handles.erase(mutex)) return fail(files::error_invalid_handle);
+  }
+  release(mutex);
+  return true;
+}
+
+int post_to_instances(unsigned message) {
+  if (message < k_first_registered || message > k_last_registered) {
+    fail(files::error_invalid_parameter);
+    return 0;
+  }
+  std::string folder;
+  if (!instance_folder(&folder)) return 0;
+  // This process hears its own broadcasts without a socket.
+  std::set<std::string> own;
+  {
+    Instances& in = instances();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    for (const NamedMutex* m : in.handles) own.insert(m->socket_path);
+  }
+  std::vector<std::string> held;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      const std::string suffix = ".lock";
+      if (name.size() <= suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      const std::string base = folder + "/" + name.substr(0, name.size() - suffix.size());
+      if (!own.count(base + ".sock") && lock_held(base + suffix)) held.push_back(base + ".sock");
+    }
+    ::closedir(d);
+  }
+  int reached = 0;
+  for (const std::string& socket_path : held) reached += send_to(socket_path, message) ? 1 : 0;
+  return reached;
+}
+
+void set_instance_message_handler(void (*handler)(unsigned message)) {
+  Instances& in = instances();
+  std::vector<unsigned> waiting;
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.handler = handler;
+    if (handler) waiting.swap(in.waiting);
+  }
+  for (unsigned message : waiting) handler(message);
+}
+
+} // namespace platform::process

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "platform/WindowTestSupport.h"
+#include "platform/files.h"
+#include "platform/headless/window_control.h"
+#include "platform/process.h"
+#include "support/BuiltProgram.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// The second process of these tests, beside this test executable.
+std::string services_probe() { return testsupport::built_program(SERVICES_PROBE); }
+
+std::atomic<unsigned> g_heard{0};
+std::atomic<int> g_count{0};
+
+void hear(unsigned message) {
+  g_heard = message;
+  ++g_count;
+}
+
+bool wait_for_message(int count) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (g_count < count && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return g_count >= count;
+}
+
+// Each test keeps its locks in a runtime folder of its own.
+class InstanceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    g_heard = 0;
+    g_count = 0;
+  }
+  void TearDown() override {
+    process::set_instance_message_handler(nullptr);
+    if (old_runtime_.empty())
+      ::unsetenv("XDG_RUNTIME_DIR");
+    else
+      ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+  }
+
+  std::string folder() const { return dir_.file("gorvath"); }
+
+  // Writes the bytes to the holder's socket as another instance would.
+  void send_to_holder(const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder() + "/GorvathMutex.sock";
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+  }
+
+  testsupport::TempDir dir_;
+  std::string old_runtime_;
+};
+
+TEST_F(InstanceTest, ASecondHandleGetsAlreadyExistsUntilTheFirstCloses) {
+  const process::MutexHandle first = process::create_mutex("GorvathMutex");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  const process::MutexHandle second = process::create_mutex("GorvathMutex");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  // Names are compared exactly.
+  const process::MutexHandle other = process::create_mutex("gorvathmutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(second));
+  EXPECT_TRUE(process::close_mutex(first));
+  const process::MutexHandle third = process::create_mutex("GorvathMutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(third));
+  EXPECT_TRUE(process::close_mutex(other));
+  EXPECT_FALSE(process::close_mutex(third));
+  // Without a name nobody else can see it.
+  const process::MutexHandle unnamed = process::create_mutex("");
+  ASSERT_NE(unnamed, nullptr);
+  process::create_mutex(nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(unnamed));
+}
+
+TEST_F(InstanceTest, NamesBecomeSafeFileNamesThatNeverCollide) {
+  const char* names[] = {"Gorvath Mutex", "Gorvath_20Mutex", "../../escape", "a/b\\c",
+                         "\xC8\xEC\xFF", "Name.With-Dots_"};
+  std::vector<process::MutexHandle> held;
+  for (const char* name : names) {
+    held.push_back(process::create_mutex(name));
+    ASSERT_NE(held.back(), nullptr) << name;
+    EXPECT_EQ(files::last_error(), files::error_success) << name;
+  }
+  const std::regex safe("[A-Za-z0-9._-]+\\.(lock|sock)");
+  int locks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::regex_match(name, safe)) << name;
+    locks += name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+  }
+  EXPECT_EQ(locks, int(std::size(names)));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("escape.lock")));
+  for (process::MutexHandle m : held) process::close_mutex(m);
+  EXPECT_EQ(process::create_mutex(std::string(201, 'n').c_str()), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_filename_too_long);
+}
+
+TEST_F(InstanceTest, TheFolderIsPrivateOrRefused) {
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::string saved_tmp = old_tmp ? old_tmp : "";
+  ::setenv("TMPDIR", dir_.path().c_str(), 1);
+  const std::string fallback = dir_.file("gorvath-" + std::to_string(::getuid()));
+
+  process::MutexHandle m = process::create_mutex("GorvathMutex");
+  ASSERT_NE(m, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(fallback + "/GorvathMutex.lock"));
+  process::close_mutex(m);
+
+  // Someone else could place a lock or a socket there: no instance lock.
+  ::chmod(fallback.c_str(), 0777);
+  EXPECT_EQ(process::create_mutex("GorvathMutex"), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_access_denied);
+  EXPECT_EQ(process::post_to_instances(0xC000), 0);
+
+  if (saved_tmp.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", saved_tmp.c_str(), 1);
+}
+
+TEST_F(InstanceTest, TheHolderHearsRegisteredMessagesOnly) {
+  const process::MutexHandle m = process::create_mutex("GorvathMutex");
+  ASSERT_NE(m, nullptr);
+  // Its own broadcasts reach its windows without the socket.
+  EXPECT_EQ(process::post_to_instances(0xC123), 0);
+  // Heard before a handler is set, the message waits for it.
+  send_to_holder(std::string("\x23\xC1\0\0", 4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(g_count, 0);
+  process::set_instance_message_handler(hear);
+  ASSERT_TRUE(wait_for_message(1));
+  EXPECT_EQ(g_heard, 0xC123u);
+
+  // A peer may not slip in an ordinary message (WM_CLOSE), nor a short one.
+  send_to_holder(std::string("\x10\0\0\0", 4));
+  send_to_holder("\x23\xC1");
+  EXPECT_EQ(process::post_to_instances(0x0010), 0);
+  EXPECT_EQ(files::last_error(), files::error_invalid_parameter);
+  send_to_holder(std::string("\xFF\xFF\0\0", 4));
+  ASSERT_TRUE(wait_for_message(2));
+  EXPECT_EQ(g_heard, 0xFFFFu);
+  EXPECT_EQ(g_count, 2);
+
+  // Once it is closed nobody listens.
+  process::close_mutex(m);
+  EXPECT_FALSE(std::filesystem::exists(folder() + "/GorvathMutex.sock"));
+}
+
+TEST_F(InstanceTest, ASecondProcessGetsAlreadyExistsAndTheFirstIsNotified) {
+  // The second folder's socket paths are longer than a socket address holds.
+  const std::string runtimes[] = {dir_.path(), dir_.file(std::string(120, 'r'))};
+  for (const std::string& runtime : runtimes) {
+    std::filesystem::create_directories(runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime}};
+    testsupport::ChildProcess first(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
+    std::string line;
+    ASSERT_TRUE(first.read_line(&line));
+    ASSERT_EQ(line, "first");
+    // This process is another instance too.
+    const process::MutexHandle here = process::create_mutex("GorvathMutex");
+    EXPECT_EQ(files::last_error(), files::error_already_exists);
+    process::close_mutex(here);
+
+    const auto second =
+        testsupport::run_child(services_probe(), {"instance", "GorvathMutex", "49443"}, env);
+    EXPECT_EQ(second.output, "second 183 reached 1\n") << runtime.size();
+    EXPECT_EQ(second.exit_code, 0);
+    ASSERT_TRUE(first.read_line(&line));
+    EXPECT_EQ(line, "heard 49443");
+    EXPECT_EQ(first.wait(), 0);
+
+    // Its lock went with it.
+    const process::MutexHandle after = process::create_mutex("GorvathMutex");
+    EXPECT_EQ(files::last_error(), files::error_success);
+    process::close_mutex(after);
+  }
+}
+
+TEST_F(InstanceTest, ASecondInstancesNotifyMessageReachesTheFirstOnesWindows) {
+  namespace pw = platform::window;
+  using windowtest::Heard;
+  headless::reset_windows();
+  const process::MutexHandle first = process::create_mutex("GorvathMutex");
+  ASSERT_EQ(files::last_error(), files::error_success);
+  pw::WindowClass c;
+  c.name = "NotifiedWindow";
+  c.procedure = windowtest::recording_proc;
+  pw::register_class(c);
+  const pw::Handle window =
+      pw::create_window(0, "NotifiedWindow", "first", pw::ws_popup, 0, 0, 10, 10);
+  ASSERT_NE(window, nullptr);
+  const std::uint32_t notify = pw::register_window_message("NotifyGorvath");
+
+  const auto second = testsupport::run_child(services_probe(),
+                                             {"notify", "GorvathMutex", "NotifyGorvath"},
+                                             {{"XDG_RUNTIME_DIR", dir_.path()}});
+  EXPECT_EQ(second.output, "second 183\n");
+  // It comes in on the socket's thread: the pump sees it on a later pass.
+  std::vector<Heard> got;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.empty() && std::chrono::steady_clock::now() < give_up) {
+    for (const Heard& h : windowtest::pump()) {
+      if (h.message >= 0xC000) got.push_back(h);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(got, (std::vector<Heard>{{window, notify, 0, 0}}));
+  process::close_mutex(first);
+  headless::reset_windows();
+}
+
+} // namespace

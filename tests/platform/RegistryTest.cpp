@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/headless/faults.h"
+#include "platform/headless/registry_control.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "support/BuiltProgram.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace platform::registry;
+namespace headless = platform::headless;
+
+namespace {
+
+// The second process of these tests, beside this test executable.
+std::string services_probe() { return testsupport::built_program(SERVICES_PROBE); }
+
+std::string dword(std::uint32_t v) {
+  return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                     char(v >> 24)};
+}
+
+// Each test keeps its registry in a folder of its own and hears the warnings.
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::faults::clear();
+    headless::use_registry_file(file());
+    platform::process::set_warning_handler(
+        [this](const std::string& text) { warnings_.push_back(text); });
+  }
+  void TearDown() override {
+    platform::faults::clear();
+    headless::use_registry_file("");
+    platform::process::set_warning_handler(nullptr);
+  }
+
+  std::string file() const { return dir_.file("registry"); }
+
+  Key create(const char* path, std::uint32_t access = key_all_access) {
+    Key key = 0;
+    EXPECT_EQ(create_key(hkey_local_machine, path, "Key", 0, access, &key, nullptr),
+              error_success)
+        << path;
+    return key;
+  }
+
+  Status set(Key key, const char* name, std::uint32_t type, const std::string& data) {
+    return set_value(key, name, type, data.data(), std::uint32_t(data.size()));
+  }
+
+  // The value's type and bytes, read with a buffer of exactly its size.
+  std::string get(Key key, const char* name, std::uint32_t* type = nullptr) {
+    std::uint32_t size = 0, t = 0;
+    if (query_value(key, name, &t, nullptr, &size) != error_success) return "<missing>";
+    std::string data(size, '\0');
+    EXPECT_EQ(query_value(key, name, &t, size ? &data[0] : nullptr, &size), error_success);
+    if (type) *type = t;
+    return data;
+  }
+
+  // Reads the file again, as the next process would.
+  void reload() { headless::use_registry_file(file()); }
+
+  testsupport::TempDir dir_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(RegistryTest, ValuesComeBackWithTheirTypesAndSizes) {
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  struct Case {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"MusicVolume", reg_dword, dword(85)},
+      {"PreferredX", reg_dword, dword(std::uint32_t(-1))},
+      {"RuntimeError", reg_sz, "3D init error: no device"},         // no terminator
+      {"FailureReason", reg_sz, std::string("Low video memory.\0", 18)}, // with one
+      {"DisplayGUID", reg_binary, std::string("\x01\x00\xFF\x7F\x80\x0D\x0A\x22\x25", 9)},
+      {"Empty", reg_binary, ""},
+      {"", reg_sz, "the default value"},
+  };
+  for (const Case& c : cases) ASSERT_EQ(set(key, c.name, c.type, c.data), error_success) << c.name;
+  ASSERT_TRUE(flush_if_changed());
+  reload();
+  const Key again = create("SOFTWARE\\Orvanel\\Gorvath");
+  for (const Case& c : cases) {
+    std::uint32_t type = 0;
+    EXPECT_EQ(get(again, c.name, &type), c.data) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+  }
+  std::uint32_t size = 4, type = 0;
+  char buffer[4];
+  EXPECT_EQ(query_value(again, "Missing", &type, buffer, &size), error_file_not_found);
+  EXPECT_EQ(query_value(again, nullptr, &type, nullptr, &size), error_success); // the default
+  EXPECT_EQ(size, 17u);
+}
+
+TEST_F(RegistryTest, ATooSmallBufferGetsTheNeededSizeAndNothingElse) {
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath\\Test3D");
+  ASSERT_EQ(set(key, "Warning", reg_sz, "Unsupported video card: X"), error_success);
+  ASSERT_EQ(set(key, "Version", reg_dword, dword(2)), error_success);
+  struct Case {
+    const char* name;
+    std::uint32_t buffer_size;
+    Status status;
+    std::uint32_t size_after;
+  };
+  const Case cases[] = {
+      {"Warning", 0, error_more_data, 25},  {"Warning", 24, error_more_data, 25},
+      {"Warning", 25, error_success, 25},   {"Warning", 4096, error_success, 25},
+      {"Version", 3, error_more_data, 4},   {"Version", 4, error_success, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> buffer(c.buffer_size + 16, 0xAB);
+    std::uint32_t size = c.buffer_size, type = 0;
+    EXPECT_EQ(query_value(key, c.name, &type, buffer.data(), &size), c.status)
+        << c.name << " " << c.buffer_size;
+    EXPECT_EQ(size, c.size_after) << c.name << " " << c.buffer_size;
+    const std::size_t copied = c.status == error_success ? c.size_after : 0;
+    for (std::size_t i = copied; i < buffer.size(); ++i)
+      ASSERT_EQ(buffer[i], 0xAB) << c.name << " " << c.buffer_size << " byte " << i;
+  }
+  std::uint32_t type = 0;
+  char byte;
+  EXPECT_EQ(query_value(key, "Version", &type, &byte, nullptr), error_invalid_parameter);
+}
+
+TEST_F(RegistryTest, PathsAndNamesCompareWithoutCaseInBothAlphabets) {
+  // "Ключ" and "Имя" in windows-1251, once in capitals.
+  const Key key = create("SOFTWARE\\Orvanel\\\xCA\xEB\xFE\xF7");
+  ASSERT_EQ(set(key, "\xC8\xEC\xFF", reg_dword, dword(7)), error_success);
+  ASSERT_EQ(set(key, "ScreenMode", reg_dword, dword(1)), error_success);
+  Key other = 0;
+  ASSERT_EQ(open_key(hkey_local_machine, "software\\ORVANEL\\\xCA\xCB\xDE\xD7", key_all_access,
+                     &other),
+            error_success);
+  EXPECT_EQ(get(other, "\xC8\xCC\xDF"), dword(7));
+  EXPECT_EQ(get(other, "SCREENMODE"), dword(1));
+  // Setting it through another spelling changes the one value.
+  ASSERT_EQ(set(other, "screenmode", reg_dword, dword(0)), error_success);
+  EXPECT_EQ(get(key, "ScreenMode"), dword(0));
+  // Letters of other alphabets are not folded into these.
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\KLUCH", key_read, &other),
+            error_file_not_found);
+}
+
+TEST_F(RegistryTest, KeysOpenOnlyOnceMadeAndMakingMakesTheWayThere) {
+  Key key = 0;
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath", key_read, &key),
+            error_file_not_found);
+  EXPECT_EQ(key, 0u);
+  std::uint32_t disposition = 0;
+  ASSERT_EQ(create_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath\\Test3D", "Key", 0,
+                       key_all_access, &key, &disposition),
+            error_success);
+  EXPECT_EQ(disposition, reg_created_new_key);
+  const char* const paths[] = {"SOFTWARE", "SOFTWARE\\Orvanel", "SOFTWARE\\Orvanel\\Gorvath\\",
+                               "", nullptr};
+  for (const char* path : paths) {
+    Key opened = 0;
+    EXPECT_EQ(open_key(hkey_local_machine, path ? path : nullptr, key_read, &opened),
+              error_success)
+        << (path ? path : "null");
+    EXPECT_EQ(close_key(opened), error_success);
+  }
+  // Below an open key, and the same key again.
+  Key parent = 0, child = 0;
+  ASSERT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel", key_read, &parent), error_success);
+  EXPECT_EQ(open_key(parent, "Gorvath\\Test3D", key_read, &child), error_success);
+  EXPECT_EQ(create_key(hkey_local_machine, "software\\orvanel\\gorvath\\test3d", "Key", 0,
+                       key_all_access, &key, &disposition),
+            error_success);
+  EXPECT_EQ(disposition, reg_opened_existing_key);
+  // Another root is another tree.
+  EXPECT_EQ(open_key(hkey_current_user, "SOFTWARE", key_read, &key), error_file_not_found);
+  EXPECT_EQ(close_key(child), error_success);
+  EXPECT_EQ(close_key(child), error_invalid_handle);
+  EXPECT_EQ(close_key(hkey_local_machine), error_success);
+  EXPECT_EQ(open_key(child, "x", key_read, &key), error_invalid_handle);
+}
+
+TEST_F(RegistryTest, RightsLimitsAndBadPathsAreRefused) {
+  const Key reader = create("SOFTWARE\\Orvanel\\Gorvath", key_read);
+  const Key writer = create("SOFTWARE\\Orvanel\\Gorvath", key_write);
+  ASSERT_EQ(set(writer, "Muted", reg_dword, dword(1)), error_success);
+  std::uint32_t size = 4;
+  char buffer[4];
+  EXPECT_EQ(query_value(writer, "Muted", nullptr, buffer, &size), error_access_denied);
+  EXPECT_EQ(set(reader, "Muted", reg_dword, dword(0)), error_access_denied);
+  EXPECT_EQ(delete_value(reader, "Muted"), error_access_denied);
+  Key key = 0;
+  EXPECT_EQ(create_key(reader, "New", "Key", 0, key_all_access, &key, nullptr),
+            error_access_denied);
+
+  const std::string longest_name(max_key_name, 'k');
+  struct PathCase {
+    std::string path;
+    Status status;
+  };
+  const PathCase paths[] = {
+      {"SOFTWARE\\" + longest_name, error_success},
+      {"SOFTWARE\\" + longest_name + "k", error_invalid_parameter},
+      {"SOFTWARE\\\\Twice", error_bad_pathname},
+      {"\\SOFTWARE", error_bad_pathname},
+  };
+  for (const PathCase& c : paths)
+    EXPECT_EQ(create_key(hkey_local_machine, c.path.c_str(), "Key", 0, key_all_access, &key,
+                         nullptr),
+              c.status)
+        << c.path;
+
+  const std::string largest(max_value_size, 'v');
+  EXPECT_EQ(set(writer, "Large", reg_binary, largest), error_success);
+  EXPECT_EQ(set(writer, "Larger", reg_binary, largest + "v"), error_invalid_parameter);
+  EXPECT_EQ(set(writer, std::string(max_value_name + 1, 'n').c_str(), reg_dword, dword(1)),
+            error_invalid_parameter);
+  EXPECT_EQ(set_value(writer, "Null", reg_binary, nullptr, 4), error_invalid_parameter);
+  EXPECT_EQ(delete_value(writer, "Larger"), error_file_not_found);
+  EXPECT_EQ(delete_value(writer, "Large"), error_success);
+  EXPECT_EQ(get(reader, "Large"), "<missing>");
+}
+
+TEST_F(RegistryTest, OpeningAndCreatingCanBeFailedByInjection) {
+  create("SOFTWARE\\Orvanel\\Gorvath");
+  platform::faults::inject("RegOpenKeyEx", 1, error_access_denied);
+  platform::faults::inject("RegCreateKeyEx", 2, error_access_denied);
+  Key key = 0;
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath", key_write, &key),
+            error_access_denied);
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath", key_write, &key),
+            error_success);
+  EXPECT_EQ(create_key(hkey_local_machine, "SOFTWARE\\A", "Key", 0, key_all_access, &key, nullptr),
+            error_success);
+  EXPECT_EQ(create_key(hkey_local_machine, "SOFTWARE\\B", "Key", 0, key_all_access, &key, nullptr),
+            error_access_denied);
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\B", key_read, &key), error_file_not_found);
+}
+
+TEST_F(RegistryTest, OnlyAChangeWritesTheFile) {
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  ASSERT_EQ(set(key, "SfxVolume", reg_dword, dword(85)), error_success);
+  ASSERT_TRUE(flush_if_changed());
+  ASSERT_TRUE(dir_.exists("registry"));
+  std::filesystem::remove(file());
+
+  // The same values again, the same key made again, a missing value erased:
+  // nothing to write.
+  EXPECT_EQ(set(key, "SfxVolume", reg_dword, dword(85)), error_success);
+  create("SOFTWARE\\Orvanel\\Gorvath");
+  EXPECT_EQ(delete_value(key, "Nothing"), error_file_not_found);
+  EXPECT_TRUE(flush_if_changed());
+  EXPECT_FALSE(dir_.exists("registry"));
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"new value", [&] { set(key, "MusicVolume", reg_dword, dword(56)); }},
+      {"other bytes", [&] { set(key, "MusicVolume", reg_dword, dword(57)); }},
+      {"other type", [&] { set(key, "MusicVolume", reg_binary, dword(57)); }},
+      {"erased", [&] { delete_value(key, "MusicVolume"); }},
+      {"new key", [&] { create("SOFTWARE\\Orvanel\\Gorvath\\Test3D"); }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    EXPECT_TRUE(flush_if_changed()) << c.what;
+    EXPECT_TRUE(dir_.exists("registry")) << c.what;
+    std::filesystem::remove(file());
+  }
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(RegistryTest, TheEndOfAPumpPassWritesWhatChangedDuringIt) {
+  namespace pw = platform::window;
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  ASSERT_TRUE(flush_if_changed());
+  std::filesystem::remove(file());
+  pw::Message msg;
+  ASSERT_FALSE(pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove));
+  EXPECT_FALSE(dir_.exists("registry"));
+
+  ASSERT_EQ(set(key, "SfxVolume", reg_dword, dword(85)), error_success);
+  ASSERT_EQ(set(key, "MusicVolume", reg_dword, dword(56)), error_success);
+  EXPECT_FALSE(dir_.exists("registry"));
+  ASSERT_FALSE(pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove));
+  ASSERT_TRUE(dir_.exists("registry"));
+  reload();
+  EXPECT_EQ(get(create("SOFTWARE\\Orvanel\\Gorvath"), "MusicVolume"), dword(56));
+}
+
+TEST_F(RegistryTest, AFailedRenameKeepsTheOldFileWholeAndTheNextChangeWritesAgain) {
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  ASSERT_EQ(set(key, "InProgress", reg_dword, dword(1)), error_success);
+  ASSERT_TRUE(flush_if_changed());
+  const std::string before = dir_.read("registry");
+
+  platform::faults::inject("move_file", 1, platform::files::error_access_denied);
+  ASSERT_EQ(set(key, "InProgress", reg_dword, dword(0)), error_success);
+  EXPECT_FALSE(flush_if_changed());
+  EXPECT_EQ(dir_.read("registry"), before);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("not saved"), std::string::npos) << warnings_[0];
+  // No temporary file is left beside it, and nothing is tried on every pass.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_FALSE(flush_if_changed());
+  EXPECT_EQ(warnings_.size(), 1u);
+
+  ASSERT_EQ(set(key, "WaitForVSync", reg_dword, dword(1)), error_success);
+  EXPECT_TRUE(flush_if_changed());
+  reload();
+  const Key again = create("SOFTWARE\\Orvanel\\Gorvath");
+  EXPECT_EQ(get(again, "InProgress"), dword(0));
+  EXPECT_EQ(get(again, "WaitForVSync"), dword(1));
+}
+
+TEST_F(RegistryTest, EveryByteOfNamesAndDataIsKept) {
+  std::string all, key_name;
+  for (int c = 0; c < 256; ++c) all += char(c);
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\\') key_name += char(c);
+  }
+  const std::string path = "SOFTWARE\\" + key_name.substr(0, 200) + "\\" + key_name.substr(200);
+  const Key key = create(path.c_str());
+  ASSERT_EQ(set(key, key_name.c_str(), reg_binary, all), error_success);
+  ASSERT_EQ(set(key, "text", reg_sz, all), error_success);
+  ASSERT_EQ(set(key, "percent and quote", reg_sz, "%41\"%"), error_success);
+  ASSERT_TRUE(flush_if_changed());
+  reload();
+  Key again = 0;
+  ASSERT_EQ(open_key(hkey_local_machine, path.c_str(), key_read, &again), error_success);
+  EXPECT_EQ(get(again, key_name.c_str()), all);
+  EXPECT_EQ(get(again, "text"), all);
+  EXPECT_EQ(get(again, "percent and quote"), "%41\"%");
+}
+
+TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheRegistryStartsEmpty) {
+  const std::string header = "gorvath registry 1\n";
+  const std::string key_line = "key \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvanel\\Gorvath\"\n";
+  const std::string good = header + key_line + "value \"Muted\" 4 01000000\n";
+  const std::string cases[] = {
+      "",
+      "garbage",
+      "gorvath registry 2\n" + key_line,
+      header + "value \"Muted\" 4 01000000\n" + key_line,            // before any key
+      header + key_line + "value \"Muted\" 4 0100000\n",             // odd hex
+      header + key_line + "value \"Muted\" 4 \"%4\"\n",              // short escape
+      header + key_line + "value \"Muted\" 4294967296 01000000\n",   // type too large
+      header + key_line + "value \"Muted\" 4 01000000 \n",           // trailing blank
+      header + key_line + "value \"Muted\" 4 01000000\nvalue \"muted\" 4 00000000\n",
+      header + "key \"HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "\"\n",
+      header + "key \"HKEY_NOWHERE\\SOFTWARE\"\n",
+      header + "key \"HKEY_LOCAL_MACHINE\\\\SOFTWARE\"\n",
+      header + key_line + "value \"Big\" 3 " + std::string(2 * (max_value_size + 1), 'A') + "\n",
+      header + key_line + "value \"" + std::string(max_value_name + 1, 'n') + "\" 4 01000000\n",
+      header + key_line + "value \"Tab\there\" 1 \"x\"\n",           // raw control byte
+      good.substr(0, good.size() - 5),                                // cut short
+  };
+  for (const std::string& damaged : cases) {
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    dir_.write("registry", damaged);
+    warnings_.clear();
+    reload();
+    Key key = 0;
+    const std::string shown = damaged.substr(0, 80);
+    EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath", key_read, &key),
+              error_file_not_found)
+        << shown;
+    EXPECT_EQ(dir_.read("registry.damaged"), damaged) << shown;
+    EXPECT_FALSE(dir_.exists("registry")) << shown;
+    ASSERT_EQ(warnings_.size(), 1u) << shown;
+    EXPECT_NE(warnings_[0].find(file()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("registry.damaged"), std::string::npos) << warnings_[0];
+  }
+
+  // The good file reads, and a second damaged file does not replace the first
+  // one set aside.
+  std::filesystem::remove_all(dir_.path());
+  std::filesystem::create_directory(dir_.path());
+  dir_.write("registry", good);
+  reload();
+  Key key = 0;
+  ASSERT_EQ(open_key(hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath", key_read, &key),
+            error_success);
+  EXPECT_EQ(get(key, "Muted"), dword(1));
+  dir_.write("registry.damaged", "first");
+  dir_.write("registry", "second");
+  reload();
+  EXPECT_EQ(open_key(hkey_local_machine, "SOFTWARE", key_read, &key), error_file_not_found);
+  EXPECT_EQ(dir_.read("registry.damaged"), "first");
+  EXPECT_EQ(dir_.read("registry.damaged.2"), "second");
+  // A new file is written after a change.
+  create("SOFTWARE\\Orvanel\\Gorvath");
+  EXPECT_TRUE(flush_if_changed());
+  EXPECT_TRUE(dir_.exists("registry"));
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  dir_.write("registry", "gorvath registry 1\n");
+  platform::faults::inject_under("create_file", file(), platform::files::error_access_denied);
+  reload();
+  create("SOFTWARE\\Orvanel\\Gorvath");
+  platform::faults::clear();
+  EXPECT_FALSE(flush_if_changed());
+  EXPECT_EQ(dir_.read("registry"), "gorvath registry 1\n");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("cannot read"), std::string::npos) << warnings_[0];
+}
+
+TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {
+  const std::map<std::string, std::string> env = {{"GORVATH_REGISTRY", file()}};
+  struct Case {
+    const char* path;
+    const char* name;
+    unsigned type;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"SOFTWARE\\Orvanel\\Gorvath", "MusicVolume", reg_dword, "38000000"},
+      {"SOFTWARE\\Orvanel\\Gorvath", "PreferredY", reg_dword, "ffffffff"},
+      {"SOFTWARE\\Orvanel\\Gorvath\\Test3D", "DisplayGUID", reg_binary,
+       "00112233445566778899aabbccddeeff"},
+      {"SOFTWARE\\Orvanel\\Gorvath\\Test3D", "Warning", reg_sz, "cff0e8e2e5f200"},
+      {"SOFTWARE\\Orvanel\\Gorvath", "DemoJumpTime", reg_sz, "313a3330"},
+  };
+  // One process per value: each reads what the ones before it left.
+  for (const Case& c : cases) {
+    const auto set = testsupport::run_child(
+        services_probe(), {"set", c.path, c.name, std::to_string(c.type), c.hex}, env);
+    ASSERT_EQ(set.exit_code, 0) << set.output;
+    EXPECT_EQ(set.output, "set 0\n");
+  }
+  for (const Case& c : cases) {
+    const auto get = testsupport::run_child(services_probe(), {"get", c.path, c.name}, env);
+    EXPECT_EQ(get.output, "value " + std::to_string(c.type) + " " +
+                              std::to_string(std::strlen(c.hex) / 2) + " " + c.hex + "\n")
+        << c.name;
+  }
+  const auto missing =
+      testsupport::run_child(services_probe(), {"get", "SOFTWARE\\Orvanel\\Gorvath", "Is3D"}, env);
+  EXPECT_EQ(missing.output, "query 2\n");
+}
+
+} // namespace
