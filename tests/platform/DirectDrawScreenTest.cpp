@@ -5,6 +5,8 @@
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/faults.h"
 #include "platform/headless/screen.h"
+#include "platform/headless/window_control.h"
+#include "platform/window.h"
 #include "support/DirectDraw.h"
 #include "support/TempDir.h"
 
@@ -17,12 +19,31 @@
 using namespace platform;
 using namespace platform::ddraw;
 using namespace testsupport;
+namespace pw = platform::window;
 
 namespace {
 
-HWND test_window() {
-  static int window;
-  return &window;
+constexpr const char* k_class = "DirectDrawScreenTest";
+
+pw::LResult plain_proc(pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
+  return pw::def_window_proc(w, m, wp, lp);
+}
+
+// One pass of a main loop: every waiting message, then the pump's hooks.
+void pump() {
+  pw::Message msg;
+  while (pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove)) pw::dispatch_message(msg);
+}
+
+// A shown window whose client area lies at (x, y) on the desktop.
+pw::Handle make_window(std::uint32_t style, int x, int y, int width, int height) {
+  pw::Rect r{x, y, x + width, y + height};
+  pw::adjust_window_rect(&r, style, false);
+  const pw::Handle w =
+      pw::create_window(0, k_class, "screen", style, r.left, r.top, r.width(), r.height());
+  pw::show_window(w, pw::sw_show);
+  pump();
+  return w;
 }
 
 // A PNG as 0xAARRGGBB values; empty when it cannot be read.
@@ -48,9 +69,16 @@ std::uint32_t reference_argb(std::uint32_t p, int bits) {
 class DirectDrawScreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    headless::reset_windows();
     headless::reset_desktop_mode();
     headless::reset_screen();
     faults::clear();
+    pw::WindowClass c;
+    c.procedure = plain_proc;
+    c.name = k_class;
+    ASSERT_NE(pw::register_class(c), 0);
+    window_ = make_window(pw::ws_popup, 0, 0, 200, 150);
+    ASSERT_NE(window_, nullptr);
     const auto create =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     ASSERT_EQ(create(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
@@ -61,6 +89,7 @@ protected:
     for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
     dd1_->Release();
     dd_->Release();
+    headless::reset_windows();
     headless::reset_desktop_mode();
     EXPECT_EQ(headless::ddraw_live_objects().total(), 0);
   }
@@ -76,7 +105,7 @@ protected:
   void clip_to_window(DirectDrawSurface7* primary) {
     DirectDrawClipper* clipper = nullptr;
     ASSERT_EQ(dd1_->CreateClipper(0, &clipper, nullptr), DD_OK);
-    ASSERT_EQ(clipper->SetHWnd(0, test_window()), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
     ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
     clipper->Release();
   }
@@ -87,6 +116,7 @@ protected:
     return bits == 32 ? (v & 0xFFFFFF) : (v & 0xFFFF);
   }
 
+  pw::Handle window_ = nullptr;
   DirectDraw7* dd_ = nullptr;
   DirectDraw* dd1_ = nullptr;
   std::vector<DirectDrawSurface7*> held_;
@@ -97,7 +127,7 @@ TEST_F(DirectDrawScreenTest, AWindowedFrameAppearsOnTheDesktopAndItsPngMatchesTh
   for (int bits : {32, 16}) {
     headless::set_desktop_mode(bits == 32 ? desktop::mode_xrgb8888(320, 240, 60)
                                           : desktop::mode_rgb565(320, 240, 60));
-    ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
     DirectDrawSurface7* primary = make(primary_desc());
     DirectDrawSurface7* draw = make(offscreen(64, 48));
     fill(draw, [&](int x, int y) { return picture(x, y, bits); });
@@ -134,15 +164,16 @@ TEST_F(DirectDrawScreenTest, AWindowedFrameAppearsOnTheDesktopAndItsPngMatchesTh
 }
 
 // The windowed present: the draw surface blitted onto the primary at the
-// window's client origin, through a clipper set to the window.
+// window's client origin, through a clipper set to the window. The window has
+// a caption, so its client area is not its outer rectangle.
 TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngMatches) {
   TempDir dir;
   for (int bits : {32, 16}) {
     headless::reset_screen();
     headless::set_desktop_mode(bits == 32 ? desktop::mode_xrgb8888(320, 240, 60)
                                           : desktop::mode_rgb565(320, 240, 60));
-    headless::place_window(test_window(), 40, 30, 100, 80);
-    ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    window_ = make_window(pw::ws_caption | pw::ws_sysmenu, 40, 30, 100, 80);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
     DirectDrawSurface7* primary = make(primary_desc());
     clip_to_window(primary);
     DirectDrawSurface7* draw = make(offscreen(100, 80));
@@ -151,7 +182,7 @@ TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngM
     ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
 
     const ScreenCapture client =
-        headless::read_screen(headless::ScreenPart::client_area, test_window());
+        headless::read_screen(headless::ScreenPart::client_area, window_);
     ASSERT_EQ(client.width, 100) << bits;
     ASSERT_EQ(client.height, 80);
     int w = 0;
@@ -163,7 +194,7 @@ TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngM
     EXPECT_EQ(desktop.at(140, 109), 0u);
 
     const std::string png = dir.file("client" + std::to_string(bits) + ".png");
-    ASSERT_TRUE(headless::write_screen_png(png, headless::ScreenPart::client_area, test_window()));
+    ASSERT_TRUE(headless::write_screen_png(png, headless::ScreenPart::client_area, window_));
     int width = 0, height = 0;
     const std::vector<std::uint32_t> written = read_png(png, &width, &height);
     ASSERT_EQ(width, 100);
@@ -178,12 +209,14 @@ TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngM
   }
 }
 
-// A window hanging off the desktop: only its part on the desktop changes,
-// and a clipped blit never reaches outside the client area.
+// A window the user dragged to hang off the desktop: only its part on the
+// desktop changes, and a clipped blit never reaches outside the client area.
 TEST_F(DirectDrawScreenTest, TheClipperCutsBlitsToTheClientAreaOnTheDesktop) {
   headless::set_desktop_mode(desktop::mode_xrgb8888(320, 240, 60));
-  headless::place_window(test_window(), -20, 200, 100, 80);
-  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  window_ = make_window(pw::ws_popup, 0, 0, 100, 80);
+  headless::move_window_by_user(window_, -20, 200);
+  pump();
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
   DirectDrawSurface7* primary = make(primary_desc());
   DirectDrawSurface7* draw = make(offscreen(100, 80));
   fill(draw, [&](int x, int y) { return picture(x, y, 32); });
@@ -194,7 +227,7 @@ TEST_F(DirectDrawScreenTest, TheClipperCutsBlitsToTheClientAreaOnTheDesktop) {
   ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
 
   const ScreenCapture client =
-      headless::read_screen(headless::ScreenPart::client_area, test_window());
+      headless::read_screen(headless::ScreenPart::client_area, window_);
   ASSERT_EQ(client.width, 80);
   ASSERT_EQ(client.height, 40);
   int mismatches = 0;
@@ -217,7 +250,7 @@ TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScree
   TempDir dir;
   for (int bits : {16, 32}) {
     headless::reset_screen();
-    ASSERT_EQ(dd1_->SetCooperativeLevel(test_window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd1_->SetCooperativeLevel(window_, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
     ASSERT_EQ(dd1_->SetDisplayMode(200, 150, DWORD(bits)), DD_OK);
     DirectDrawSurface7* front =
         make(primary_desc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 1));
@@ -246,7 +279,7 @@ TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScree
       mismatches += written[i] != reference_argb(shown[i], bits);
     EXPECT_EQ(mismatches, 0) << bits;
 
-    ASSERT_EQ(dd1_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(dd1_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
     EXPECT_TRUE(headless::read_screen(headless::ScreenPart::front_buffer).pixels.empty());
     EXPECT_FALSE(
         headless::write_screen_png(dir.file("none.png"), headless::ScreenPart::front_buffer));
@@ -256,7 +289,7 @@ TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScree
 }
 
 TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
   DirectDrawSurface7* primary = make(primary_desc());
   DirectDrawSurface7* dot = make(offscreen(1, 1));
   fill(dot, [](int, int) { return 0xABCDEFu; });
@@ -265,7 +298,7 @@ TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
     EXPECT_EQ(primary->Blt(&to, dot, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   }).join();
   EXPECT_TRUE(headless::read_screen(headless::ScreenPart::desktop).pixels.empty());
-  headless::present_pending_frames();
+  pump();
   const ScreenCapture screen = headless::read_screen(headless::ScreenPart::desktop);
   ASSERT_FALSE(screen.pixels.empty());
   EXPECT_EQ(screen.at(5, 5), 0xABCDEFu);
@@ -276,7 +309,7 @@ TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
 // main thread presents: nothing reaches the screen off the main thread, and
 // neither waits for the other for good.
 TEST_F(DirectDrawScreenTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousandTimes) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(test_window(), DDSCL_NORMAL), DD_OK);
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
   DirectDrawSurface7* primary = make(primary_desc());
   DirectDrawSurface7* frame = make(offscreen(200, 150));
   DirectDrawSurface7* cursor = make(offscreen(16, 16));
@@ -300,11 +333,11 @@ TEST_F(DirectDrawScreenTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousa
       RECT to = rect(0, 0, 200, 150);
       ASSERT_EQ(primary->Blt(&to, frame, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     }
-    headless::present_pending_frames();
+    pump();
   }
   done = true;
   cursor_thread.join();
-  headless::present_pending_frames();
+  pump();
   EXPECT_GT(cursor_blits.load(), 0);
   const headless::PresentCounts counts = headless::present_counts();
   EXPECT_GE(counts.shown, 1000);

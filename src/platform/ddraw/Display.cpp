@@ -5,13 +5,15 @@
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "platform/headless/ddraw_control.h"
-
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/pump.h"
+#include "platform/sync.h"
 
 namespace platform::ddraw {
 
-bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+Display::Display() {
+  // What other threads presented shows at the main thread's next pump pass.
+  pump::add_hook([] { Display::get().flush(); });
+}
 
 Display& Display::get() {
   static Display d;
@@ -121,7 +123,8 @@ void Display::presented(const std::shared_ptr<Storage>& storage, HWND window, bo
 }
 
 void Display::flush() {
-  if (!on_main_thread()) return;
+  // Only the main thread talks to the screen.
+  if (!is_main_thread()) return;
   bool shown = false;
   HWND window = nullptr;
   bool wait_vblank = false;

@@ -60,7 +60,7 @@ public:
   void flush();
 
 private:
-  Display() = default;
+  Display();
 
   const DeviceState* owner_ = nullptr;
   const DeviceState* mode_owner_ = nullptr;
@@ -81,8 +81,5 @@ private:
   bool dirty_ = false;
   bool wait_vblank_ = false;
 };
-
-// The thread the process started on: the only one that talks to the screen.
-bool on_main_thread();
 
 } // namespace platform::ddraw

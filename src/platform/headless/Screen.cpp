@@ -1,17 +1,16 @@
 // The headless screen: the last frame presented to the desktop and to the
 // full-screen front buffer, kept for tests to read and dump.
 #include "platform/headless/screen.h"
-#include "platform/ddraw/Display.h"
 #include "platform/ddraw/Frame.h"
 #include "platform/driver.h"
 #include "platform/headless/services.h"
+#include "platform/sync.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -27,15 +26,7 @@ struct Snapshot {
   ddraw::PixelLayout layout;
 };
 
-struct Place {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 std::mutex g_mutex;
-std::map<window::Handle, Place> g_places;
 Snapshot g_desktop;
 Snapshot g_front;
 PresentCounts g_counts;
@@ -92,33 +83,26 @@ bool write_png(const std::string& path, const ddraw::ScreenCapture& c) {
   return ok && closed;
 }
 
-// Under g_mutex.
-bool place_of(window::Handle window, int* x, int* y, int* width, int* height) {
-  auto it = g_places.find(window);
-  if (it == g_places.end()) return false;
-  *x = it->second.x;
-  *y = it->second.y;
-  *width = it->second.width;
-  *height = it->second.height;
-  return true;
-}
-
 } // namespace
 
+// Headless, the pointer's frame is the desktop, so the client origin the
+// window layer gives is the desktop position. Safe from any thread.
 bool screen_client_area(window::Handle window, int* x, int* y, int* width, int* height) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return place_of(window, x, y, width, height);
-}
-
-void place_window(window::Handle window, int x, int y, int width, int height) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_places[window] = Place{x, y, width, height};
+  window::Rect size;
+  window::Point origin;
+  if (!window || !window::client_rect(window, &size) || !window::client_to_screen(window, &origin))
+    return false;
+  *x = origin.x;
+  *y = origin.y;
+  *width = size.width();
+  *height = size.height();
+  return true;
 }
 
 void screen_show(const ddraw::Frame& frame) {
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_counts.shown;
-  if (!ddraw::on_main_thread()) ++g_counts.off_main_thread;
+  if (!is_main_thread()) ++g_counts.off_main_thread;
   Snapshot& s = frame.full_screen ? g_front : g_desktop;
   s.pitch = frame.pitch;
   s.width = frame.width;
@@ -146,7 +130,7 @@ ddraw::ScreenCapture screen_read_back(int part, window::Handle window) {
       return capture(g_front, 0, 0, g_front.width, g_front.height);
     case ScreenPart::client_area: {
       int x = 0, y = 0, w = 0, h = 0;
-      if (!place_of(window, &x, &y, &w, &h)) return {};
+      if (!screen_client_area(window, &x, &y, &w, &h)) return {};
       // Only the part that lies on the desktop.
       const int left = std::max(x, 0), top = std::max(y, 0);
       const int right = std::min(x + w, g_desktop.width),
@@ -165,8 +149,6 @@ bool write_screen_png(const std::string& path, ScreenPart part, window::Handle w
   return write_png(path, read_screen(part, window));
 }
 
-void present_pending_frames() { ddraw::Display::get().flush(); }
-
 PresentCounts present_counts() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_counts;
@@ -177,7 +159,6 @@ void reset_screen() {
   g_desktop = Snapshot{};
   g_front = Snapshot{};
   g_counts = PresentCounts{};
-  g_places.clear();
 }
 
 } // namespace platform::headless

@@ -3,7 +3,9 @@
 // a desktop in memory (a windowed primary is the whole desktop) or, in full
 // screen, the front buffer; it changes when a frame is presented: a blit onto
 // the primary or a flip shows at once on the main thread, and at the main
-// thread's next pump when made on another thread. With SDL the same calls
+// thread's next pump pass when made on another thread. A window's client area
+// is where the window layer put it (it may hang off the desktop); a clipper
+// set to the window cuts blits onto the primary to it. With SDL the same calls
 // read the window back.
 #include "platform/ddraw/Frame.h"
 #include "platform/window.h"
@@ -15,26 +17,18 @@ namespace platform::headless {
 enum class ScreenPart { desktop = 0, client_area = 1, front_buffer = 2 };
 
 // What the screen shows of that part, empty when it never showed it (or the
-// window's client area is unknown).
+// window is unknown). The client area is its part on the desktop.
 ddraw::ScreenCapture read_screen(ScreenPart part, window::Handle window = nullptr);
 // The same as an 8-bit RGBA PNG (channels widened as ScreenCapture::argb
 // does); false when there is nothing to write or the file cannot be written.
 bool write_screen_png(const std::string& path, ScreenPart part, window::Handle window = nullptr);
-
-// Where a window's client area lies on the desktop; it may hang off the
-// desktop. A clipper set to the window cuts blits onto the primary to it, and
-// the client-area part reads it. Windows not placed have no known client area.
-void place_window(window::Handle window, int x, int y, int width, int height);
-
-// Shows what other threads presented, as the main thread's pump does.
-void present_pending_frames();
 
 struct PresentCounts {
   int shown = 0;           // frames handed to the screen
   int off_main_thread = 0; // of which not on the main thread (never, by design)
 };
 PresentCounts present_counts();
-// Forgets what the headless screen shows, the counts and the windows placed.
+// Forgets what the headless screen shows and the counts.
 void reset_screen();
 
 } // namespace platform::headless

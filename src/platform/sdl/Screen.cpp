@@ -1,15 +1,14 @@
 // The SDL screen: each window that shows frames gets a renderer and a
 // streaming texture in the frame's own pixel format, so an upload is a copy
 // and the renderer does the conversion.
-#include "platform/ddraw/Display.h"
 #include "platform/ddraw/Frame.h"
-#include "platform/sdl/screen.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/test_screen.h"
+#include "platform/sdl/windows.h"
+#include "platform/sync.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -33,8 +32,12 @@ struct Target {
   int vsync_presents = 0;
 };
 
+void window_gone(window::Handle w, SDL_Window* sdl);
+
 struct Screen {
-  WindowLookup lookup = nullptr;
+  // A window's renderer and texture go before its SDL window does.
+  Screen() { add_window_gone_listener(window_gone); }
+
   std::map<window::Handle, Target> targets;
   window::Handle last_shown = nullptr;
 };
@@ -49,14 +52,9 @@ std::atomic<int> g_off_main{0};
 // Refuses (and counts) a call that is not on the main thread: only that
 // thread talks to SDL.
 bool on_main() {
-  if (ddraw::on_main_thread()) return true;
+  if (is_main_thread()) return true;
   ++g_off_main;
   return false;
-}
-
-SDL_Window* sdl_window_of(window::Handle w) {
-  const Screen& s = screen();
-  return s.lookup && w ? s.lookup(w) : nullptr;
 }
 
 void drop(Target& t) {
@@ -65,10 +63,19 @@ void drop(Target& t) {
   t = Target{};
 }
 
+void window_gone(window::Handle w, SDL_Window*) {
+  Screen& s = screen();
+  auto it = s.targets.find(w);
+  if (it == s.targets.end()) return;
+  drop(it->second);
+  s.targets.erase(it);
+  if (s.last_shown == w) s.last_shown = nullptr;
+}
+
 // The window's target, with its renderer made on first use; null when the
 // window has no SDL window or no renderer can be had.
 Target* target(window::Handle w) {
-  SDL_Window* sdl = sdl_window_of(w);
+  SDL_Window* sdl = sdl_window(w);
   if (!sdl) return nullptr;
   Screen& s = screen();
   Target& t = s.targets[w];
@@ -150,37 +157,11 @@ ddraw::ScreenCapture read_front_buffer(Target& t) {
   return c;
 }
 
-struct BareWindows {
-  std::vector<SDL_Window*> open;
-} g_bare;
-
-SDL_Window* bare_lookup(window::Handle w) {
-  for (SDL_Window* sdl : g_bare.open) {
-    if (static_cast<void*>(sdl) == w) return sdl;
-  }
-  return nullptr;
-}
-
 } // namespace
-
-void set_window_lookup(WindowLookup lookup) {
-  if (!on_main()) return;
-  screen().lookup = lookup;
-}
-
-void screen_window_gone(window::Handle w, SDL_Window*) {
-  if (!on_main()) return;
-  Screen& s = screen();
-  auto it = s.targets.find(w);
-  if (it == s.targets.end()) return;
-  drop(it->second);
-  s.targets.erase(it);
-  if (s.last_shown == w) s.last_shown = nullptr;
-}
 
 bool screen_client_area(window::Handle w, int* x, int* y, int* width, int* height) {
   if (!on_main()) return false;
-  SDL_Window* sdl = sdl_window_of(w);
+  SDL_Window* sdl = sdl_window(w);
   if (!sdl) return false;
   *x = 0;
   *y = 0;
@@ -260,38 +241,10 @@ ddraw::ScreenCapture screen_read_back(int part, window::Handle w) {
   return read_window(*t);
 }
 
-window::Handle open_bare_window(int width, int height) {
-  if (!on_main()) return nullptr;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    SDL_Log("SDL video: %s", SDL_GetError());
-    return nullptr;
-  }
-  SDL_Window* sdl = SDL_CreateWindow("Gorvath", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     width, height, SDL_WINDOW_SHOWN);
-  if (!sdl) {
-    SDL_Log("SDL window: %s", SDL_GetError());
-    return nullptr;
-  }
-  g_bare.open.push_back(sdl);
-  screen().lookup = bare_lookup;
-  return sdl;
-}
-
-void close_bare_window(window::Handle w) {
-  if (!on_main()) return;
-  SDL_Window* sdl = bare_lookup(w);
-  if (!sdl) return;
-  screen_window_gone(w, sdl);
-  SDL_DestroyWindow(sdl);
-  g_bare.open.erase(std::find(g_bare.open.begin(), g_bare.open.end(), sdl));
-  // Video stays up: stopping it unloads the display's libraries, whose
-  // caches would then read as leaks.
-}
-
 ScreenState screen_state(window::Handle w) {
   ScreenState st;
   if (!on_main()) return st;
-  if (SDL_Window* sdl = sdl_window_of(w)) {
+  if (SDL_Window* sdl = sdl_window(w)) {
     st.full_screen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                      SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_GetWindowSize(sdl, &st.window_width, &st.window_height);

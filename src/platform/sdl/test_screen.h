@@ -1,18 +1,11 @@
 #pragma once
 // Test controls of the SDL screen, for the smoke test under a virtual X
-// display: a plain SDL window standing for a window of ours, and what the
-// screen did with it. Main thread only.
+// display: what the screen did with a window. Main thread only.
 #include "platform/window.h"
 
 #include <cstdint>
 
 namespace platform::sdl {
-
-// A shown SDL window with a client area of width x height, which the screen
-// finds as it finds any window of ours; null when video cannot start.
-window::Handle open_bare_window(int width, int height);
-// Destroys it; video stays started.
-void close_bare_window(window::Handle w);
 
 struct ScreenState {
   bool full_screen = false;

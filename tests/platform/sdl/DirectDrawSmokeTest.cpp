@@ -8,6 +8,7 @@
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/screen.h"
 #include "platform/sdl/test_screen.h"
+#include "platform/window.h"
 #include "support/DirectDraw.h"
 
 #include <atomic>
@@ -18,8 +19,21 @@
 using namespace platform;
 using namespace platform::ddraw;
 using namespace testsupport;
+namespace pw = platform::window;
 
 namespace {
+
+constexpr const char* k_class = "DirectDrawSmokeTest";
+
+pw::LResult plain_proc(pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
+  return pw::def_window_proc(w, m, wp, lp);
+}
+
+// One pass of a main loop: every waiting message, then the pump's hooks.
+void pump() {
+  pw::Message msg;
+  while (pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove)) pw::dispatch_message(msg);
+}
 
 // SDL's numbers for the texture formats.
 constexpr std::uint32_t sdl_pixelformat_rgb565 = 0x15151002;
@@ -33,8 +47,15 @@ std::uint32_t picture(int x, int y, int bits) {
 class DirectDrawSmokeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    window_ = sdl::open_bare_window(320, 240);
-    ASSERT_NE(window_, nullptr) << "no SDL window (is DISPLAY set?)";
+    pw::WindowClass c;
+    c.procedure = plain_proc;
+    c.name = k_class;
+    pw::register_class(c);
+    window_ = pw::create_window(0, k_class, "Gorvath", pw::ws_popup, 40, 30, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    pw::show_window(window_, pw::sw_show);
+    pump();
+    ASSERT_EQ(sdl::screen_state(window_).window_width, 320) << "no SDL window (is DISPLAY set?)";
     const auto create =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     ASSERT_EQ(create(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
@@ -45,7 +66,11 @@ protected:
     for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->Release();
     if (dd1_) dd1_->Release();
     if (dd_) dd_->Release();
-    if (window_) sdl::close_bare_window(window_);
+    if (window_) {
+      pw::destroy_window(window_);
+      // Its renderer and texture went before its SDL window.
+      EXPECT_EQ(sdl::screen_state(window_).texture_format, 0u);
+    }
     unsetenv("GORVATH_DESKTOP_DEPTH");
     EXPECT_EQ(headless::ddraw_live_objects().total(), 0);
     EXPECT_EQ(sdl::screen_calls_off_main_thread(), 0);
@@ -164,11 +189,11 @@ TEST_F(DirectDrawSmokeTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousan
     }
     EXPECT_EQ(hr, DD_OK);
     if (hr != DD_OK) break;
-    headless::present_pending_frames();
+    pump();
   }
   done = true;
   cursor_thread.join();
-  headless::present_pending_frames();
+  pump();
   EXPECT_GT(cursor_blits.load(), 0);
   EXPECT_GE(sdl::screen_state(window_).presents, 1000);
 }
