@@ -181,8 +181,7 @@ TEST_F(DirectDrawScreenTest, AFrameAtTheWindowOriginFillsTheClientAreaAndItsPngM
     RECT to = rect(40, 30, 140, 110);
     ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
 
-    const ScreenCapture client =
-        headless::read_screen(headless::ScreenPart::client_area, window_);
+    const ScreenCapture client = headless::read_screen(headless::ScreenPart::client_area, window_);
     ASSERT_EQ(client.width, 100) << bits;
     ASSERT_EQ(client.height, 80);
     int w = 0;
@@ -226,8 +225,7 @@ TEST_F(DirectDrawScreenTest, TheClipperCutsBlitsToTheClientAreaOnTheDesktop) {
   clip_to_window(primary);
   ASSERT_EQ(primary->Blt(&to, draw, nullptr, DDBLT_WAIT, nullptr), DD_OK);
 
-  const ScreenCapture client =
-      headless::read_screen(headless::ScreenPart::client_area, window_);
+  const ScreenCapture client = headless::read_screen(headless::ScreenPart::client_area, window_);
   ASSERT_EQ(client.width, 80);
   ASSERT_EQ(client.height, 40);
   int mismatches = 0;

@@ -35,17 +35,9 @@ const DisplayDriver display_driver = {false,          screen_client_area,     sc
 
 } // namespace
 
-const Driver driver = {"sdl",
-                       &time_driver,
-                       &window_driver,
-                       &desktop_driver,
-                       &cursor_driver,
-                       &clipboard_driver,
-                       &prompt_driver,
-                       &system_driver,
-                       &sdl_audio_output,
-                       &display_driver,
-                       false,
-                       &shell_driver};
+const Driver driver = {"sdl",           &time_driver,   &window_driver,
+                       &desktop_driver, &cursor_driver, &clipboard_driver,
+                       &prompt_driver,  &system_driver, &sdl_audio_output,
+                       &display_driver, false,          &shell_driver};
 
 } // namespace platform::sdl
