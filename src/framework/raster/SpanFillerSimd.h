@@ -1,0 +1,403 @@
+#pragma once
+
+// The textured members that modulate nothing (copy and texture alpha, nearest
+// and bilinear) four pixels at a time with SSE2, the baseline of x86-64. Every
+// lane computes the integers of the scalar pixel stage in SpanFillerCore.h;
+// other processors build the scalar stage alone.
+
+#include <cstdint>
+#include <cstring>
+
+#include "framework/raster/SpanFillerCore.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Kit::span {
+
+#if defined(__SSE2__)
+inline constexpr bool kSimdSpans = true;
+#else
+inline constexpr bool kSimdSpans = false;
+#endif
+
+#if defined(__SSE2__)
+
+namespace simd {
+
+inline __m128i Splat(uint32_t value) { return _mm_set1_epi32(static_cast<int32_t>(value)); }
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+inline bool None(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)) == 0; }
+inline bool All(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)) == 0xF; }
+
+// The low 32 bits of a x b per lane, b the same in every lane.
+inline __m128i MultiplyLow(__m128i a, __m128i b) {
+  const __m128i even = _mm_mul_epu32(a, b);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), b);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// x / d for whole x below 2^17 and d in 1..256. (x + 0.5) times the rounded
+// reciprocal of d lies strictly between the quotient and the next whole
+// number: the two roundings move it by less than 2^-6 / d, the margins are
+// 0.5 / d. Truncation then gives the quotient; a test tries every pair.
+inline __m128 Reciprocal(__m128i d) { return _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(d)); }
+inline __m128i Divide(__m128i x, __m128 reciprocal) {
+  const __m128 middle = _mm_add_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(0.5f));
+  return _mm_cvttps_epi32(_mm_mul_ps(middle, reciprocal));
+}
+
+// The low 16 bits of each lane in both of its halves.
+inline __m128i Pair16(__m128i v) { return _mm_or_si128(v, _mm_slli_epi32(v, 16)); }
+
+// ScaleRgb per lane, the factor (0..255) per lane too.
+inline __m128i ScaleRgb(__m128i rgb, __m128i factor) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = Pair16(factor);
+  const __m128i low =
+      _mm_mullo_epi16(_mm_unpacklo_epi8(rgb, zero), _mm_unpacklo_epi32(f, f)); // pixels 0, 1
+  const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(rgb, zero), _mm_unpackhi_epi32(f, f));
+  return _mm_and_si128(_mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)),
+                       Splat(0xFFFFFF));
+}
+
+// One byte of each lane, moved to the bottom.
+inline __m128i Byte(__m128i v, int shift) {
+  return _mm_and_si128(_mm_srli_epi32(v, shift), Splat(0xFF));
+}
+
+// Lane products of factors whose upper halves are clear and whose product is
+// below 2^16: a 16-bit multiply gives them exactly.
+inline __m128i Multiply16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
+
+// ---- four destination pixels, one per 32-bit lane ----
+
+template <Format F>
+struct Lanes;
+
+template <>
+struct Lanes<Format::Argb8888> {
+  using Pixel = uint32_t;
+
+  static __m128i Load(const Pixel* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static void Store(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+  static __m128i Opaque(__m128i rgb, __m128i) { return _mm_or_si128(rgb, Splat(0xFF000000u)); }
+
+  // Target<Argb8888>::Over with the source channels as bytes (taken x 256 here).
+  static __m128i Over(__m128i d, __m128i red, __m128i green, __m128i blue, __m128i alpha) {
+    const __m128i full = Splat(256);
+    const __m128i da = _mm_srli_epi32(d, 24);
+    const __m128i k = _mm_sub_epi32(full, alpha);
+    // Factors up to 256 fit a signed 16-bit half, so madd multiplies exactly.
+    const __m128i dn =
+        _mm_sub_epi32(full, _mm_srli_epi32(_mm_madd_epi16(_mm_sub_epi32(full, da), k), 8));
+    const __m128 reciprocal = Reciprocal(_mm_max_epi16(dn, Splat(1)));
+    const auto channel = [&](int shift, __m128i source) {
+      const __m128i kept = Multiply16(_mm_srli_epi32(Multiply16(Byte(d, shift), da), 8), k);
+      const __m128i quotient = Divide(_mm_add_epi32(kept, _mm_slli_epi32(source, 8)), reciprocal);
+      return _mm_slli_epi32(_mm_and_si128(quotient, Splat(0xFF)), shift);
+    };
+    const __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_sub_epi32(dn, Splat(1)), 24), channel(16, red)),
+        _mm_or_si128(channel(8, green), channel(0, blue)));
+    // A transparent colour over a transparent pixel leaves the pixel.
+    return Select(_mm_cmpeq_epi32(dn, _mm_setzero_si128()), d, out);
+  }
+
+  static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
+    const auto scaled = [&](int shift) {
+      return _mm_srli_epi32(Multiply16(Byte(rgb, shift), alpha), 8);
+    };
+    return Over(d, scaled(16), scaled(8), scaled(0), alpha);
+  }
+  static __m128i BlendPremultiplied(__m128i d, __m128i rgb, __m128i alpha) {
+    return Over(d, Byte(rgb, 16), Byte(rgb, 8), Byte(rgb, 0), alpha);
+  }
+};
+
+template <>
+struct Lanes<Format::Xrgb8888> {
+  using Pixel = uint32_t;
+
+  static __m128i Load(const Pixel* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static void Store(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+  static __m128i Opaque(__m128i rgb, __m128i top) {
+    return _mm_or_si128(_mm_slli_epi32(top, 24), rgb);
+  }
+  static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
+    return _mm_or_si128(
+        Splat(0xFF000000u),
+        _mm_add_epi32(ScaleRgb(rgb, alpha), ScaleRgb(d, _mm_sub_epi32(Splat(255), alpha))));
+  }
+  static __m128i BlendPremultiplied(__m128i d, __m128i rgb, __m128i alpha) {
+    return _mm_or_si128(Splat(0xFF000000u),
+                        _mm_add_epi32(rgb, ScaleRgb(d, _mm_sub_epi32(Splat(255), alpha))));
+  }
+};
+
+template <uint32_t RedBlueMask, uint32_t GreenMask, int RedShift, int GreenShift>
+struct Lanes16 {
+  using Pixel = uint16_t;
+
+  static __m128i Load(const Pixel* p) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_setzero_si128());
+  }
+  static void Store(Pixel* p, __m128i v) {
+    // Sign-extended from their low halves, the lanes pass the signed pack unchanged.
+    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(low, low));
+  }
+
+  static __m128i Pack(__m128i rgb) {
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(rgb, RedShift), Splat(RedBlueMask & ~0x1Fu)),
+                     _mm_and_si128(_mm_srli_epi32(rgb, GreenShift), Splat(GreenMask))),
+        _mm_and_si128(_mm_srli_epi32(rgb, 3), Splat(0x1F)));
+  }
+  // Target16::Blend. Red and blue times 31 reach 21 bits: the two halves of
+  // the product are joined.
+  static __m128i Blend(__m128i d, __m128i alpha, __m128i source) {
+    const __m128i inverse = _mm_srli_epi32(_mm_sub_epi32(Splat(255), alpha), 3);
+    const __m128i redBlue = _mm_and_si128(d, Splat(RedBlueMask));
+    const __m128i redBlueProduct = _mm_or_si128(
+        _mm_mullo_epi16(redBlue, inverse), _mm_slli_epi32(_mm_mulhi_epu16(redBlue, inverse), 16));
+    const __m128i greenProduct = Multiply16(_mm_and_si128(d, Splat(GreenMask)), inverse);
+    const __m128i kept =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(redBlueProduct, 5), Splat(RedBlueMask)),
+                     _mm_and_si128(_mm_srli_epi32(greenProduct, 5), Splat(GreenMask)));
+    return _mm_add_epi32(kept, source);
+  }
+
+  static __m128i Opaque(__m128i rgb, __m128i) { return Pack(rgb); }
+  static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
+    return Blend(d, alpha, Pack(ScaleRgb(rgb, alpha)));
+  }
+  static __m128i BlendPremultiplied(__m128i d, __m128i rgb, __m128i alpha) {
+    return Blend(d, alpha, Pack(rgb));
+  }
+};
+
+template <>
+struct Lanes<Format::Rgb565> : Lanes16<0xF81F, 0x7E0, 8, 5> {};
+template <>
+struct Lanes<Format::Rgb555> : Lanes16<0x7C1F, 0x3E0, 9, 6> {};
+
+// ---- texel fetch ----
+
+// Checked: every index compared with the count, an unreadable texel 0, as in
+// the scalar stage; unchecked where the span was shown to stay inside.
+template <bool Checked>
+inline __m128i Gather(const SpanTexture& texture, __m128i index) {
+  alignas(16) uint32_t i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+  const uint32_t* bits = texture.bits;
+  const auto read = [&](uint32_t n) {
+    if constexpr (Checked)
+      return static_cast<int32_t>(n < texture.count ? bits[n] : 0);
+    else
+      return static_cast<int32_t>(bits[n]);
+  };
+  return _mm_setr_epi32(read(i[0]), read(i[1]), read(i[2]), read(i[3]));
+}
+
+template <bool Checked>
+inline __m128i SampleNearest(const SpanTexture& texture, __m128i u, __m128i v) {
+  const __m128i row =
+      MultiplyLow(_mm_srli_epi32(v, 16), Splat(static_cast<uint32_t>(texture.width)));
+  return Gather<Checked>(texture, _mm_add_epi32(row, _mm_srli_epi32(u, 16)));
+}
+
+// Shader::SampleBilinear per lane. Every weight factor fits 16 bits, so the
+// products shifted down by 16 are 16-bit high multiplies; colour sums stay
+// below 2^16 (weights add up to at most 255) and run in 16-bit lanes.
+template <bool Checked>
+inline void SampleBilinear(const SpanTexture& texture, __m128i u, __m128i v, __m128i& rgb,
+                           __m128i& alpha) {
+  const __m128i one = Splat(1);
+  const __m128i fraction = Splat(0xFFFE);
+  const __m128i whole = Splat(0x10000);
+  const __m128i fu = _mm_or_si128(_mm_and_si128(u, fraction), one);
+  const __m128i fv = _mm_or_si128(_mm_and_si128(v, fraction), one);
+  const __m128i gu = _mm_sub_epi32(whole, fu);
+  const __m128i gv = _mm_sub_epi32(whole, fv);
+  const __m128i width = Splat(static_cast<uint32_t>(texture.width));
+  const __m128i index =
+      _mm_add_epi32(MultiplyLow(_mm_srai_epi32(v, 16), width), _mm_srai_epi32(u, 16));
+  const __m128i below = _mm_add_epi32(index, width);
+  const __m128i t00 = Gather<Checked>(texture, index);
+  const __m128i t10 = Gather<Checked>(texture, _mm_add_epi32(index, one));
+  const __m128i t01 = Gather<Checked>(texture, below);
+  const __m128i t11 = Gather<Checked>(texture, _mm_add_epi32(below, one));
+  const __m128i w00 = _mm_mulhi_epu16(_mm_mulhi_epu16(gu, gv), _mm_srli_epi32(t00, 24));
+  const __m128i w10 = _mm_mulhi_epu16(_mm_mulhi_epu16(fu, gv), _mm_srli_epi32(t10, 24));
+  const __m128i w01 = _mm_mulhi_epu16(_mm_mulhi_epu16(gu, fv), _mm_srli_epi32(t01, 24));
+  const __m128i w11 = _mm_mulhi_epu16(_mm_mulhi_epu16(fu, fv), _mm_srli_epi32(t11, 24));
+  alpha = _mm_add_epi32(_mm_add_epi32(w00, w10), _mm_add_epi32(w01, w11));
+
+  const __m128i zero = _mm_setzero_si128();
+  __m128i low = zero;  // pixels 0 and 1, a channel per 16-bit lane
+  __m128i high = zero; // pixels 2 and 3
+  const auto add = [&](__m128i texel, __m128i weight) {
+    const __m128i w = Pair16(weight);
+    low = _mm_add_epi16(low,
+                        _mm_mullo_epi16(_mm_unpacklo_epi8(texel, zero), _mm_unpacklo_epi32(w, w)));
+    high = _mm_add_epi16(high,
+                         _mm_mullo_epi16(_mm_unpackhi_epi8(texel, zero), _mm_unpackhi_epi32(w, w)));
+  };
+  add(t00, w00);
+  add(t10, w10);
+  add(t01, w01);
+  add(t11, w11);
+  rgb = _mm_and_si128(_mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)),
+                      Splat(0xFFFFFF));
+}
+
+// ---- one span ----
+
+template <Format F, bool TextureAlpha, bool Linear>
+class SpanLoop {
+public:
+  using Out = Lanes<F>;
+  using Pixel = typename Out::Pixel;
+
+  // n pixels from p on: u and v at the first (bilinear: half a texel back
+  // already), du and dv per pixel.
+  static void Fill(Pixel* p, int32_t u, int32_t v, int32_t du, int32_t dv, int64_t n,
+                   const SpanTexture& texture) {
+    const uint32_t su = static_cast<uint32_t>(du), sv = static_cast<uint32_t>(dv);
+    __m128i us = _mm_add_epi32(
+        Splat(static_cast<uint32_t>(u)),
+        _mm_setr_epi32(0, du, static_cast<int32_t>(2 * su), static_cast<int32_t>(3 * su)));
+    __m128i vs = _mm_add_epi32(
+        Splat(static_cast<uint32_t>(v)),
+        _mm_setr_epi32(0, dv, static_cast<int32_t>(2 * sv), static_cast<int32_t>(3 * sv)));
+    const __m128i du4 = Splat(4 * su), dv4 = Splat(4 * sv);
+    const int64_t whole = n & ~int64_t{3};
+    int64_t i = 0;
+    if (whole > 0 && Inside(u, v, du, dv, whole, texture)) {
+      for (; i < whole; i += 4) {
+        Shade<false>(p + i, us, vs, texture);
+        us = _mm_add_epi32(us, du4);
+        vs = _mm_add_epi32(vs, dv4);
+      }
+    } else {
+      for (; i < whole; i += 4) {
+        Shade<true>(p + i, us, vs, texture);
+        us = _mm_add_epi32(us, du4);
+        vs = _mm_add_epi32(vs, dv4);
+      }
+    }
+    if (n > whole) {
+      // The last one to three pixels through a buffer of four; the lanes
+      // past the span read checked and are not written back.
+      Pixel rest[4] = {};
+      const size_t bytes = static_cast<size_t>(n - whole) * sizeof(Pixel);
+      std::memcpy(rest, p + whole, bytes);
+      Shade<true>(rest, us, vs, texture);
+      std::memcpy(p + whole, rest, bytes);
+    }
+  }
+
+  // Whether no fetch of the first count pixels needs its bounds check: the
+  // coordinates run straight (no lane wraps) and the texels at their extremes
+  // lie within the texture.
+  static bool Inside(int32_t u, int32_t v, int32_t du, int32_t dv, int64_t count,
+                     const SpanTexture& texture) {
+    const int64_t width = static_cast<uint32_t>(texture.width);
+    // Nearest reads coordinates as unsigned, bilinear as signed.
+    const int64_t low = Linear ? INT32_MIN : 0;
+    const int64_t high = Linear ? INT32_MAX : UINT32_MAX;
+    const int64_t u0 = Linear ? int64_t{u} : int64_t{static_cast<uint32_t>(u)};
+    const int64_t v0 = Linear ? int64_t{v} : int64_t{static_cast<uint32_t>(v)};
+    const int64_t u1 = u0 + int64_t{du} * (count - 1);
+    const int64_t v1 = v0 + int64_t{dv} * (count - 1);
+    if (u1 < low || u1 > high || v1 < low || v1 > high) return false;
+    const int64_t first = (std::min(v0, v1) >> 16) * width + (std::min(u0, u1) >> 16);
+    int64_t last = (std::max(v0, v1) >> 16) * width + (std::max(u0, u1) >> 16);
+    if (Linear) last += width + 1;
+    return first >= 0 && last < int64_t{texture.count};
+  }
+
+private:
+  template <bool Checked>
+  static void Shade(Pixel* p, __m128i u, __m128i v, const SpanTexture& texture) {
+    __m128i rgb, alpha;
+    if constexpr (Linear) {
+      SampleBilinear<Checked>(texture, u, v, rgb, alpha);
+    } else {
+      const __m128i texel = SampleNearest<Checked>(texture, u, v);
+      rgb = _mm_and_si128(texel, Splat(0xFFFFFF));
+      alpha = _mm_srli_epi32(texel, 24);
+    }
+    const __m128i solid = Out::Opaque(rgb, alpha);
+    if constexpr (!TextureAlpha) {
+      Out::Store(p, solid);
+    } else {
+      // Four pixels tested at once: all hidden, all opaque, or a mix.
+      const __m128i shown = _mm_cmpgt_epi32(alpha, Splat(8));
+      if (None(shown)) return;
+      const __m128i opaque = _mm_cmpgt_epi32(alpha, Splat(239));
+      if (All(opaque)) {
+        Out::Store(p, solid);
+        return;
+      }
+      const __m128i d = Out::Load(p);
+      const __m128i blended =
+          Linear ? Out::BlendPremultiplied(d, rgb, alpha) : Out::BlendStraight(d, rgb, alpha);
+      Out::Store(p, Select(opaque, solid, Select(shown, blended, d)));
+    }
+  }
+};
+
+} // namespace simd
+
+// The scalar shader with the span loop above in place of its pixel loop.
+template <Format F, bool TextureAlpha, bool Linear>
+class SimdShader : public Shader<F, true, TextureAlpha, false, false, Linear> {
+public:
+  using Base = Shader<F, true, TextureAlpha, false, false, Linear>;
+  using Pixel = typename Base::Pixel;
+
+  SimdShader(const SpanTexture& texture, const SpanTint& tint)
+      : Base(texture, tint), mTexture(texture) {}
+
+  void ShadeSpan(Pixel* p, int32_t* k, const int32_t* gradient, int64_t n) const {
+    simd::SpanLoop<F, TextureAlpha, Linear>::Fill(p, k[kU], k[kV], gradient[kU], gradient[kV], n,
+                                                  mTexture);
+  }
+
+private:
+  SpanTexture mTexture;
+};
+
+#endif // __SSE2__
+
+// The shader of a member: the SSE2 span loop where it has one and Simd asks
+// for it, else the scalar stage.
+template <Format F, bool Textured, bool TextureAlpha, bool PerVertex, bool Tint, bool Linear,
+          bool Simd>
+struct ShaderFor {
+  using Type = Shader<F, Textured, TextureAlpha, PerVertex, Tint, Linear>;
+};
+
+#if defined(__SSE2__)
+template <Format F, bool TextureAlpha, bool Linear>
+struct ShaderFor<F, true, TextureAlpha, false, false, Linear, true> {
+  using Type = SimdShader<F, TextureAlpha, Linear>;
+};
+#endif
+
+} // namespace Kit::span
