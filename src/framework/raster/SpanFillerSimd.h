@@ -43,14 +43,17 @@ inline __m128i MultiplyLow(__m128i a, __m128i b) {
                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// x / d for whole x below 2^17 and d in 1..256. (x + 0.5) times the rounded
-// reciprocal of d lies strictly between the quotient and the next whole
-// number: the two roundings move it by less than 2^-6 / d, the margins are
-// 0.5 / d. Truncation then gives the quotient; a test tries every pair.
-inline __m128 Reciprocal(__m128i d) { return _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(d)); }
+// x / d for whole x below 2^17 and d in 1..256 by one float multiply. The
+// reciprocal is (1 + 2^-21) / d rounded: above 1 / d, so a multiple of d
+// never falls short of its quotient, and within 2^-20 of it, so an x / d
+// just below the next whole number stays 0.875 / d below it, far more than
+// the product's rounding. Truncation gives the quotient; a test tries every
+// pair.
+inline __m128 Reciprocal(__m128i d) {
+  return _mm_div_ps(_mm_set1_ps(1.0f + 0x1p-21f), _mm_cvtepi32_ps(d));
+}
 inline __m128i Divide(__m128i x, __m128 reciprocal) {
-  const __m128 middle = _mm_add_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(0.5f));
-  return _mm_cvttps_epi32(_mm_mul_ps(middle, reciprocal));
+  return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x), reciprocal));
 }
 
 // The low 16 bits of each lane in both of its halves.
@@ -92,7 +95,9 @@ struct Lanes<Format::Argb8888> {
 
   static __m128i Opaque(__m128i rgb, __m128i) { return _mm_or_si128(rgb, Splat(0xFF000000u)); }
 
-  // Target<Argb8888>::Over with the source channels as bytes (taken x 256 here).
+  // Target<Argb8888>::Over, the source terms given x 256 as there. Lanes
+  // with alpha 0 over a transparent pixel (dn 0) come out undefined: the
+  // caller keeps the pixel for every alpha up to 8.
   static __m128i Over(__m128i d, __m128i red, __m128i green, __m128i blue, __m128i alpha) {
     const __m128i full = Splat(256);
     const __m128i da = _mm_srli_epi32(d, 24);
@@ -101,26 +106,28 @@ struct Lanes<Format::Argb8888> {
     const __m128i dn =
         _mm_sub_epi32(full, _mm_srli_epi32(_mm_madd_epi16(_mm_sub_epi32(full, da), k), 8));
     const __m128 reciprocal = Reciprocal(_mm_max_epi16(dn, Splat(1)));
+    // No quotient exceeds 255 (each numerator is at most 255 dn), so the
+    // scalar stage's mask of the low byte changes nothing.
     const auto channel = [&](int shift, __m128i source) {
       const __m128i kept = Multiply16(_mm_srli_epi32(Multiply16(Byte(d, shift), da), 8), k);
-      const __m128i quotient = Divide(_mm_add_epi32(kept, _mm_slli_epi32(source, 8)), reciprocal);
-      return _mm_slli_epi32(_mm_and_si128(quotient, Splat(0xFF)), shift);
+      return _mm_slli_epi32(Divide(_mm_add_epi32(kept, source), reciprocal), shift);
     };
-    const __m128i out = _mm_or_si128(
+    return _mm_or_si128(
         _mm_or_si128(_mm_slli_epi32(_mm_sub_epi32(dn, Splat(1)), 24), channel(16, red)),
         _mm_or_si128(channel(8, green), channel(0, blue)));
-    // A transparent colour over a transparent pixel leaves the pixel.
-    return Select(_mm_cmpeq_epi32(dn, _mm_setzero_si128()), d, out);
   }
 
+  // ((channel x alpha) >> 8) x 256 is the product with its low byte cleared.
   static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
     const auto scaled = [&](int shift) {
-      return _mm_srli_epi32(Multiply16(Byte(rgb, shift), alpha), 8);
+      return _mm_and_si128(Multiply16(Byte(rgb, shift), alpha), Splat(0xFF00));
     };
     return Over(d, scaled(16), scaled(8), scaled(0), alpha);
   }
   static __m128i BlendPremultiplied(__m128i d, __m128i rgb, __m128i alpha) {
-    return Over(d, Byte(rgb, 16), Byte(rgb, 8), Byte(rgb, 0), alpha);
+    const __m128i high = Splat(0xFF00);
+    return Over(d, _mm_and_si128(_mm_srli_epi32(rgb, 8), high), _mm_and_si128(rgb, high),
+                _mm_and_si128(_mm_slli_epi32(rgb, 8), high), alpha);
   }
 };
 
@@ -196,34 +203,54 @@ template <>
 struct Lanes<Format::Rgb555> : Lanes16<0x7C1F, 0x3E0, 9, 6> {};
 
 // ---- texel fetch ----
+//
+// Inside: the span was shown to read only within the texture, with rows in
+// 16 signed bits and a width below 2^15. Otherwise every index is compared
+// with the count and an unreadable texel is 0, as in the scalar stage.
 
-// Checked: every index compared with the count, an unreadable texel 0, as in
-// the scalar stage; unchecked where the span was shown to stay inside.
-template <bool Checked>
+// row x width + column per lane, wrapping in 32 bits as the scalar stage does;
+// inside, madd gives the product at once (a negative row's upper half meets
+// the width's clear one).
+template <bool Inside>
+inline __m128i TexelIndex(__m128i row, __m128i column, const SpanTexture& texture) {
+  const __m128i width = Splat(static_cast<uint32_t>(texture.width));
+  const __m128i product = Inside ? _mm_madd_epi16(row, width) : MultiplyLow(row, width);
+  return _mm_add_epi32(product, column);
+}
+
+template <bool Inside>
 inline __m128i Gather(const SpanTexture& texture, __m128i index) {
   alignas(16) uint32_t i[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
   const uint32_t* bits = texture.bits;
   const auto read = [&](uint32_t n) {
-    if constexpr (Checked)
-      return static_cast<int32_t>(n < texture.count ? bits[n] : 0);
-    else
+    if constexpr (Inside)
       return static_cast<int32_t>(bits[n]);
+    else
+      return static_cast<int32_t>(n < texture.count ? bits[n] : 0);
   };
   return _mm_setr_epi32(read(i[0]), read(i[1]), read(i[2]), read(i[3]));
 }
 
-template <bool Checked>
+template <bool Inside>
 inline __m128i SampleNearest(const SpanTexture& texture, __m128i u, __m128i v) {
-  const __m128i row =
-      MultiplyLow(_mm_srli_epi32(v, 16), Splat(static_cast<uint32_t>(texture.width)));
-  return Gather<Checked>(texture, _mm_add_epi32(row, _mm_srli_epi32(u, 16)));
+  return Gather<Inside>(texture,
+                        TexelIndex<Inside>(_mm_srli_epi32(v, 16), _mm_srli_epi32(u, 16), texture));
+}
+
+// Lane k of the result: the first (low) or second texel of pair k.
+inline void SplitPairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i& first,
+                       __m128i& second) {
+  const __m128i p01 = _mm_unpacklo_epi32(p0, p1);
+  const __m128i p23 = _mm_unpacklo_epi32(p2, p3);
+  first = _mm_unpacklo_epi64(p01, p23);
+  second = _mm_unpackhi_epi64(p01, p23);
 }
 
 // Shader::SampleBilinear per lane. Every weight factor fits 16 bits, so the
 // products shifted down by 16 are 16-bit high multiplies; colour sums stay
 // below 2^16 (weights add up to at most 255) and run in 16-bit lanes.
-template <bool Checked>
+template <bool Inside>
 inline void SampleBilinear(const SpanTexture& texture, __m128i u, __m128i v, __m128i& rgb,
                            __m128i& alpha) {
   const __m128i one = Splat(1);
@@ -233,14 +260,27 @@ inline void SampleBilinear(const SpanTexture& texture, __m128i u, __m128i v, __m
   const __m128i fv = _mm_or_si128(_mm_and_si128(v, fraction), one);
   const __m128i gu = _mm_sub_epi32(whole, fu);
   const __m128i gv = _mm_sub_epi32(whole, fv);
-  const __m128i width = Splat(static_cast<uint32_t>(texture.width));
-  const __m128i index =
-      _mm_add_epi32(MultiplyLow(_mm_srai_epi32(v, 16), width), _mm_srai_epi32(u, 16));
-  const __m128i below = _mm_add_epi32(index, width);
-  const __m128i t00 = Gather<Checked>(texture, index);
-  const __m128i t10 = Gather<Checked>(texture, _mm_add_epi32(index, one));
-  const __m128i t01 = Gather<Checked>(texture, below);
-  const __m128i t11 = Gather<Checked>(texture, _mm_add_epi32(below, one));
+  const __m128i index = TexelIndex<Inside>(_mm_srai_epi32(v, 16), _mm_srai_epi32(u, 16), texture);
+  __m128i t00, t10, t01, t11;
+  if constexpr (Inside) {
+    // A pixel's two texels of a row lie side by side: one 64-bit load each.
+    alignas(16) uint32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    const uint32_t* top = texture.bits;
+    const uint32_t* below = top + static_cast<uint32_t>(texture.width);
+    const auto pair = [](const uint32_t* at) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    };
+    SplitPairs(pair(top + i[0]), pair(top + i[1]), pair(top + i[2]), pair(top + i[3]), t00, t10);
+    SplitPairs(pair(below + i[0]), pair(below + i[1]), pair(below + i[2]), pair(below + i[3]), t01,
+               t11);
+  } else {
+    const __m128i below = _mm_add_epi32(index, Splat(static_cast<uint32_t>(texture.width)));
+    t00 = Gather<false>(texture, index);
+    t10 = Gather<false>(texture, _mm_add_epi32(index, one));
+    t01 = Gather<false>(texture, below);
+    t11 = Gather<false>(texture, _mm_add_epi32(below, one));
+  }
   const __m128i w00 = _mm_mulhi_epu16(_mm_mulhi_epu16(gu, gv), _mm_srli_epi32(t00, 24));
   const __m128i w10 = _mm_mulhi_epu16(_mm_mulhi_epu16(fu, gv), _mm_srli_epi32(t10, 24));
   const __m128i w01 = _mm_mulhi_epu16(_mm_mulhi_epu16(gu, fv), _mm_srli_epi32(t01, 24));
@@ -289,13 +329,13 @@ public:
     int64_t i = 0;
     if (whole > 0 && Inside(u, v, du, dv, whole, texture)) {
       for (; i < whole; i += 4) {
-        Shade<false>(p + i, us, vs, texture);
+        Shade<true>(p + i, us, vs, texture);
         us = _mm_add_epi32(us, du4);
         vs = _mm_add_epi32(vs, dv4);
       }
     } else {
       for (; i < whole; i += 4) {
-        Shade<true>(p + i, us, vs, texture);
+        Shade<false>(p + i, us, vs, texture);
         us = _mm_add_epi32(us, du4);
         vs = _mm_add_epi32(vs, dv4);
       }
@@ -306,14 +346,14 @@ public:
       Pixel rest[4] = {};
       const size_t bytes = static_cast<size_t>(n - whole) * sizeof(Pixel);
       std::memcpy(rest, p + whole, bytes);
-      Shade<true>(rest, us, vs, texture);
+      Shade<false>(rest, us, vs, texture);
       std::memcpy(p + whole, rest, bytes);
     }
   }
 
-  // Whether no fetch of the first count pixels needs its bounds check: the
-  // coordinates run straight (no lane wraps) and the texels at their extremes
-  // lie within the texture.
+  // Whether the first count pixels may fetch as Inside: the coordinates run
+  // straight (no lane wraps), the texels at their extremes lie within the
+  // texture, and rows and width are small enough for madd.
   static bool Inside(int32_t u, int32_t v, int32_t du, int32_t dv, int64_t count,
                      const SpanTexture& texture) {
     const int64_t width = static_cast<uint32_t>(texture.width);
@@ -325,20 +365,22 @@ public:
     const int64_t u1 = u0 + int64_t{du} * (count - 1);
     const int64_t v1 = v0 + int64_t{dv} * (count - 1);
     if (u1 < low || u1 > high || v1 < low || v1 > high) return false;
-    const int64_t first = (std::min(v0, v1) >> 16) * width + (std::min(u0, u1) >> 16);
-    int64_t last = (std::max(v0, v1) >> 16) * width + (std::max(u0, u1) >> 16);
+    const int64_t rowFirst = std::min(v0, v1) >> 16, rowLast = std::max(v0, v1) >> 16;
+    if (width > 0x7FFF || rowFirst < -0x8000 || rowLast > 0x7FFF) return false;
+    const int64_t first = rowFirst * width + (std::min(u0, u1) >> 16);
+    int64_t last = rowLast * width + (std::max(u0, u1) >> 16);
     if (Linear) last += width + 1;
     return first >= 0 && last < int64_t{texture.count};
   }
 
 private:
-  template <bool Checked>
+  template <bool InsideTexture>
   static void Shade(Pixel* p, __m128i u, __m128i v, const SpanTexture& texture) {
     __m128i rgb, alpha;
     if constexpr (Linear) {
-      SampleBilinear<Checked>(texture, u, v, rgb, alpha);
+      SampleBilinear<InsideTexture>(texture, u, v, rgb, alpha);
     } else {
-      const __m128i texel = SampleNearest<Checked>(texture, u, v);
+      const __m128i texel = SampleNearest<InsideTexture>(texture, u, v);
       rgb = _mm_and_si128(texel, Splat(0xFFFFFF));
       alpha = _mm_srli_epi32(texel, 24);
     }
