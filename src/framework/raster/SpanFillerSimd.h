@@ -59,15 +59,15 @@ inline __m128i Divide(__m128i x, __m128 reciprocal) {
 // The low 16 bits of each lane in both of its halves.
 inline __m128i Pair16(__m128i v) { return _mm_or_si128(v, _mm_slli_epi32(v, 16)); }
 
-// ScaleRgb per lane, the factor (0..255) per lane too.
+// ScaleRgb per lane, the factor (0..255) per lane too. The top byte is left
+// over: every caller packs it away or overwrites it.
 inline __m128i ScaleRgb(__m128i rgb, __m128i factor) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i f = Pair16(factor);
   const __m128i low =
       _mm_mullo_epi16(_mm_unpacklo_epi8(rgb, zero), _mm_unpacklo_epi32(f, f)); // pixels 0, 1
   const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(rgb, zero), _mm_unpackhi_epi32(f, f));
-  return _mm_and_si128(_mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)),
-                       Splat(0xFFFFFF));
+  return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
 }
 
 // One byte of each lane, moved to the bottom.
@@ -94,6 +94,7 @@ struct Lanes<Format::Argb8888> {
   static void Store(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
   static __m128i Opaque(__m128i rgb, __m128i) { return _mm_or_si128(rgb, Splat(0xFF000000u)); }
+  static __m128i OpaqueTexel(__m128i texel) { return Opaque(texel, texel); }
 
   // Target<Argb8888>::Over, the source terms given x 256 as there. Lanes
   // with alpha 0 over a transparent pixel (dn 0) come out undefined: the
@@ -143,10 +144,23 @@ struct Lanes<Format::Xrgb8888> {
   static __m128i Opaque(__m128i rgb, __m128i top) {
     return _mm_or_si128(_mm_slli_epi32(top, 24), rgb);
   }
+  // The texel's alpha is the byte stored above its colour.
+  static __m128i OpaqueTexel(__m128i texel) { return texel; }
+  // Both products in 16-bit lanes, two pixels a register, summed before
+  // packing: no sum exceeds 255. The top byte is overwritten.
   static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
-    return _mm_or_si128(
-        Splat(0xFF000000u),
-        _mm_add_epi32(ScaleRgb(rgb, alpha), ScaleRgb(d, _mm_sub_epi32(Splat(255), alpha))));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = Pair16(alpha);
+    const auto half = [&](__m128i colour, __m128i destination, __m128i factor) {
+      const __m128i kept = _mm_mullo_epi16(destination, _mm_sub_epi16(_mm_set1_epi16(255), factor));
+      return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour, factor), 8),
+                           _mm_srli_epi16(kept, 8));
+    };
+    const __m128i low =
+        half(_mm_unpacklo_epi8(rgb, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(f, f));
+    const __m128i high =
+        half(_mm_unpackhi_epi8(rgb, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(f, f));
+    return _mm_or_si128(Splat(0xFF000000u), _mm_packus_epi16(low, high));
   }
   static __m128i BlendPremultiplied(__m128i d, __m128i rgb, __m128i alpha) {
     return _mm_or_si128(Splat(0xFF000000u),
@@ -189,6 +203,8 @@ struct Lanes16 {
   }
 
   static __m128i Opaque(__m128i rgb, __m128i) { return Pack(rgb); }
+  // Packing drops the alpha byte.
+  static __m128i OpaqueTexel(__m128i texel) { return Pack(texel); }
   static __m128i BlendStraight(__m128i d, __m128i rgb, __m128i alpha) {
     return Blend(d, alpha, Pack(ScaleRgb(rgb, alpha)));
   }
@@ -316,7 +332,10 @@ public:
   // n pixels from p on: u and v at the first (bilinear: half a texel back
   // already), du and dv per pixel.
   static void Fill(Pixel* p, int32_t u, int32_t v, int32_t du, int32_t dv, int64_t n,
-                   const SpanTexture& texture) {
+                   const SpanTexture& shared) {
+    // A copy of our own: no store to the destination can change it, so its
+    // fields stay in registers.
+    const SpanTexture texture = shared;
     const uint32_t su = static_cast<uint32_t>(du), sv = static_cast<uint32_t>(dv);
     __m128i us = _mm_add_epi32(
         Splat(static_cast<uint32_t>(u)),
@@ -328,11 +347,20 @@ public:
     const int64_t whole = n & ~int64_t{3};
     int64_t i = 0;
     if (whole > 0 && Inside(u, v, du, dv, whole, texture)) {
-      for (; i < whole; i += 4) {
-        Shade<true>(p + i, us, vs, texture);
+      // The next four texels are fetched before these four are written, so
+      // the fetch overlaps the blend instead of waiting behind it.
+      Sample sample = Fetch<true>(texture, us, vs);
+      for (; i < whole - 4; i += 4) {
         us = _mm_add_epi32(us, du4);
         vs = _mm_add_epi32(vs, dv4);
+        const Sample next = Fetch<true>(texture, us, vs);
+        Put(p + i, sample);
+        sample = next;
       }
+      Put(p + i, sample);
+      i += 4;
+      us = _mm_add_epi32(us, du4);
+      vs = _mm_add_epi32(vs, dv4);
     } else {
       for (; i < whole; i += 4) {
         Shade<false>(p + i, us, vs, texture);
@@ -374,33 +402,49 @@ public:
   }
 
 private:
+  // Four texels as the pixel rules read them: colour, alpha, and the pixel
+  // an opaque texel writes.
+  struct Sample {
+    __m128i rgb, alpha, solid;
+  };
+
   template <bool InsideTexture>
-  static void Shade(Pixel* p, __m128i u, __m128i v, const SpanTexture& texture) {
-    __m128i rgb, alpha;
+  static Sample Fetch(const SpanTexture& texture, __m128i u, __m128i v) {
+    Sample s;
     if constexpr (Linear) {
-      SampleBilinear<InsideTexture>(texture, u, v, rgb, alpha);
+      SampleBilinear<InsideTexture>(texture, u, v, s.rgb, s.alpha);
+      s.solid = Out::Opaque(s.rgb, s.alpha);
     } else {
       const __m128i texel = SampleNearest<InsideTexture>(texture, u, v);
-      rgb = _mm_and_si128(texel, Splat(0xFFFFFF));
-      alpha = _mm_srli_epi32(texel, 24);
+      s.rgb = _mm_and_si128(texel, Splat(0xFFFFFF));
+      s.alpha = _mm_srli_epi32(texel, 24);
+      s.solid = Out::OpaqueTexel(texel);
     }
-    const __m128i solid = Out::Opaque(rgb, alpha);
+    return s;
+  }
+
+  static void Put(Pixel* p, const Sample& s) {
     if constexpr (!TextureAlpha) {
-      Out::Store(p, solid);
+      Out::Store(p, s.solid);
     } else {
       // Four pixels tested at once: all hidden, all opaque, or a mix.
-      const __m128i shown = _mm_cmpgt_epi32(alpha, Splat(8));
+      const __m128i shown = _mm_cmpgt_epi32(s.alpha, Splat(8));
       if (None(shown)) return;
-      const __m128i opaque = _mm_cmpgt_epi32(alpha, Splat(239));
+      const __m128i opaque = _mm_cmpgt_epi32(s.alpha, Splat(239));
       if (All(opaque)) {
-        Out::Store(p, solid);
+        Out::Store(p, s.solid);
         return;
       }
       const __m128i d = Out::Load(p);
-      const __m128i blended =
-          Linear ? Out::BlendPremultiplied(d, rgb, alpha) : Out::BlendStraight(d, rgb, alpha);
-      Out::Store(p, Select(opaque, solid, Select(shown, blended, d)));
+      const __m128i blended = Linear ? Out::BlendPremultiplied(d, s.rgb, s.alpha)
+                                     : Out::BlendStraight(d, s.rgb, s.alpha);
+      Out::Store(p, Select(opaque, s.solid, Select(shown, blended, d)));
     }
+  }
+
+  template <bool InsideTexture>
+  static void Shade(Pixel* p, __m128i u, __m128i v, const SpanTexture& texture) {
+    Put(p, Fetch<InsideTexture>(texture, u, v));
   }
 };
 
