@@ -345,63 +345,85 @@ public:
         _mm_setr_epi32(0, dv, static_cast<int32_t>(2 * sv), static_cast<int32_t>(3 * sv)));
     const __m128i du4 = Splat(4 * su), dv4 = Splat(4 * sv);
     const int64_t whole = n & ~int64_t{3};
-    int64_t i = 0;
-    if (whole > 0 && Inside(u, v, du, dv, whole, texture)) {
-      // The next four texels are fetched before these four are written, so
-      // the fetch overlaps the blend instead of waiting behind it.
-      Sample sample = Fetch<true>(texture, us, vs);
-      for (; i < whole - 4; i += 4) {
-        us = _mm_add_epi32(us, du4);
-        vs = _mm_add_epi32(vs, dv4);
-        const Sample next = Fetch<true>(texture, us, vs);
-        Put(p + i, sample);
-        sample = next;
-      }
-      Put(p + i, sample);
-      i += 4;
-      us = _mm_add_epi32(us, du4);
-      vs = _mm_add_epi32(vs, dv4);
-    } else {
-      for (; i < whole; i += 4) {
-        Shade<false>(p + i, us, vs, texture);
-        us = _mm_add_epi32(us, du4);
-        vs = _mm_add_epi32(vs, dv4);
-      }
-    }
+    // Groups of four wholly within the texture fetch unchecked; those before
+    // and after, where the span enters and leaves it, check every texel.
+    int64_t from = 0, to = whole;
+    InsideRange(u, v, du, dv, texture, from, to);
+    from = std::min((from + 3) & ~int64_t{3}, whole);
+    to = std::max(std::min(to & ~int64_t{3}, whole), from);
+    Run<false>(p, 0, from, us, vs, du4, dv4, texture);
+    Run<true>(p, from, to, us, vs, du4, dv4, texture);
+    Run<false>(p, to, whole, us, vs, du4, dv4, texture);
     if (n > whole) {
       // The last one to three pixels through a buffer of four; the lanes
       // past the span read checked and are not written back.
       Pixel rest[4] = {};
       const size_t bytes = static_cast<size_t>(n - whole) * sizeof(Pixel);
       std::memcpy(rest, p + whole, bytes);
-      Shade<false>(rest, us, vs, texture);
+      Put(rest, Fetch<false>(texture, us, vs));
       std::memcpy(p + whole, rest, bytes);
     }
   }
 
-  // Whether the first count pixels may fetch as Inside: the coordinates run
-  // straight (no lane wraps), the texels at their extremes lie within the
-  // texture, and rows and width are small enough for madd.
-  static bool Inside(int32_t u, int32_t v, int32_t du, int32_t dv, int64_t count,
-                     const SpanTexture& texture) {
-    const int64_t width = static_cast<uint32_t>(texture.width);
-    // Nearest reads coordinates as unsigned, bilinear as signed.
-    const int64_t low = Linear ? INT32_MIN : 0;
-    const int64_t high = Linear ? INT32_MAX : UINT32_MAX;
+  // Narrows [from, to) to the pixels whose every texel lies within the
+  // texture's whole rows, with rows and width small enough for madd. Nearest
+  // reads coordinates as unsigned, bilinear as signed and one texel further
+  // right and down.
+  static void InsideRange(int32_t u, int32_t v, int32_t du, int32_t dv, const SpanTexture& texture,
+                          int64_t& from, int64_t& to) {
+    const int64_t width = texture.width;
+    const int64_t rows = width > 0 ? int64_t{texture.count} / width : 0;
+    if (width > 0x7FFF || rows > 0x8000) {
+      to = from;
+      return;
+    }
+    const int64_t reach = Linear ? 1 : 0;
     const int64_t u0 = Linear ? int64_t{u} : int64_t{static_cast<uint32_t>(u)};
     const int64_t v0 = Linear ? int64_t{v} : int64_t{static_cast<uint32_t>(v)};
-    const int64_t u1 = u0 + int64_t{du} * (count - 1);
-    const int64_t v1 = v0 + int64_t{dv} * (count - 1);
-    if (u1 < low || u1 > high || v1 < low || v1 > high) return false;
-    const int64_t rowFirst = std::min(v0, v1) >> 16, rowLast = std::max(v0, v1) >> 16;
-    if (width > 0x7FFF || rowFirst < -0x8000 || rowLast > 0x7FFF) return false;
-    const int64_t first = rowFirst * width + (std::min(u0, u1) >> 16);
-    int64_t last = rowLast * width + (std::max(u0, u1) >> 16);
-    if (Linear) last += width + 1;
-    return first >= 0 && last < int64_t{texture.count};
+    Clip(u0, du, (width - reach) * 65536 - 1, from, to);
+    Clip(v0, dv, (rows - reach) * 65536 - 1, from, to);
   }
 
 private:
+  static int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((b - 1 - a) / b); }
+
+  // Narrows [from, to) to the t with 0 <= c + step x t <= high.
+  static void Clip(int64_t c, int64_t step, int64_t high, int64_t& from, int64_t& to) {
+    if (high < 0) {
+      to = from;
+    } else if (step == 0) {
+      if (c < 0 || c > high) to = from;
+    } else if (step > 0) {
+      from = std::max(from, -FloorDivide(c, step)); // the first t with c + step t >= 0
+      to = std::min(to, FloorDivide(high - c, step) + 1);
+    } else {
+      from = std::max(from, -FloorDivide(high - c, -step));
+      to = std::min(to, FloorDivide(c, -step) + 1);
+    }
+    to = std::max(to, from);
+  }
+
+  // Groups [begin, end) of the span; us and vs end at the group after.
+  template <bool InsideTexture>
+  static void Run(Pixel* p, int64_t begin, int64_t end, __m128i& us, __m128i& vs, __m128i du4,
+                  __m128i dv4, const SpanTexture& texture) {
+    if (begin >= end) return;
+    // The next four texels are fetched before these four are written, so
+    // the fetch overlaps the blend instead of waiting behind it.
+    Sample sample = Fetch<InsideTexture>(texture, us, vs);
+    int64_t i = begin;
+    for (; i < end - 4; i += 4) {
+      us = _mm_add_epi32(us, du4);
+      vs = _mm_add_epi32(vs, dv4);
+      const Sample next = Fetch<InsideTexture>(texture, us, vs);
+      Put(p + i, sample);
+      sample = next;
+    }
+    Put(p + i, sample);
+    us = _mm_add_epi32(us, du4);
+    vs = _mm_add_epi32(vs, dv4);
+  }
+
   // Four texels as the pixel rules read them: colour, alpha, and the pixel
   // an opaque texel writes.
   struct Sample {
@@ -442,10 +464,6 @@ private:
     }
   }
 
-  template <bool InsideTexture>
-  static void Shade(Pixel* p, __m128i u, __m128i v, const SpanTexture& texture) {
-    Put(p, Fetch<InsideTexture>(texture, u, v));
-  }
 };
 
 } // namespace simd
