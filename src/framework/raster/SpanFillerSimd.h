@@ -10,19 +10,20 @@
 
 #include "framework/raster/SpanFillerCore.h"
 
-#if defined(__SSE2__)
+// GORVATH_SCALAR_SPANS builds what a processor without SSE2 gets, so that
+// path can be built and tested here too.
+#if defined(__SSE2__) && !defined(GORVATH_SCALAR_SPANS)
+#define KIT_SIMD_SPANS 1
 #include <emmintrin.h>
+#else
+#define KIT_SIMD_SPANS 0
 #endif
 
 namespace Kit::span {
 
-#if defined(__SSE2__)
-inline constexpr bool kSimdSpans = true;
-#else
-inline constexpr bool kSimdSpans = false;
-#endif
+inline constexpr bool kSimdSpans = KIT_SIMD_SPANS != 0;
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SPANS
 
 namespace simd {
 
@@ -487,7 +488,7 @@ private:
   SpanTexture mTexture;
 };
 
-#endif // __SSE2__
+#endif // KIT_SIMD_SPANS
 
 // The shader of a member: the SSE2 span loop where it has one and Simd asks
 // for it, else the scalar stage.
@@ -497,7 +498,7 @@ struct ShaderFor {
   using Type = Shader<F, Textured, TextureAlpha, PerVertex, Tint, Linear>;
 };
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SPANS
 template <Format F, bool TextureAlpha, bool Linear>
 struct ShaderFor<F, true, TextureAlpha, false, false, Linear, true> {
   using Type = SimdShader<F, TextureAlpha, Linear>;

@@ -21,7 +21,7 @@ using Kit::span::FillerGroup;
 using Kit::span::Format;
 using Kit::span::MakeFillerGroup;
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SPANS
 // Numerators of the blend stay below 2^17 (254 x 256 kept plus 255 x 256
 // added); the divisor runs over 1..256.
 TEST(SpanFillerSimd, ReciprocalDivisionIsExactOverTheBlendsRange) {
@@ -67,6 +67,7 @@ struct Shape {
 };
 
 TEST(SpanFillerSimd, SimdAndScalarMembersFillTheSamePixels) {
+  if (!Kit::span::kSimdSpans) GTEST_SKIP() << "built without the SSE2 span loops";
   Kit::InitTriangleFillerTable();
   const FillerGroup scalar[4] = {
       MakeFillerGroup<Format::Argb8888, false>(), MakeFillerGroup<Format::Xrgb8888, false>(),
