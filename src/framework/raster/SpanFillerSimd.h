@@ -359,10 +359,10 @@ public:
       // The last one to three pixels through a buffer of four; the lanes
       // past the span read checked and are not written back.
       Pixel rest[4] = {};
-      const size_t bytes = static_cast<size_t>(n - whole) * sizeof(Pixel);
-      std::memcpy(rest, p + whole, bytes);
+      const int64_t left = n - whole;
+      for (int64_t k = 0; k < left; ++k) rest[k] = p[whole + k];
       Put(rest, Fetch<false>(texture, us, vs));
-      std::memcpy(p + whole, rest, bytes);
+      for (int64_t k = 0; k < left; ++k) p[whole + k] = rest[k];
     }
   }
 
@@ -390,6 +390,12 @@ private:
 
   // Narrows [from, to) to the t with 0 <= c + step x t <= high.
   static void Clip(int64_t c, int64_t step, int64_t high, int64_t& from, int64_t& to) {
+    const auto within = [&](int64_t t) {
+      const int64_t at = c + step * t;
+      return at >= 0 && at <= high;
+    };
+    // Most spans lie within from end to end: no division then.
+    if (from >= to || (within(from) && within(to - 1))) return;
     if (high < 0) {
       to = from;
     } else if (step == 0) {
