@@ -431,43 +431,49 @@ private:
     vs = _mm_add_epi32(vs, dv4);
   }
 
-  // Four texels as the pixel rules read them: colour, alpha, and the pixel
-  // an opaque texel writes.
+  // Four texels as fetched: nearest keeps them whole (colour), bilinear
+  // gives the premultiplied colour and its alpha. Little is held from one
+  // group to the next, so that it stays in registers.
   struct Sample {
-    __m128i rgb, alpha, solid;
+    __m128i colour, alpha;
   };
 
   template <bool InsideTexture>
   static Sample Fetch(const SpanTexture& texture, __m128i u, __m128i v) {
     Sample s;
-    if constexpr (Linear) {
-      SampleBilinear<InsideTexture>(texture, u, v, s.rgb, s.alpha);
-      s.solid = Out::Opaque(s.rgb, s.alpha);
-    } else {
-      const __m128i texel = SampleNearest<InsideTexture>(texture, u, v);
-      s.rgb = _mm_and_si128(texel, Splat(0xFFFFFF));
-      s.alpha = _mm_srli_epi32(texel, 24);
-      s.solid = Out::OpaqueTexel(texel);
-    }
+    if constexpr (Linear)
+      SampleBilinear<InsideTexture>(texture, u, v, s.colour, s.alpha);
+    else
+      s.colour = SampleNearest<InsideTexture>(texture, u, v);
     return s;
   }
 
   static void Put(Pixel* p, const Sample& s) {
+    __m128i rgb, alpha, solid;
+    if constexpr (Linear) {
+      rgb = s.colour;
+      alpha = s.alpha;
+      solid = Out::Opaque(rgb, alpha);
+    } else {
+      rgb = _mm_and_si128(s.colour, Splat(0xFFFFFF));
+      alpha = _mm_srli_epi32(s.colour, 24);
+      solid = Out::OpaqueTexel(s.colour);
+    }
     if constexpr (!TextureAlpha) {
-      Out::Store(p, s.solid);
+      Out::Store(p, solid);
     } else {
       // Four pixels tested at once: all hidden, all opaque, or a mix.
-      const __m128i shown = _mm_cmpgt_epi32(s.alpha, Splat(8));
+      const __m128i shown = _mm_cmpgt_epi32(alpha, Splat(8));
       if (None(shown)) return;
-      const __m128i opaque = _mm_cmpgt_epi32(s.alpha, Splat(239));
+      const __m128i opaque = _mm_cmpgt_epi32(alpha, Splat(239));
       if (All(opaque)) {
-        Out::Store(p, s.solid);
+        Out::Store(p, solid);
         return;
       }
       const __m128i d = Out::Load(p);
-      const __m128i blended = Linear ? Out::BlendPremultiplied(d, s.rgb, s.alpha)
-                                     : Out::BlendStraight(d, s.rgb, s.alpha);
-      Out::Store(p, Select(opaque, s.solid, Select(shown, blended, d)));
+      const __m128i blended = Linear ? Out::BlendPremultiplied(d, rgb, alpha)
+                                     : Out::BlendStraight(d, rgb, alpha);
+      Out::Store(p, Select(opaque, solid, Select(shown, blended, d)));
     }
   }
 
