@@ -455,7 +455,7 @@ private:
       alpha = s.alpha;
       solid = Out::Opaque(rgb, alpha);
     } else {
-      rgb = _mm_and_si128(s.colour, Splat(0xFFFFFF));
+      rgb = s.colour; // every blend ignores the alpha byte above the colour
       alpha = _mm_srli_epi32(s.colour, 24);
       solid = Out::OpaqueTexel(s.colour);
     }
