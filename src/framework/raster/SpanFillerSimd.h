@@ -353,7 +353,15 @@ public:
     from = std::min((from + 3) & ~int64_t{3}, whole);
     to = std::max(std::min(to & ~int64_t{3}, whole), from);
     Run<false>(p, 0, from, us, vs, du4, dv4, texture);
-    Run<true>(p, from, to, us, vs, du4, dv4, texture);
+    if (!Linear && dv == 0 && to > from) {
+      // Along one texture row: the texels' places follow from u alone.
+      const uint32_t row = static_cast<uint32_t>(v) >> 16;
+      RunRow(p, from, to, static_cast<uint32_t>(u) + static_cast<uint32_t>(from) * su, su,
+             texture.bits + row * static_cast<uint32_t>(texture.width));
+      us = _mm_add_epi32(us, Splat(static_cast<uint32_t>(to - from) * su));
+    } else {
+      Run<true>(p, from, to, us, vs, du4, dv4, texture);
+    }
     Run<false>(p, to, whole, us, vs, du4, dv4, texture);
     if (n > whole) {
       // The last one to three pixels through a buffer of four; the lanes
@@ -408,6 +416,22 @@ private:
       to = std::min(to, FloorDivide(c, -step) + 1);
     }
     to = std::max(to, from);
+  }
+
+  // Nearest groups [begin, end) within one row of the texture, u at begin.
+  static void RunRow(Pixel* p, int64_t begin, int64_t end, uint32_t u, uint32_t du,
+                     const uint32_t* row) {
+    for (int64_t i = begin; i < end; i += 4) {
+      const uint32_t t0 = row[u >> 16];
+      const uint32_t t1 = row[(u + du) >> 16];
+      const uint32_t t2 = row[(u + 2 * du) >> 16];
+      const uint32_t t3 = row[(u + 3 * du) >> 16];
+      u += 4 * du;
+      Sample s;
+      s.colour = _mm_setr_epi32(static_cast<int32_t>(t0), static_cast<int32_t>(t1),
+                                static_cast<int32_t>(t2), static_cast<int32_t>(t3));
+      Put(p + i, s);
+    }
   }
 
   // Groups [begin, end) of the span; us and vs end at the group after.

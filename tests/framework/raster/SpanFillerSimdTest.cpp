@@ -84,7 +84,7 @@ TEST(SpanFillerSimd, SimdAndScalarMembersFillTheSamePixels) {
   const auto real = [&](double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
   };
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     const int group = static_cast<int>(random() % 4);
     const int offset = 16 + static_cast<int>(random() % 16); // the textured members
     const int index = group * 32 + offset;
@@ -99,8 +99,11 @@ TEST(SpanFillerSimd, SimdAndScalarMembersFillTheSamePixels) {
         static_cast<int32_t>(random() & 0xFF), static_cast<int32_t>(random() & 0xFF)};
 
     // The texture mapped onto the triangle (spans mostly inside), a stretch
-    // beyond its edges, or coordinates anywhere in 32 bits (lanes that wrap).
-    const int mapping = static_cast<int>(random() % 3);
+    // beyond its edges, coordinates anywhere in 32 bits (lanes that wrap), or
+    // one texture row stretched over the whole triangle, as a blit along the
+    // rows reads (mostly inside, now and then beside the texture).
+    const int mapping = static_cast<int>(random() % 4);
+    const int32_t row = static_cast<int32_t>(real(-0.25, 1.25) * shape.height * 65536);
     SpanVertex v[3];
     for (SpanVertex& s : v) {
       s.x = static_cast<int32_t>(real(0, kWidth - 1) * 65536);
@@ -116,9 +119,12 @@ TEST(SpanFillerSimd, SimdAndScalarMembersFillTheSamePixels) {
       } else if (mapping == 1) {
         s.u = static_cast<int32_t>(real(-2 * w, 3 * w) * 65536);
         s.v = static_cast<int32_t>(real(-2 * h, 3 * h) * 65536);
-      } else {
+      } else if (mapping == 2) {
         s.u = static_cast<int32_t>(random());
         s.v = static_cast<int32_t>(random());
+      } else {
+        s.u = static_cast<int32_t>(real(-0.25 * w, 1.25 * w) * 65536);
+        s.v = row;
       }
     }
 
