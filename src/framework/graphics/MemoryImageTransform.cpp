@@ -47,38 +47,31 @@ bool NarrowSpan(int64_t p, int64_t d, int64_t n, bool isU, int64_t& first, int64
   return true;
 }
 
-// The four neighbours' values and their bilinear weights, each neighbour's
-// alpha included, so transparent neighbours add nothing.
+// The four neighbours weighed bilinearly, each weight including the
+// neighbour's alpha, so transparent neighbours add nothing. A is the sum of
+// the weights; red, green and blue are the sums of channel x weight.
 struct Sample {
-  uint32_t p[4];
-  uint32_t w[4];
-  uint32_t A;
+  uint32_t A, red, green, blue;
 };
 
 template <class Source>
 Sample Take(const Source& src, size_t origin, int32_t pitch, int32_t u, int32_t v) {
-  Sample s;
   const size_t at = origin + size_t(v >> 16) * pitch + size_t(u >> 16);
-  s.p[0] = src[at];
-  s.p[1] = src[at + 1];
-  s.p[2] = src[at + pitch];
-  s.p[3] = src[at + pitch + 1];
+  const uint32_t p[4] = {src[at], src[at + 1], src[at + pitch], src[at + pitch + 1]};
   // Odd fractions: no weight is ever 0 or 65536.
   const uint32_t fx = (uint32_t(u) & 0xFFFE) + 1, fy = (uint32_t(v) & 0xFFFE) + 1;
   const uint32_t gx = 65536 - fx, gy = 65536 - fy;
-  s.w[0] = (((gx * gy) >> 16) * Alpha(s.p[0])) >> 16;
-  s.w[1] = (((fx * gy) >> 16) * Alpha(s.p[1])) >> 16;
-  s.w[2] = (((gx * fy) >> 16) * Alpha(s.p[2])) >> 16;
-  s.w[3] = (((fx * fy) >> 16) * Alpha(s.p[3])) >> 16;
-  s.A = s.w[0] + s.w[1] + s.w[2] + s.w[3];
-  return s;
-}
-
-// The weighted sum of one channel over the four neighbours.
-template <uint32_t (*Channel)(uint32_t)>
-uint32_t Sum(const Sample& s) {
-  return Channel(s.p[0]) * s.w[0] + Channel(s.p[1]) * s.w[1] + Channel(s.p[2]) * s.w[2] +
-         Channel(s.p[3]) * s.w[3];
+  const uint32_t w[4] = {
+      (((gx * gy) >> 16) * Alpha(p[0])) >> 16, (((fx * gy) >> 16) * Alpha(p[1])) >> 16,
+      (((gx * fy) >> 16) * Alpha(p[2])) >> 16, (((fx * fy) >> 16) * Alpha(p[3])) >> 16};
+  // The weights add up to at most 255, so red and blue sum side by side in
+  // one word: each half stays below 65536.
+  uint32_t redBlue = 0, green = 0;
+  for (int i = 0; i < 4; ++i) {
+    redBlue += (p[i] & 0xFF00FF) * w[i];
+    green += (p[i] & 0xFF00) * w[i];
+  }
+  return Sample{w[0] + w[1] + w[2] + w[3], redBlue >> 16, green >> 8, redBlue & 0xFFFF};
 }
 
 } // namespace
@@ -160,7 +153,7 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
         for (int64_t col = first; col <= last; ++col, u += du, v += dv) {
           const Sample s = Take(src, origin, pitch, u, v);
           if (s.A == 0) continue;
-          const uint32_t psR = Sum<Red>(s) >> 8, psG = Sum<Green>(s) >> 8, psB = Sum<Blue>(s) >> 8;
+          const uint32_t psR = s.red >> 8, psG = s.green >> 8, psB = s.blue >> 8;
           uint32_t& p = d[col];
           if (!additive) {
             if (s.A > 250) {
@@ -177,8 +170,8 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
                 (uint32_t(sat[Green(p) + psG]) << 8) | sat[Blue(p) + psB];
           } else {
             p = (p & 0xFF000000u) | (uint32_t(sat[Red(p) + ((psR * cR) >> 8)]) << 16) |
-                (uint32_t(sat[Green(p) + ((Sum<Green>(s) * cG) >> 16)]) << 8) |
-                sat[Blue(p) + ((Sum<Blue>(s) * cB) >> 16)];
+                (uint32_t(sat[Green(p) + ((s.green * cG) >> 16)]) << 8) |
+                sat[Blue(p) + ((s.blue * cB) >> 16)];
           }
         }
       }
