@@ -187,6 +187,48 @@ TEST(MemoryImageRotated, PixelValuesByModeAndColour) {
   }
 }
 
+// At a fractional position every sample weighs four neighbours by their
+// fractions and alphas; translucent sums compose with the destination's own
+// alpha. Values worked out by hand from the weights.
+TEST(MemoryImageRotated, BilinearValuesAtAFractionalPosition) {
+  const uint32_t alphas[16] = {255, 200, 0,  128, 64,  255, 255, 30,
+                               0,   255, 90, 255, 255, 10,  255, 160};
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x)
+      pixels.push_back(alphas[y * 4 + x] << 24 | (x * 60 + 15) << 16 | (y * 70 + 5) << 8 |
+                       ((x * y * 17 + 3) & 0xFF));
+  std::vector<uint32_t> below;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) below.push_back((x + y) % 2 != 0 ? 0xFF204060 : 0x80A0C0E0);
+  struct Case {
+    Color color;
+    DrawMode mode;
+    uint32_t block[6]; // (2..3, 1..3), row by row
+  };
+  const Case cases[] = {
+      {Color::White,
+       DrawMode::Normal,
+       {0xFF382B1A, 0xCA7D604E, 0xE2537634, 0xFF5C5935, 0xFF2D713D, 0xCF82BB73}},
+      {Color::White,
+       DrawMode::Additive,
+       {0xFF535F68, 0x80E2E5F0, 0x80D8FFF5, 0xFF75897D, 0xFF3E926E, 0x80ECFFFF}},
+      {Color(200, 100, 50, 160),
+       DrawMode::Additive,
+       {0xFF384761, 0x80C0C9E1, 0x80BBD4E2, 0xFF495163, 0xFF2E5361, 0x80C5DCE6}},
+  };
+  for (const Case& c : cases) {
+    AppWithDisplay fixture;
+    MemoryImage source, image;
+    source.SetBits(pixels.data(), 4, 4, true);
+    image.SetBits(below.data(), 6, 6, true);
+    image.BlitAtFloat(&source, 1.25f, 0.5f, Rect(0, 0, 4, 4), kWide, c.color, c.mode);
+    std::vector<uint32_t> expected = below;
+    for (int i = 0; i < 6; ++i) expected[size_t((1 + i / 2) * 6 + 2 + i % 2)] = c.block[i];
+    EXPECT_EQ(expected, std::vector<uint32_t>(image.mBits, image.mBits + 36)) << int(c.mode);
+  }
+}
+
 // A source rect reaching out of the source image draws nothing rather than
 // reading outside it; a clip rect larger than the image writes only inside.
 TEST(MemoryImageRotated, CarelessRectsStayInsideTheImages) {
