@@ -39,6 +39,10 @@ if(GORVATH_FUZZ)
   add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
 
+if(GORVATH_SCALAR_SPANS)
+  add_compile_definitions(GORVATH_SCALAR_SPANS)
+endif()
+
 set(GORVATH_SRC ${PROJECT_SOURCE_DIR}/src)
 
 # gorvath_library(name DIRS dir... [DEPS lib...] [SOURCES file...] [EXCLUDE regex...])

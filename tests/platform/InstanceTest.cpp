@@ -69,8 +69,10 @@ protected:
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const std::string path = folder() + "/GorvathMutex.sock";
-    std::strcpy(address.sun_path, path.c_str());
+    // The folder may lie deeper than a socket address holds (a long checkout
+    // path): connect by the name inside it.
+    testsupport::ScopedCurrentDir inside(folder());
+    std::strcpy(address.sun_path, "GorvathMutex.sock");
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     ::close(fd);

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 
 namespace Kit {
@@ -22,6 +23,62 @@ AppBase::~AppBase() {
 }
 
 bool AppBase::Is3DAccelerated() const { return mDDInterface != nullptr && mDDInterface->mIs3D; }
+
+namespace {
+
+// The display's lock guards the image set. Before there is a display no
+// other thread can draw, so the set is used without it.
+class ImageSetLock {
+public:
+  explicit ImageSetLock(DDInterface* display)
+      : mSection(display != nullptr ? &display->mCritSect : nullptr) {
+    if (mSection != nullptr) mSection->enter();
+  }
+  ~ImageSetLock() {
+    if (mSection != nullptr) mSection->leave();
+  }
+  ImageSetLock(const ImageSetLock&) = delete;
+  ImageSetLock& operator=(const ImageSetLock&) = delete;
+
+private:
+  platform::CriticalSection* mSection;
+};
+
+} // namespace
+
+void AppBase::RegisterImage(MemoryImage* image) {
+  ImageSetLock lock(mDDInterface);
+  mMemoryImageSet.insert(image);
+}
+
+void AppBase::UnregisterImage(MemoryImage* image) {
+  {
+    ImageSetLock lock(mDDInterface);
+    mMemoryImageSet.erase(image);
+  }
+  RemoveImageTextures(image);
+}
+
+void AppBase::RemoveImageTextures(MemoryImage* image) {
+  if (mDDInterface != nullptr) mDDInterface->RemoveTextures(image);
+}
+
+// The walks hold the lock as registration does, so that an image made or
+// destroyed on another thread meanwhile cannot break the iteration.
+void AppBase::RestoreAllImages() {
+  ImageSetLock lock(mDDInterface);
+  for (MemoryImage* image : mMemoryImageSet) image->Restore();
+}
+
+void AppBase::FreeAllImagesDisplayPixels() {
+  ImageSetLock lock(mDDInterface);
+  for (MemoryImage* image : mMemoryImageSet) image->FreeDisplayPixels();
+}
+
+void AppBase::FreeAllImagesCaches() {
+  ImageSetLock lock(mDDInterface);
+  for (MemoryImage* image : mMemoryImageSet) image->FreeAllCaches();
+}
 
 SharedImageRef AppBase::GetSharedImage(const std::string& fileName, const std::string& variant,
                                        bool* isNew) {

@@ -25,6 +25,19 @@ public:
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
 
+  // The image set, walked when the display is lost or re-created. Images
+  // register from construction to destruction, on any thread.
+  void RegisterImage(MemoryImage* image);
+  // Also drops the image's 3D textures.
+  void UnregisterImage(MemoryImage* image);
+  void RemoveImageTextures(MemoryImage* image);
+  // After the display was re-created: pending palette conversions and bit
+  // releases are applied again.
+  virtual void RestoreAllImages();
+  // Before the display goes: caches in its pixel format are dropped.
+  virtual void FreeAllImagesDisplayPixels();
+  virtual void FreeAllImagesCaches();
+
   // Finds or makes the record of (file name, variant) under the display's lock
   // and hands out one counted handle on it. isNew (may be null) tells whether
   // the record was made by this call. A new record has no image yet. Needs the

@@ -6,6 +6,8 @@
 namespace Kit {
 
 class AppBase;
+class D3DInterface;
+class MemoryImage;
 
 // The display. Its lock is the one both the main and the cursor thread take:
 // it guards the surfaces, the display's images and the application's image
@@ -17,8 +19,12 @@ public:
   DDInterface(const DDInterface&) = delete;
   DDInterface& operator=(const DDInterface&) = delete;
 
-  AppBase* mApp;      // the owner
-  bool mIs3D = false; // drawing on the screen goes through the 3D renderer
+  // Drops the 3D textures made for the image.
+  void RemoveTextures(MemoryImage* image);
+
+  AppBase* mApp;               // the owner
+  D3DInterface* mD3DInterface; // the renderer; owned
+  bool mIs3D = false;          // drawing on the screen goes through the 3D renderer
   platform::CriticalSection mCritSect;
 };
 

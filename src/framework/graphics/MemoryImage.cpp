@@ -1,6 +1,13 @@
 #include "framework/graphics/MemoryImage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/app/AppBase.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/TextureData.h"
 
 namespace Kit {
 
@@ -8,35 +15,264 @@ namespace {
 
 // Written after the last pixel; a kernel that overruns its row shows up there.
 constexpr uint32_t kEndWord = 0x4beefade;
+constexpr int kTableSize = 256;
+
+template <class T>
+T* CopyOf(const T* source, size_t count) {
+  if (source == nullptr) return nullptr;
+  T* copy = new T[count];
+  std::copy(source, source + count, copy);
+  return copy;
+}
+
+template <class T>
+void Free(T*& array) {
+  delete[] array;
+  array = nullptr;
+}
+
+// The channel's 8 bits at bit position, premultiplied by alpha + 1, moved into
+// the display's field for it.
+uint32_t DisplayChannel(uint32_t argb, int position, uint32_t k, uint32_t mask, int bits,
+                        int shift) {
+  const uint32_t premultiplied = ((argb & (0xFFu << position)) * k) >> 8;
+  const int down = position + 8 - bits;
+  const uint32_t top = down >= 0 ? premultiplied >> down : premultiplied << -down;
+  return (top << shift) & mask;
+}
+
+uint32_t ToDisplayPixel(uint32_t argb, const NativeDisplay& display) {
+  const uint32_t alpha = argb >> 24;
+  const uint32_t k = alpha + 1;
+  return DisplayChannel(argb, 16, k, display.mRedMask, display.mRedBits, display.mRedShift) |
+         DisplayChannel(argb, 8, k, display.mGreenMask, display.mGreenBits, display.mGreenShift) |
+         DisplayChannel(argb, 0, k, display.mBlueMask, display.mBlueBits, display.mBlueShift) |
+         (alpha << 24);
+}
+
+// The inverse: un-premultiplied, the field's top bit moved to bit 7.
+uint32_t FromDisplayChannel(uint32_t value, uint32_t alpha, uint32_t mask, int bits, int shift) {
+  const uint32_t field = (((value & mask) * 256) / (alpha + 1)) & mask;
+  const int down = shift + bits;
+  const uint32_t moved = field << 8;
+  return (down < 32 ? moved >> down : 0) & 0xFF;
+}
+
+uint32_t FromDisplayPixel(uint32_t value, const NativeDisplay& display) {
+  const uint32_t alpha = value >> 24;
+  return (alpha << 24) |
+         (FromDisplayChannel(value, alpha, display.mRedMask, display.mRedBits, display.mRedShift)
+          << 16) |
+         (FromDisplayChannel(value, alpha, display.mGreenMask, display.mGreenBits,
+                             display.mGreenShift)
+          << 8) |
+         FromDisplayChannel(value, alpha, display.mBlueMask, display.mBlueBits, display.mBlueShift);
+}
+
+const NativeDisplay* GlobalDisplay() {
+  return gApplication != nullptr ? gApplication->mDDInterface : nullptr;
+}
+
+// Run bytes of one row from the class of each pixel: the distance to the last
+// pixel of the pixel's run, capped at 255.
+template <class ClassOf>
+void BuildRuns(uint8_t* runs, int32_t width, int32_t height, ClassOf classOf) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = runs + static_cast<size_t>(y) * width;
+    const size_t base = static_cast<size_t>(y) * width;
+    uint32_t length = 0;
+    int previous = -1;
+    for (int32_t x = width - 1; x >= 0; --x) {
+      const int current = classOf(base + x);
+      length = current == previous ? length + 1 : 1;
+      previous = current;
+      row[x] = static_cast<uint8_t>(std::min<uint32_t>(length, 255));
+    }
+  }
+}
+
+int AlphaClass(uint32_t pixel) {
+  const uint32_t alpha = pixel >> 24;
+  return alpha == 0 ? 0 : (alpha == 255 ? 1 : 2);
+}
 
 } // namespace
 
-MemoryImage::MemoryImage() = default;
+MemoryImage::MemoryImage() : MemoryImage(gApplication) {}
 
-MemoryImage::~MemoryImage() { FreeBits(); }
+MemoryImage::MemoryImage(AppBase* app) : mApp(app) {
+  if (mApp != nullptr) mApp->RegisterImage(this);
+}
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : Image(other),
+      mChangeCount(other.mChangeCount),
+      mTextureFlags(other.mTextureFlags),
+      mForced(other.mForced),
+      mHasTrans(other.mHasTrans),
+      mHasAlpha(other.mHasAlpha),
+      mVolatile(other.mVolatile),
+      mReleaseBitsWanted(other.mReleaseBitsWanted),
+      mPaletteWanted(other.mPaletteWanted),
+      mTransDirty(other.mTransDirty),
+      mApp(other.mApp) {
+  const size_t count = PixelCount();
+  if (other.mBits != nullptr) {
+    mBits = CopyOf(other.mBits, count + 1);
+  } else if (other.mColorTable == nullptr) {
+    // Materialised for the copy, then given up again so that the other image
+    // is left in the form it had.
+    MemoryImage& source = const_cast<MemoryImage&>(other);
+    mBits = CopyOf(source.GetBits(), count + 1);
+    Free(source.mBits);
+  }
+  mColorTable = CopyOf(other.mColorTable, kTableSize);
+  mColorIndices = CopyOf(other.mColorIndices, count);
+  mNativeAlpha =
+      CopyOf(other.mNativeAlpha, other.mColorTable != nullptr ? size_t{kTableSize} : count);
+  mRLAlpha = CopyOf(other.mRLAlpha, count);
+  mRLAdditive = CopyOf(other.mRLAdditive, count);
+  if (mApp != nullptr) mApp->RegisterImage(this);
+}
+
+MemoryImage::~MemoryImage() {
+  // The application also drops the textures, which the renderer owns.
+  if (mApp != nullptr) mApp->UnregisterImage(this);
+  Free(mBits);
+  Free(mNativeAlpha);
+  Free(mRLAlpha);
+  Free(mRLAdditive);
+  Free(mColorIndices);
+  Free(mColorTable);
+}
 
 uint32_t MemoryImage::PixelCount() const {
   if (mWidth <= 0 || mHeight <= 0) return 0;
   return static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight);
 }
 
-void MemoryImage::FreeBits() {
-  delete[] mBits;
-  mBits = nullptr;
+uint32_t* MemoryImage::AllocateBits() {
+  const uint32_t count = PixelCount();
+  uint32_t* bits = new uint32_t[count + 1]();
+  bits[count] = kEndWord;
+  return bits;
+}
+
+const uint8_t* MemoryImage::SaturationTable() const {
+  static const auto* fallback = [] {
+    static uint8_t table[512];
+    for (int i = 0; i < 512; ++i) table[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+    return table;
+  }();
+  return mApp != nullptr ? mApp->mSaturationTable : fallback;
+}
+
+uint32_t* MemoryImage::GetDisplayPixels(const NativeDisplay* display) {
+  if (mNativeAlpha != nullptr) return mNativeAlpha;
+  UpdateTransparency();
+  const bool palettised = mColorTable != nullptr;
+  const uint32_t* source = palettised ? mColorTable : GetBits();
+  const uint32_t count = palettised ? kTableSize : PixelCount();
+  uint32_t* pixels = new uint32_t[count];
+  for (uint32_t i = 0; i < count; ++i) pixels[i] = ToDisplayPixel(source[i], *display);
+  mNativeAlpha = pixels;
+  return mNativeAlpha;
+}
+
+uint8_t* MemoryImage::GetAlphaRuns() {
+  UpdateTransparency();
+  if (mRLAlpha != nullptr) return mRLAlpha;
+  uint8_t* runs = new uint8_t[PixelCount()];
+  if (mColorTable != nullptr) {
+    const uint32_t* table = mColorTable;
+    const uint8_t* indices = mColorIndices;
+    BuildRuns(runs, mWidth, mHeight, [&](size_t i) { return AlphaClass(table[indices[i]]); });
+  } else {
+    // Display pixels keep the alpha in their top byte.
+    const uint32_t* pixels = mNativeAlpha != nullptr ? mNativeAlpha : GetBits();
+    BuildRuns(runs, mWidth, mHeight, [&](size_t i) { return AlphaClass(pixels[i]); });
+  }
+  mRLAlpha = runs;
+  return mRLAlpha;
+}
+
+uint8_t* MemoryImage::GetColorRuns(const NativeDisplay* display) {
+  if (mRLAdditive != nullptr) return mRLAdditive;
+  const uint32_t* pixels = GetDisplayPixels(display);
+  uint8_t* runs = new uint8_t[PixelCount()];
+  if (mColorTable != nullptr) {
+    const uint8_t* indices = mColorIndices;
+    BuildRuns(runs, mWidth, mHeight,
+              [&](size_t i) { return (pixels[indices[i]] & 0xFFFFFF) == 0 ? 0 : 1; });
+  } else {
+    BuildRuns(runs, mWidth, mHeight, [&](size_t i) { return (pixels[i] & 0xFFFFFF) == 0 ? 0 : 1; });
+  }
+  mRLAdditive = runs;
+  return mRLAdditive;
+}
+
+void MemoryImage::ReleaseBits() {
+  mReleaseBitsWanted = true;
+  if (mApp != nullptr && mApp->Is3DAccelerated()) {
+    // Only a texture may hold the image instead of the bits.
+    if (mTextureData == nullptr) return;
+  } else {
+    if (mBits == nullptr && mColorIndices == nullptr) return;
+    const NativeDisplay* display = GlobalDisplay();
+    if (display == nullptr) return;
+    GetDisplayPixels(display);
+  }
+  Free(mBits);
+  if (mTextureData != nullptr) {
+    Free(mColorIndices);
+    Free(mColorTable);
+  }
+}
+
+void MemoryImage::FreeSoftwareCaches() {
+  if (mBits == nullptr && mColorIndices == nullptr) GetBits();
+  Free(mNativeAlpha);
+  Free(mRLAdditive);
+  Free(mRLAlpha);
+}
+
+void MemoryImage::FreeTextures() {
+  if (mApp != nullptr) mApp->RemoveImageTextures(this);
+}
+
+void MemoryImage::FreeAllCaches() {
+  FreeSoftwareCaches();
+  FreeTextures();
+}
+
+void MemoryImage::Restore() {
+  if (mPaletteWanted) ConvertToPalette();
+  if (mReleaseBitsWanted) ReleaseBits();
 }
 
 void MemoryImage::BitsChanged() {
   mChangeCount += 1;
   mTransDirty = true;
+  Free(mNativeAlpha);
+  Free(mRLAlpha);
+  Free(mRLAdditive);
 }
 
 void MemoryImage::UpdateTransparency() {
   if (!mTransDirty || mForced) return;
   mHasAlpha = false;
+  const uint32_t* values = nullptr;
+  uint32_t count = 0;
   if (mBits != nullptr) {
+    values = mBits;
+    count = PixelCount();
+  } else if (mColorTable != nullptr) {
+    values = mColorTable;
+    count = kTableSize;
+  }
+  if (values != nullptr) {
     mHasTrans = false;
-    const uint32_t* end = mBits + PixelCount();
-    for (const uint32_t* p = mBits; p != end; ++p) {
+    for (const uint32_t* p = values; p != values + count; ++p) {
       const uint32_t alpha = *p >> 24;
       if (alpha == 0)
         mHasTrans = true;
@@ -49,21 +285,36 @@ void MemoryImage::UpdateTransparency() {
   mTransDirty = false;
 }
 
+void MemoryImage::FreeDisplayPixels() {
+  if (mBits == nullptr && mColorIndices == nullptr) GetBits();
+  Free(mNativeAlpha);
+  Free(mRLAdditive);
+}
+
+void MemoryImage::Clear() {
+  uint32_t* bits = GetBits();
+  if (bits == nullptr) return;
+  std::fill(bits, bits + PixelCount(), 0u);
+  BitsChanged();
+}
+
 void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
                           bool updateTransparency) {
-  FreeBits();
+  Free(mColorIndices);
+  Free(mColorTable);
+  Free(mBits);
   mWidth = width;
   mHeight = height;
-  const uint32_t count = PixelCount();
-  mBits = new uint32_t[count + 1];
-  std::copy(pixels, pixels + count, mBits);
-  mBits[count] = kEndWord;
+  mBits = AllocateBits();
+  std::copy(pixels, pixels + PixelCount(), mBits);
   BitsChanged();
   if (updateTransparency) UpdateTransparency();
 }
 
 void MemoryImage::Create(int32_t width, int32_t height) {
-  FreeBits();
+  Free(mBits);
+  Free(mColorTable);
+  Free(mColorIndices);
   mWidth = width;
   mHeight = height;
   mHasTrans = true;
@@ -72,11 +323,24 @@ void MemoryImage::Create(int32_t width, int32_t height) {
 }
 
 uint32_t* MemoryImage::GetBits() {
-  if (mBits == nullptr) {
-    const uint32_t count = PixelCount();
-    mBits = new uint32_t[count + 1]();
-    mBits[count] = kEndWord;
+  if (mBits != nullptr) return mBits;
+  mBits = AllocateBits();
+  const uint32_t count = PixelCount();
+  if (mColorTable != nullptr) {
+    // The palette form is given up; the run tables describe the same pixels.
+    for (uint32_t i = 0; i < count; ++i) mBits[i] = mColorTable[mColorIndices[i]];
+    Free(mColorIndices);
+    Free(mColorTable);
+    Free(mNativeAlpha);
+    return mBits;
   }
+  const NativeDisplay* display = GlobalDisplay();
+  if (mNativeAlpha != nullptr && display != nullptr) {
+    for (uint32_t i = 0; i < count; ++i) mBits[i] = FromDisplayPixel(mNativeAlpha[i], *display);
+    return mBits;
+  }
+  if (mTextureData != nullptr && CopyTexturesToBits(this)) return mBits;
+  std::fill(mBits, mBits + count, 0u);
   return mBits;
 }
 
@@ -84,6 +348,61 @@ void MemoryImage::SetTransparency(bool hasTransparent, bool hasTranslucent) {
   mForced = true;
   mHasTrans = hasTransparent;
   mHasAlpha = hasTranslucent;
+}
+
+void MemoryImage::SetBlendFromBits(bool blendFromBits) { mVolatile = blendFromBits; }
+
+bool MemoryImage::ConvertToPalette() {
+  UpdateTransparency();
+  if (mColorTable != nullptr) return true;
+  const uint32_t* bits = GetBits();
+  if (bits == nullptr) return false;
+  mColorIndices = new uint8_t[PixelCount()];
+  // Entries the image does not use repeat entry 0 (its first pixel), so the
+  // transparency scan over all 256 reads only values the image holds.
+  mColorTable = new uint32_t[kTableSize];
+  std::fill(mColorTable, mColorTable + kTableSize, PixelCount() > 0 ? bits[0] : 0u);
+  if (BuildColorTable(bits, mWidth, mHeight, mColorIndices, mColorTable)) {
+    Free(mBits);
+    Free(mNativeAlpha);
+    mPaletteWanted = true;
+    return true;
+  }
+  Free(mColorIndices);
+  Free(mColorTable);
+  mPaletteWanted = false;
+  return false;
+}
+
+bool BuildColorTable(const uint32_t* pixels, int32_t width, int32_t height, uint8_t* indices,
+                     uint32_t* table) {
+  const int64_t n = width > 0 && height > 0 ? int64_t{width} * height : 0;
+  if (n < 1) return true;
+  // Known values in ascending order, each with its table position.
+  struct Known {
+    uint32_t value;
+    uint8_t position;
+  };
+  std::vector<Known> known;
+  known.reserve(kTableSize);
+  table[0] = pixels[0];
+  indices[0] = 0;
+  known.push_back({pixels[0], 0});
+  for (int64_t i = 1; i < n; ++i) {
+    const uint32_t value = pixels[i];
+    const auto found = std::lower_bound(known.begin(), known.end(), value,
+                                        [](const Known& k, uint32_t v) { return k.value < v; });
+    if (found != known.end() && found->value == value) {
+      indices[i] = found->position;
+      continue;
+    }
+    const size_t count = known.size();
+    if (count == kTableSize) return false;
+    table[count] = value;
+    known.insert(found, {value, static_cast<uint8_t>(count)});
+    indices[i] = static_cast<uint8_t>(count);
+  }
+  return true;
 }
 
 } // namespace Kit

@@ -1,6 +1,6 @@
 // The members for 16-bit destinations, RGB565 and RGB555.
 
-#include "framework/raster/SpanFillerCore.h"
+#include "framework/raster/SpanFillerMembers.h"
 
 namespace Kit::span {
 

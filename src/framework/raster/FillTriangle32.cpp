@@ -1,7 +1,7 @@
 // The members for 32-bit destinations: ARGB8888 keeps its alpha byte
 // meaningful, XRGB8888 gives the top byte no meaning.
 
-#include "framework/raster/SpanFillerCore.h"
+#include "framework/raster/SpanFillerMembers.h"
 
 namespace Kit::span {
 

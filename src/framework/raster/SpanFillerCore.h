@@ -3,11 +3,10 @@
 // What every member of the filler family shares: triangle set-up and edge walk
 // in 16.16 fixed point, texel fetch, modulation, the per-pixel decision, and the
 // write and blend of each destination format. Each member is one instantiation
-// of FillTriangleMember; every feature is a template argument, so no pixel loop
-// tests a feature. Only the filler sources include this header.
+// of FillTriangleMember (SpanFillerMembers.h); every feature is a template
+// argument, so no pixel loop tests a feature.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -277,6 +276,14 @@ public:
     }
   }
 
+  // n pixels from p on, k the attributes at the first, stepped by gradient.
+  void ShadeSpan(Pixel* p, int32_t* k, const int32_t* gradient, int64_t n) const {
+    for (; n > 0; --n, ++p) {
+      Shade(p, k);
+      for (int i = kFirst; i < kLast; ++i) k[i] = Add32(k[i], gradient[i]);
+    }
+  }
+
 private:
   uint32_t Texel(uint32_t index) const { return index < mCount ? mBits[index] : 0; }
 
@@ -406,11 +413,8 @@ void WalkTriangle(const SpanVertex* input, uint8_t* dest, int32_t pitch, const S
         const int64_t offset = first * 65536 - xLong;
         for (int i = kFirst; i < kLast; ++i) k[i] = Step(atLong[i], gradient[i], offset);
         shader.StartRow(k);
-        Pixel* p = reinterpret_cast<Pixel*>(dest + y * rowBytes) + first;
-        for (int64_t n = end - first; n > 0; --n, ++p) {
-          shader.Shade(p, k);
-          for (int i = kFirst; i < kLast; ++i) k[i] = Add32(k[i], gradient[i]);
-        }
+        shader.ShadeSpan(reinterpret_cast<Pixel*>(dest + y * rowBytes) + first, k, gradient,
+                         end - first);
       }
       xLong = Add32(xLong, slopeX);
       xShort = Add32(xShort, slopeShort);
@@ -428,53 +432,5 @@ void WalkTriangle(const SpanVertex* input, uint8_t* dest, int32_t pitch, const S
     drawRows(yMid, yBottom, Step(mid[kX], slopeShort, yMid * 65536 - mid[kY]), slopeShort);
   }
 }
-
-// ---- members and their place in the table ----
-
-template <Format F, bool Textured, bool TextureAlpha, bool PerVertex, bool Tint, bool Linear>
-void FillTriangleMember(const SpanVertex* vertices, void* dest, int32_t pitch,
-                        const SpanTexture& texture, const SpanTint& tint) {
-  const Shader<F, Textured, TextureAlpha, PerVertex, Tint, Linear> shader(texture, tint);
-  WalkTriangle(vertices, static_cast<uint8_t*>(dest), pitch, shader);
-}
-
-// The member of every untextured combination without per-vertex colours.
-void FillNothing(const SpanVertex* vertices, void* dest, int32_t pitch, const SpanTexture& texture,
-                 const SpanTint& tint);
-
-// The member at one offset of a format's group of 32: textured 16, texture
-// alpha 8, per-vertex colour 4, tint 2, linear 1.
-template <Format F, int Offset>
-constexpr TriangleFiller MemberAt() {
-  constexpr bool textured = (Offset & 16) != 0;
-  constexpr bool textureAlpha = (Offset & 8) != 0;
-  constexpr bool perVertex = (Offset & 4) != 0;
-  constexpr bool tint = (Offset & 2) != 0;
-  constexpr bool linear = (Offset & 1) != 0;
-  if constexpr (!textured && !perVertex)
-    return &FillNothing;
-  else if constexpr (!textured) // texture alpha and filtering mean nothing without a texture
-    return &FillTriangleMember<F, false, false, true, tint, false>;
-  else
-    return &FillTriangleMember<F, true, textureAlpha, perVertex, tint, linear>;
-}
-
-using FillerGroup = std::array<TriangleFiller, 32>;
-
-template <Format F, int... Offsets>
-constexpr FillerGroup MakeFillerGroup(std::integer_sequence<int, Offsets...>) {
-  return FillerGroup{{MemberAt<F, Offsets>()...}};
-}
-
-template <Format F>
-constexpr FillerGroup MakeFillerGroup() {
-  return MakeFillerGroup<F>(std::make_integer_sequence<int, 32>());
-}
-
-// One group per destination format, in table order.
-extern const FillerGroup kArgb8888Fillers;
-extern const FillerGroup kXrgb8888Fillers;
-extern const FillerGroup kRgb565Fillers;
-extern const FillerGroup kRgb555Fillers;
 
 } // namespace Kit::span

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/raster/SpanFillerCore.h"
+#include "framework/raster/SpanFillerMembers.h"
 
 namespace Kit {
 
