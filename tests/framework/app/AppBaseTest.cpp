@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Image.h"
+#include "support/DisplayLockWait.h"
 
 namespace {
 
@@ -58,28 +54,7 @@ TEST(AppBase, Is3DAcceleratedIsTheDisplaysFlag) {
   EXPECT_TRUE(app.Is3DAccelerated());
 }
 
-// While another thread holds the display's lock, the call waits; it finishes
-// once the lock is free.
-void ExpectWaitsForTheDisplayLock(AppBase& app, const std::function<void()>& call) {
-  std::atomic<bool> holding{false}, release{false}, done{false};
-  std::thread holder([&] {
-    app.mDDInterface->mCritSect.enter();
-    holding = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    app.mDDInterface->mCritSect.leave();
-  });
-  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::thread caller([&] {
-    call();
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(done);
-  release = true;
-  holder.join();
-  caller.join();
-  EXPECT_TRUE(done);
-}
+using testsupport::ExpectWaitsForTheDisplayLock;
 
 TEST(AppBase, SharedImagesAreTakenAndCleanedUnderTheDisplayLock) {
   AppBase app;

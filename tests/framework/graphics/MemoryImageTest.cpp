@@ -93,14 +93,10 @@ TEST(MemoryImage, AsTextureItsFlagsAreUpdatedFirst) {
 // ---------------------------------------------------------------------------
 // Forms, caches and registration, with an application and a display.
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/TextureData.h"
 #include "support/AppWithDisplay.h"
+#include "support/DisplayLockWait.h"
 
 namespace {
 
@@ -141,27 +137,7 @@ TEST(MemoryImageForms, ImagesAreRegisteredFromConstructionToDestruction) {
   EXPECT_TRUE(fixture.app.mMemoryImageSet.empty());
 }
 
-// While another thread holds the display's lock, the call waits for it.
-void ExpectWaitsForTheDisplayLock(Kit::AppBase& app, const std::function<void()>& call) {
-  std::atomic<bool> holding{false}, release{false}, done{false};
-  std::thread holder([&] {
-    app.mDDInterface->mCritSect.enter();
-    holding = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    app.mDDInterface->mCritSect.leave();
-  });
-  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::thread caller([&] {
-    call();
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(done);
-  release = true;
-  holder.join();
-  caller.join();
-  EXPECT_TRUE(done);
-}
+using testsupport::ExpectWaitsForTheDisplayLock;
 
 TEST(MemoryImageForms, RegistrationAndTheWalksTakeTheDisplayLock) {
   AppWithDisplay fixture;
