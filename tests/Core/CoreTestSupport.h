@@ -4,6 +4,7 @@
 // plus writers for small level trees.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ private:
   testsupport::TempDir dir_;
   testsupport::ScopedCurrentDir cwd_;
 };
+
+// A 64-bit digest of a file's bytes, to hold files to bytes recorded earlier.
+inline std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
 
 // The text of what `f` throws; empty when it does not throw.
 template <class F>

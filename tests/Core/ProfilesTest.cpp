@@ -62,6 +62,26 @@ TEST_F(ProfilesTest, ProfilesWithTheirPlayersSurviveAReload) {
   EXPECT_FALSE(profiles.find("New")->campaign_player());
 }
 
+// Recorded from an earlier build: how fast the file is written may change,
+// its bytes may not.
+TEST_F(ProfilesTest, TheFileKeepsItsRecordedBytes) {
+  {
+    Profiles profiles("saves/profiles.dat");
+    for (int i = 0; i < 5; ++i) {
+      boost::shared_ptr<Profile> profile = player_profile("P" + std::to_string(i), i + 1);
+      for (int l = 0; l < i; ++l)
+        profile->campaign_player()->store_best_result(
+            "L" + std::to_string(l),
+            boost::shared_ptr<LevelResultI>(new ScoreLevelResult(100 * l + i, GameStage(l, 2))));
+      profiles.add(profile);
+    }
+    profiles.add(boost::shared_ptr<Profile>(new Profile("New")));
+  }
+  const std::string bytes = dir().read("saves/profiles.dat");
+  EXPECT_EQ(bytes.size(), 7973u);
+  EXPECT_EQ(coretest::fnv1a(bytes), 0x13078b2eee8dc909ull);
+}
+
 TEST_F(ProfilesTest, ATruncatedFileGivesTheProfilesBeforeTheDamageAndIsKeptAside) {
   {
     Profiles profiles("saves/profiles.dat");

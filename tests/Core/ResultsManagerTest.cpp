@@ -85,6 +85,19 @@ TEST_F(ResultsManagerTest, EveryAddRewritesTheFileAndAReloadSeesIt) {
   EXPECT_EQ(ResultsManager("saves/results.bin", 10).results("k", 10).size(), 0u);
 }
 
+// Recorded from an earlier build: how fast the file is written may change,
+// its bytes may not.
+TEST_F(ResultsManagerTest, TheFileKeepsItsRecordedBytes) {
+  {
+    ResultsManager results("saves/results.bin", 10);
+    for (int score = 10; score <= 150; score += 10)
+      results.add(score % 20 ? "k" : "j", score_entry("p" + std::to_string(score), score));
+  }
+  const std::string bytes = dir().read("saves/results.bin");
+  EXPECT_EQ(bytes.size(), 989u);
+  EXPECT_EQ(coretest::fnv1a(bytes), 0x59481ef2197fc621ull);
+}
+
 TEST_F(ResultsManagerTest, AnOverlongTableLoadsWholeAndTheNextAddTrims) {
   {
     ResultsManager wide("saves/results.bin", 12);

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "StreamTestTypes.h"
+#include "support/TempDir.h"
+#include "vorsk/FStream.h"
 #include "vorsk/Ptr.h"
 
 namespace {
@@ -300,6 +302,88 @@ TEST_F(PtrStreaming, CountIsPutBackWhenWritingItFails) {
   out.write_header();
   EXPECT_THROW(vorsk::io::write_ptr(out, a), Failure);
   EXPECT_EQ(a.use_count(), 2);
+}
+
+// Rings of ten nodes, each naming the next by handle, sharing leaves across
+// rings and seeing some of them weakly before their owner is written: every
+// record kind, more keys than a registry starts with room for, bodies nested
+// ten deep, texts of every length up to 40.
+struct Web {
+  std::vector<Ptr<Node>> nodes;
+  std::vector<boost::shared_ptr<Leaf>> leaves;
+
+  Web() {
+    for (int i = 0; i < 20; ++i) leaves.emplace_back(new Leaf(100 + i));
+    for (int i = 0; i < 300; ++i) nodes.emplace_back(new Node);
+    for (int i = 0; i < 300; ++i) {
+      Node& n = *nodes[i];
+      n.name.assign(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26));
+      for (int k = 0; k < i % 5; ++k) n.numbers.push_back(i * 31 + k);
+      n.child = nodes[i / 10 * 10 + (i + 1) % 10];
+      if (i % 3) n.leaf = leaves[static_cast<std::size_t>(i % 13)];
+      if (i % 2) n.seen = leaves[static_cast<std::size_t>(13 + i % 7)];
+    }
+  }
+
+  void write(OStream& out) const {
+    for (const auto& n : nodes) vorsk::io::write_ptr(out, n);
+    for (const auto& l : leaves) vorsk::io::write_shared(out, l);
+    vorsk::io::write_string(out, std::string("end"));
+  }
+  void read(IStream& in) {
+    for (auto& n : nodes) vorsk::io::read_ptr(in, n);
+    for (auto& l : leaves) vorsk::io::read_shared(in, l);
+    std::string end;
+    vorsk::io::read_string(in, end);
+    EXPECT_EQ(end, "end");
+  }
+};
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// The bytes were recorded from an earlier build: the streams may get faster,
+// the files they write may not change.
+TEST_F(PtrStreaming, AWebOfEveryRecordKindKeepsItsRecordedBytes) {
+  Web web;
+  MemoryOut memory;
+  web.write(memory.out);
+  LimitedBuf unseekable;
+  {
+    OStream out(&unseekable);
+    out.write_header();
+    web.write(out);
+  }
+  testsupport::TempDir dir;
+  {
+    vorsk::io::OFStream file(dir.file("web.bin"));
+    web.write(file);
+  }
+  const std::string bytes = memory.bytes();
+  EXPECT_EQ(bytes.size(), 27246u);
+  EXPECT_EQ(fnv1a(bytes), 0x024b37b03dc56d97ull);
+  EXPECT_EQ(unseekable.bytes().size(), 25966u);
+  EXPECT_EQ(fnv1a(unseekable.bytes()), 0x4306feb76a76903bull);
+  EXPECT_EQ(dir.read("web.bin"), bytes);
+
+  // Read back, from memory and from the file, and written again.
+  for (int from_file : {0, 1}) {
+    Web copy;
+    if (from_file) {
+      vorsk::io::IFStream in(dir.file("web.bin"));
+      copy.read(in);
+    } else {
+      MemoryIn in(bytes);
+      copy.read(in.in);
+    }
+    ASSERT_EQ(copy.nodes[7]->name, web.nodes[7]->name);
+    MemoryOut again;
+    copy.write(again.out);
+    EXPECT_EQ(again.bytes(), bytes) << "from file " << from_file;
+  }
 }
 
 TEST(RefsIoFactory, RefusesToCopy) {
