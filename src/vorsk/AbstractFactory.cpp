@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/sync.h"
 #include "vorsk/Failure.h"
 #include "vorsk/TypeName.h"
 
@@ -12,9 +13,18 @@ namespace vorsk {
 
 const char* const count_type_name = "long";
 
-std::string type_name(const std::type_info& type) { return "class " + demangled_name(type); }
-
 namespace {
+
+// Never destroyed: streams write from static destructors too.
+struct TypeNameCache {
+  platform::CriticalSection lock;
+  std::unordered_map<const std::type_info*, std::string> names;
+};
+
+TypeNameCache& type_names() {
+  static auto* cache = new TypeNameCache;
+  return *cache;
+}
 
 // Lives for the whole process: factories unregister from static destructors
 // in any order, so the table itself is never destroyed.
@@ -44,6 +54,15 @@ bool replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 } // namespace
+
+const std::string& type_name(const std::type_info& type) {
+  TypeNameCache& cache = type_names();
+  platform::CriticalSectionGuard guard(cache.lock);
+  auto found = cache.names.find(&type);
+  if (found == cache.names.end())
+    found = cache.names.emplace(&type, "class " + readable_name(type)).first;
+  return found->second;
+}
 
 AbstractFactory::~AbstractFactory() { unregister_factory(); }
 

@@ -10,11 +10,13 @@
 
 namespace vorsk {
 
-// "class " and the qualified name, the form streams and the factory table use.
-std::string type_name(const std::type_info& type);
+// "class " and the qualified name, the form streams and the factory table
+// use. Made once per type; the text lives as long as the process.
+const std::string& type_name(const std::type_info& type);
 template <class T>
-std::string type_name() {
-  return type_name(typeid(T));
+const std::string& type_name() {
+  static const std::string& name = type_name(typeid(T));
+  return name;
 }
 // The type name of the reference counts of shared handles.
 extern const char* const count_type_name;

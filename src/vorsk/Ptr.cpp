@@ -1,5 +1,7 @@
 #include "vorsk/Ptr.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "vorsk/Registry.h"
@@ -26,23 +28,33 @@ PtrRefs* PtrRefs::from_use_count(std::int32_t* use_count) {
 namespace io {
 namespace stream {
 
+namespace {
+// Objects the last table of the process held: the next one makes room for as
+// many before its first entry.
+std::atomic<std::size_t> last_entries{0};
+constexpr std::size_t largest_expected = 1 << 16;
+} // namespace
+
+BoostRegistry::BoostRegistry() { entries_.expect(last_entries.load(std::memory_order_relaxed)); }
+
 BoostRegistry::~BoostRegistry() {
-  for (auto& entry : entries_) entry.second.refs.detach();
-  entries_.clear();
+  if (entries_.size())
+    last_entries.store(std::min(entries_.size(), largest_expected), std::memory_order_relaxed);
+  entries_.for_each([](const Object*, Entry& entry) { entry.refs.detach(); });
 }
 
 Ptr<Object> BoostRegistry::find_refs(const Object* address) const {
-  auto found = entries_.find(address);
-  return found == entries_.end() ? Ptr<Object>() : found->second.refs;
+  const Entry* found = entries_.find(address);
+  return found ? found->refs : Ptr<Object>();
 }
 
 boost::shared_ptr<Object> BoostRegistry::find_shared(const Object* address) const {
-  auto found = entries_.find(address);
-  return found == entries_.end() ? boost::shared_ptr<Object>() : found->second.shared;
+  const Entry* found = entries_.find(address);
+  return found ? found->shared : boost::shared_ptr<Object>();
 }
 
 void BoostRegistry::insert(const boost::shared_ptr<Object>& shared, const Ptr<Object>& refs) {
-  entries_.emplace(shared.get(), Entry{shared, refs});
+  entries_.insert(shared.get(), Entry{shared, refs});
 }
 
 } // namespace stream

@@ -3,7 +3,6 @@
 // and weak pointers are written to object streams: an object held by several
 // handles is written once and read back as one object held by as many.
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "vorsk/AbstractFactory.h"
+#include "vorsk/RegistryTable.h"
 #include "vorsk/Stream.h"
 
 namespace vorsk {
@@ -200,7 +200,7 @@ namespace stream {
 // pointers, and the shared pointer that owns it.
 class BoostRegistry {
 public:
-  BoostRegistry() = default;
+  BoostRegistry();
   // Handles are detached first, so objects are never destroyed from the
   // handle side: the shared pointers own them.
   virtual ~BoostRegistry();
@@ -216,7 +216,7 @@ private:
     boost::shared_ptr<Object> shared;
     Ptr<Object> refs;
   };
-  std::map<const Object*, Entry> entries_;
+  RegistryTable<const Object*, Entry> entries_;
 };
 
 // Objects read through weak pointers live at least as long as their stream.

@@ -1,6 +1,7 @@
 #include "vorsk/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -13,6 +14,12 @@ namespace vorsk::io {
 namespace {
 
 constexpr std::size_t initial_buckets = 100;
+
+// Keys the last registry of the process wrote and read: a stream is mostly
+// written or read many times at about the same size (the running game's save).
+std::atomic<std::size_t> last_written{initial_buckets};
+std::atomic<std::size_t> last_read{initial_buckets};
+constexpr std::size_t largest_expected = 1 << 16;
 
 std::size_t format_text_then(const ErrorInfo& info, const char* text, char* buffer,
                              std::size_t size) {
@@ -31,13 +38,22 @@ void Registry::reset() {
 }
 
 BasicRegistry::BasicRegistry() {
-  read_references_.reserve(initial_buckets);
-  keys_.reserve(initial_buckets);
-  written_keys_.reserve(initial_buckets);
+  read_references_.expect(last_read.load(std::memory_order_relaxed));
+  keys_.expect(last_written.load(std::memory_order_relaxed));
   written_names_.reserve(initial_buckets);
 }
 
+BasicRegistry::~BasicRegistry() { remember_sizes(); }
+
+void BasicRegistry::remember_sizes() {
+  if (keys_.size())
+    last_written.store(std::min(keys_.size(), largest_expected), std::memory_order_relaxed);
+  if (read_references_.size())
+    last_read.store(std::min(read_references_.size(), largest_expected), std::memory_order_relaxed);
+}
+
 void BasicRegistry::clear_references() {
+  remember_sizes();
   read_references_.clear();
   keys_.clear();
   written_keys_.clear();
@@ -55,15 +71,21 @@ bool BasicRegistry::write_reference(OStream& out, const void* object, const std:
   if (untracked) {
     key = key_untracked;
   } else if (object) {
-    auto found = keys_.find(object);
-    if (found == keys_.end()) found = keys_.emplace(object, next_key_++).first;
-    key = found->second;
+    auto found = keys_.insert(object, next_key_);
+    if (found.second) ++next_key_;
+    key = *found.first;
   }
   out.write_int32(key);
   if (!out.good()) return false;
-  if (!untracked && (key == key_none || written_keys_.count(key))) return false;
+  const auto index = static_cast<std::size_t>(key);
+  if (!untracked && (key == key_none || (index < written_keys_.size() && written_keys_[index])))
+    return false;
   if (!write_factory(out, type_name)) return false;
-  if (!untracked) written_keys_.insert(key);
+  if (!untracked) {
+    if (index >= written_keys_.size())
+      written_keys_.resize(std::max(index + 1, written_keys_.size() * 2));
+    written_keys_[index] = true;
+  }
   return true;
 }
 
@@ -74,15 +96,14 @@ bool BasicRegistry::read_reference(IStream& in, ReferencePair& pair, std::int32_
   if (!in.good() || read_key == key_none) return false;
   key = read_key;
   if (read_key != key_untracked) {
-    auto found = read_references_.find(read_key);
-    if (found != read_references_.end()) {
+    if (const Binding* found = read_references_.find(read_key)) {
       // A key of one kind of record read back as another would be a bad cast.
-      if (found->second.kind != pair.kind) {
+      if (found->kind != pair.kind) {
         TextualErrorInfo info("Reference to a record of another kind.");
         in.setstate(Stream::failbit, &info);
         return false;
       }
-      pair.object = found->second.object;
+      pair.object = found->object;
       return false;
     }
   }
@@ -93,8 +114,10 @@ bool BasicRegistry::read_reference(IStream& in, ReferencePair& pair, std::int32_
 }
 
 void BasicRegistry::bind_reference(void* object, std::int32_t key, RecordKind kind) {
-  if (key == key_untracked) return;
-  read_references_[key] = Binding{object, kind};
+  // No record ever names key 0 back, so binding it would be pointless.
+  if (key == key_untracked || key == key_none) return;
+  auto bound = read_references_.insert(key, Binding{object, kind});
+  if (!bound.second) *bound.first = Binding{object, kind};
 }
 
 void BasicRegistry::unbind_reference(std::int32_t key) {
@@ -106,7 +129,7 @@ bool BasicRegistry::skip_reference(IStream& in) {
   std::int32_t key = 0;
   read_int32(in, key);
   if (!in.good() || key == key_none) return false;
-  if (key == key_untracked || !read_references_.count(key)) read_factory(in, false);
+  if (key == key_untracked || !read_references_.find(key)) read_factory(in, false);
   return true;
 }
 

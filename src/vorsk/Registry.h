@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "vorsk/Exception.h"
+#include "vorsk/RegistryTable.h"
 #include "vorsk/Stream.h"
 
 namespace vorsk {
@@ -51,6 +51,7 @@ public:
   static constexpr int key_size = 4;
 
   BasicRegistry();
+  ~BasicRegistry() override;
   void clear_references() override;
   void clear_factories() override;
   bool write_reference(OStream& out, const void* object, const std::string& type_name,
@@ -77,15 +78,19 @@ protected:
 
 private:
   struct Binding {
-    void* object;
-    RecordKind kind;
+    void* object = nullptr;
+    RecordKind kind = RecordKind::object;
   };
-  std::unordered_map<std::int32_t, Binding> read_references_;
+  // Tells the next registry how many keys to make room for.
+  void remember_sizes();
+
+  stream::RegistryTable<std::int32_t, Binding> read_references_;
   std::vector<AbstractFactory*> factories_;
   // Keys are handed out per stream from 2 up, in order of first appearance,
   // so that writing the same objects twice gives the same bytes.
-  std::unordered_map<const void*, std::int32_t> keys_;
-  std::unordered_set<std::int32_t> written_keys_;
+  stream::RegistryTable<const void*, std::int32_t> keys_;
+  // Indexed by key: whether its record went out with a body.
+  std::vector<bool> written_keys_;
   std::int32_t next_key_ = first_tracked_key;
   std::unordered_map<std::string, std::int32_t> written_names_;
 };

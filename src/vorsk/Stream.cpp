@@ -1,6 +1,9 @@
 #include "vorsk/Stream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
 #include <ostream>
 
 #include "vorsk/AbstractFactory.h"
@@ -20,7 +23,20 @@ namespace {
 // length costs no more memory than the data that is really there.
 constexpr std::size_t read_step = 65536;
 
+// Set once the trace's sink has refused text: a sink without a file fails on
+// its first character and an ostream that failed stays failed, so from then
+// on no trace text is made at all.
+std::atomic<bool> trace_unheard{false};
+
+// Called while the entry still holds the sink.
+void note_refused(const LogEntry& entry) {
+  LogStream* sink = channels::object_trace().sink();
+  if (entry.is_open() && sink && !sink->good())
+    trace_unheard.store(true, std::memory_order_relaxed);
+}
+
 void trace_object_start(const std::string& type_name) {
+  if (trace_unheard.load(std::memory_order_relaxed)) return;
   LogEntry entry = channels::object_trace().entry();
   if (!entry.is_open()) return;
   std::string tag;
@@ -33,16 +49,29 @@ void trace_object_start(const std::string& type_name) {
       tag += c;
   }
   entry << "<object tag=\"" << tag << "\">" << std::endl;
+  note_refused(entry);
 }
 
 void trace_line(const char* line) {
+  if (trace_unheard.load(std::memory_order_relaxed)) return;
   LogEntry entry = channels::object_trace().entry();
-  if (entry.is_open()) entry << line << std::endl;
+  if (!entry.is_open()) return;
+  entry << line << std::endl;
+  note_refused(entry);
 }
 
 } // namespace
 
 constexpr char Stream::magic[];
+
+void stream::ByteRun::grow(std::size_t count) {
+  std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 4096);
+  if (capacity - size_ < count) capacity = size_ + count;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
 
 // ---- Stream -------------------------------------------------------------------
 
@@ -145,7 +174,7 @@ OStream::OStream(std::streambuf* buffer) { init(buffer, nullptr); }
 
 OStream::~OStream() = default;
 
-void OStream::write(const void* bytes, std::size_t count) {
+void OStream::write_through(const void* bytes, std::size_t count) {
   if (!good()) return;
   if (!rdbuf()) {
     setstate(badbit | failbit);
@@ -161,10 +190,101 @@ void OStream::write(const void* bytes, std::size_t count) {
   if (written < static_cast<std::streamsize>(count)) setstate(eofbit | failbit);
 }
 
-std::int64_t OStream::tell() const { return buffer_tell(std::ios_base::out); }
+void OStream::collect(const void* bytes, std::size_t count) {
+  // A record larger than this goes to the buffer as it is written, its
+  // length patched in by seeking.
+  constexpr std::size_t most_collected = std::size_t(1) << 20;
+  if (pending_.size() + count > most_collected) {
+    hand_over(Handover::midway);
+    write_through(bytes, count);
+    return;
+  }
+  pending_.append(bytes, count);
+}
+
+std::int64_t OStream::tell() const {
+  if (collecting_) return fail() ? -1 : pending_start_ + static_cast<std::int64_t>(pending_.size());
+  return buffer_tell(std::ios_base::out);
+}
 
 std::int64_t OStream::seek(std::int64_t position) {
+  if (collecting_) hand_over(Handover::midway);
   return buffer_seek(position, std::ios_base::out);
+}
+
+// Collects the bytes of an outermost object record when its body length can
+// be patched in afterwards; hands them over when the record is done, or on
+// the way out of an exception.
+class OStream::Collecting {
+public:
+  Collecting(OStream& out, bool wanted) : out_(out) {
+    if (!wanted || out.collecting_) return;
+    const std::int64_t start = out.buffer_tell(std::ios_base::out);
+    if (start == -1) return;
+    out.pending_.clear();
+    out.pending_start_ = start;
+    out.collecting_ = owner_ = true;
+  }
+  ~Collecting() {
+    if (owner_ && out_.collecting_) out_.hand_over(Handover::unwinding);
+  }
+  Collecting(const Collecting&) = delete;
+  Collecting& operator=(const Collecting&) = delete;
+
+  // After the body of the record whose length went in at length_at, or
+  // (midway) after a record that had no body.
+  void finish(Handover how, std::int64_t length_at = -1) {
+    const bool owner = owner_;
+    owner_ = false;
+    if (owner && out_.collecting_) out_.hand_over(how, length_at);
+  }
+
+private:
+  OStream& out_;
+  bool owner_ = false;
+};
+
+void OStream::hand_over(Handover how, std::int64_t length_at) {
+  collecting_ = false;
+  const std::size_t size = pending_.size();
+  pending_.clear();
+  if (size == 0 || !rdbuf()) return;
+  std::streamsize written = 0;
+  try {
+    written = rdbuf()->sputn(pending_.data(), static_cast<std::streamsize>(size));
+  } catch (...) {
+    mark_failed(badbit | failbit);
+    if (how == Handover::unwinding) return;
+    throw;
+  }
+  if (how == Handover::unwinding || written >= static_cast<std::streamsize>(size)) return;
+  // The stream ends as if the buffer had refused the byte at the cut as it
+  // was written: a failure raised inside the body went out through it (bad),
+  // and a body length that could no longer be patched in left it skipped.
+  const std::int64_t cut = pending_start_ + written;
+  const bool after_body = how == Handover::after_body;
+  try {
+    setstate(eofbit | failbit);
+  } catch (...) {
+    if (after_body && cut >= length_at + 4) mark_failed(badbit | failbit);
+    throw;
+  }
+  if (after_body && cut >= length_at) setstate(skipbit);
+}
+
+void OStream::patch_length(std::int64_t pos0, std::int64_t pos1) {
+  const std::int64_t end = pending_start_ + static_cast<std::int64_t>(pending_.size());
+  if (collecting_ && pos0 >= pending_start_ && pos1 == end && pos1 - pos0 >= 4) {
+    const auto length = static_cast<std::int32_t>(pos1 - pos0 - 4);
+    std::memcpy(pending_.data() + (pos0 - pending_start_), &length, 4);
+    return;
+  }
+  if (seek(pos0) == -1) {
+    setstate(skipbit);
+  } else {
+    write_int32(static_cast<std::int32_t>(pos1 - pos0 - 4));
+    if (seek(pos1) == -1) setstate(failbit);
+  }
 }
 
 void OStream::write_header() {
@@ -184,7 +304,10 @@ void OStream::write_object(const Object* object, const std::string& type_name, b
   if (!registry()) create_registry();
   // An untracked record always carries a body, which no object cannot give.
   if (!object) untracked = false;
+  const bool lengths = (options() & option_body_lengths) != 0;
+  Collecting collecting(*this, lengths);
   if (!registry()->write_reference(*this, object, type_name, untracked)) {
+    collecting.finish(Handover::midway);
     trace_line("<reference/>");
     return;
   }
@@ -197,20 +320,16 @@ void OStream::write_object(const Object* object, const std::string& type_name, b
       throw;
     }
   };
-  if (options() & option_body_lengths) {
-    std::int64_t pos0 = tell();
+  std::int64_t pos0 = -1;
+  if (lengths) {
+    pos0 = tell();
     write_int32(std::int32_t(-1));
     if (good()) save_body();
-    std::int64_t pos1 = tell();
-    if (seek(pos0) == -1) {
-      setstate(skipbit);
-    } else {
-      write_int32(static_cast<std::int32_t>(pos1 - pos0 - 4));
-      if (seek(pos1) == -1) setstate(failbit);
-    }
+    patch_length(pos0, tell());
   } else {
     save_body();
   }
+  collecting.finish(Handover::after_body, pos0);
   trace_line("</object>");
 }
 
@@ -233,7 +352,9 @@ IStream::~IStream() {
 }
 
 void IStream::hold_block(PtrRefs* block) {
-  held_blocks_.reserve(held_blocks_.size() + 1);
+  // Room first, so the counts never change without the block being held.
+  if (held_blocks_.size() == held_blocks_.capacity())
+    held_blocks_.reserve(std::max<std::size_t>(64, held_blocks_.size() * 2));
   ++block->data.use;
   ++block->data.weak;
   held_blocks_.push_back(block);
@@ -262,6 +383,31 @@ void IStream::delete_legacy_registry() {
   legacy_registry_ = nullptr;
 }
 
+namespace {
+
+// The get area of any buffer. Its members are protected; pointers to them
+// formed in a derived class may be used on every buffer.
+struct GetArea : std::streambuf {
+  static char* next(std::streambuf& b) { return (b.*&GetArea::gptr)(); }
+  static char* end(std::streambuf& b) { return (b.*&GetArea::egptr)(); }
+  static void advance(std::streambuf& b, int count) { (b.*&GetArea::gbump)(count); }
+};
+
+} // namespace
+
+std::streamsize IStream::take(char* to, std::size_t count) {
+  std::streambuf& buffer = *rdbuf();
+  // Fields come straight from the bytes the buffer holds; the buffer's own
+  // (virtual) reading runs only when they run out.
+  char* next = GetArea::next(buffer);
+  if (next && count <= static_cast<std::size_t>(GetArea::end(buffer) - next) && count <= INT_MAX) {
+    std::memcpy(to, next, count);
+    GetArea::advance(buffer, static_cast<int>(count));
+    return static_cast<std::streamsize>(count);
+  }
+  return buffer.sgetn(to, static_cast<std::streamsize>(count));
+}
+
 std::size_t IStream::read(void* destination, std::size_t count) {
   char* to = static_cast<char*>(destination);
   if (!good()) {
@@ -276,7 +422,7 @@ std::size_t IStream::read(void* destination, std::size_t count) {
   }
   std::streamsize got = 0;
   try {
-    got = rdbuf()->sgetn(to, static_cast<std::streamsize>(count));
+    got = take(to, count);
   } catch (...) {
     mark_failed(badbit | failbit);
     throw;

@@ -9,10 +9,10 @@
 #include <streambuf>
 #include <string>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "vorsk/Exception.h"
+#include "vorsk/RegistryTable.h"
 
 namespace vorsk {
 class AbstractFactory;
@@ -28,6 +28,27 @@ class StreamBufEx;
 namespace stream {
 class BoostRegistry;
 class KeepAlive;
+
+// A run of bytes that grows and keeps its memory from one use to the next.
+class ByteRun {
+public:
+  std::size_t size() const { return size_; }
+  char* data() { return data_.get(); }
+  void append(const void* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (capacity_ - size_ < count) grow(count);
+    std::memcpy(data_.get() + size_, bytes, count);
+    size_ += count;
+  }
+  void clear() { size_ = 0; }
+
+private:
+  void grow(std::size_t count);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 } // namespace stream
 
 // Base of every persistent class: each lays out its own body.
@@ -124,7 +145,12 @@ public:
   explicit OStream(std::streambuf* buffer = nullptr);
   ~OStream() override;
 
-  void write(const void* bytes, std::size_t count);
+  void write(const void* bytes, std::size_t count) {
+    if (collecting_ && good())
+      collect(bytes, count);
+    else
+      write_through(bytes, count);
+  }
   void write_bytes(const void* bytes, std::size_t count) { write(bytes, count); }
 
   // The value's memory image: 4, 1 or 8 bytes.
@@ -164,7 +190,26 @@ protected:
   void set_header_length(std::int32_t length) { header_length_ = length; }
 
 private:
+  class Collecting;
+  // When collected bytes go to the buffer: after the body whose length was
+  // patched in, midway (records still open patch theirs by seeking), or on
+  // the way out of an exception (nothing is raised or recorded then).
+  enum class Handover { after_body, midway, unwinding };
+
+  void collect(const void* bytes, std::size_t count);
+  void write_through(const void* bytes, std::size_t count);
+  // Puts the body length in front of the body that ran from pos0 to pos1.
+  void patch_length(std::int64_t pos0, std::int64_t pos1);
+  // Passes the collected bytes on to the buffer and stops collecting;
+  // length_at: where the outermost record's body length went.
+  void hand_over(Handover how, std::int64_t length_at = -1);
+
   std::int32_t header_length_ = 0;
+  // An object record with body lengths, nested records and all, is collected
+  // here and handed to the buffer whole once its body length is patched in.
+  stream::ByteRun pending_;
+  bool collecting_ = false;
+  std::int64_t pending_start_ = 0; // the buffer's position of the first pending byte
 };
 
 class IStream : public virtual Stream {
@@ -202,8 +247,8 @@ public:
   ValueRead read_value_record(AbstractFactory* forced = nullptr);
 
   // An object that a count block read from this stream owns.
-  void adopt(const Object* object) { adopted_.insert(object); }
-  bool adopted(const Object* object) const { return adopted_.count(object) != 0; }
+  void adopt(const Object* object) { adopted_.insert(object, true); }
+  bool adopted(const Object* object) const { return adopted_.find(object) != nullptr; }
   // The stream keeps one reference to every count block it made until it is
   // destroyed or reset, so nothing it read is destroyed while it still reads
   // and no key it bound ever names a destroyed object.
@@ -225,6 +270,8 @@ protected:
   void delete_legacy_registry();
 
 private:
+  // Up to count bytes from the buffer; how many came.
+  std::streamsize take(char* to, std::size_t count);
   bool skip_body(std::int32_t key);
   void restore_quietly(int state, int mask);
   void release_held_blocks();
@@ -232,7 +279,7 @@ private:
   Registry* legacy_registry_ = nullptr;
   std::int32_t header_length_ = 0;
   int depth_ = 0;
-  std::unordered_set<const Object*> adopted_;
+  stream::RegistryTable<const Object*, bool> adopted_;
   std::vector<PtrRefs*> held_blocks_;
 };
 

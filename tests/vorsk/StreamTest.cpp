@@ -367,6 +367,89 @@ TEST_F(Streams, ObjectsNestedTooDeeplyFail) {
   break_cycles();
 }
 
+// Memory that can seek but refuses every byte past `room`.
+class RoomBuf : public std::streambuf {
+public:
+  explicit RoomBuf(std::size_t room) : room_(room) {}
+  const std::string& bytes() const { return bytes_; }
+
+protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (at_ >= room_) return traits_type::eof();
+    if (at_ == bytes_.size())
+      bytes_ += traits_type::to_char_type(c);
+    else
+      bytes_[at_] = traits_type::to_char_type(c);
+    ++at_;
+    return c;
+  }
+  pos_type seekoff(off_type offset, std::ios_base::seekdir origin,
+                   std::ios_base::openmode which) override {
+    const std::size_t base = origin == std::ios_base::beg   ? 0
+                             : origin == std::ios_base::cur ? at_
+                                                            : bytes_.size();
+    return seekpos(pos_type(static_cast<off_type>(base) + offset), which);
+  }
+  pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+    const off_type at = position;
+    if (at < 0 || static_cast<std::size_t>(at) > bytes_.size()) return pos_type(off_type(-1));
+    at_ = static_cast<std::size_t>(at);
+    return position;
+  }
+
+private:
+  std::size_t room_;
+  std::size_t at_ = 0;
+  std::string bytes_;
+};
+
+// A buffer that runs out of room inside a record fails the stream at the byte
+// it refused: bad when the failure went out through a body, skipped when a
+// body length could no longer be put in; everything before the cut is there.
+TEST_F(Streams, BufferRefusingBytesInsideARecordFailsTheStreamWhereItRefused) {
+  struct Pair : vorsk::io::Object {
+    void save(OStream& out) const override {
+      out.write_int32(std::int32_t(1));
+      out.write_object(&leaf);
+      out.write_int32(std::int32_t(2));
+    }
+    void load(IStream&) override {}
+    Leaf leaf{7};
+  } pair;
+  // Header 21, key 4, type record 30, length 4: the body starts at 59; its
+  // nested record's own length sits at 97, and the stream ends at 109.
+  constexpr std::size_t length_at = 55, body_at = 59, end = 109;
+  const int failed = Stream::eofbit | Stream::failbit;
+  for (std::size_t cut = 21; cut < end; ++cut) {
+    for (int exceptions : {0, Stream::default_exceptions}) {
+      RoomBuf buffer(cut);
+      OStream out(&buffer);
+      out.write_header();
+      out.exceptions(exceptions);
+      bool thrown = false;
+      try {
+        out.write_object(&pair, "class streamtest::Pair");
+      } catch (const Failure&) {
+        thrown = true;
+      }
+      int expected = failed;
+      if (exceptions && cut >= body_at) expected |= Stream::badbit;
+      if (!exceptions && cut >= length_at) expected |= Stream::skipbit;
+      EXPECT_EQ(thrown, exceptions != 0) << "cut at " << cut;
+      EXPECT_EQ(out.rdstate(), expected) << "cut at " << cut << ", exceptions " << exceptions;
+      EXPECT_EQ(buffer.bytes().size(), cut) << "cut at " << cut;
+    }
+  }
+  RoomBuf roomy(end);
+  OStream out(&roomy);
+  out.write_header();
+  out.write_object(&pair, "class streamtest::Pair");
+  EXPECT_EQ(out.rdstate(), 0);
+  EXPECT_EQ(roomy.bytes(), header() + i32(2) + i32(0) + text("class streamtest::Pair") + i32(50) +
+                               i32(1) + i32(3) + i32(0) + leaf_name + i32(4) + i32(7) + i32(2));
+}
+
 TEST_F(Streams, FailedStreamsNeitherWriteNorRead) {
   MemoryOut m;
   m.out.exceptions(0);
