@@ -59,15 +59,30 @@ Game* Ball::owner_game() const {
 
 void Ball::on_portal() {}
 
+Ball::WayReads& Ball::way_reads(const Way& way) {
+  if (reads_.way != way.serial() || reads_.segment != segment_) {
+    reads_.way = way.serial();
+    reads_.segment = segment_;
+    reads_.layer = way.layer_at(segment_);
+    reads_.has_angle = false;
+  }
+  return reads_;
+}
+
 void Ball::update(float dt) {
   if (!sequence_) return;
-  set_layer(sequence_->way()->layer_at(segment_));
+  set_layer(way_reads(*sequence_->way()).layer);
   if (correcting_heading_)
     correcting_heading_ = !align_heading(tunables::ball_speed_correction_dir.value() * dt);
 }
 
 bool Ball::align_heading(float max_step) {
-  float target = sequence_->way()->angle_at(segment_);
+  WayReads& reads = way_reads(*sequence_->way());
+  if (!reads.has_angle) {
+    reads.angle = sequence_->way()->angle_at(segment_);
+    reads.has_angle = true;
+  }
+  float target = reads.angle;
   if (roll_direction_ < 0) target = turn_by_pi(target);
   float e = target - angle();
   if (std::fabs(e) > pi) e = e > 0 ? e - two_pi : e + two_pi;

@@ -85,11 +85,23 @@ private:
   // The game that hears of teleportations: the ball's own, else its chain's.
   Game* owner_game() const;
 
+  // What the ball reads of its way at its segment, read again only when the
+  // segment or the way changes.
+  struct WayReads {
+    std::uint64_t way = 0; // the way's serial; 0 before the first read
+    std::int32_t segment = 0;
+    std::int32_t layer = 0;
+    bool has_angle = false;
+    float angle = 0;
+  };
+  WayReads& way_reads(const Way& way);
+
   Sequence* sequence_ = nullptr;
   std::int32_t segment_ = 0;
   BallType type_;
   float roll_direction_ = 1;
   bool correcting_heading_ = false;
+  WayReads reads_;
 };
 
 // max(0, 2r - distance between the centres).

@@ -1,6 +1,7 @@
 #include "logic/Way.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 
@@ -21,6 +22,11 @@ float length(const Point& a) { return std::sqrt(dot(a, a)); }
 float sign_of(float v) { return v > 0 ? 1.0f : -1.0f; }
 
 } // namespace
+
+std::uint64_t Way::next_serial() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 Way::Way() : roll_in_distance_(-infinity), finish_distance_(infinity) {}
 
@@ -371,6 +377,7 @@ void Way::save(io::OStream& out) const {
 void Way::load(io::IStream& in) {
   std::uint8_t version = 0;
   io::read_byte(in, version);
+  serial_ = next_serial();
   file_.read(in);
   io::read_vector(in, lengths_);
   io::read_int32(in, roll_in_distance_);

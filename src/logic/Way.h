@@ -30,6 +30,10 @@ public:
   void set_open() { open_ = true; }
   bool is_open() const { return open_; }
 
+  // Changes whenever the points do: what was read of one way at a segment
+  // holds while the serial is the same.
+  std::uint64_t serial() const { return serial_; }
+
   const WayFile& file() const { return file_; }
   const std::vector<WayPoint>& points() const { return file_.points; }
   std::int32_t point_count() const { return static_cast<std::int32_t>(file_.points.size()); }
@@ -95,6 +99,9 @@ private:
   // A damaged saved way fails the stream rather than being used.
   void check_loaded(io::IStream& in) const;
 
+  static std::uint64_t next_serial();
+
+  std::uint64_t serial_ = next_serial();
   bool open_ = false;
   WayFile file_;
   std::vector<float> lengths_;
