@@ -115,6 +115,8 @@ struct LowerTable {
 
 } // namespace
 
+std::uint32_t cp1251_code_point(unsigned char byte) { return code_point(byte); }
+
 unsigned char to_lower(unsigned char c) {
   static const LowerTable table;
   return table.to[c];

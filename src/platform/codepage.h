@@ -1,5 +1,6 @@
 #pragma once
 // Our texts are windows-1251; the host speaks UTF-8.
+#include <cstdint>
 #include <string>
 
 namespace platform::codepage {
@@ -18,5 +19,8 @@ std::string utf16_to_utf8(const std::u16string& text);
 // The small letter of a windows-1251 capital (Latin or Cyrillic); any other
 // byte as it is. Names that compare without case fold through it.
 unsigned char to_lower(unsigned char c);
+
+// The code point of one windows-1251 byte.
+std::uint32_t cp1251_code_point(unsigned char byte);
 
 } // namespace platform::codepage

@@ -22,6 +22,16 @@ public:
   };
 
   Pixels pixels;
+
+  // GDI's state, fresh with every GetDC.
+  void* font = nullptr; // the selected font; null: the stock font
+  std::uint32_t text_color = 0;
+  int background_mode = 2; // OPAQUE
+  bool clipped = false;    // an IntersectClipRect narrowed the box below
+  int clip_left = 0;
+  int clip_top = 0;
+  int clip_right = 0;
+  int clip_bottom = 0;
 };
 
 using HDC = DeviceContext*;

@@ -472,6 +472,7 @@ HRESULT Surface::GetDC(HDC* dc) {
   if (!hr && (format().palettised() || (format().bits != 16 && format().bits != 32)))
     hr = DDERR_CANTCREATEDC;
   if (!hr) {
+    dc_ = gdi::DeviceContext{};
     gdi::DeviceContext::Pixels& p = dc_.pixels;
     p.bits = storage_->bytes.get();
     p.pitch = storage_->pitch;
@@ -496,7 +497,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
   if (!hr && dc != &dc_) hr = DDERR_INVALIDPARAMS;
   if (!hr) {
     dc_out_ = false;
-    dc_.pixels = gdi::DeviceContext::Pixels{};
+    dc_ = gdi::DeviceContext{};
   }
   if (logging()) log_call(*this, "ReleaseDC", "", hr);
   return hr;
