@@ -41,6 +41,8 @@ enum IID {
   IID_IDirectDraw7,
   IID_IDirectDrawSurface,
   IID_IDirectDrawSurface7,
+  IID_IDirect3D7,         // from DirectDraw 7: the software Direct3D (platform/d3d.h)
+  IID_IDirect3DHALDevice, // the kind of device Direct3D 7 makes
 };
 
 struct RECT {

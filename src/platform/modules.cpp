@@ -1,5 +1,6 @@
 #include "platform/modules.h"
 
+#include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/dsound.h"
 #include "platform/file_version.h"
@@ -44,6 +45,7 @@ const ExportTable& (*const k_modules[])() = {
     user32_exports,
     file_version::version_exports,
     ddraw::ddraw_exports,
+    d3d::d3d8_exports,
     dsound::dsound_exports,
     music::bass_exports,
     music::fmod_exports,
@@ -196,6 +198,11 @@ namespace platform::headless {
 void remove_module(const std::string& module) {
   std::unique_lock<std::mutex> lock;
   checked_state(lock).modules.insert(lower(module.c_str()));
+}
+
+void restore_module(const std::string& module) {
+  std::unique_lock<std::mutex> lock;
+  checked_state(lock).modules.erase(lower(module.c_str()));
 }
 
 void remove_export(const std::string& module, const std::string& name) {

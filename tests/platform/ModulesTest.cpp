@@ -42,6 +42,8 @@ TEST_F(ModulesTest, BuiltInModulesLoadByNameWithoutCase) {
       {"DSOUND.DLL", "DirectSoundCreate", true},
       {"ddraw.dll", "DirectDrawCreateEx", true},
       {"DDraw.dll", "DirectDrawCreate", true},
+      {"d3d8.dll", "Direct3DCreate8", true},
+      {"D3D8.DLL", "Direct3DCreate8", true},
       {"bass.dll", "BASS_Init", true},
       {"fmod.dll", "_FSOUND_Init@12", true},
       {"imagehlp.dll", "StackWalk", true},
@@ -163,7 +165,7 @@ TEST_F(ModulesTest, AListMakesModulesOrSingleEntryPointsAbsent) {
 
 TEST_F(ModulesTest, TheEnvironmentMakesModulesAbsentForTheWholeRun) {
   const std::map<std::string, std::string> env = {
-      {"GORVATH_ABSENT_MODULES", "dsound.dll,bass.dll!BASS_SetConfig,ddraw.dll"}};
+      {"GORVATH_ABSENT_MODULES", "dsound.dll,bass.dll!BASS_SetConfig,ddraw.dll,d3d8.dll"}};
   struct Case {
     std::vector<std::string> args;
     const char* output;
@@ -171,6 +173,7 @@ TEST_F(ModulesTest, TheEnvironmentMakesModulesAbsentForTheWholeRun) {
   const Case cases[] = {
       {{"module", "DSound.dll"}, "absent 126\n"},
       {{"module", "DDRAW.DLL"}, "absent 126\n"},
+      {{"module", "D3D8.dll", "Direct3DCreate8"}, "absent 126\n"},
       {{"module", "bass.dll", "BASS_SetConfig"}, "entry absent 127\n"},
       {{"module", "bass.dll", "BASS_Init"}, "present\n"},
       {{"module", "user32.dll", "GetLastInputInfo"}, "entry absent 127\n"},

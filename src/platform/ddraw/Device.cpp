@@ -1,5 +1,6 @@
 #include "platform/ddraw/Device.h"
 
+#include "platform/d3d/Device.h"
 #include "platform/ddraw/Clipper.h"
 #include "platform/ddraw/Palette.h"
 #include "platform/ddraw/Surface.h"
@@ -81,18 +82,23 @@ DWORD Device::Release() {
 HRESULT Device::QueryInterface(IID iid, void** object) {
   Guard g(device_mutex());
   if (dead()) return refused();
-  HRESULT hr = injected("QueryInterface");
+  HRESULT hr = injected_tagged("QueryInterface",
+                               iid == IID_IDirect3D7 ? "IID_IDirect3D7" : "IID_IDirectDraw");
   if (!hr && !object) hr = DDERR_INVALIDPARAMS;
   if (!hr) {
     if (iid == IID_IDirectDraw) {
       *object = static_cast<DirectDraw*>(this);
+      add_ref();
     } else if (iid == IID_IDirectDraw7) {
       *object = static_cast<DirectDraw7*>(this);
+      add_ref();
+    } else if (iid == IID_IDirect3D7) {
+      // Direct3D holds its own reference to this device.
+      *object = d3d::make_direct3d(static_cast<DirectDraw7*>(this));
     } else {
       *object = nullptr;
       hr = E_NOINTERFACE;
     }
-    if (!hr) add_ref();
   }
   if (logging()) log_call(*this, "QueryInterface", std::to_string(int(iid)), hr);
   return hr;
@@ -153,6 +159,12 @@ HRESULT Device::create_surface(DDSURFACEDESC2* desc, Surface** surface, void* ou
   const DWORD caps = desc && (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
   if (HRESULT hr = injected("CreateSurface", caps)) return hr;
   if (!desc || outer) return DDERR_INVALIDPARAMS;
+  if ((caps & DDSCAPS_TEXTURE) && (desc->dwFlags & DDSD_PIXELFORMAT)) {
+    // The 3D device decides which textures it can take.
+    Format format;
+    if (!format_from(desc->ddpfPixelFormat, &format)) return DDERR_INVALIDPIXELFORMAT;
+    if (HRESULT hr = d3d::check_texture(desc->dwWidth, desc->dwHeight, format)) return hr;
+  }
   return Surface::create(state_, *desc, surface);
 }
 
@@ -225,7 +237,9 @@ HRESULT Device::GetMonitorFrequency(DWORD* hz) {
 }
 
 HRESULT Device::video_memory(const DWORD* caps, DWORD* total, DWORD* free) {
+  d3d::ensure_profile();
   if (HRESULT hr = injected("GetAvailableVidMem")) return hr;
+  if (d3d::video_memory_fails()) return DDERR_GENERIC;
   if (!caps || (!total && !free)) return DDERR_INVALIDPARAMS;
   const Display& display = Display::get();
   // Counts above 4 GB do not fit the answer; they read as 4 GB less a byte.
@@ -254,7 +268,9 @@ HRESULT Device::GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* free) {
 HRESULT Device::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* id, DWORD flags) {
   Guard g(device_mutex());
   if (dead()) return refused();
+  d3d::ensure_profile();
   HRESULT hr = injected("GetDeviceIdentifier");
+  if (!hr && d3d::identifier_fails()) hr = DDERR_GENERIC;
   if (!hr && !id) hr = DDERR_INVALIDPARAMS;
   if (!hr) *id = identifier();
   if (logging()) log_call(*this, "GetDeviceIdentifier", hex(flags), hr);

@@ -242,6 +242,7 @@ HRESULT Surface::lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags) {
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = storage_->bytes.get();
   locked_ = true;
+  if (!(flags & DDLOCK_READONLY)) ++changes_;
   return DD_OK;
 }
 
@@ -345,6 +346,7 @@ HRESULT Surface::blt(RECT* dest_rect, Surface* source, RECT* source_rect, DWORD 
     job.source_box = Box{0, 0, s.width(), s.height()};
   }
   blit(job);
+  ++changes_;
   if (front()) Display::get().presented(storage_, device_->window, false);
   return DD_OK;
 }
@@ -380,6 +382,7 @@ HRESULT Surface::flip(Surface* target) {
     backs_[i]->storage_ = std::move(backs_[i + 1]->storage_);
   backs_.back()->storage_ = std::move(storage_);
   storage_ = std::move(shown);
+  ++changes_;
   Display::get().presented(storage_, device_->window, true);
   return DD_OK;
 }
@@ -483,6 +486,7 @@ HRESULT Surface::GetDC(HDC* dc) {
     p.green_mask = format().green;
     p.blue_mask = format().blue;
     dc_out_ = true;
+    ++changes_;
     *dc = &dc_;
   }
   if (logging()) log_call(*this, "GetDC", "", hr);

@@ -51,6 +51,10 @@ public:
   const Format& format() const { return storage_->format; }
   Storage& storage() { return *storage_; }
   Palette* palette() const { return palette_; }
+  // Counts what may have changed its pixels: locks for writing, blits onto
+  // it, DCs, flips and 3D drawing.
+  std::uint64_t changes() const { return changes_; }
+  void changed() { ++changes_; }
   // Locked, or its DC out.
   bool busy() const { return locked_ || dc_out_; }
   bool lost() const { return device_->lost; }
@@ -78,6 +82,7 @@ private:
   std::uint64_t video_bytes_ = 0;
   bool locked_ = false;
   bool dc_out_ = false;
+  std::uint64_t changes_ = 0;
   gdi::DeviceContext dc_;
   bool keyed_ = false;
   DWORD key_ = 0;

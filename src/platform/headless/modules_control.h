@@ -5,6 +5,8 @@
 namespace platform::headless {
 
 void remove_module(const std::string& module);
+// That module back (its entry points removed one by one stay removed).
+void restore_module(const std::string& module);
 void remove_export(const std::string& module, const std::string& name);
 // Removes what a list in GORVATH_ABSENT_MODULES' form names
 // ("ddraw.dll,bass.dll!BASS_SetConfig").

@@ -1,0 +1,537 @@
+#include "platform/d3d/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::d3d {
+
+namespace {
+
+// The one rounding rule of every 8-bit product: a × b / 255 rounded to the
+// nearest integer (exact for all 8-bit a and b).
+inline int mul8(int a, int b) {
+  const int t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline int clamp8(std::int64_t v) { return int(std::clamp<std::int64_t>(v >> 16, 0, 255)); }
+
+// One colour channel of a target: read by bit replication, written by
+// truncation.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  static Channel of(std::uint32_t m) {
+    Channel c;
+    c.mask = m;
+    if (!m) return c;
+    while (!(m & 1)) {
+      m >>= 1;
+      ++c.shift;
+    }
+    while (m & 1) {
+      m >>= 1;
+      ++c.bits;
+    }
+    return c;
+  }
+  int read(std::uint32_t p) const {
+    const int v = int((p & mask) >> shift);
+    return (v << (8 - bits)) | (v >> (2 * bits - 8));
+  }
+  std::uint32_t write(int v8) const { return (std::uint32_t(v8) >> (8 - bits)) << shift; }
+};
+
+struct Span {
+  std::uint8_t* row = nullptr;
+  int x = 0;
+  int count = 0;
+  // Texel coordinates and colour channels, × 65536.
+  std::int64_t u = 0, v = 0, du = 0, dv = 0;
+  std::int64_t a = 0, r = 0, g = 0, b = 0;
+  std::int64_t da = 0, dr = 0, dg = 0, db = 0;
+  const Texels* tex = nullptr;
+  // Generic blend: factor = k + s × alpha.
+  int src_k = 255, src_s = 0, dst_k = 0, dst_s = 0;
+  Channel cr, cg, cb;
+};
+
+using SpanFn = void (*)(Span&);
+
+// --- targets ---------------------------------------------------------------
+
+struct DstXrgb {
+  using Pixel = std::uint32_t;
+  static void read(const Span&, Pixel p, int& r, int& g, int& b) {
+    r = int((p >> 16) & 0xFF);
+    g = int((p >> 8) & 0xFF);
+    b = int(p & 0xFF);
+  }
+  static Pixel write(const Span&, int r, int g, int b) {
+    return Pixel((r << 16) | (g << 8) | b);
+  }
+};
+
+template <class P>
+struct DstMasked {
+  using Pixel = P;
+  static void read(const Span& s, Pixel p, int& r, int& g, int& b) {
+    r = s.cr.read(p);
+    g = s.cg.read(p);
+    b = s.cb.read(p);
+  }
+  static Pixel write(const Span& s, int r, int g, int b) {
+    return Pixel(s.cr.write(r) | s.cg.write(g) | s.cb.write(b));
+  }
+};
+
+// --- texture fetch ---------------------------------------------------------
+
+struct SrcNone {
+  static std::uint32_t fetch(const Span&) { return 0xFFFFFFFFu; }
+  static void step(Span&) {}
+};
+
+inline int clamp_index(std::int64_t fixed, int size) {
+  return int(std::clamp<std::int64_t>(fixed >> 16, 0, size - 1));
+}
+
+struct SrcPoint {
+  static std::uint32_t fetch(const Span& s) {
+    const Texels& t = *s.tex;
+    return t.argb[std::ptrdiff_t(clamp_index(s.v, t.height)) * t.width +
+                  clamp_index(s.u, t.width)];
+  }
+  static void step(Span& s) {
+    s.u += s.du;
+    s.v += s.dv;
+  }
+};
+
+inline std::uint32_t lerp_argb(std::uint32_t p, std::uint32_t q, int f) {
+  const std::uint32_t rb = (((p & 0x00FF00FFu) * std::uint32_t(256 - f) +
+                             (q & 0x00FF00FFu) * std::uint32_t(f)) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * std::uint32_t(256 - f) +
+                             ((q >> 8) & 0x00FF00FFu) * std::uint32_t(f))) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+struct SrcLinear {
+  // The 2 × 2 texels around the sample point, half a texel up and left of
+  // it; clamped at the edges.
+  static std::uint32_t fetch(const Span& s) {
+    const Texels& t = *s.tex;
+    const std::int64_t u = s.u - 32768, v = s.v - 32768;
+    const int fx = int((u >> 8) & 0xFF), fy = int((v >> 8) & 0xFF);
+    const int x0 = clamp_index(u, t.width), x1 = clamp_index(u + 65536, t.width);
+    const int y0 = clamp_index(v, t.height), y1 = clamp_index(v + 65536, t.height);
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(y0) * t.width;
+    const std::uint32_t* r1 = t.argb + std::ptrdiff_t(y1) * t.width;
+    return lerp_argb(lerp_argb(r0[x0], r0[x1], fx), lerp_argb(r1[x0], r1[x1], fx), fy);
+  }
+  static void step(Span& s) { SrcPoint::step(s); }
+};
+
+// --- stage 0: texture × diffuse ----------------------------------------------
+
+// The diffuse colour is white and opaque: the texel as it is.
+struct ShadeWhite {
+  static void apply(const Span&, std::uint32_t t, int& a, int& r, int& g, int& b) {
+    a = int(t >> 24);
+    r = int((t >> 16) & 0xFF);
+    g = int((t >> 8) & 0xFF);
+    b = int(t & 0xFF);
+  }
+  static void step(Span&) {}
+};
+
+// One diffuse colour over the primitive (its alpha already 255 when the
+// alpha comes from the texture alone).
+struct ShadeFlat {
+  static void apply(const Span& s, std::uint32_t t, int& a, int& r, int& g, int& b) {
+    a = mul8(int(t >> 24), int(s.a >> 16));
+    r = mul8(int((t >> 16) & 0xFF), int(s.r >> 16));
+    g = mul8(int((t >> 8) & 0xFF), int(s.g >> 16));
+    b = mul8(int(t & 0xFF), int(s.b >> 16));
+  }
+  static void step(Span&) {}
+};
+
+struct ShadeGouraud {
+  static void apply(const Span& s, std::uint32_t t, int& a, int& r, int& g, int& b) {
+    a = mul8(int(t >> 24), clamp8(s.a));
+    r = mul8(int((t >> 16) & 0xFF), clamp8(s.r));
+    g = mul8(int((t >> 8) & 0xFF), clamp8(s.g));
+    b = mul8(int(t & 0xFF), clamp8(s.b));
+  }
+  static void step(Span& s) {
+    s.a += s.da;
+    s.r += s.dr;
+    s.g += s.dg;
+    s.b += s.db;
+  }
+};
+
+// --- blending ----------------------------------------------------------------
+
+struct BlendReplace {
+  template <class Dst>
+  static void put(const Span& s, typename Dst::Pixel& p, int, int r, int g, int b) {
+    p = Dst::write(s, r, g, b);
+  }
+};
+
+// SRCALPHA, INVSRCALPHA: opaque texels are written, clear ones skipped.
+struct BlendAlpha {
+  template <class Dst>
+  static void put(const Span& s, typename Dst::Pixel& p, int a, int r, int g, int b) {
+    if (a == 255) {
+      p = Dst::write(s, r, g, b);
+    } else if (a != 0) {
+      int dr, dg, db;
+      Dst::read(s, p, dr, dg, db);
+      const int k = 255 - a;
+      p = Dst::write(s, mul8(r, a) + mul8(dr, k), mul8(g, a) + mul8(dg, k),
+                     mul8(b, a) + mul8(db, k));
+    }
+  }
+};
+
+// Any pair of ZERO, ONE, SRCALPHA, INVSRCALPHA; sums saturate.
+struct BlendGeneric {
+  template <class Dst>
+  static void put(const Span& s, typename Dst::Pixel& p, int a, int r, int g, int b) {
+    int dr, dg, db;
+    Dst::read(s, p, dr, dg, db);
+    const int fs = s.src_k + s.src_s * a, fd = s.dst_k + s.dst_s * a;
+    p = Dst::write(s, std::min(255, mul8(r, fs) + mul8(dr, fd)),
+                   std::min(255, mul8(g, fs) + mul8(dg, fd)),
+                   std::min(255, mul8(b, fs) + mul8(db, fd)));
+  }
+};
+
+template <class Dst, class Src, class Shade, class Blend>
+void span(Span& s) {
+  auto* p = reinterpret_cast<typename Dst::Pixel*>(s.row) + s.x;
+  for (int i = 0; i < s.count; ++i) {
+    int a, r, g, b;
+    Shade::apply(s, Src::fetch(s), a, r, g, b);
+    Blend::template put<Dst>(s, p[i], a, r, g, b);
+    Src::step(s);
+    Shade::step(s);
+  }
+}
+
+enum class DstKind { xrgb, masked16, masked32 };
+enum class SrcKind { none, point, linear };
+enum class ShadeKind { white, flat, gouraud };
+enum class BlendKind { replace, alpha, generic };
+
+template <class D, class S, class Sh>
+SpanFn pick(BlendKind b) {
+  switch (b) {
+    case BlendKind::replace:
+      return &span<D, S, Sh, BlendReplace>;
+    case BlendKind::alpha:
+      return &span<D, S, Sh, BlendAlpha>;
+    default:
+      return &span<D, S, Sh, BlendGeneric>;
+  }
+}
+
+template <class D, class S>
+SpanFn pick(ShadeKind sh, BlendKind b) {
+  switch (sh) {
+    case ShadeKind::white:
+      return pick<D, S, ShadeWhite>(b);
+    case ShadeKind::flat:
+      return pick<D, S, ShadeFlat>(b);
+    default:
+      return pick<D, S, ShadeGouraud>(b);
+  }
+}
+
+template <class D>
+SpanFn pick(SrcKind s, ShadeKind sh, BlendKind b) {
+  switch (s) {
+    case SrcKind::none:
+      return pick<D, SrcNone>(sh, b);
+    case SrcKind::point:
+      return pick<D, SrcPoint>(sh, b);
+    default:
+      return pick<D, SrcLinear>(sh, b);
+  }
+}
+
+SpanFn pick(DstKind d, SrcKind s, ShadeKind sh, BlendKind b) {
+  switch (d) {
+    case DstKind::xrgb:
+      return pick<DstXrgb>(s, sh, b);
+    case DstKind::masked16:
+      return pick<DstMasked<std::uint16_t>>(s, sh, b);
+    default:
+      return pick<DstMasked<std::uint32_t>>(s, sh, b);
+  }
+}
+
+void factor_terms(Factor f, int* k, int* s) {
+  switch (f) {
+    case Factor::zero:
+      *k = 0, *s = 0;
+      break;
+    case Factor::one:
+      *k = 255, *s = 0;
+      break;
+    case Factor::src_alpha:
+      *k = 0, *s = 1;
+      break;
+    case Factor::inv_src_alpha:
+      *k = 255, *s = -1;
+      break;
+  }
+}
+
+bool channel_ok(std::uint32_t mask) {
+  const Channel c = Channel::of(mask);
+  return c.bits >= 4 && c.bits <= 8 && (mask >> c.shift) == (1u << c.bits) - 1;
+}
+
+// Values far outside any texture or target, pulled in so that fixed point
+// cannot overflow.
+constexpr double k_fixed_limit = 1e12;
+
+std::int64_t fixed(double v) {
+  return std::int64_t(std::llround(std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit)));
+}
+
+struct Setup {
+  SpanFn fn = nullptr;
+  Span base;
+};
+
+// The span loop and the constant parts of a span for one primitive.
+bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t flat_color,
+             bool linear, Setup* out) {
+  if (!drawable(t)) return false;
+  DstKind dk = DstKind::masked32;
+  if (t.bits_per_pixel == 16)
+    dk = DstKind::masked16;
+  else if (t.red == 0xFF0000 && t.green == 0xFF00 && t.blue == 0xFF)
+    dk = DstKind::xrgb;
+  const SrcKind sk = !p.texture ? SrcKind::none : linear ? SrcKind::linear : SrcKind::point;
+  const bool alpha_from_diffuse = p.alpha_modulate || !p.texture;
+  ShadeKind shk = ShadeKind::gouraud;
+  if (flat) {
+    const std::uint32_t effective = alpha_from_diffuse ? flat_color : (flat_color | 0xFF000000u);
+    shk = effective == 0xFFFFFFFFu ? ShadeKind::white : ShadeKind::flat;
+  }
+  BlendKind bk = BlendKind::generic;
+  Factor src = p.blend ? p.src : Factor::one, dst = p.blend ? p.dst : Factor::zero;
+  if (src == Factor::one && dst == Factor::zero)
+    bk = BlendKind::replace;
+  else if (src == Factor::src_alpha && dst == Factor::inv_src_alpha)
+    bk = BlendKind::alpha;
+  out->fn = pick(dk, sk, shk, bk);
+  Span& s = out->base;
+  s.tex = p.texture;
+  factor_terms(src, &s.src_k, &s.src_s);
+  factor_terms(dst, &s.dst_k, &s.dst_s);
+  s.cr = Channel::of(t.red);
+  s.cg = Channel::of(t.green);
+  s.cb = Channel::of(t.blue);
+  return true;
+}
+
+double channel(std::uint32_t c, int shift) { return double((c >> shift) & 0xFF); }
+
+bool finite(const RasterVertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
+
+// x of the edge from p to q (p above q) on row y; the same two points give
+// the same answer in every triangle that shares them.
+double edge_x(const RasterVertex& p, const RasterVertex& q, double y) {
+  return p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+}
+
+int first_at_or_after(double v, int lo, int hi) {
+  if (v <= lo) return lo;
+  if (v >= hi) return hi;
+  return int(std::ceil(v));
+}
+
+} // namespace
+
+bool drawable(const RenderTarget& t) {
+  if (!t.bits || t.width <= 0 || t.height <= 0) return false;
+  if (t.bits_per_pixel != 16 && t.bits_per_pixel != 32) return false;
+  return channel_ok(t.red) && channel_ok(t.green) && channel_ok(t.blue);
+}
+
+void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex& a,
+                   const RasterVertex& b, const RasterVertex& c) {
+  if (!finite(a) || !finite(b) || !finite(c)) return;
+  const int left = std::max(p.clip_left, 0), right = std::min(p.clip_right, t.width);
+  const int top = std::max(p.clip_top, 0), bottom = std::min(p.clip_bottom, t.height);
+  if (left >= right || top >= bottom) return;
+
+  const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (!(std::fabs(area) > 0) || !std::isfinite(area)) return;
+
+  // Plane equations of the attributes: value = v0 + dx × (x − a.x) + dy × (y − a.y).
+  const double tw = p.texture ? p.texture->width : 0, th = p.texture ? p.texture->height : 0;
+  const double ex1 = b.x - a.x, ey1 = b.y - a.y, ex2 = c.x - a.x, ey2 = c.y - a.y;
+  auto gradient = [&](double va, double vb, double vc, double* dx, double* dy) {
+    const double d1 = vb - va, d2 = vc - va;
+    *dx = (d1 * ey2 - d2 * ey1) / area;
+    *dy = (d2 * ex1 - d1 * ex2) / area;
+  };
+  double dudx, dudy, dvdx, dvdy;
+  gradient(a.u * tw, b.u * tw, c.u * tw, &dudx, &dudy);
+  gradient(a.v * th, b.v * th, c.v * th, &dvdx, &dvdy);
+  const bool flat = a.color == b.color && b.color == c.color;
+  const bool alpha_from_diffuse = p.alpha_modulate || !p.texture;
+  double grads[4][2] = {};
+  const int shifts[4] = {24, 16, 8, 0};
+  for (int k = 0; k < 4; ++k) {
+    if (k == 0 && !alpha_from_diffuse) continue; // alpha stays 255
+    gradient(channel(a.color, shifts[k]), channel(b.color, shifts[k]), channel(c.color, shifts[k]),
+             &grads[k][0], &grads[k][1]);
+  }
+  // Texels per pixel decide minification.
+  const double scale = std::max({std::fabs(dudx), std::fabs(dudy), std::fabs(dvdx), std::fabs(dvdy)});
+  const bool linear = scale > 1.0 ? p.linear_min : p.linear_mag;
+
+  Setup setup;
+  if (!prepare(t, p, flat, a.color, linear, &setup)) return;
+  if (flat) {
+    Span& s = setup.base;
+    s.a = std::int64_t(alpha_from_diffuse ? (a.color >> 24) : 255) << 16;
+    s.r = std::int64_t((a.color >> 16) & 0xFF) << 16;
+    s.g = std::int64_t((a.color >> 8) & 0xFF) << 16;
+    s.b = std::int64_t(a.color & 0xFF) << 16;
+  }
+
+  const RasterVertex* v[3] = {&a, &b, &c};
+  std::sort(v, v + 3, [](const RasterVertex* l, const RasterVertex* r) {
+    return l->y < r->y || (l->y == r->y && l->x < r->x);
+  });
+  const int y_first = first_at_or_after(v[0]->y, top, bottom);
+  const int y_end = first_at_or_after(v[2]->y, top, bottom);
+  for (int y = y_first; y < y_end; ++y) {
+    const double yc = y;
+    const double x_long = edge_x(*v[0], *v[2], yc);
+    const double x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
+    const int x0 = first_at_or_after(std::min(x_long, x_short), left, right);
+    const int x1 = first_at_or_after(std::max(x_long, x_short), left, right);
+    if (x0 >= x1) continue;
+    Span s = setup.base;
+    s.row = t.bits + std::ptrdiff_t(y) * t.pitch;
+    s.x = x0;
+    s.count = x1 - x0;
+    const double ox = x0 - a.x, oy = yc - a.y;
+    if (p.texture) {
+      s.u = fixed(a.u * tw + dudx * ox + dudy * oy);
+      s.v = fixed(a.v * th + dvdx * ox + dvdy * oy);
+      s.du = fixed(dudx);
+      s.dv = fixed(dvdx);
+    }
+    if (!flat) {
+      std::int64_t* values[4] = {&s.a, &s.r, &s.g, &s.b};
+      std::int64_t* steps[4] = {&s.da, &s.dr, &s.dg, &s.db};
+      for (int k = 0; k < 4; ++k) {
+        if (k == 0 && !alpha_from_diffuse) {
+          s.a = 255 << 16;
+          continue;
+        }
+        *values[k] = fixed(channel(a.color, shifts[k]) + grads[k][0] * ox + grads[k][1] * oy);
+        *steps[k] = fixed(grads[k][0]);
+      }
+    }
+    setup.fn(s);
+  }
+}
+
+void draw_line(const RenderTarget& t, const Pipeline& p, const RasterVertex& a,
+               const RasterVertex& b) {
+  if (!finite(a) || !finite(b)) return;
+  const int left = std::max(p.clip_left, 0), right = std::min(p.clip_right, t.width);
+  const int top = std::max(p.clip_top, 0), bottom = std::min(p.clip_bottom, t.height);
+  if (left >= right || top >= bottom) return;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const bool x_major = std::fabs(dx) >= std::fabs(dy);
+  const double from = x_major ? a.x : a.y, to = x_major ? b.x : b.y;
+  if (!(from != to)) return;
+  const double length = to - from;
+  // Round half up; the end's pixel is not lit.
+  const double first = std::floor(from + 0.5), end = std::floor(to + 0.5);
+  const double lo_bound = x_major ? left : top, hi_bound = (x_major ? right : bottom) - 1;
+  const int dir = length > 0 ? 1 : -1;
+  double c_begin = first, c_last = end - dir;
+  if ((c_last - c_begin) * dir < 0) return;
+  // Only the part of the line inside the clip box is walked.
+  if (dir > 0) {
+    c_begin = std::max(c_begin, lo_bound);
+    c_last = std::min(c_last, hi_bound);
+    if (c_begin > c_last) return;
+  } else {
+    c_begin = std::min(c_begin, hi_bound);
+    c_last = std::max(c_last, lo_bound);
+    if (c_begin < c_last) return;
+  }
+
+  const bool flat = a.color == b.color;
+  const double tw = p.texture ? p.texture->width : 0, th = p.texture ? p.texture->height : 0;
+  Setup setup;
+  if (!prepare(t, p, flat, a.color, p.linear_mag, &setup)) return;
+  const bool alpha_from_diffuse = p.alpha_modulate || !p.texture;
+  const int count = int(std::fabs(c_last - c_begin)) + 1;
+  for (int i = 0; i < count; ++i) {
+    const double c = c_begin + double(i) * dir;
+    const double f = std::clamp((c - from) / length, 0.0, 1.0);
+    const double minor = x_major ? a.y + f * dy : a.x + f * dx;
+    const double m = std::floor(minor + 0.5);
+    const double px = x_major ? c : m, py = x_major ? m : c;
+    if (px < left || px >= right || py < top || py >= bottom) continue;
+    Span s = setup.base;
+    s.row = t.bits + std::ptrdiff_t(py) * t.pitch;
+    s.x = int(px);
+    s.count = 1;
+    if (p.texture) {
+      s.u = fixed((a.u + f * (b.u - a.u)) * tw);
+      s.v = fixed((a.v + f * (b.v - a.v)) * th);
+    }
+    const int shifts[4] = {24, 16, 8, 0};
+    std::int64_t* values[4] = {&s.a, &s.r, &s.g, &s.b};
+    for (int k = 0; k < 4; ++k) {
+      const double va = channel(a.color, shifts[k]), vb = channel(b.color, shifts[k]);
+      *values[k] = (k == 0 && !alpha_from_diffuse) ? (255 << 16) : fixed(va + f * (vb - va));
+    }
+    setup.fn(s);
+  }
+}
+
+void fill_box(const RenderTarget& t, int left, int top, int right, int bottom,
+              std::uint32_t argb) {
+  if (!drawable(t)) return;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, t.width);
+  bottom = std::min(bottom, t.height);
+  if (left >= right || top >= bottom) return;
+  const Channel r = Channel::of(t.red), g = Channel::of(t.green), b = Channel::of(t.blue);
+  const std::uint32_t pixel = r.write(int((argb >> 16) & 0xFF)) |
+                              g.write(int((argb >> 8) & 0xFF)) | b.write(int(argb & 0xFF));
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t* row = t.bits + std::ptrdiff_t(y) * t.pitch;
+    if (t.bits_per_pixel == 32)
+      std::fill_n(reinterpret_cast<std::uint32_t*>(row) + left, right - left, pixel);
+    else
+      std::fill_n(reinterpret_cast<std::uint16_t*>(row) + left, right - left,
+                  std::uint16_t(pixel));
+  }
+}
+
+} // namespace platform::d3d

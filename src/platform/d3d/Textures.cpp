@@ -1,0 +1,94 @@
+#include "platform/d3d/Textures.h"
+
+#include "platform/ddraw/Palette.h"
+#include "platform/ddraw/Surface.h"
+
+namespace platform::d3d {
+
+namespace {
+
+constexpr std::size_t k_entries_kept = 256;
+
+// A masked channel widened to 8 bits by repeating its bits.
+int widen(std::uint32_t pixel, std::uint32_t mask) {
+  if (!mask) return -1;
+  int shift = 0, bits = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
+  const std::uint32_t v = (pixel & mask) >> shift;
+  if (bits >= 8) return int(v >> (bits - 8));
+  std::uint32_t out = 0;
+  for (int have = 0; have < 8; have += bits) out = (out << bits) | v;
+  const int total = ((7 / bits) + 1) * bits;
+  return int(out >> (total - 8)) & 0xFF;
+}
+
+void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& out) {
+  const ddraw::Storage& st = s.storage();
+  const ddraw::Format& f = st.format;
+  out.resize(std::size_t(st.width) * std::size_t(st.height));
+  std::uint32_t palette[256];
+  if (f.palettised()) {
+    const ddraw::Palette* p = s.palette();
+    for (int i = 0; i < 256; ++i) {
+      if (!p) {
+        palette[i] = 0xFF000000u;
+        continue;
+      }
+      const ddraw::PALETTEENTRY& e = p->entries()[std::size_t(i)];
+      const std::uint32_t a = (p->caps() & ddraw::DDPCAPS_ALPHA) ? e.peFlags : 0xFF;
+      palette[i] = (a << 24) | (std::uint32_t(e.peRed) << 16) | (std::uint32_t(e.peGreen) << 8) |
+                   e.peBlue;
+    }
+  }
+  const std::uint32_t force = alpha_ignored ? 0xFF000000u : 0;
+  for (int y = 0; y < st.height; ++y) {
+    const std::uint8_t* row = st.row(y);
+    std::uint32_t* dst = out.data() + std::ptrdiff_t(y) * st.width;
+    for (int x = 0; x < st.width; ++x) {
+      if (f.palettised()) {
+        dst[x] = palette[row[x]] | force;
+        continue;
+      }
+      std::uint32_t p = 0;
+      if (f.bits == 32)
+        p = reinterpret_cast<const std::uint32_t*>(row)[x];
+      else if (f.bits == 16)
+        p = reinterpret_cast<const std::uint16_t*>(row)[x];
+      else if (f.bits == 24)
+        p = std::uint32_t(row[3 * x]) | std::uint32_t(row[3 * x + 1]) << 8 |
+            std::uint32_t(row[3 * x + 2]) << 16;
+      const int a = f.alpha ? widen(p, f.alpha) : 255;
+      dst[x] = (std::uint32_t(a) << 24) | (std::uint32_t(widen(p, f.red) & 0xFF) << 16) |
+               (std::uint32_t(widen(p, f.green) & 0xFF) << 8) |
+               std::uint32_t(widen(p, f.blue) & 0xFF) | force;
+    }
+  }
+}
+
+} // namespace
+
+const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
+  Entry& e = entries_[texture];
+  const std::string palette = texture->palette() ? texture->palette()->label() : std::string();
+  if (e.label != texture->label() || e.changes != texture->changes() || e.palette != palette ||
+      e.alpha_ignored != alpha_ignored || e.argb.empty()) {
+    e.label = texture->label();
+    e.changes = texture->changes();
+    e.palette = palette;
+    e.alpha_ignored = alpha_ignored;
+    expand(*texture, alpha_ignored, e.argb);
+    e.texels = Texels{e.argb.data(), texture->storage().width, texture->storage().height};
+  }
+  if (entries_.size() > k_entries_kept) {
+    // Textures come and go; keep only the one asked for.
+    Entry keep = std::move(e);
+    entries_.clear();
+    Entry& kept = entries_[texture] = std::move(keep);
+    kept.texels.argb = kept.argb.data();
+    return &kept.texels;
+  }
+  return &e.texels;
+}
+
+} // namespace platform::d3d
