@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace platform::d3d {
 
 namespace {
 
-// The one rounding rule of every 8-bit product: a × b / 255 rounded to the
-// nearest integer (exact for all 8-bit a and b).
-inline int mul8(int a, int b) {
-  const int t = a * b + 128;
-  return (t + (t >> 8)) >> 8;
+// The one rounding rule: a colour channel made of 8-bit products is their
+// sum / 255 rounded to the nearest integer, saturated at 255. So texture ×
+// diffuse is a × b / 255 rounded, and a blend is (src × src factor + dst ×
+// dst factor) / 255 rounded, each channel once.
+inline int div255(int x) {
+  const int t = x + 128;
+  return (t + (t >> 8)) >> 8; // exact for 0 <= x <= 255 × 255
 }
+inline int mul8(int a, int b) { return div255(a * b); }
 
 inline int clamp8(std::int64_t v) { return int(std::clamp<std::int64_t>(v >> 16, 0, 255)); }
 
@@ -71,6 +75,19 @@ struct DstXrgb {
   }
   static Pixel write(const Span&, int r, int g, int b) {
     return Pixel((r << 16) | (g << 8) | b);
+  }
+};
+
+struct Dst565 {
+  using Pixel = std::uint16_t;
+  static void read(const Span&, Pixel p, int& r, int& g, int& b) {
+    const int r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
+    r = r5 << 3 | r5 >> 2;
+    g = g6 << 2 | g6 >> 4;
+    b = b5 << 3 | b5 >> 2;
+  }
+  static Pixel write(const Span&, int r, int g, int b) {
+    return Pixel((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
   }
 };
 
@@ -134,6 +151,29 @@ struct SrcLinear {
   static void step(Span& s) { SrcPoint::step(s); }
 };
 
+// The same samples for spans whose every sample lies inside the texture
+// (checked once per span): no clamping, 32-bit steps.
+struct SrcPointInside {
+  static std::uint32_t fetch(const Span& s) {
+    const Texels& t = *s.tex;
+    return t.argb[std::ptrdiff_t(std::int32_t(s.v) >> 16) * t.width + (std::int32_t(s.u) >> 16)];
+  }
+  static void step(Span& s) { SrcPoint::step(s); }
+};
+
+struct SrcLinearInside {
+  static std::uint32_t fetch(const Span& s) {
+    const Texels& t = *s.tex;
+    const std::int32_t u = std::int32_t(s.u) - 32768, v = std::int32_t(s.v) - 32768;
+    const int fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(v >> 16) * t.width + (u >> 16);
+    const std::uint32_t* r1 = fy ? r0 + t.width : r0;
+    const int dx = fx ? 1 : 0;
+    return lerp_argb(lerp_argb(r0[0], r0[dx], fx), lerp_argb(r1[0], r1[dx], fx), fy);
+  }
+  static void step(Span& s) { SrcPoint::step(s); }
+};
+
 // --- stage 0: texture × diffuse ----------------------------------------------
 
 // The diffuse colour is white and opaque: the texel as it is.
@@ -193,8 +233,7 @@ struct BlendAlpha {
       int dr, dg, db;
       Dst::read(s, p, dr, dg, db);
       const int k = 255 - a;
-      p = Dst::write(s, mul8(r, a) + mul8(dr, k), mul8(g, a) + mul8(dg, k),
-                     mul8(b, a) + mul8(db, k));
+      p = Dst::write(s, div255(r * a + dr * k), div255(g * a + dg * k), div255(b * a + db * k));
     }
   }
 };
@@ -206,11 +245,113 @@ struct BlendGeneric {
     int dr, dg, db;
     Dst::read(s, p, dr, dg, db);
     const int fs = s.src_k + s.src_s * a, fd = s.dst_k + s.dst_s * a;
-    p = Dst::write(s, std::min(255, mul8(r, fs) + mul8(dr, fd)),
-                   std::min(255, mul8(g, fs) + mul8(dg, fd)),
-                   std::min(255, mul8(b, fs) + mul8(db, fd)));
+    // Factor sums reach 510, past div255's range.
+    p = Dst::write(s, std::min(255, (r * fs + dr * fd + 127) / 255),
+                   std::min(255, (g * fs + dg * fd + 127) / 255),
+                   std::min(255, (b * fs + db * fd + 127) / 255));
   }
 };
+
+// s × a + d × (255 − a), / 255 rounded, on the two channels at bits 0-7
+// and 16-23 at once (div255 in each 16-bit lane).
+inline std::uint32_t mix_pair(std::uint32_t s, std::uint32_t d, std::uint32_t a) {
+  const std::uint32_t t = s * a + d * (255 - a) + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// XRGB targets with the texel as it is (white diffuse): whole pixels at a
+// time, SRCALPHA / INVSRCALPHA or no blending.
+template <class Src, bool Blend>
+void span_xrgb_white(Span& s) {
+  auto* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
+  for (int i = 0; i < s.count; ++i) {
+    const std::uint32_t t = Src::fetch(s);
+    Src::step(s);
+    const std::uint32_t a = t >> 24;
+    if (!Blend || a == 255) {
+      p[i] = t & 0x00FFFFFFu;
+    } else if (a != 0) {
+      const std::uint32_t d = p[i];
+      p[i] = mix_pair(t & 0x00FF00FFu, d & 0x00FF00FFu, a) |
+             (mix_pair((t >> 8) & 0xFFu, (d >> 8) & 0xFFu, a) << 8);
+    }
+  }
+}
+
+inline void put_xrgb(std::uint32_t& p, std::uint32_t t) {
+  const std::uint32_t a = t >> 24;
+  if (a == 255) {
+    p = t & 0x00FFFFFFu;
+  } else if (a != 0) {
+    const std::uint32_t d = p;
+    p = mix_pair(t & 0x00FF00FFu, d & 0x00FF00FFu, a) |
+        (mix_pair((t >> 8) & 0xFFu, (d >> 8) & 0xFFu, a) << 8);
+  }
+}
+
+// The same into RGB565: the target read by bit replication, written by
+// truncation.
+inline void put_565(std::uint16_t& p, std::uint32_t t) {
+  const std::uint32_t a = t >> 24;
+  if (a == 255) {
+    p = std::uint16_t(((t >> 8) & 0xF800u) | ((t >> 5) & 0x07E0u) | ((t >> 3) & 0x001Fu));
+  } else if (a != 0) {
+    const std::uint32_t d = p;
+    const std::uint32_t r5 = d >> 11, g6 = (d >> 5) & 0x3F, b5 = d & 0x1F;
+    const std::uint32_t rb = ((r5 << 3 | r5 >> 2) << 16) | (b5 << 3 | b5 >> 2);
+    const std::uint32_t g = g6 << 2 | g6 >> 4;
+    const std::uint32_t mixed_rb = mix_pair(t & 0x00FF00FFu, rb, a);
+    const std::uint32_t mixed_g = mix_pair((t >> 8) & 0xFFu, g, a);
+    p = std::uint16_t(((mixed_rb >> 8) & 0xF800u) | ((mixed_g << 3) & 0x07E0u) |
+                      ((mixed_rb >> 3) & 0x001Fu));
+  }
+}
+
+template <bool Blend>
+void span_565_white_point(Span& s) {
+  std::uint16_t* p = reinterpret_cast<std::uint16_t*>(s.row) + s.x;
+  std::uint16_t* const end = p + s.count;
+  const std::uint32_t* argb = s.tex->argb;
+  const std::ptrdiff_t width = s.tex->width;
+  std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
+  const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
+  for (; p != end; ++p, u += du, v += dv) {
+    std::uint32_t t = argb[std::ptrdiff_t(v >> 16) * width + (u >> 16)];
+    if (!Blend) t |= 0xFF000000u;
+    put_565(*p, t);
+  }
+}
+
+// The point-sampled case of span_xrgb_white for spans inside the texture,
+// with the stepping kept in registers; a span along one texel row reads
+// from that row alone.
+template <bool Blend>
+void span_xrgb_white_point(Span& s) {
+  std::uint32_t* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
+  std::uint32_t* const end = p + s.count;
+  const std::uint32_t* argb = s.tex->argb;
+  const std::ptrdiff_t width = s.tex->width;
+  std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
+  const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
+  if (dv == 0) {
+    const std::uint32_t* row = argb + std::ptrdiff_t(v >> 16) * width;
+    for (; p != end; ++p, u += du) {
+      const std::uint32_t t = row[u >> 16];
+      if (Blend)
+        put_xrgb(*p, t);
+      else
+        *p = t & 0x00FFFFFFu;
+    }
+    return;
+  }
+  for (; p != end; ++p, u += du, v += dv) {
+    const std::uint32_t t = argb[std::ptrdiff_t(v >> 16) * width + (u >> 16)];
+    if (Blend)
+      put_xrgb(*p, t);
+    else
+      *p = t & 0x00FFFFFFu;
+  }
+}
 
 template <class Dst, class Src, class Shade, class Blend>
 void span(Span& s) {
@@ -224,13 +365,27 @@ void span(Span& s) {
   }
 }
 
-enum class DstKind { xrgb, masked16, masked32 };
-enum class SrcKind { none, point, linear };
+enum class DstKind { xrgb, rgb565, masked16, masked32 };
+enum class SrcKind { none, point, point_inside, linear, linear_inside };
 enum class ShadeKind { white, flat, gouraud };
 enum class BlendKind { replace, alpha, generic };
 
 template <class D, class S, class Sh>
 SpanFn pick(BlendKind b) {
+  if constexpr (std::is_same_v<D, DstXrgb> && std::is_same_v<Sh, ShadeWhite> &&
+                std::is_same_v<S, SrcPointInside>) {
+    if (b == BlendKind::replace) return &span_xrgb_white_point<false>;
+    if (b == BlendKind::alpha) return &span_xrgb_white_point<true>;
+  }
+  if constexpr (std::is_same_v<D, Dst565> && std::is_same_v<Sh, ShadeWhite> &&
+                std::is_same_v<S, SrcPointInside>) {
+    if (b == BlendKind::replace) return &span_565_white_point<false>;
+    if (b == BlendKind::alpha) return &span_565_white_point<true>;
+  }
+  if constexpr (std::is_same_v<D, DstXrgb> && std::is_same_v<Sh, ShadeWhite>) {
+    if (b == BlendKind::replace) return &span_xrgb_white<S, false>;
+    if (b == BlendKind::alpha) return &span_xrgb_white<S, true>;
+  }
   switch (b) {
     case BlendKind::replace:
       return &span<D, S, Sh, BlendReplace>;
@@ -260,8 +415,12 @@ SpanFn pick(SrcKind s, ShadeKind sh, BlendKind b) {
       return pick<D, SrcNone>(sh, b);
     case SrcKind::point:
       return pick<D, SrcPoint>(sh, b);
-    default:
+    case SrcKind::point_inside:
+      return pick<D, SrcPointInside>(sh, b);
+    case SrcKind::linear:
       return pick<D, SrcLinear>(sh, b);
+    default:
+      return pick<D, SrcLinearInside>(sh, b);
   }
 }
 
@@ -269,6 +428,8 @@ SpanFn pick(DstKind d, SrcKind s, ShadeKind sh, BlendKind b) {
   switch (d) {
     case DstKind::xrgb:
       return pick<DstXrgb>(s, sh, b);
+    case DstKind::rgb565:
+      return pick<Dst565>(s, sh, b);
     case DstKind::masked16:
       return pick<DstMasked<std::uint16_t>>(s, sh, b);
     default:
@@ -308,15 +469,40 @@ std::int64_t fixed(double v) {
 
 struct Setup {
   SpanFn fn = nullptr;
+  // For spans whose samples all lie inside the texture.
+  SpanFn inside = nullptr;
+  bool linear = false;
   Span base;
 };
+
+// Whether every sample of the span, with its filter's footprint, lies
+// inside the texture.
+bool samples_inside(const Span& s, bool linear) {
+  const std::int64_t w = std::int64_t(s.tex->width) << 16, h = std::int64_t(s.tex->height) << 16;
+  const std::int64_t last_u = s.u + s.du * (s.count - 1), last_v = s.v + s.dv * (s.count - 1);
+  if (!linear)
+    return std::min(s.u, last_u) >= 0 && std::max(s.u, last_u) < w && std::min(s.v, last_v) >= 0 &&
+           std::max(s.v, last_v) < h;
+  const std::int64_t half = 32768;
+  return std::min(s.u, last_u) - half >= 0 && std::max(s.u, last_u) + half < w &&
+         std::min(s.v, last_v) - half >= 0 && std::max(s.v, last_v) + half < h;
+}
+
+void run(const Setup& setup, Span& s) {
+  if (setup.inside && samples_inside(s, setup.linear))
+    setup.inside(s);
+  else
+    setup.fn(s);
+}
 
 // The span loop and the constant parts of a span for one primitive.
 bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t flat_color,
              bool linear, Setup* out) {
   if (!drawable(t)) return false;
   DstKind dk = DstKind::masked32;
-  if (t.bits_per_pixel == 16)
+  if (t.bits_per_pixel == 16 && t.red == 0xF800 && t.green == 0x07E0 && t.blue == 0x001F)
+    dk = DstKind::rgb565;
+  else if (t.bits_per_pixel == 16)
     dk = DstKind::masked16;
   else if (t.red == 0xFF0000 && t.green == 0xFF00 && t.blue == 0xFF)
     dk = DstKind::xrgb;
@@ -334,6 +520,10 @@ bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t 
   else if (src == Factor::src_alpha && dst == Factor::inv_src_alpha)
     bk = BlendKind::alpha;
   out->fn = pick(dk, sk, shk, bk);
+  out->linear = sk == SrcKind::linear;
+  if (p.texture)
+    out->inside = pick(dk, sk == SrcKind::linear ? SrcKind::linear_inside : SrcKind::point_inside,
+                       shk, bk);
   Span& s = out->base;
   s.tex = p.texture;
   factor_terms(src, &s.src_k, &s.src_s);
@@ -450,7 +640,7 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
         *steps[k] = fixed(grads[k][0]);
       }
     }
-    setup.fn(s);
+    run(setup, s);
   }
 }
 
