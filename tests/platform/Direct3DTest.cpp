@@ -9,10 +9,13 @@
 #include "platform/headless/faults.h"
 #include "platform/headless/modules_control.h"
 #include "platform/modules.h"
+#include "support/BuiltProgram.h"
+#include "support/ChildProcess.h"
 #include "support/DirectDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <cstring>
 #include <ctime>
@@ -972,6 +975,22 @@ TEST_F(Direct3DTest, VideoMemoryProfiles) {
       EXPECT_EQ(total, c.total);
     }
     release_all();
+  }
+}
+
+TEST_F(Direct3DTest, TheEnvironmentChoosesAProfileForTheWholeRun) {
+  struct Case {
+    const char* asked;
+    const char* printed;
+  } cases[] = {{"stray-alpha", "stray-alpha|Software 3D Device|ok"},
+               {"old-unknown-driver", "old-unknown-driver|Unknown 3D Device|ok"},
+               {"no-identity", "no-identity||failed"},
+               {"no such profile", "default|Software 3D Device|ok"}};
+  for (const Case& c : cases) {
+    const testsupport::ChildResult r = testsupport::run_child(
+        testsupport::built_program(D3D_PROFILE_PROBE), {}, {{"GORVATH_3D_PROFILE", c.asked}});
+    EXPECT_EQ(r.exit_code, 0) << c.asked;
+    EXPECT_EQ(r.output, std::string(c.printed) + "\n");
   }
 }
 
