@@ -228,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, GdiDrawTest,
                          ::testing::Values(DrawCase{32, "Hgj&W", false},
                                            DrawCase{16, "Hgj&W", false},
                                            DrawCase{32, "\xC6\xE6\xF9", true},
-                                           DrawCase{16, "Ab c", true}));
+                                           DrawCase{16, "Ab c", true}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.bits) + "_bits_" +
+                                  std::to_string(info.index);
+                         });
 
 TEST_F(GdiTest, CyrillicBytesDrawGlyphsOfTheirOwn) {
   HDC dc = GetDC(nullptr);

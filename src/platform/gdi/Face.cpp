@@ -65,8 +65,18 @@ std::string lower(std::string s) {
 
 // fontconfig's best match for the family and style; its substitutions turn
 // names like "Tahoma" into an installed face.
+// fontconfig's caches go at exit, so that leak checks see only our own.
+struct FontconfigUse {
+  FontconfigUse() : ready(FcInit() != FcFalse) {}
+  ~FontconfigUse() {
+    if (ready) FcFini();
+  }
+  bool ready;
+};
+
 bool match(const std::string& family, bool bold, bool italic, Found* found) {
-  if (!FcInit()) return false;
+  static FontconfigUse fontconfig;
+  if (!fontconfig.ready) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   if (!family.empty())
