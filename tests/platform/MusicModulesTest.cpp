@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace platform;
 using namespace platform::music;
@@ -399,6 +400,37 @@ TEST_F(BassTest, FreeEndsEveryChannelAndCallsAreRecorded) {
                       "BASS_ChannelSetAttributes(" + std::to_string(h) + ", -1, 85, -101)"),
             calls.end());
   ASSERT_EQ(bass<bass::BASS_InitProc>("BASS_Init")(1, 44100, 0, nullptr, nullptr), 1);
+}
+
+TEST_F(BassTest, FreeReturnsTheGlobalVolumesToFull) {
+  const auto config = bass<bass::BASS_SetConfigProc>("BASS_SetConfig");
+  const auto free = bass<bass::BASS_FreeProc>("BASS_Free");
+  const auto init = bass<bass::BASS_InitProc>("BASS_Init");
+  play_module(module(files().module), 1, 4);
+  const double module_full = rms(listen(0.3));
+  ASSERT_GT(module_full, 1000.0);
+  struct Case {
+    const char* what;
+    std::function<void()> quieten;
+  };
+  const Case cases[] = {
+      {"stream volume", [&] { config(bass::config_stream_volume, 0); }},
+      {"music volume", [&] { config(bass::config_music_volume, 0); }},
+      {"output volume", [&] { bass<bass::BASS_SetVolumeProc>("BASS_SetVolume")(0); }},
+      {"global volumes",
+       [&] { bass<bass::BASS_SetGlobalVolumesProc>("BASS_SetGlobalVolumes")(0, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    c.quieten();
+    ASSERT_EQ(free(), 1);
+    ASSERT_EQ(init(1, 44100, 0, nullptr, nullptr), 1);
+    const bass::Handle tone = stream(files().wav);
+    play_stream(tone);
+    EXPECT_NEAR(rms(listen(0.1)), tone_rms, tone_rms * 0.02) << c.what;
+    bass<bass::BASS_StreamFreeProc>("BASS_StreamFree")(tone);
+    play_module(module(files().module), 1, 4);
+    EXPECT_NEAR(rms(listen(0.3)), module_full, module_full * 0.02) << c.what;
+  }
 }
 
 TEST(BassDevice, InitFailsWithoutADevice) {

@@ -114,7 +114,9 @@ TEST(AuReader, HeaderSizesAreCheckedAgainstTheFile) {
     PcmLayout layout;
     std::string error;
     EXPECT_EQ(au(bytes, &layout, &error), c.loads) << c.what << ": " << error;
-    if (c.loads) EXPECT_EQ(layout.frames, c.frames) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(layout.frames, c.frames) << c.what;
+    }
   }
   PcmLayout layout;
   EXPECT_FALSE(au(".snd", &layout, nullptr));

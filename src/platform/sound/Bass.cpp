@@ -39,6 +39,13 @@ struct State {
   std::uint32_t buffer_ms = 500;
   Handle next = 1;
   std::map<Handle, Channel> channels;
+
+  // What a freshly loaded library starts with; handles keep counting so a
+  // stale one never names a channel of the next session.
+  void reset_settings() {
+    music_volume = stream_volume = sample_volume = output_volume = 100;
+    buffer_ms = 500;
+  }
 };
 
 State& state() {
@@ -126,6 +133,7 @@ Bool BASS_Free() {
   if (!s.initialised) return 0;
   while (!s.channels.empty()) free_channel(s, s.channels.begin()->first);
   s.initialised = false;
+  s.reset_settings(); // the next BASS_Init starts as a freshly loaded library
   sound::release_output();
   return 1;
 }
