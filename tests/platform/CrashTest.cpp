@@ -171,6 +171,27 @@ TEST(CrashCatching, EachFaultReachesTheFilterWithItsCodeAndEndsByItsSignal) {
   }
 }
 
+TEST(CrashCatching, TheOtherFaultSignalsGiveTheirCodes) {
+  struct Case {
+    const char* mode;
+    std::uint32_t code;
+    int signal;
+  };
+  const Case cases[] = {
+      {"illegal", pc::exception_illegal_instruction, SIGILL},
+      {"breakpoint", pc::exception_breakpoint, SIGTRAP},
+      {"bus", pc::exception_datatype_misalignment, SIGBUS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProbeRun run = run_probe(c.mode);
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.value("code"), hex8(c.code));
+    EXPECT_EQ(run.value("signal"), std::to_string(c.signal));
+  }
+}
+
 TEST(CrashCatching, AnAbortAndAnUncaughtExceptionGiveCodesOfTheirOwn) {
   struct Case {
     const char* mode;

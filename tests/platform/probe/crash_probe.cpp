@@ -1,11 +1,13 @@
 // A program that fails on purpose, for the crash tests. Its filter prints what
 // it is given, one fact per line, then lets the process end:
-//   crash_probe <null|divide|overflow|abort|throw|thread-overflow|hang|fault-in-report|removed>
+//   crash_probe <null|divide|overflow|abort|throw|thread-overflow|illegal|breakpoint|bus|hang|
+//                fault-in-report|removed>
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/imagehlp.h"
 #include "platform/sync.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,20 @@ __attribute__((noinline)) int overflow_stack(int depth) {
   if (depth < 0) return 0;
   return overflow_stack(depth + 1) + pad[0];
 }
+
+__attribute__((noinline)) void run_illegal_instruction() { __builtin_trap(); }
+
+__attribute__((noinline)) void stop_at_breakpoint() {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("int3");
+#else
+  ::raise(SIGTRAP);
+#endif
+}
+
+// A misaligned or vanished mapping is hard to make on purpose; the signal is
+// what counts.
+__attribute__((noinline)) void raise_bus_error() { ::raise(SIGBUS); }
 
 __attribute__((noinline)) void raise_error() { throw std::runtime_error("nobody catches this"); }
 
@@ -138,6 +154,9 @@ int main(int argc, char** argv) {
   if (mode == "null" || mode == "hang" || mode == "removed") probe::write_through_null();
   if (mode == "divide" || mode == "fault-in-report") return probe::divide_by_zero(7);
   if (mode == "overflow") return probe::overflow_stack(0);
+  if (mode == "illegal") probe::run_illegal_instruction();
+  if (mode == "breakpoint") probe::stop_at_breakpoint();
+  if (mode == "bus") probe::raise_bus_error();
   if (mode == "abort") probe::give_up();
   if (mode == "throw") probe::throw_away();
   if (mode == "thread-overflow") {
