@@ -34,6 +34,7 @@ protected:
     for (DirectSoundBuffer* b : buffers_) b->Release();
     if (ds_) ds_->Release();
     faults::clear();
+    set_wave_out_volume(65535); // process-wide: the next test starts as a process does
   }
 
   static WaveFormat format(int channels, int bits, std::uint32_t rate) {

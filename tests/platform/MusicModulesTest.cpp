@@ -90,6 +90,9 @@ protected:
     process::set_debug_output_hook(nullptr);
     bass<bass::BASS_FreeProc>("BASS_Free")();
     headless::restore_exports();
+    // Process-wide: the next test starts as a process does.
+    headless::set_wave_out_volume_after_bass_init(-1);
+    dsound::set_wave_out_volume(65535);
   }
 
   bass::Handle stream(const std::string& path, std::uint32_t flags = 0) {
@@ -607,6 +610,33 @@ TEST_F(FmodTest, ModulesPlayFromTheirOrderWithLoopingPauseAndVolume) {
   EXPECT_EQ(is_playing(m), 1);
   ASSERT_EQ(fmod_entry<fmod::FMUSIC_StopSongProc>("_FMUSIC_StopSong@4")(m), 1);
   EXPECT_EQ(is_playing(m), 0);
+}
+
+TEST_F(FmodTest, CloseEndsEverySampleStreamAndModuleItMade) {
+  fmod::Sample* sample = load(files().wav);
+  ASSERT_NE(sample, nullptr);
+  ASSERT_EQ(fmod_entry<fmod::FSOUND_PlaySoundProc>("_FSOUND_PlaySound@8")(0, sample), 0);
+  fmod::Stream* stream =
+      fmod_entry<fmod::FSOUND_Stream_OpenFileProc>("_FSOUND_Stream_OpenFile@12")(
+          files().ogg.c_str(), 0, 0);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(fmod_entry<fmod::FSOUND_Stream_PlayProc>("_FSOUND_Stream_Play@8")(1, stream), 1);
+  fmod::Module* module =
+      fmod_entry<fmod::FMUSIC_LoadSongProc>("_FMUSIC_LoadSong@4")(files().module.c_str());
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(fmod_entry<fmod::FMUSIC_PlaySongProc>("_FMUSIC_PlaySong@4")(module), 1);
+  EXPECT_EQ(headless::audio_voices().size(), 3u);
+
+  fmod_entry<fmod::FSOUND_CloseProc>("_FSOUND_Close@0")();
+  EXPECT_TRUE(headless::audio_voices().empty());
+  EXPECT_LT(rms(listen(0.1)), 1.0);
+  // What the closed library made is gone: calls on it answer failure.
+  EXPECT_EQ(fmod_entry<fmod::FSOUND_Sample_GetLengthProc>("_FSOUND_Sample_GetLength@4")(sample),
+            0u);
+  EXPECT_EQ(fmod_entry<fmod::FSOUND_Stream_CloseProc>("_FSOUND_Stream_Close@4")(stream), 0);
+  EXPECT_EQ(fmod_entry<fmod::FMUSIC_IsPlayingProc>("_FMUSIC_IsPlaying@4")(module), 0);
+  EXPECT_EQ(fmod_entry<fmod::FMUSIC_PlaySongProc>("_FMUSIC_PlaySong@4")(module), 0);
+  ASSERT_EQ(fmod_entry<fmod::FSOUND_InitProc>("_FSOUND_Init@12")(44100, 64, 0), 1);
 }
 
 } // namespace

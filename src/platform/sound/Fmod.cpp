@@ -139,8 +139,20 @@ void FSOUND_Close() {
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (!s.initialised) return;
   for (Channel& c : s.channels) clear(c);
-  std::lock_guard<std::mutex> mix(mixer().lock());
-  for (Module* m : s.modules) m->voice->playing = false;
+  // Closing ends everything the library made: there is no call that frees a
+  // module, so nothing else would release them and their decoders.
+  for (Stream* stream : s.streams) {
+    mixer().remove(stream->voice.get());
+    delete stream;
+  }
+  for (Module* module : s.modules) {
+    mixer().remove(module->voice.get());
+    delete module;
+  }
+  for (Sample* sample : s.samples) delete sample;
+  s.streams.clear();
+  s.modules.clear();
+  s.samples.clear();
   s.initialised = false;
   sound::release_output();
 }
