@@ -148,6 +148,11 @@ bool Ball::keep_distance_from(const Ball& other, float distance) {
                     sequence_->way()->distance_between(other.way_position(), way_position()));
 }
 
+void Ball::set_type(const BallType& t) {
+  type_ = t;
+  if (sequence_ && sequence_->game()) sequence_->game()->note_chains_changed();
+}
+
 void Ball::turn_by(float angle_) { set_angle(angle() + angle_); }
 
 void Ball::give_place_to(const boost::shared_ptr<Ball>& other) {

@@ -70,7 +70,7 @@ public:
   // Segment and position as a place on the way.
   WayPosition way_position() const;
   const BallType& type() const { return type_; }
-  void set_type(const BallType& t) { type_ = t; }
+  void set_type(const BallType& t);
   std::int32_t color() const { return type_.color; }
   std::int32_t kind() const { return type_.kind; }
   float roll_direction() const { return roll_direction_; }

@@ -53,6 +53,7 @@ Game::~Game() {
 }
 
 void Game::release_content() {
+  note_chains_changed();
   {
     ShotList gone;
     gone.swap(impl_->shots);
@@ -103,6 +104,7 @@ void Game::remove_platform() {
 void Game::forget_ways() {
   Impl_& m = *impl_;
   m.ways.clear();
+  note_chains_changed();
   m.contour.reset();
   m.lift_way.reset();
   m.start_feed_way.reset();
@@ -110,6 +112,7 @@ void Game::forget_ways() {
 }
 
 void Game::clear() {
+  note_chains_changed();
   Impl_& m = *impl_;
   m.medals_stats->reset();
   forget_ways();
@@ -139,6 +142,7 @@ void Game::clear() {
 }
 
 void Game::restart() {
+  note_chains_changed();
   Impl_& m = *impl_;
   m.medals_stats->reset();
   if (m.platform) m.platform->drop_ball();
@@ -237,6 +241,7 @@ void Game::set_way_settings(unsigned index, const WaySettings& settings) {
 
 void Game::add_way(const boost::shared_ptr<Way>& way) {
   impl_->ways.push_back(way);
+  note_chains_changed();
   way->set_open();
   // A way without its own settings reads default ones rather than past the list.
   if (impl_->way_settings.size() < impl_->ways.size()) {
@@ -304,6 +309,7 @@ const SequenceList& Game::sequences() const { return impl_->sequences; }
 const ShotList& Game::shots() const { return impl_->shots; }
 
 void Game::add_sequence(const boost::shared_ptr<Sequence>& s) {
+  note_chains_changed();
   SequenceList& list = impl_->sequences;
   const Ball* rear = s->rear_ball();
   SequenceList::iterator at = list.end();
@@ -317,6 +323,7 @@ void Game::add_sequence(const boost::shared_ptr<Sequence>& s) {
 }
 
 void Game::drop_sequence(Sequence* s) {
+  note_chains_changed();
   if (is_dropped(s)) return;
   s->clear();
   impl_->removed_sequences.insert(s);

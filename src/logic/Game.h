@@ -208,6 +208,13 @@ public:
   // Once per frame: keeps the store at its size, orders missing colours from
   // the lift, feeds and balances the two sides.
   void update_storage();
+  // Called wherever chains gain, lose or recolour balls, or chains and ways
+  // come and go: the per-colour field flags are rescanned only after one.
+  void note_chains_changed();
+  // Whether the next frame reuses the kept flags, and whether they equal a
+  // fresh scan (checked by the tests).
+  bool field_colours_kept() const;
+  bool field_colours_current() const;
 
   // --- Consumption and medals ---------------------------------------------
   void consume_balls(const ConsumeInfo& info);

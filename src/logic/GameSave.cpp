@@ -122,6 +122,7 @@ void Game::load(io::IStream& in) {
   // Whatever the program registered at start-up, a save can always be read.
   register_logic_classes();
   tear_down_for_load();
+  note_chains_changed();
 
   std::uint8_t version = 0;
   io::read_byte(in, version);
@@ -182,6 +183,7 @@ void Game::load(io::IStream& in) {
   if (m.mission) m.mission->set_owner(this);
   for (const boost::shared_ptr<BallFree>& b : m.shots) b->on_loaded(this);
   for (const boost::shared_ptr<Sequence>& s : m.sequences) s->on_loaded(this);
+  note_chains_changed();
   if (m.life_lost_sent) emit(make_game_action(GameActionType::roll_in_finished));
 }
 

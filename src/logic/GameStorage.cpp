@@ -10,6 +10,7 @@
 #include "logic/BallFree.h"
 #include "logic/BallKind.h"
 #include "logic/Game.h"
+#include "logic/Game_Impl_.h"
 #include "logic/LiftSystem.h"
 #include "logic/Platform.h"
 #include "logic/Sequence.h"
@@ -43,7 +44,35 @@ int store_color(const Ball& b) {
 // One flag per colour code 0..8.
 using ColorFlags = std::vector<bool>;
 
+void scan_field_colours(const Game& game, ColorFlags& front, ColorFlags& field) {
+  front.assign(last_real_color + 1, false);
+  field.assign(last_real_color + 1, false);
+  for (const boost::shared_ptr<Way>& w : game.ways())
+    for (Sequence* s = game.front_sequence_on(w.get()); s; s = game.rear_neighbour(s)) {
+      for (const boost::shared_ptr<Ball>& b : s->balls())
+        if (const int c = store_color(*b)) front[c] = true;
+      if (s->tail()) break;
+    }
+  for (const boost::shared_ptr<Sequence>& s : game.sequences()) {
+    if (!game.is_main_way(s->way())) continue;
+    for (const boost::shared_ptr<Ball>& b : s->balls())
+      if (const int c = store_color(*b)) field[c] = true;
+  }
+}
+
 } // namespace
+
+void Game::note_chains_changed() { ++impl_->chain_changes; }
+
+bool Game::field_colours_kept() const { return impl_->field_scanned_at == impl_->chain_changes; }
+
+bool Game::field_colours_current() const {
+  const Impl_& m = *impl_;
+  if (m.field_scanned_at != m.chain_changes) return true;
+  ColorFlags front, field;
+  scan_field_colours(*this, front, field);
+  return front == m.front_colours && field == m.field_colours;
+}
 
 Sequence* Game::leading_sequence() const {
   Sequence* best = nullptr;
@@ -176,18 +205,13 @@ void Game::update_storage() {
 
   // 2. Colours at the front of every way (up to the front-most creature) and
   // anywhere on the main ways.
-  ColorFlags front(last_real_color + 1, false), field(last_real_color + 1, false);
-  for (const boost::shared_ptr<Way>& w : ways())
-    for (Sequence* s = front_sequence_on(w.get()); s; s = rear_neighbour(s)) {
-      for (const boost::shared_ptr<Ball>& b : s->balls())
-        if (const int c = store_color(*b)) front[c] = true;
-      if (s->tail()) break;
-    }
-  for (const boost::shared_ptr<Sequence>& s : sequences()) {
-    if (!is_main_way(s->way())) continue;
-    for (const boost::shared_ptr<Ball>& b : s->balls())
-      if (const int c = store_color(*b)) field[c] = true;
+  Impl_& m = *impl_;
+  if (m.field_scanned_at != m.chain_changes) {
+    scan_field_colours(*this, m.front_colours, m.field_colours);
+    m.field_scanned_at = m.chain_changes;
   }
+  const ColorFlags& front = m.front_colours;
+  const ColorFlags& field = m.field_colours;
 
   // 3. Colours that left the field leave the store.
   std::vector<boost::shared_ptr<Ball>> removed;

@@ -226,6 +226,7 @@ void Game::flush_removals() {
       auto it = std::find_if(m.sequences.begin(), m.sequences.end(),
                              [s](const boost::shared_ptr<Sequence>& c) { return c.get() == s; });
       if (it != m.sequences.end()) m.sequences.erase(it);
+      note_chains_changed();
     }
     std::set<const BallFree*> shots;
     shots.swap(m.removed_shots);

@@ -56,6 +56,9 @@ struct Game::Impl_ {
   std::vector<WaySettings> way_settings;
   // What start seeds the generator with.
   std::uint32_t seed = 1;
+  // Colours at the ways' fronts and on the main ways, kept between frames.
+  std::uint64_t chain_changes = 1, field_scanned_at = 0;
+  std::vector<bool> front_colours, field_colours;
 };
 
 } // namespace vorsk::zv::logic

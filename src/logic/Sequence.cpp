@@ -74,12 +74,23 @@ bool Sequence::ends_match(const Sequence& rear, const Sequence& front) {
   return Ball::matches(rear.front_ball()->color(), front.rear_ball()->color());
 }
 
+void Sequence::note_changed() const {
+  if (game_) game_->note_chains_changed();
+}
+
+void Sequence::release_balls() {
+  note_changed();
+  balls_.clear();
+}
+
 void Sequence::push_back(const boost::shared_ptr<Ball>& ball) {
+  note_changed();
   balls_.push_back(ball);
   ball->set_sequence(this);
 }
 
 void Sequence::push_front(const boost::shared_ptr<Ball>& ball) {
+  note_changed();
   balls_.push_front(ball);
   ball->set_sequence(this);
 }
@@ -101,6 +112,7 @@ boost::shared_ptr<GorvathRegion> Sequence::take_head() {
 }
 
 boost::shared_ptr<GorvathRegion> Sequence::take_tail() {
+  note_changed();
   boost::shared_ptr<GorvathRegion> t;
   t.swap(tail_);
   if (t) t->set_sequence(nullptr);
@@ -113,11 +125,13 @@ void Sequence::set_head(const boost::shared_ptr<GorvathRegion>& head) {
 }
 
 void Sequence::set_tail(const boost::shared_ptr<GorvathRegion>& tail) {
+  note_changed();
   tail_ = tail;
   if (tail_) tail_->set_sequence(this);
 }
 
 void Sequence::make_regions() {
+  note_changed();
   head_.reset(new GorvathRegion(GorvathRegion::head, this));
   tail_.reset(new GorvathRegion(GorvathRegion::tail, this));
   game_->add_obj(head_);
@@ -126,6 +140,7 @@ void Sequence::make_regions() {
 
 void Sequence::on_loaded(Game* game) {
   game_ = game;
+  note_changed();
   for (const boost::shared_ptr<Ball>& b : balls_) {
     b->relink(game);
     game->add_obj(b);
@@ -258,6 +273,7 @@ void Sequence::add_balls(int count, int max_run, const WayPosition& start, int s
 boost::shared_ptr<Ball> Sequence::insert_placeholder(const Ball& hit,
                                                      const boost::weak_ptr<BallFree>& shot,
                                                      boost::weak_ptr<BallEmpty>& slot) {
+  note_changed();
   BallList::iterator it = find(hit);
   if (it == balls_.end()) return boost::shared_ptr<Ball>();
   boost::shared_ptr<Ball> hit_handle = *it;
@@ -273,6 +289,7 @@ boost::shared_ptr<Ball> Sequence::insert_placeholder(const Ball& hit,
 }
 
 void Sequence::replace_ball(const Ball& old, const boost::shared_ptr<Ball>& ball) {
+  note_changed();
   BallList::iterator it = find(old);
   if (it == balls_.end()) return;
   // Keeps the old ball alive until it has been announced and replaced.
@@ -284,6 +301,7 @@ void Sequence::replace_ball(const Ball& old, const boost::shared_ptr<Ball>& ball
 
 boost::shared_ptr<Ball> Sequence::exchange_ball(const Ball& old,
                                                 const boost::shared_ptr<Ball>& ball) {
+  note_changed();
   BallList::iterator it = find(old);
   if (it == balls_.end()) return boost::shared_ptr<Ball>();
   boost::shared_ptr<Ball> out = *it;
@@ -323,6 +341,7 @@ void Sequence::group_bounds(const Ball& ball, Ball*& start, int& ahead, int& beh
 }
 
 void Sequence::remove_run(Ball* start, int count, BallVector& removed, Sequence*& new_part) {
+  note_changed();
   removed.clear();
   new_part = nullptr;
   BallList::iterator it = find(*start);
@@ -385,6 +404,7 @@ Sequence* Sequence::consume(Ball* start, int count, BallVector& removed) {
 }
 
 Sequence* Sequence::split(Ball* node) {
+  note_changed();
   if (!node || node == rear_ball()) return nullptr;
   const BallList::iterator it = find(*node);
   if (it == balls_.end()) return nullptr;
@@ -431,6 +451,7 @@ void Sequence::try_connect(Sequence& front) {
 }
 
 void Sequence::connect(Sequence& front) {
+  note_changed();
   game_->emit(make_game_action(GameActionType::sequences_connection));
   const bool on_contour = game_->contour() && way_ == game_->contour().get();
   if (&choose_speed_limits(speed_, front.speed_, on_contour) == &front.speed_)
@@ -479,6 +500,7 @@ void Sequence::connect(Sequence& front) {
 }
 
 void Sequence::clear() {
+  note_changed();
   BallList gone;
   gone.swap(balls_);
   for (const boost::shared_ptr<Ball>& b : gone) {

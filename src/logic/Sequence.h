@@ -75,7 +75,7 @@ public:
     for (; first != last; ++first) push_back(*first);
   }
   // Empties the list without announcing (the balls went elsewhere).
-  void release_balls() { balls_.clear(); }
+  void release_balls();
 
   // --- Regions ------------------------------------------------------------
   boost::shared_ptr<GorvathRegion> take_head();
@@ -142,6 +142,7 @@ public:
   void clear();
 
 private:
+  void note_changed() const;
   BallList::iterator find(const Ball& ball);
   BallList::const_iterator find(const Ball& ball) const;
   void announce_removed(const boost::shared_ptr<Ball>& ball);
