@@ -13,6 +13,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
+#include "support/DirectDraw.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,14 +30,7 @@ constexpr DWORD k_width = 800;
 constexpr DWORD k_height = 600;
 
 DDPIXELFORMAT target_format(int bits) {
-  DDPIXELFORMAT pf{};
-  pf.dwSize = sizeof pf;
-  pf.dwFlags = DDPF_RGB;
-  pf.dwRGBBitCount = DWORD(bits);
-  pf.dwRBitMask = bits == 32 ? 0xFF0000 : 0xF800;
-  pf.dwGBitMask = bits == 32 ? 0xFF00 : 0x07E0;
-  pf.dwBBitMask = bits == 32 ? 0xFF : 0x001F;
-  return pf;
+  return bits == 32 ? testsupport::xrgb8888() : testsupport::rgb565();
 }
 
 struct World {
@@ -144,7 +138,7 @@ void BM_RotatedLinear(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) {
     const float lx = corners[i][0] * half, ly = corners[i][1] * half;
     v[i] = D3DTLVERTEX{400 + lx * c - ly * s, 300 + lx * s + ly * c, 0, 1, 0xFFFFFFFF, 0,
-                       corners[i][2], corners[i][3]};
+                       corners[i][2],         corners[i][3]};
   }
   for (auto _ : state) w.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0);
   state.SetItemsProcessed(state.iterations() * 400 * 400);

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/ddraw.h"
 #include "platform/headless/desktop_control.h"
+#include "support/DirectDraw.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +22,7 @@ constexpr DWORD k_width = 800;
 constexpr DWORD k_height = 600;
 
 DDPIXELFORMAT format(int bits) {
-  DDPIXELFORMAT pf{};
-  pf.dwSize = sizeof pf;
-  pf.dwFlags = DDPF_RGB;
-  pf.dwRGBBitCount = DWORD(bits);
-  pf.dwRBitMask = bits == 32 ? 0xFF0000 : 0xF800;
-  pf.dwGBitMask = bits == 32 ? 0xFF00 : 0x07E0;
-  pf.dwBBitMask = bits == 32 ? 0xFF : 0x001F;
-  return pf;
+  return bits == 32 ? testsupport::xrgb8888() : testsupport::rgb565();
 }
 
 struct World {
