@@ -20,6 +20,11 @@ void show_cursor(window::CursorData* cursor) {
 
 void forget_cursor(window::CursorData*) {}
 
+void reset_shown_cursor() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_shown = ShownCursor{};
+}
+
 ShownCursor shown_cursor() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_shown;

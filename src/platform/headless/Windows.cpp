@@ -162,6 +162,7 @@ void expose(window::Handle w) { push(window_event(InputEvent::Kind::exposed, w))
 
 void reset_windows() {
   window::state::reset();
+  reset_shown_cursor();
   Injected& s = injected();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.events.clear();

@@ -27,6 +27,8 @@ void forget_icon(window::IconData* icon);
 
 void show_cursor(window::CursorData* cursor);
 void forget_cursor(window::CursorData* cursor);
+// Back to nothing shown, as at start; windows' reset calls it.
+void reset_shown_cursor();
 
 bool clipboard_text(std::string* utf8);
 bool set_clipboard_text(const std::string& utf8);
