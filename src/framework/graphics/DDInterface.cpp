@@ -1,13 +1,82 @@
 #include "framework/graphics/DDInterface.h"
 
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/ScopedCriticalSection.h"
+
+#include <cstring>
 
 namespace Kit {
 
 DDInterface::DDInterface(AppBase* app) : mApp(app), mD3DInterface(new D3DInterface()) {}
 
-DDInterface::~DDInterface() { delete mD3DInterface; }
+DDInterface::~DDInterface() {
+  if (mDrawSurface != nullptr) mDrawSurface->Release();
+  if (mPrimarySurface != nullptr) mPrimarySurface->Release();
+  if (mDD7 != nullptr) mDD7->Release();
+  if (mDD != nullptr) mDD->Release();
+  delete mD3DInterface;
+}
 
 void DDInterface::RemoveTextures(MemoryImage* image) { mD3DInterface->RemoveTextures(image); }
+
+platform::HRESULT DDInterface::CreateSurface(platform::ddraw::DDSURFACEDESC2* desc,
+                                             platform::ddraw::DirectDrawSurface** surface,
+                                             void* /*outer*/) {
+  using namespace platform::ddraw;
+  ScopedCriticalSection lock(&mCritSect);
+  platform::HRESULT result;
+  if (mDD7 != nullptr) {
+    DirectDrawSurface7* created = nullptr;
+    result = mDD7->CreateSurface(desc, &created, nullptr);
+    if (result < 0) return result;
+    result = created->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(surface));
+    created->Release();
+    if (result < 0) return result;
+  } else {
+    // The colour keys are not passed on, so neither is the flag that
+    // would announce one.
+    DDSURFACEDESC old;
+    std::memset(&old, 0, sizeof old);
+    old.dwSize = sizeof old;
+    old.dwFlags = desc->dwFlags & ~DDSD_CKSRCBLT;
+    old.dwHeight = desc->dwHeight;
+    old.dwWidth = desc->dwWidth;
+    old.lPitch = desc->lPitch;
+    old.dwBackBufferCount = desc->dwBackBufferCount;
+    old.dwRefreshRate = desc->dwRefreshRate;
+    old.dwAlphaBitDepth = desc->dwAlphaBitDepth;
+    old.dwReserved = desc->dwReserved;
+    old.lpSurface = desc->lpSurface;
+    old.ddpfPixelFormat = desc->ddpfPixelFormat;
+    old.ddsCaps.dwCaps = desc->ddsCaps.dwCaps;
+    if (mDD == nullptr) return platform::DDERR_GENERIC;
+    result = mDD->CreateSurface(&old, surface, nullptr);
+    if (result < 0) return result;
+  }
+  // Asked after creation, so that a new primary tests itself.
+  DDSURFACEDESC format;
+  std::memset(&format, 0, sizeof format);
+  format.dwSize = sizeof format;
+  format.dwFlags = DDSD_PIXELFORMAT;
+  DirectDrawSurface* primary = mPrimarySurface != nullptr ? mPrimarySurface : *surface;
+  primary->GetSurfaceDesc(&format);
+  const DWORD depth = format.ddpfPixelFormat.dwRGBBitCount;
+  if (depth != 16 && depth != 32) {
+    (*surface)->Release();
+    *surface = nullptr;
+    return platform::DDERR_INVALIDPIXELFORMAT;
+  }
+  return result;
+}
+
+void DDInterface::AddDDImage(DDImage* image) {
+  ScopedCriticalSection lock(&mCritSect);
+  mDDImageSet.insert(image);
+}
+
+void DDInterface::RemoveDDImage(DDImage* image) {
+  ScopedCriticalSection lock(&mCritSect);
+  mDDImageSet.erase(image);
+}
 
 } // namespace Kit

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <set>
+
 #include "framework/graphics/NativeDisplay.h"
+#include "platform/ddraw.h"
 #include "platform/sync.h"
 
 namespace Kit {
 
 class AppBase;
 class D3DInterface;
+class DDImage;
 class MemoryImage;
 
 // The display. Its lock is the one both the main and the cursor thread take:
@@ -22,10 +26,26 @@ public:
   // Drops the 3D textures made for the image.
   void RemoveTextures(MemoryImage* image);
 
+  // The one place surfaces are made. Every surface is held through the
+  // first-version view; a primary of a depth other than 16 or 32 bits makes
+  // every creation fail with DDERR_INVALIDPIXELFORMAT. The outer argument is
+  // ignored.
+  platform::HRESULT CreateSurface(platform::ddraw::DDSURFACEDESC2* desc,
+                                  platform::ddraw::DirectDrawSurface** surface, void* outer);
+  // The set of live surface images, under the lock; removing an absent image
+  // does nothing.
+  void AddDDImage(DDImage* image);
+  void RemoveDDImage(DDImage* image);
+
   AppBase* mApp;               // the owner
   D3DInterface* mD3DInterface; // the renderer; owned
   bool mIs3D = false;          // drawing on the screen goes through the 3D renderer
   platform::CriticalSection mCritSect;
+  platform::ddraw::DirectDraw* mDD = nullptr;   // one reference owned
+  platform::ddraw::DirectDraw7* mDD7 = nullptr; // null without "DirectDrawCreateEx"
+  platform::ddraw::DirectDrawSurface* mPrimarySurface = nullptr;
+  platform::ddraw::DirectDrawSurface* mDrawSurface = nullptr; // every frame is drawn here
+  std::set<DDImage*> mDDImageSet;                             // not owned
 };
 
 } // namespace Kit

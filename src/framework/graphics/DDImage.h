@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/graphics/MemoryImage.h"
+#include "platform/ddraw.h"
+
+namespace Kit {
+
+class DDInterface;
+
+// A software image that may also hold itself in a DirectDraw surface in the
+// display's pixel format. The surface is made when a surface draw or upload
+// needs it and dropped whenever the ARGB bits change; after a draw on the
+// surface the surface alone holds the image, and the bits are read back from
+// it on demand (opaque, channel low bits zero).
+class DDImage : public MemoryImage {
+public:
+  explicit DDImage(DDInterface* display);
+  ~DDImage() override;
+  DDImage(const DDImage&) = delete;
+  DDImage& operator=(const DDImage&) = delete;
+
+  void ReleaseBits() override;
+  void FreeAllCaches() override;
+  void Restore() override;
+  void BitsChanged() override;
+  // Frozen while a surface exists: the flags describe what was uploaded.
+  void UpdateTransparency() override;
+  void FreeDisplayPixels() override;
+  void Create(int32_t width, int32_t height) override;
+  uint32_t* GetBits() override;
+  bool ConvertToPalette() override;
+
+  virtual void SetSurfaceInVideoMemory(bool inVideoMemory);
+  virtual void ApplyColorKey();
+  // Nested: only the outermost call locks and fills mLockDescription.
+  virtual bool LockSurface();
+  virtual bool UnlockSurface();
+  // Adopts a surface of the display (adds a reference).
+  virtual void AttachSurface(platform::ddraw::DirectDrawSurface* surface);
+
+  // Makes the surface and uploads the image, with a colour key that no
+  // visible pixel has; translucent images get none.
+  bool CreateSurface();
+  void ReleaseSurface();
+  platform::ddraw::DirectDrawSurface* EnsureSurface();
+  // After a draw on the surface, which is then the only copy.
+  void FreeMemoryCopies();
+
+  DDInterface* mDisplay;
+  platform::ddraw::DirectDrawSurface* mSurface = nullptr; // one reference owned
+  bool mSurfaceAttached = false;
+  bool mHardwareOnly = false; // never locked for software drawing or read back
+  bool mInVideoMemory = false;
+  bool mKeyFromFirstPixel = false;
+  bool mSurfaceRequested = false;
+  bool mForceBitsDrawing = false;
+  int32_t mLockDepth = 0;
+  platform::ddraw::DDSURFACEDESC mLockDescription{};
+
+protected:
+  // The 3D renderer draws on this image instead of the kernels.
+  bool Is3DCase() const;
+
+private:
+  uint32_t ToSurfacePixel(uint32_t argb) const;
+  void SetSourceKey(uint32_t key);
+  void Upload16(const uint32_t* bits);
+  void Upload32(const uint32_t* bits);
+};
+
+} // namespace Kit
