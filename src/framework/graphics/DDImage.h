@@ -34,6 +34,22 @@ public:
 
   virtual void SetSurfaceInVideoMemory(bool inVideoMemory);
   virtual void ApplyColorKey();
+  // Kernels on the locked surface, 16 bits (any masks) or 32 bits; callers
+  // clip. The result means nothing.
+  virtual bool FillRectOnSurface(const Rect& rect, const Color& color);
+  virtual bool FillRectAdditiveOnSurface(const Rect& rect, const Color& color);
+  virtual bool BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                             const Color& color);
+  virtual bool BlitAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                     const Color& color);
+  virtual bool DrawLineOnSurface(double startX, double startY, double endX, double endY,
+                                 const Color& color);
+  virtual bool DrawLineAdditiveOnSurface(double startX, double startY, double endX, double endY,
+                                         const Color& color);
+  virtual bool BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                     const Color& color);
+  virtual bool BlitMirroredAdditiveOnSurface(Image* image, int32_t x, int32_t y,
+                                             const Rect& srcRect, const Color& color);
   // Nested: only the outermost call locks and fills mLockDescription.
   virtual bool LockSurface();
   virtual bool UnlockSurface();
@@ -62,8 +78,17 @@ public:
 protected:
   // The 3D renderer draws on this image instead of the kernels.
   bool Is3DCase() const;
+  // The DirectDraw copy, unlocking around it; a failed re-lock leaves the
+  // image unlocked rather than holding a stale address.
+  void HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect);
 
 private:
+  template <typename Pixel>
+  void BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
+                const Color& color, bool mirrored);
+  template <typename Pixel>
+  void BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
+                        const Color& color, bool mirrored);
   uint32_t ToSurfacePixel(uint32_t argb) const;
   void SetSourceKey(uint32_t key);
   void Upload16(const uint32_t* bits);

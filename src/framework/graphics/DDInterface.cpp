@@ -79,4 +79,15 @@ void DDInterface::RemoveDDImage(DDImage* image) {
   mDDImageSet.erase(image);
 }
 
+void DDInterface::MakeSaturationTables() {
+  const auto make = [](std::vector<int32_t>& table, int32_t bits) {
+    const int32_t max = (1 << bits) - 1;
+    table.resize(static_cast<size_t>(2 * max + 1));
+    for (int32_t i = 0; i <= 2 * max; ++i) table[static_cast<size_t>(i)] = i < max ? i : max;
+  };
+  make(mRedAddTable, mRedBits);
+  make(mGreenAddTable, mGreenBits);
+  make(mBlueAddTable, mBlueBits);
+}
+
 } // namespace Kit

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "framework/graphics/NativeDisplay.h"
 #include "platform/ddraw.h"
@@ -36,6 +38,8 @@ public:
   // does nothing.
   void AddDDImage(DDImage* image);
   void RemoveDDImage(DDImage* image);
+  // Saturating sums of two channel values, from the channel widths.
+  void MakeSaturationTables();
 
   AppBase* mApp;               // the owner
   D3DInterface* mD3DInterface; // the renderer; owned
@@ -46,6 +50,10 @@ public:
   platform::ddraw::DirectDrawSurface* mPrimarySurface = nullptr;
   platform::ddraw::DirectDrawSurface* mDrawSurface = nullptr; // every frame is drawn here
   std::set<DDImage*> mDDImageSet;                             // not owned
+  // 2 * max + 1 entries, entry i = min(i, max), max = 2^bits - 1.
+  std::vector<int32_t> mRedAddTable;
+  std::vector<int32_t> mGreenAddTable;
+  std::vector<int32_t> mBlueAddTable;
 };
 
 } // namespace Kit

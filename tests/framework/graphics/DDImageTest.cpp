@@ -55,6 +55,7 @@ public:
     EXPECT_EQ(DD_OK, display().mDD->SetCooperativeLevel(TestWindow(), DDSCL_NORMAL));
     DDSURFACEDESC2 primary = testsupport::primary_desc();
     EXPECT_EQ(DD_OK, display().CreateSurface(&primary, &display().mPrimarySurface, nullptr));
+    display().MakeSaturationTables();
   }
   ~SurfaceDisplay() { headless::reset_desktop_mode(); }
 
