@@ -1,10 +1,12 @@
 #include "framework/graphics/DDImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "framework/app/AppBase.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 
@@ -57,6 +59,189 @@ uint32_t DDImage::ToSurfacePixel(uint32_t p) const {
   return (((p >> (24 - d.mRedBits)) << d.mRedShift) & f.dwRBitMask) |
          (((p >> (16 - d.mGreenBits)) << d.mGreenShift) & f.dwGBitMask) |
          (((p >> (8 - d.mBlueBits)) << d.mBlueShift) & f.dwBBitMask);
+}
+
+namespace {
+
+bool KnownMode(DrawMode mode) { return mode == DrawMode::Normal || mode == DrawMode::Additive; }
+
+} // namespace
+
+bool DDImage::TryFillPolygon(const Point* points, int32_t count, const Rect& clipRect,
+                             const Color& color, DrawMode drawMode, int32_t tx, int32_t ty,
+                             bool /*reserved*/) {
+  if (!Is3DCase()) return false;
+  mDisplay->mD3DInterface->FillPolygon(points, count, &clipRect, color, drawMode, tx, ty);
+  return true;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode drawMode) {
+  if (Is3DCase()) {
+    mDisplay->mD3DInterface->FillRect(rect, color, drawMode);
+    return;
+  }
+  if (!KnownMode(drawMode)) return;
+  UpdateTransparency();
+  if (mForceBitsDrawing || mHasAlpha || (mHasTrans && !mKeyFromFirstPixel) || mDisplay->mIs3D) {
+    MemoryImage::FillRect(rect, color, drawMode);
+    return;
+  }
+  const bool drawn = drawMode == DrawMode::Normal ? FillRectOnSurface(rect, color)
+                                                  : FillRectAdditiveOnSurface(rect, color);
+  // The surface is the image only once it was drawn on.
+  if (drawn) FreeMemoryCopies();
+}
+
+void DDImage::DrawLine(double startX, double startY, double endX, double endY, const Color& color,
+                       DrawMode drawMode) {
+  if (Is3DCase()) {
+    mDisplay->mD3DInterface->DrawLine(startX, startY, endX, endY, color, drawMode);
+    return;
+  }
+  if (!KnownMode(drawMode)) return;
+  // The flags as they stand: no transparency update first.
+  if (mForceBitsDrawing || mHasAlpha || mHasTrans || mDisplay->mIs3D) {
+    MemoryImage::DrawLine(startX, startY, endX, endY, color, drawMode);
+    return;
+  }
+  const auto trunc = [](double v) { return static_cast<int32_t>(v); };
+  if (startY == endY) {
+    const double left = std::min(startX, endX), right = std::max(startX, endX);
+    FillRect(
+        Rect(trunc(left), trunc(startY), trunc(right) - trunc(left) + 1, trunc(endY - startY + 1)),
+        color, drawMode);
+    return;
+  }
+  if (startX == endX) {
+    const double top = std::min(startY, endY), bottom = std::max(startY, endY);
+    FillRect(
+        Rect(trunc(startX), trunc(top), trunc(endX - startX + 1), trunc(bottom) - trunc(top) + 1),
+        color, drawMode);
+    return;
+  }
+  UpdateTransparency();
+  const bool drawn = drawMode == DrawMode::Normal
+                         ? DrawLineOnSurface(startX, startY, endX, endY, color)
+                         : DrawLineAdditiveOnSurface(startX, startY, endX, endY, color);
+  // The surface is the image only once it was drawn on.
+  if (drawn) FreeMemoryCopies();
+}
+
+void DDImage::Blit(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                   DrawMode drawMode) {
+  UpdateTransparency();
+  if (Is3DCase()) {
+    auto* source = dynamic_cast<DDImage*>(image);
+    if (source != nullptr && source->mSurface != nullptr && drawMode == DrawMode::Normal &&
+        color == Color::White && !source->mHasAlpha) {
+      HardwareBlit(source, x, y, srcRect);
+    } else {
+      mDisplay->mD3DInterface->Blit(image, static_cast<float>(x), static_cast<float>(y), srcRect,
+                                    color, drawMode, false);
+    }
+    return;
+  }
+  if (!KnownMode(drawMode)) return;
+  const bool cursorArea =
+      this == mDisplay->mOldCursorAreaImage || this == mDisplay->mNewCursorAreaImage;
+  if (mForceBitsDrawing || mHasAlpha || (mHasTrans && !mKeyFromFirstPixel) ||
+      (mDisplay->mIs3D && !cursorArea)) {
+    if (drawMode == DrawMode::Normal)
+      BlitNormal(image, x, y, srcRect, color);
+    else
+      BlitAdditive(image, x, y, srcRect, color);
+    return;
+  }
+  const bool drawn = drawMode == DrawMode::Normal
+                         ? BlitOnSurface(image, x, y, srcRect, color)
+                         : BlitAdditiveOnSurface(image, x, y, srcRect, color);
+  // The surface is the image only once it was drawn on.
+  if (drawn) FreeMemoryCopies();
+}
+
+void DDImage::BlitAtFloat(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                          const Color& color, DrawMode drawMode) {
+  if (!Is3DCase()) {
+    BlitRotated(image, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
+    return;
+  }
+  const FRect shown = FRect(clipRect.mX, clipRect.mY, clipRect.mWidth, clipRect.mHeight)
+                          .Intersection(FRect(x, y, image->GetWidth(), image->GetHeight()));
+  if (shown.mWidth == image->GetWidth() && shown.mHeight == image->GetHeight())
+    mDisplay->mD3DInterface->Blit(image, x, y, srcRect, color, drawMode, true);
+  else if (shown.mWidth != 0 && shown.mHeight != 0)
+    mDisplay->mD3DInterface->BlitAtFloat(image, x, y, srcRect, clipRect, color, drawMode);
+}
+
+bool DDImage::LockedFormat(PixelFormat& format) const {
+  const DDPIXELFORMAT& f = mLockDescription.ddpfPixelFormat;
+  if (f.dwRGBBitCount == 32) {
+    format = PixelFormat::Xrgb8888;
+    return true;
+  }
+  if (f.dwRGBBitCount != 16 || f.dwBBitMask != 0x001F) return false;
+  if (f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0) {
+    format = PixelFormat::Rgb565;
+    return true;
+  }
+  if (f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0) {
+    format = PixelFormat::Rgb555;
+    return true;
+  }
+  return false;
+}
+
+void DDImage::BlitMatrix(Image* image, float x, float y, const Matrix3& matrix,
+                         const Rect& clipRect, const Color& color, DrawMode drawMode,
+                         const Rect& srcRect, bool linearBlend) {
+  if (Is3DCase()) {
+    mDisplay->mD3DInterface->BlitMatrix(image, &clipRect, color, drawMode, srcRect, matrix,
+                                        linearBlend, x, y, true);
+    return;
+  }
+  EnsureSurface();
+  if (!LockSurface()) return;
+  PixelFormat format;
+  if (LockedFormat(format))
+    BlitMatrixToBits(image, x, y, matrix, clipRect, color, drawMode, srcRect,
+                     mLockDescription.lpSurface, mLockDescription.lPitch, format, linearBlend);
+  UnlockSurface();
+  FreeMemoryCopies();
+}
+
+void DDImage::BlitTriangles(Image* image, const TriangleVertex* vertices, int32_t triangleCount,
+                            const Rect& clipRect, const Color& color, DrawMode drawMode, float tx,
+                            float ty, bool linearBlend) {
+  if (Is3DCase()) {
+    mDisplay->mD3DInterface->BlitTriangles(vertices, triangleCount, color, drawMode, image, tx, ty,
+                                           linearBlend);
+    return;
+  }
+  EnsureSurface();
+  if (!LockSurface()) return;
+  PixelFormat format;
+  if (LockedFormat(format))
+    BlitTrianglesToBits(image, vertices, triangleCount, clipRect, color, drawMode,
+                        mLockDescription.lpSurface, mLockDescription.lPitch, format, tx, ty,
+                        linearBlend);
+  UnlockSurface();
+  FreeMemoryCopies();
+}
+
+void DDImage::BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                           const Color& color, DrawMode drawMode) {
+  UpdateTransparency();
+  if (Is3DCase()) {
+    mDisplay->mD3DInterface->BlitMirrored(image, static_cast<float>(x), static_cast<float>(y),
+                                          srcRect, color, drawMode, false);
+    return;
+  }
+  if (!KnownMode(drawMode)) return;
+  const bool drawn = drawMode == DrawMode::Normal
+                         ? BlitMirroredOnSurface(image, x, y, srcRect, color)
+                         : BlitMirroredAdditiveOnSurface(image, x, y, srcRect, color);
+  // The surface is the image only once it was drawn on.
+  if (drawn) FreeMemoryCopies();
 }
 
 void DDImage::SetSourceKey(uint32_t key) {
@@ -255,8 +440,8 @@ void DDImage::ApplyColorKey() {
   if (depth != 16 && depth != 24 && depth != 32) return;
   if (!LockSurface()) return;
   const void* first = mLockDescription.lpSurface;
-  const uint32_t key = depth == 16 ? *static_cast<const uint16_t*>(first)
-                                   : *static_cast<const uint32_t*>(first);
+  const uint32_t key =
+      depth == 16 ? *static_cast<const uint16_t*>(first) : *static_cast<const uint32_t*>(first);
   SetSourceKey(key);
   UnlockSurface();
 }

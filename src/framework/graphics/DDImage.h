@@ -21,6 +21,29 @@ public:
   DDImage(const DDImage&) = delete;
   DDImage& operator=(const DDImage&) = delete;
 
+  // Each drawing slot goes to the 3D renderer (this is the display's draw
+  // surface and 3D is on), to the bits (the image's pixels carry alpha, or 3D
+  // is on), or to the surface kernels. Modes other than normal and additive
+  // draw nothing.
+  bool TryFillPolygon(const Point* points, int32_t count, const Rect& clipRect, const Color& color,
+                      DrawMode drawMode, int32_t tx, int32_t ty, bool reserved) override;
+  void FillRect(const Rect& rect, const Color& color, DrawMode drawMode) override;
+  void DrawLine(double startX, double startY, double endX, double endY, const Color& color,
+                DrawMode drawMode) override;
+  void Blit(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+            DrawMode drawMode) override;
+  void BlitAtFloat(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                   const Color& color, DrawMode drawMode) override;
+  // A 16-bit surface that is neither 565 nor 555 has no filler: nothing drawn.
+  void BlitMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                  const Color& color, DrawMode drawMode, const Rect& srcRect,
+                  bool linearBlend) override;
+  void BlitTriangles(Image* image, const TriangleVertex* vertices, int32_t triangleCount,
+                     const Rect& clipRect, const Color& color, DrawMode drawMode, float tx,
+                     float ty, bool linearBlend) override;
+  void BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                    DrawMode drawMode) override;
+
   void ReleaseBits() override;
   void FreeAllCaches() override;
   void Restore() override;
@@ -83,9 +106,12 @@ protected:
   void HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect);
 
 private:
+  // The rasterizer's format code of the locked surface; false when it has
+  // none.
+  bool LockedFormat(PixelFormat& format) const;
   template <typename Pixel>
-  void BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
-                const Color& color, bool mirrored);
+  void BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                bool mirrored);
   template <typename Pixel>
   void BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
                         const Color& color, bool mirrored);

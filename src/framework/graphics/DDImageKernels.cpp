@@ -79,8 +79,7 @@ struct AddTerms {
 AddTerms MakeAddTerms(const Channels& ch, const Color& color) {
   AddTerms t{};
   const uint32_t a = static_cast<uint32_t>(color.mAlpha);
-  for (int i = 0; i < 3; ++i)
-    t.add[i] = (a * ColorChannel(color, i) / 255) >> (8 - ch.c[i].bits);
+  for (int i = 0; i < 3; ++i) t.add[i] = (a * ColorChannel(color, i) / 255) >> (8 - ch.c[i].bits);
   return t;
 }
 
@@ -178,7 +177,9 @@ struct SourcePixels {
   const uint32_t* pixels;
   const uint8_t* indices;
 
-  uint32_t operator[](size_t i) const { return indices != nullptr ? pixels[indices[i]] : pixels[i]; }
+  uint32_t operator[](size_t i) const {
+    return indices != nullptr ? pixels[indices[i]] : pixels[i];
+  }
 };
 
 SourcePixels DisplayPixelsOf(MemoryImage* source, const DDInterface& display) {
@@ -320,8 +321,7 @@ void DDImage::BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& sr
             value = p;
             for (const Channel& c : ch.c) value += (((d & c.mask) * (256 - a)) >> 8) & c.mask;
           } else if (alpha == 255 && colorAlpha == 255) {
-            for (int n = 0; n < 3; ++n)
-              value += (((p & ch.c[n].mask) * k[n]) >> 8) & ch.c[n].mask;
+            for (int n = 0; n < 3; ++n) value += (((p & ch.c[n].mask) * k[n]) >> 8) & ch.c[n].mask;
           } else {
             const uint32_t keep = 256 - (p >> 24) * colorAlpha / 255;
             for (int n = 0; n < 3; ++n) {
@@ -362,9 +362,9 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const 
           uint32_t value = 0;
           for (int n = 0; n < 3; ++n) {
             const Channel& c = ch.c[n];
-            const uint32_t sum = white ? ((d & c.mask) + (p & c.mask)) >> c.shift
-                                       : ((d & c.mask) >> c.shift) +
-                                             ((((p & c.mask) >> c.shift) * k[n]) >> 8);
+            const uint32_t sum =
+                white ? ((d & c.mask) + (p & c.mask)) >> c.shift
+                      : ((d & c.mask) >> c.shift) + ((((p & c.mask) >> c.shift) * k[n]) >> 8);
             value |= static_cast<uint32_t>(c.sat[sum]) << c.shift;
           }
           d = static_cast<Pixel>(value);
@@ -399,8 +399,8 @@ bool DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcR
         Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
         const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
         for (int32_t j = 0; j < srcRect.mWidth; ++j) {
-          const uint32_t p = palettised ? source->mColorTable[source->mColorIndices[base + j]]
-                                        : bits[base + j];
+          const uint32_t p =
+              palettised ? source->mColorTable[source->mColorIndices[base + j]] : bits[base + j];
           const uint32_t a = p >> 24;
           const uint32_t d = out[j];
           uint32_t value = 0;
@@ -486,8 +486,8 @@ bool DDImage::BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Re
   return true;
 }
 
-bool DDImage::BlitMirroredAdditiveOnSurface(Image* image, int32_t x, int32_t y,
-                                            const Rect& srcRect, const Color& color) {
+bool DDImage::BlitMirroredAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                            const Color& color) {
   auto* source = dynamic_cast<MemoryImage*>(image);
   if (source == nullptr || mHardwareOnly) return false;
   source->UpdateTransparency();

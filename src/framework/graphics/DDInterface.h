@@ -50,6 +50,9 @@ public:
   platform::ddraw::DirectDrawSurface* mPrimarySurface = nullptr;
   platform::ddraw::DirectDrawSurface* mDrawSurface = nullptr; // every frame is drawn here
   std::set<DDImage*> mDDImageSet;                             // not owned
+  // The cursor's two area images (saved background, next frame's area).
+  DDImage* mOldCursorAreaImage = nullptr;
+  DDImage* mNewCursorAreaImage = nullptr;
   // 2 * max + 1 entries, entry i = min(i, max), max = 2^bits - 1.
   std::vector<int32_t> mRedAddTable;
   std::vector<int32_t> mGreenAddTable;

@@ -34,9 +34,12 @@ HWND TestWindow() {
 
 desktop::Mode ModeOf(PixelLayout layout) {
   switch (layout) {
-    case PixelLayout::Rgb565: return desktop::mode_rgb565(640, 480, 60);
-    case PixelLayout::Rgb555: return desktop::Mode{640, 480, 16, 0x7C00, 0x03E0, 0x001F, 60};
-    case PixelLayout::Xrgb8888: break;
+    case PixelLayout::Rgb565:
+      return desktop::mode_rgb565(640, 480, 60);
+    case PixelLayout::Rgb555:
+      return desktop::Mode{640, 480, 16, 0x7C00, 0x03E0, 0x001F, 60};
+    case PixelLayout::Xrgb8888:
+      break;
   }
   return desktop::mode_xrgb8888(640, 480, 60);
 }
@@ -49,8 +52,8 @@ public:
     const auto createEx =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     Kit::DDInterface& d = host.display();
-    EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7,
-                              nullptr));
+    EXPECT_EQ(DD_OK,
+              createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr));
     EXPECT_EQ(DD_OK, d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)));
     EXPECT_EQ(DD_OK, d.mDD->SetCooperativeLevel(TestWindow(), DDSCL_NORMAL));
     DDSURFACEDESC2 primary = testsupport::primary_desc();
@@ -211,7 +214,7 @@ class SurfaceBlit : public ::testing::TestWithParam<PixelLayout> {};
 
 TEST_P(SurfaceBlit, OpaqueWhiteCopiesDisplayPixelsAndSeeThroughPixelsKeepTheSurface) {
   Screen screen(GetParam());
-  const uint32_t argb[] = {0xFF102030, 0x00000000, 0xFFFFFFFF,  //
+  const uint32_t argb[] = {0xFF102030, 0x00000000, 0xFFFFFFFF, //
                            0x00000000, 0x00000000, 0x00000000};
   Kit::MemoryImage source(&screen.host.app);
   source.SetBits(argb, 3, 2, true);

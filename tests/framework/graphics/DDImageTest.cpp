@@ -24,9 +24,12 @@ using testsupport::PixelLayout;
 
 desktop::Mode ModeOf(PixelLayout layout) {
   switch (layout) {
-    case PixelLayout::Rgb565: return desktop::mode_rgb565(640, 480, 60);
-    case PixelLayout::Rgb555: return desktop::Mode{640, 480, 16, 0x7C00, 0x03E0, 0x001F, 60};
-    case PixelLayout::Xrgb8888: break;
+    case PixelLayout::Rgb565:
+      return desktop::mode_rgb565(640, 480, 60);
+    case PixelLayout::Rgb555:
+      return desktop::Mode{640, 480, 16, 0x7C00, 0x03E0, 0x001F, 60};
+    case PixelLayout::Xrgb8888:
+      break;
   }
   return desktop::mode_xrgb8888(640, 480, 60);
 }
@@ -43,11 +46,12 @@ public:
   explicit SurfaceDisplay(PixelLayout layout, bool withVersion7 = true) : host(layout) {
     headless::set_desktop_mode(ModeOf(layout));
     faults::clear();
-    const auto createEx = proc_cast<DirectDrawCreateExProc>(
-        find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    const auto createEx =
+        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     DirectDraw7* dd7 = nullptr;
     EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&dd7), IID_IDirectDraw7, nullptr));
-    EXPECT_EQ(DD_OK, dd7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&display().mDD)));
+    EXPECT_EQ(DD_OK,
+              dd7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&display().mDD)));
     if (withVersion7)
       display().mDD7 = dd7;
     else
@@ -95,8 +99,8 @@ TEST(DDInterfaceSurfaces, A24BitPrimaryRefusesEverySurfaceAndKeepsNothing) {
   {
     testsupport::AppWithDisplay host;
     Kit::DDInterface& display = host.display();
-    const auto createEx = proc_cast<DirectDrawCreateExProc>(
-        find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    const auto createEx =
+        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     ASSERT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&display.mDD7), IID_IDirectDraw7,
                               nullptr));
     ASSERT_EQ(DD_OK, display.mDD7->SetCooperativeLevel(TestWindow(), DDSCL_NORMAL));
@@ -218,7 +222,11 @@ TEST_P(DDImageTest, ColourKeysAvoidEveryVisibleColour) {
       {"no collision", {0xFF102030, 0x00FF0000, 0x00000000}, false, 0xF800, 0x7C00, 0x00FF0000},
       {"collision", {0xFFFF0000, 0xFF000000, 0x00FF0000}, false, 0xFFE0, 0xFFE0, 0x000001},
       // A see-through black collides with a visible black.
-      {"black see-through first", {0xFF000000, 0x00000000, 0xFFFFFFFF}, false, 0xFFE0, 0xFFE0,
+      {"black see-through first",
+       {0xFF000000, 0x00000000, 0xFFFFFFFF},
+       false,
+       0xFFE0,
+       0xFFE0,
        0x000001},
       {"first pixel", {0xFF102030, 0x00FF0000, 0x00000000}, true, 0x1106, 0x0886, 0x102030},
   };
