@@ -11,7 +11,9 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/Rect.h"
+#include "framework/raster/TriangleFillerTable.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/faults.h"
@@ -56,10 +58,9 @@ public:
 
 class Screen {
 public:
-  explicit Screen(PixelLayout layout = PixelLayout::Rgb565) : host(layout) {
-    headless::set_desktop_mode(layout == PixelLayout::Rgb565
-                                   ? desktop::mode_rgb565(640, 480, 60)
-                                   : desktop::mode_xrgb8888(640, 480, 60));
+  explicit Screen(desktop::Mode mode = desktop::mode_rgb565(640, 480, 60))
+      : host(mode.bits_per_pixel == 32 ? PixelLayout::Xrgb8888 : PixelLayout::Rgb565) {
+    headless::set_desktop_mode(mode);
     const auto createEx =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     Kit::DDInterface& d = host.display();
@@ -214,6 +215,53 @@ TEST(DDImageRouting, TheDrawSurfaceGoesToTheRendererWhile3DIsOn) {
   view->Release();
   EXPECT_EQ(0xFFFFu, drawn.at(2 * 16 + 3));
   EXPECT_EQ(0x0000u, drawn.at(2 * 16 + 4));
+}
+
+// The rasterizer has fillers for 565 and 555 only; another 16-bit layout
+// draws nothing rather than misreading the pixels.
+TEST(DDImageRouting, MatrixAndTriangleBlitsNeedALayoutTheRasterizerKnows) {
+  struct Case {
+    const char* name;
+    desktop::Mode mode;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"RGB565", desktop::mode_rgb565(640, 480, 60), true},
+      {"BGR565", desktop::Mode{640, 480, 16, 0x001F, 0x07E0, 0xF800, 60}, false},
+  };
+  Kit::InitTriangleFillerTable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen(c.mode);
+    const uint32_t white[] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    Kit::MemoryImage source(&screen.host.app);
+    source.SetBits(white, 2, 2, true);
+    Kit::Matrix3 identity;
+    identity.LoadIdentity();
+    const Kit::TriangleVertex triangles[1][3] = {
+        {{0, 0, 0, 0, 0}, {2, 0, 1, 0, 0}, {0, 2, 0, 1, 0}}};
+    for (const bool useTriangles : {false, true}) {
+      std::vector<uint32_t> black(4 * 4, 0xFF000000);
+      Kit::DDImage image(&screen.display());
+      image.SetBits(black.data(), 4, 4, true);
+      if (useTriangles)
+        image.BlitTriangles(&source, &triangles[0][0], 1, Rect(0, 0, 4, 4), Color::White,
+                            DrawMode::Normal, 1, 1, false);
+      else
+        image.BlitMatrix(&source, 2, 2, identity, Rect(0, 0, 4, 4), Color::White, DrawMode::Normal,
+                         Rect(0, 0, 2, 2), false);
+      EXPECT_EQ(0, image.mLockDepth);
+      ASSERT_NE(nullptr, image.mSurface);
+      DirectDrawSurface7* view = nullptr;
+      ASSERT_EQ(DD_OK, image.mSurface->QueryInterface(IID_IDirectDrawSurface7,
+                                                      reinterpret_cast<void**>(&view)));
+      const std::vector<uint32_t> pixels = testsupport::read_pixels(view);
+      view->Release();
+      int lit = 0;
+      for (const uint32_t p : pixels) lit += p != 0;
+      EXPECT_EQ(c.drawn, lit > 0) << (useTriangles ? "triangles" : "matrix");
+    }
+  }
 }
 
 } // namespace
