@@ -1,5 +1,6 @@
 #include "framework/graphics/DDInterface.h"
 
+#include "framework/app/AppBase.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 
@@ -15,6 +16,24 @@ DDInterface::~DDInterface() {
   if (mDD7 != nullptr) mDD7->Release();
   if (mDD != nullptr) mDD->Release();
   delete mD3DInterface;
+}
+
+std::string DDInterface::ResultName(int32_t code) {
+  static const char* const names[] = {"RESULT_OK",
+                                      "RESULT_FAIL",
+                                      "RESULT_DD_CREATE_FAIL",
+                                      "RESULT_SURFACE_FAIL",
+                                      "RESULT_EXCLUSIVE_FAIL",
+                                      "RESULT_DISPCHANGE_FAIL",
+                                      "RESULT_INVALID_COLORDEPTH"};
+  if (code < 0 || code > RESULT_INVALID_COLORDEPTH) return "RESULT_UNKNOWN";
+  return names[code];
+}
+
+bool DDInterface::CheckResult(platform::HRESULT result, const char* callName) {
+  if (result >= 0) return false;
+  mErrorString = std::string(callName) + ": " + mApp->DXErrorName(result);
+  return true;
 }
 
 void DDInterface::RemoveTextures(MemoryImage* image) { mD3DInterface->RemoveTextures(image); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/NativeDisplay.h"
@@ -25,6 +26,22 @@ public:
   DDInterface(const DDInterface&) = delete;
   DDInterface& operator=(const DDInterface&) = delete;
 
+  // Result codes of Init.
+  enum {
+    RESULT_OK = 0,
+    RESULT_FAIL = 1,
+    RESULT_DD_CREATE_FAIL = 2,
+    RESULT_SURFACE_FAIL = 3,
+    RESULT_EXCLUSIVE_FAIL = 4,
+    RESULT_DISPCHANGE_FAIL = 5,
+    RESULT_INVALID_COLORDEPTH = 6,
+    RESULT_3D_FAIL = 7,
+  };
+  // "RESULT_UNKNOWN" for anything but 0..6.
+  static std::string ResultName(int32_t code);
+  // False for a success; a failure becomes the last error ("call: NAME").
+  bool CheckResult(platform::HRESULT result, const char* callName);
+
   // Drops the 3D textures made for the image.
   void RemoveTextures(MemoryImage* image);
 
@@ -45,6 +62,7 @@ public:
   D3DInterface* mD3DInterface; // the renderer; owned
   bool mIs3D = false;          // drawing on the screen goes through the 3D renderer
   platform::CriticalSection mCritSect;
+  std::string mErrorString;                     // the last failed step: "call: NAME"
   platform::ddraw::DirectDraw* mDD = nullptr;   // one reference owned
   platform::ddraw::DirectDraw7* mDD7 = nullptr; // null without "DirectDrawCreateEx"
   platform::ddraw::DirectDrawSurface* mPrimarySurface = nullptr;
