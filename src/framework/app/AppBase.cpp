@@ -4,6 +4,9 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
+#include "platform/dxresult.h"
+
+#include <cstdio>
 
 namespace Kit {
 
@@ -20,6 +23,13 @@ AppBase::~AppBase() {
   delete mDDInterface;
   mDDInterface = nullptr;
   if (gApplication == this) gApplication = nullptr;
+}
+
+std::string AppBase::DXErrorName(int32_t result) const {
+  if (const char* name = platform::dx_result_name(result)) return name;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", static_cast<uint32_t>(result));
+  return hex;
 }
 
 bool AppBase::Is3DAccelerated() const { return mDDInterface != nullptr && mDDInterface->mIs3D; }

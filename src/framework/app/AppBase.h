@@ -25,6 +25,9 @@ public:
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
 
+  // The symbolic name of a DirectX result, or the code in lower-case hex.
+  std::string DXErrorName(int32_t result) const;
+
   // The image set, walked when the display is lost or re-created. Images
   // register from construction to destruction, on any thread.
   void RegisterImage(MemoryImage* image);

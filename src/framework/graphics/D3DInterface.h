@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/DrawMode.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/Matrix3.h"
+#include "framework/graphics/Rect.h"
 
 namespace Kit {
 
@@ -18,6 +25,25 @@ public:
 
   // Deletes the image's texture record; an image without one is left alone.
   void RemoveTextures(MemoryImage* image);
+
+  // Drawing on the screen image while 3D is on. They need the device, which
+  // this renderer does not make yet: until then they draw nothing.
+  virtual void FillPolygon(const Point* points, int32_t count, const Rect* clipRect,
+                           const Color& color, DrawMode drawMode, int32_t tx, int32_t ty);
+  virtual void FillRect(const Rect& rect, const Color& color, DrawMode drawMode);
+  virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                        DrawMode drawMode);
+  virtual void Blit(Image* image, float x, float y, const Rect& srcRect, const Color& color,
+                    DrawMode drawMode, bool linear);
+  virtual void BlitAtFloat(Image* image, float x, float y, const Rect& srcRect,
+                           const Rect& clipRect, const Color& color, DrawMode drawMode);
+  virtual void BlitMirrored(Image* image, float x, float y, const Rect& srcRect, const Color& color,
+                            DrawMode drawMode, bool linear);
+  virtual void BlitMatrix(Image* image, const Rect* clipRect, const Color& color, DrawMode drawMode,
+                          const Rect& srcRect, const Matrix3& matrix, bool linear, float x, float y,
+                          bool centred);
+  virtual void BlitTriangles(const TriangleVertex* vertices, int32_t count, const Color& color,
+                             DrawMode drawMode, Image* image, float tx, float ty, bool linear);
 
   std::set<MemoryImage*> mTexturedImages; // every image whose texture record this renderer holds
 };

@@ -148,9 +148,12 @@ public:
   bool mTransDirty = false;         // mHasTrans and mHasAlpha must be recomputed
   AppBase* mApp = nullptr;          // registered with; not owned
 
-private:
+protected:
   uint32_t PixelCount() const;
+  // width x height zeroed pixels and the end word.
   uint32_t* AllocateBits();
+
+private:
   const uint8_t* SaturationTable() const;
 };
 

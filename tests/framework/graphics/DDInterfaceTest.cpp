@@ -6,6 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
@@ -60,6 +61,48 @@ TEST(ScopedCriticalSection, LeavesWhenAnExceptionUnwindsTheScope) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_TRUE(TakenElsewhere(display.mCritSect));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DDInterface, ResultNamesCoverTheInitCodesAndNothingElse) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "RESULT_OK"},
+      {1, "RESULT_FAIL"},
+      {2, "RESULT_DD_CREATE_FAIL"},
+      {3, "RESULT_SURFACE_FAIL"},
+      {4, "RESULT_EXCLUSIVE_FAIL"},
+      {5, "RESULT_DISPCHANGE_FAIL"},
+      {6, "RESULT_INVALID_COLORDEPTH"},
+      {7, "RESULT_UNKNOWN"},
+      {-1, "RESULT_UNKNOWN"},
+      {1000, "RESULT_UNKNOWN"},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(name, DDInterface::ResultName(code)) << code;
+}
+
+TEST(DDInterface, AFailedCallBecomesTheLastErrorWithItsName) {
+  Kit::AppBase app;
+  DDInterface display(&app);
+  struct Case {
+    platform::HRESULT result;
+    bool failed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {platform::DDERR_INVALIDPIXELFORMAT, true,
+       "QueryrInterface IID_IDirectDraw: DDERR_INVALIDPIXELFORMAT"},
+      {platform::DD_OK, false, "QueryrInterface IID_IDirectDraw: DDERR_INVALIDPIXELFORMAT"},
+      {1, false, "QueryrInterface IID_IDirectDraw: DDERR_INVALIDPIXELFORMAT"},
+      {platform::DDERR_OUTOFMEMORY, true, "QueryrInterface IID_IDirectDraw: E_OUTOFMEMORY"},
+      {platform::HRESULT(0x8000ABCDu), true, "QueryrInterface IID_IDirectDraw: 8000abcd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.failed, display.CheckResult(c.result, "QueryrInterface IID_IDirectDraw"));
+    EXPECT_EQ(c.error, display.mErrorString) << "a success leaves the last error";
+  }
 }
 
 } // namespace

@@ -1,0 +1,503 @@
+#include <cmath>
+#include <cstring>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+
+namespace Kit {
+
+using namespace platform::ddraw;
+
+namespace {
+
+// One channel of the locked surface.
+struct Channel {
+  uint32_t mask;
+  int32_t bits;
+  int32_t shift;
+  const int32_t* sat;
+};
+
+struct Channels {
+  Channel c[3];
+};
+
+Channels ChannelsOf(const DDSURFACEDESC& lock, const DDInterface& d) {
+  const DDPIXELFORMAT& f = lock.ddpfPixelFormat;
+  return Channels{{{f.dwRBitMask, d.mRedBits, d.mRedShift, d.mRedAddTable.data()},
+                   {f.dwGBitMask, d.mGreenBits, d.mGreenShift, d.mGreenAddTable.data()},
+                   {f.dwBBitMask, d.mBlueBits, d.mBlueShift, d.mBlueAddTable.data()}}};
+}
+
+uint32_t ColorChannel(const Color& color, int i) {
+  return static_cast<uint32_t>(i == 0 ? color.mRed : i == 1 ? color.mGreen : color.mBlue);
+}
+
+bool IsWhite(const Color& color) { return color == Color::White; }
+
+template <typename Pixel>
+Pixel* PixelAt(const DDSURFACEDESC& lock, int32_t x, int32_t y) {
+  const int32_t stride = lock.lPitch / static_cast<int32_t>(sizeof(Pixel));
+  return static_cast<Pixel*>(lock.lpSurface) + static_cast<ptrdiff_t>(y) * stride + x;
+}
+
+// Per-channel terms of a fill, computed once per call.
+struct FillTerms {
+  bool opaque;
+  uint32_t value; // P, or S when translucent
+  uint32_t keep;  // 256 - a
+  bool wide;
+};
+
+FillTerms MakeFillTerms(const Channels& ch, const Color& color, bool wide) {
+  const uint32_t a = static_cast<uint32_t>(color.mAlpha);
+  FillTerms t{a == 255, 0, 256 - a, wide};
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t m = ch.c[i].mask;
+    const uint32_t c = ColorChannel(color, i);
+    if (t.opaque)
+      t.value |= ((wide ? c * m : (c + 1) * m) >> 8) & m;
+    else if (wide)
+      t.value += (((((a * c + 127) >> 8) + 1) * m) >> 8) & m;
+    else
+      t.value += (((((a * c + 128) >> 8) + 1) * m) >> 8) & m;
+  }
+  return t;
+}
+
+uint32_t FillKept(const Channels& ch, const FillTerms& t, uint32_t d) {
+  uint32_t out = t.value;
+  for (const Channel& c : ch.c)
+    out += (((d & c.mask) * t.keep + (t.wide ? 0 : c.mask)) >> 8) & c.mask;
+  return out;
+}
+
+struct AddTerms {
+  uint32_t add[3];
+};
+
+AddTerms MakeAddTerms(const Channels& ch, const Color& color) {
+  AddTerms t{};
+  const uint32_t a = static_cast<uint32_t>(color.mAlpha);
+  for (int i = 0; i < 3; ++i) t.add[i] = (a * ColorChannel(color, i) / 255) >> (8 - ch.c[i].bits);
+  return t;
+}
+
+uint32_t AddPixel(const Channels& ch, const AddTerms& t, uint32_t d) {
+  uint32_t out = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Channel& c = ch.c[i];
+    out |= static_cast<uint32_t>(c.sat[((d & c.mask) >> c.shift) + t.add[i]]) << c.shift;
+  }
+  return out;
+}
+
+// Line plot terms: the opaque value, or S and the kept factor.
+struct LineTerms {
+  bool opaque;
+  uint32_t value;
+  uint32_t keep;
+};
+
+LineTerms MakeLineTerms(const Channels& ch, const Color& color) {
+  const uint32_t a = static_cast<uint32_t>(color.mAlpha);
+  LineTerms t{a == 255, 0, 256 - a};
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t m = ch.c[i].mask;
+    const uint32_t c = ColorChannel(color, i);
+    if (t.opaque)
+      t.value |= ((c * m + (m >> 1)) >> 8) & m;
+    else
+      t.value += ((((a * c + 128) >> 8) * m + (m >> 1)) >> 8) & m;
+  }
+  return t;
+}
+
+uint32_t LinePixel(const Channels& ch, const LineTerms& t, uint32_t d) {
+  if (t.opaque) return t.value;
+  uint32_t out = t.value;
+  for (const Channel& c : ch.c) out += (((d & c.mask) * t.keep + (c.mask >> 1)) >> 8) & c.mask;
+  return out;
+}
+
+enum class SubPixel { Minor, StartX, None };
+
+// Floating-point Bresenham, always walking up the major axis; it stops where
+// a minor step would leave the end points' box.
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, SubPixel subPixel, Plot plot) {
+  const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+  const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+  double dx = x2 - x1, dy = y2 - y1;
+  const bool xMajor = std::fabs(dx) > std::fabs(dy);
+  double startX = x1, startY = y1, endMajor = xMajor ? x2 : y2;
+  double& dMajor = xMajor ? dx : dy;
+  double& dMinor = xMajor ? dy : dx;
+  if (dMajor < 0) {
+    startX = x2;
+    startY = y2;
+    endMajor = xMajor ? x1 : y1;
+    dx = -dx;
+    dy = -dy;
+  }
+  const int32_t step = dMinor >= 0 ? 1 : -1;
+  const double n = std::fabs(dMinor), m = dMajor;
+  plot(static_cast<int32_t>(startX), static_cast<int32_t>(startY));
+
+  const double startMajor = xMajor ? startX : startY;
+  const double startMinor = xMajor ? startY : startX;
+  const int32_t incE = static_cast<int32_t>(2 * n);
+  const int32_t incNE = static_cast<int32_t>(2 * (n - m));
+  double fraction = 0;
+  if (subPixel == SubPixel::Minor) fraction = startMinor - std::trunc(startMinor);
+  if (subPixel == SubPixel::StartX) fraction = startX - std::trunc(startX);
+  int32_t e = static_cast<int32_t>(static_cast<int32_t>(2 * n - m) + fraction * incE);
+  int32_t major = subPixel == SubPixel::None ? static_cast<int32_t>(startMajor + 1)
+                                             : static_cast<int32_t>(startMajor) + 1;
+  int32_t minor = static_cast<int32_t>(startMinor);
+  const double minMajor = xMajor ? minX : minY, maxMajor = xMajor ? maxX : maxY;
+  const double minMinor = xMajor ? minY : minX, maxMinor = xMajor ? maxY : maxX;
+  for (; major <= endMajor; ++major) {
+    if (e > 0) {
+      minor += step;
+      e += incNE;
+      if (major < minMajor || major > maxMajor || minor < minMinor || minor > maxMinor) return;
+    } else {
+      e += incE;
+    }
+    if (xMajor)
+      plot(major, minor);
+    else
+      plot(minor, major);
+  }
+}
+
+// The source's display pixel for source position i.
+struct SourcePixels {
+  const uint32_t* pixels;
+  const uint8_t* indices;
+
+  uint32_t operator[](size_t i) const {
+    return indices != nullptr ? pixels[indices[i]] : pixels[i];
+  }
+};
+
+SourcePixels DisplayPixelsOf(MemoryImage* source, const DDInterface& display) {
+  const uint32_t* pixels = source->GetDisplayPixels(&display);
+  return SourcePixels{pixels, source->mColorTable != nullptr ? source->mColorIndices : nullptr};
+}
+
+} // namespace
+
+bool DDImage::FillRectOnSurface(const Rect& rect, const Color& color) {
+  if (mHardwareOnly || !LockSurface()) return false;
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const bool wide = mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32;
+  const FillTerms t = MakeFillTerms(ch, color, wide);
+  const auto fill = [&](auto* type) {
+    using Pixel = std::remove_pointer_t<decltype(type)>;
+    for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
+      Pixel* p = PixelAt<Pixel>(mLockDescription, rect.mX, y);
+      for (int32_t i = 0; i < rect.mWidth; ++i)
+        p[i] = static_cast<Pixel>(t.opaque ? t.value : FillKept(ch, t, p[i]));
+    }
+  };
+  if (wide)
+    fill(static_cast<uint32_t*>(nullptr));
+  else
+    fill(static_cast<uint16_t*>(nullptr));
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::FillRectAdditiveOnSurface(const Rect& rect, const Color& color) {
+  if (mHardwareOnly || !LockSurface()) return false;
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const AddTerms t = MakeAddTerms(ch, color);
+  const auto fill = [&](auto* type) {
+    using Pixel = std::remove_pointer_t<decltype(type)>;
+    for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
+      Pixel* p = PixelAt<Pixel>(mLockDescription, rect.mX, y);
+      for (int32_t i = 0; i < rect.mWidth; ++i) p[i] = static_cast<Pixel>(AddPixel(ch, t, p[i]));
+    }
+  };
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
+    fill(static_cast<uint32_t*>(nullptr));
+  else
+    fill(static_cast<uint16_t*>(nullptr));
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::DrawLineOnSurface(double startX, double startY, double endX, double endY,
+                                const Color& color) {
+  if (mHardwareOnly || !LockSurface()) return false;
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const LineTerms t = MakeLineTerms(ch, color);
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32) {
+    WalkLine(startX, startY, endX, endY, t.opaque ? SubPixel::Minor : SubPixel::StartX,
+             [&](int32_t x, int32_t y) {
+               uint32_t* p = PixelAt<uint32_t>(mLockDescription, x, y);
+               *p = LinePixel(ch, t, *p);
+             });
+  } else {
+    WalkLine(startX, startY, endX, endY, SubPixel::Minor, [&](int32_t x, int32_t y) {
+      uint16_t* p = PixelAt<uint16_t>(mLockDescription, x, y);
+      *p = static_cast<uint16_t>(LinePixel(ch, t, *p));
+    });
+  }
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::DrawLineAdditiveOnSurface(double startX, double startY, double endX, double endY,
+                                        const Color& color) {
+  if (mHardwareOnly || !LockSurface()) return false;
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const AddTerms t = MakeAddTerms(ch, color);
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32) {
+    WalkLine(startX, startY, endX, endY, SubPixel::None, [&](int32_t x, int32_t y) {
+      uint32_t* p = PixelAt<uint32_t>(mLockDescription, x, y);
+      *p = AddPixel(ch, t, *p);
+    });
+  } else {
+    WalkLine(startX, startY, endX, endY, SubPixel::Minor, [&](int32_t x, int32_t y) {
+      uint16_t* p = PixelAt<uint16_t>(mLockDescription, x, y);
+      *p = static_cast<uint16_t>(AddPixel(ch, t, *p));
+    });
+  }
+  UnlockSurface();
+  return true;
+}
+
+void DDImage::HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect) {
+  DirectDrawSurface* target = EnsureSurface();
+  DirectDrawSurface* from = source->EnsureSurface();
+  if (target == nullptr || from == nullptr) return;
+  if (mLockDepth > 0) mSurface->Unlock(nullptr);
+  RECT destination{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+  RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
+                  srcRect.mY + srcRect.mHeight};
+  DDBLTFX fx;
+  std::memset(&fx, 0, sizeof fx);
+  fx.dwSize = sizeof fx;
+  const DWORD flags = DDBLT_WAIT | (source->mHasTrans ? DDBLT_KEYSRC : 0);
+  target->Blt(&destination, from, &sourceRect, flags, &fx);
+  if (mLockDepth > 0 &&
+      mSurface->Lock(nullptr, &mLockDescription, DDLOCK_WAIT, nullptr) != platform::DD_OK) {
+    mLockDepth = 0;
+    std::memset(&mLockDescription, 0, sizeof mLockDescription);
+  }
+}
+
+template <typename Pixel>
+void DDImage::BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
+                       const Color& color, bool mirrored) {
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const SourcePixels pixels = DisplayPixelsOf(source, *mDisplay);
+  const uint8_t* runs = source->GetAlphaRuns();
+  const bool white = IsWhite(color);
+  const uint32_t colorAlpha = static_cast<uint32_t>(color.mAlpha);
+  uint32_t k[3];
+  for (int i = 0; i < 3; ++i) k[i] = ColorChannel(color, i) * colorAlpha / 255;
+  const int32_t sourceWidth = source->GetWidth();
+  for (int32_t row = 0; row < srcRect.mHeight; ++row) {
+    Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
+    const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
+    int32_t col = 0;
+    while (col < srcRect.mWidth) {
+      const size_t i = base + col;
+      const int32_t run = std::max<int32_t>(1, std::min<int32_t>(runs[i], srcRect.mWidth - col));
+      const uint32_t alpha = pixels[i] >> 24;
+      if (alpha != 0) {
+        for (int32_t j = col; j < col + run; ++j) {
+          const uint32_t p = pixels[base + j];
+          Pixel& d = out[mirrored ? srcRect.mWidth - 1 - j : j];
+          uint32_t value = 0;
+          if (white && alpha == 255) {
+            value = p;
+          } else if (white) {
+            const uint32_t a = p >> 24;
+            value = p;
+            for (const Channel& c : ch.c) value += (((d & c.mask) * (256 - a)) >> 8) & c.mask;
+          } else if (alpha == 255 && colorAlpha == 255) {
+            for (int n = 0; n < 3; ++n) value += (((p & ch.c[n].mask) * k[n]) >> 8) & ch.c[n].mask;
+          } else {
+            const uint32_t keep = 256 - (p >> 24) * colorAlpha / 255;
+            for (int n = 0; n < 3; ++n) {
+              const uint32_t m = ch.c[n].mask;
+              value += (((d & m) * keep + (p & m) * k[n]) >> 8) & m;
+            }
+          }
+          d = static_cast<Pixel>(value);
+        }
+      }
+      col += run;
+    }
+  }
+}
+
+template <typename Pixel>
+void DDImage::BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
+                               const Color& color, bool mirrored) {
+  const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+  const SourcePixels pixels = DisplayPixelsOf(source, *mDisplay);
+  const uint8_t* runs = source->GetColorRuns(mDisplay);
+  const bool white = IsWhite(color);
+  uint32_t k[3];
+  for (int i = 0; i < 3; ++i)
+    k[i] = ColorChannel(color, i) * static_cast<uint32_t>(color.mAlpha) / 255;
+  const int32_t sourceWidth = source->GetWidth();
+  for (int32_t row = 0; row < srcRect.mHeight; ++row) {
+    Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
+    const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
+    int32_t col = 0;
+    while (col < srcRect.mWidth) {
+      const size_t i = base + col;
+      const int32_t run = std::max<int32_t>(1, std::min<int32_t>(runs[i], srcRect.mWidth - col));
+      if ((pixels[i] & 0xFFFFFF) != 0) {
+        for (int32_t j = col; j < col + run; ++j) {
+          const uint32_t p = pixels[base + j];
+          Pixel& d = out[mirrored ? srcRect.mWidth - 1 - j : j];
+          uint32_t value = 0;
+          for (int n = 0; n < 3; ++n) {
+            const Channel& c = ch.c[n];
+            const uint32_t sum =
+                white ? ((d & c.mask) + (p & c.mask)) >> c.shift
+                      : ((d & c.mask) >> c.shift) + ((((p & c.mask) >> c.shift) * k[n]) >> 8);
+            value |= static_cast<uint32_t>(c.sat[sum]) << c.shift;
+          }
+          d = static_cast<Pixel>(value);
+        }
+      }
+      col += run;
+    }
+  }
+}
+
+bool DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                            const Color& color) {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr) return false;
+  source->UpdateTransparency();
+  auto* surfaceSource = dynamic_cast<DDImage*>(source);
+  const bool sourceHasSurface = surfaceSource != nullptr && surfaceSource->mSurface != nullptr;
+  const bool white = IsWhite(color);
+
+  if (source->mVolatile && !sourceHasSurface && !mHardwareOnly && white) {
+    // Blend from the ARGB bits (or the colour table through the indices).
+    const bool palettised = source->mColorTable != nullptr;
+    const uint32_t* bits = palettised ? nullptr : source->GetBits();
+    if (!palettised && bits == nullptr) return false;
+    if (!LockSurface()) return false;
+    const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+    const bool wide = mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32;
+    const int32_t sourceWidth = source->GetWidth();
+    const auto blend = [&](auto* type) {
+      using Pixel = std::remove_pointer_t<decltype(type)>;
+      for (int32_t row = 0; row < srcRect.mHeight; ++row) {
+        Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
+        const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
+        for (int32_t j = 0; j < srcRect.mWidth; ++j) {
+          const uint32_t p =
+              palettised ? source->mColorTable[source->mColorIndices[base + j]] : bits[base + j];
+          const uint32_t a = p >> 24;
+          const uint32_t d = out[j];
+          uint32_t value = 0;
+          for (int n = 0; n < 3; ++n) {
+            const uint32_t m = ch.c[n].mask;
+            const uint32_t c = (p >> (16 - 8 * n)) & 0xFF;
+            const uint32_t added = wide ? ((c * a) >> 8) * m : (c * a * m) >> 8;
+            value += (((d & m) * (256 - a) + added + (m >> 1)) >> 8) & m;
+          }
+          out[j] = static_cast<Pixel>(value);
+        }
+      }
+    };
+    if (wide)
+      blend(static_cast<uint32_t*>(nullptr));
+    else
+      blend(static_cast<uint16_t*>(nullptr));
+    UnlockSurface();
+    return true;
+  }
+
+  if (!source->mHasAlpha && white && sourceHasSurface &&
+      !(!mInVideoMemory && surfaceSource->mInVideoMemory)) {
+    HardwareBlit(surfaceSource, x, y, srcRect);
+    return true;
+  }
+
+  if (mHardwareOnly || !LockSurface()) return false;
+  const bool wide = mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32;
+  if (!source->mHasAlpha && white) {
+    const SourcePixels pixels = DisplayPixelsOf(source, *mDisplay);
+    const bool keyed = source->mHasTrans;
+    const int32_t sourceWidth = source->GetWidth();
+    const auto copy = [&](auto* type) {
+      using Pixel = std::remove_pointer_t<decltype(type)>;
+      for (int32_t row = 0; row < srcRect.mHeight; ++row) {
+        Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
+        const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
+        for (int32_t j = 0; j < srcRect.mWidth; ++j) {
+          const uint32_t p = pixels[base + j];
+          if (!keyed || (p >> 24) != 0) out[j] = static_cast<Pixel>(p);
+        }
+      }
+    };
+    if (wide)
+      copy(static_cast<uint32_t*>(nullptr));
+    else
+      copy(static_cast<uint16_t*>(nullptr));
+  } else if (wide) {
+    BlitRuns<uint32_t>(source, x, y, srcRect, color, false);
+  } else {
+    BlitRuns<uint16_t>(source, x, y, srcRect, color, false);
+  }
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::BlitAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                    const Color& color) {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr || mHardwareOnly) return false;
+  source->UpdateTransparency();
+  if (!LockSurface()) return false;
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
+    BlitAdditiveRuns<uint32_t>(source, x, y, srcRect, color, false);
+  else
+    BlitAdditiveRuns<uint16_t>(source, x, y, srcRect, color, false);
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                    const Color& color) {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr || mHardwareOnly) return false;
+  source->UpdateTransparency();
+  if (!LockSurface()) return false;
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
+    BlitRuns<uint32_t>(source, x, y, srcRect, color, true);
+  else
+    BlitRuns<uint16_t>(source, x, y, srcRect, color, true);
+  UnlockSurface();
+  return true;
+}
+
+bool DDImage::BlitMirroredAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                            const Color& color) {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr || mHardwareOnly) return false;
+  source->UpdateTransparency();
+  if (!LockSurface()) return false;
+  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
+    BlitAdditiveRuns<uint32_t>(source, x, y, srcRect, color, true);
+  else
+    BlitAdditiveRuns<uint16_t>(source, x, y, srcRect, color, true);
+  UnlockSurface();
+  return true;
+}
+
+} // namespace Kit
