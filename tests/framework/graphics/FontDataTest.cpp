@@ -1,0 +1,252 @@
+// Font descriptors loaded into font data: the commands, their argument forms,
+// and the message each bad command gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/FontData.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Kit::Color;
+using Kit::DescParser;
+using Kit::FontData;
+using Kit::FontLayer;
+
+// Keeps every message; the font data itself keeps only the last.
+class RecordingFontData : public FontData {
+public:
+  bool Error(const std::string& text) override {
+    FontData::Error(text);
+    messages.push_back(mError);
+    return false;
+  }
+  std::vector<std::string> messages;
+};
+
+class FontDataTest : public ::testing::Test {
+protected:
+  RecordingFontData& Load(const std::string& text) {
+    dir.write("font.txt", text);
+    EXPECT_TRUE(font.Load(nullptr, path()));
+    return font;
+  }
+  std::string path() const { return dir.file("font.txt"); }
+  std::string Message(const std::string& text, int line, const std::string& command) const {
+    return "Font Descriptor Error in " + path() + "\r\n" + text + " on Line " +
+           std::to_string(line) + ":\r\n\r\n" + command;
+  }
+  FontLayer& Layer(const std::string& name) {
+    auto found = font.mFontLayerMap.find(name);
+    EXPECT_NE(font.mFontLayerMap.end(), found) << name;
+    return *found->second;
+  }
+  std::string Define(const std::string& name) {
+    const Kit::DataElement* value = font.FindDefine(name);
+    return value ? DescParser::DataToString(value) : "<none>";
+  }
+
+  testsupport::TempDir dir;
+  RecordingFontData font;
+};
+
+TEST_F(FontDataTest, ErrorNamesFileLineAndCommandAsWritten) {
+  Load("CreateLayer Main;\n\nLayerSetDrawMode Main\n   2;\nCreateLayer Later;");
+  EXPECT_FALSE(font.mInitialized);
+  EXPECT_EQ(std::vector<std::string>{Message("Invalid Paramater Type", 3,
+                                             "LayerSetDrawMode Main\n2")},
+            font.messages);
+  // What came before the failure stays; nothing after it runs.
+  EXPECT_EQ(1u, font.mFontLayerList.size());
+  EXPECT_EQ(0, font.mCurrentLineNum);
+}
+
+TEST_F(FontDataTest, BadCommandsReportTheirTexts) {
+  const struct {
+    const char* text;
+    std::vector<std::string> errors;
+    int line;
+    const char* command;
+  } cases[] = {
+      {"Bogus 1;", {"Unknown Command"}, 1, "Bogus 1"},
+      {"CreateLayer;", {"Invalid Number of Parameters"}, 1, "CreateLayer"},
+      {"CreateLayer A B;", {"Invalid Number of Parameters"}, 1, "CreateLayer A B"},
+      {"CreateLayer (A);", {"Invalid Paramater Type"}, 1, "CreateLayer (A)"},
+      {"CreateLayer M;\nLayerSetDrawMode M 2;", {"Invalid Paramater Type"}, 2,
+       "LayerSetDrawMode M 2"},
+      {"SetCharMap ('a', 'b') ('c');", {"List Size Mismatch"}, 1, "SetCharMap ('a', 'b') ('c')"},
+      // Bare words in lists are define names.
+      {"SetCharMap (a) (c);", {"Unable to Dereference \"a\"", "Invalid Paramater Type"}, 1,
+       "SetCharMap (a) (c)"},
+      {"SetCharMap ('ab') ('c');", {"Invalid Paramater Type"}, 1, "SetCharMap ('ab') ('c')"},
+      {"SetCharMap Chars (c);",
+       {"Unable to Dereference \"Chars\"", "Invalid Paramater Type"}, 1,
+       "SetCharMap Chars (c)"},
+      {"CreateLayer M;\nLayerSetImageMap M ('a') ((0, 0, 10, 10));", {"Layer image not set"}, 2,
+       "LayerSetImageMap M ('a') ((0, 0, 10, 10))"},
+      {"CreateLayer M; LayerSetImageMap M ('a', 'b') ((0, 0, 10, 10));", {"List Size Mismatch"}, 1,
+       "LayerSetImageMap M ('a', 'b') ((0, 0, 10, 10))"},
+      {"CreateLayer M; LayerSetSpacing M +2;", {"Invalid Paramater Type"}, 1,
+       "LayerSetSpacing M +2"},
+      {"CreateLayer M; LayerSetSpacing M '2';", {"Invalid Paramater Type"}, 1,
+       "LayerSetSpacing M '2'"},
+      {"Define 5x 1;", {"Invalid Paramater Type"}, 1, "Define 5x 1"},
+      {"Define 'x' 1;", {"Invalid Paramater Type"}, 1, "Define 'x' 1"},
+      {"CreateLayer M; Define Size 12; LayerSetPointSize M Size;", {"Invalid Paramater Type"},
+       1, "LayerSetPointSize M Size"},
+      {"CreateLayer M; LayerSetImage M Nowhere;", {"Failed to Load Image"}, 1,
+       "LayerSetImage M Nowhere"},
+      {"LayerSetSpacing Other 2;", {"Undefined Layer", "Invalid Paramater Type"}, 1,
+       "LayerSetSpacing Other 2"},
+      {"CreateLayerFrom A Other;", {"Undefined Layer", "Invalid Paramater Type"}, 1,
+       "CreateLayerFrom A Other"},
+      {"CreateLayer M; LayerSetColorMult M (1, 0.5, 0);", {"Invalid Paramater Type"}, 1,
+       "LayerSetColorMult M (1, 0.5, 0)"},
+      {"CreateLayer M; LayerSetColorAdd M (1, x, 0, 1);", {"Unable to Dereference \"x\"",
+       "Invalid Paramater Type"}, 1, "LayerSetColorAdd M (1, x, 0, 1)"},
+      {"CreateLayer M; LayerSetOffset M (1e3, 2);", {"Invalid Paramater Type"}, 1,
+       "LayerSetOffset M (1e3, 2)"},
+      {"CreateHorzSpanRectList D (0, 0, 0) (1);", {"Invalid Paramater Type"}, 1,
+       "CreateHorzSpanRectList D (0, 0, 0) (1)"},
+      {"Define X (Y);", {"Unable to Dereference \"Y\""}, 1, "Define X (Y)"},
+      // A define holding one word is no list.
+      {"Define L 'x'; CreateLayer M; LayerSetCharWidths M L (1);", {"Invalid Paramater Type"},
+       1, "LayerSetCharWidths M L (1)"},
+      {"CreateLayer M; LayerSetKerningPairs M ('A') (1);", {"Invalid Paramater Type"}, 1,
+       "LayerSetKerningPairs M ('A') (1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingFontData fresh;
+    dir.write("font.txt", c.text);
+    EXPECT_TRUE(fresh.Load(nullptr, path()));
+    EXPECT_FALSE(fresh.mInitialized);
+    std::vector<std::string> expected;
+    for (const std::string& error : c.errors) expected.push_back(Message(error, c.line, c.command));
+    EXPECT_EQ(expected, fresh.messages);
+  }
+}
+
+TEST_F(FontDataTest, LayerAlreadyExistsIsShownAndLoadingGoesOn) {
+  Load("CreateLayer Main; CreateLayer main; SetDefaultPointSize 12;");
+  EXPECT_TRUE(font.mInitialized);
+  EXPECT_EQ(std::vector<std::string>{Message("Layer Already Exists", 1, "CreateLayer main")},
+            font.messages);
+  EXPECT_EQ(2u, font.mFontLayerList.size());
+  ASSERT_EQ(1u, font.mFontLayerMap.size());
+  EXPECT_EQ(&font.mFontLayerList.front(), font.mFontLayerMap["MAIN"]);
+  EXPECT_EQ(12, font.mDefaultPointSize);
+}
+
+TEST_F(FontDataTest, DefinesAndSpanRects) {
+  Load("CreateHorzSpanRectList Digits (0, 0, 0, 20) (5, 7, 6);\n"
+       "CreateHorzSpanRectList None (1, 2, 3, 4) ();\n"
+       "Define Q 'q'; Define Copy Q; Define Raw 0x10; Define Pair (Q, \"a b\", (-1));\n"
+       "Define Pair2 Pair; Define Q 'r';");
+  EXPECT_TRUE(font.mInitialized) << (font.messages.empty() ? "" : font.messages[0]);
+  EXPECT_EQ("((0, 0, 5, 20), (5, 0, 7, 20), (12, 0, 6, 20))", Define("digits"));
+  EXPECT_EQ("()", Define("NONE"));
+  EXPECT_EQ("'q'", Define("copy")); // a copy, untouched by the later redefinition
+  EXPECT_EQ("'r'", Define("q"));
+  EXPECT_EQ("0x10", Define("raw"));
+  EXPECT_EQ("('q', a b, (-1))", Define("pair"));
+  EXPECT_EQ("('q', a b, (-1))", Define("pair2"));
+}
+
+TEST_F(FontDataTest, LayerCommandsSetTheLayer) {
+  Load("SetDefaultPointSize 14;\n"
+       "SetCharMap ('a', 'b', \"'\") (\"A\", 'B', 'x');\n"
+       "CreateLayer Main;\n"
+       "layersetspacing Main 2;\n"
+       "LayerRequireTags Main ('bold', \"Big One\");\n"
+       "Define Tags ('thin'); LayerExcludeTags Main Tags;\n"
+       "LayerPointRange Main 10 -1; LayerSetPointSize Main 16;\n"
+       "LayerSetAscent Main 9; LayerSetAscentPadding Main 2; LayerSetLineSpacingOffset Main -1;\n"
+       "LayerSetOffset Main (3, -4); LayerSetBaseOrder Main 0x10;\n"
+       "LayerSetDrawMode Main 1;\n"
+       "LayerSetColorMult Main (1, 0.5, 0, 1); LayerSetColorAdd Main (2, -1, 0.1, 0);\n"
+       "Define Chars ('a', 'b'); LayerSetCharWidths Main Chars (4, 5);\n"
+       "LayerSetCharOrders Main ('x') (7);\n"
+       "LayerSetCharOffsets Main ('a', 'b') ((1, 2), (3, -4));\n"
+       "LayerSetKerningPairs Main ('AV', \"AW\", \"V'\") (-2, 200, 127);\n"
+       "CreateLayerFrom Copy Main;\n"
+       "LayerSetSpacing Main 5; LayerSetCharWidths Main ('a') (9);");
+  ASSERT_TRUE(font.mInitialized) << (font.messages.empty() ? "" : font.messages[0]);
+  EXPECT_EQ(14, font.mDefaultPointSize);
+  EXPECT_EQ('A', font.mCharMap['a']);
+  EXPECT_EQ('B', font.mCharMap['b']);
+  EXPECT_EQ('x', font.mCharMap['\'']);
+  EXPECT_EQ('c', font.mCharMap['c']);
+
+  for (const char* name : {"MAIN", "COPY"}) {
+    SCOPED_TRACE(name);
+    FontLayer& layer = Layer(name);
+    EXPECT_EQ(&font, layer.mFontData);
+    EXPECT_EQ((std::vector<std::string>{"BOLD", "BIG ONE"}), layer.mRequiredTags);
+    EXPECT_EQ(std::vector<std::string>{"THIN"}, layer.mExcludedTags);
+    EXPECT_EQ(10, layer.mMinPointSize);
+    EXPECT_EQ(-1, layer.mMaxPointSize);
+    EXPECT_EQ(16, layer.mPointSize);
+    EXPECT_EQ(9, layer.mAscent);
+    EXPECT_EQ(2, layer.mAscentPadding);
+    EXPECT_EQ(-1, layer.mLineSpacingOffset);
+    EXPECT_EQ(3, layer.mOffsetX);
+    EXPECT_EQ(-4, layer.mOffsetY);
+    EXPECT_EQ(16, layer.mBaseOrder);
+    EXPECT_EQ(1, layer.mDrawMode);
+    EXPECT_EQ(Color(255, 127, 0, 255).ToInt(), layer.mColorMult.ToInt());
+    const Color& add = layer.mColorAdd;
+    EXPECT_EQ((std::vector<int>{510, -255, 25, 0}),
+              (std::vector<int>{add.mRed, add.mGreen, add.mBlue, add.mAlpha}));
+    EXPECT_EQ(5, layer.mCharData['b'].mWidth);
+    EXPECT_EQ(7, layer.mCharData['x'].mOrder);
+    EXPECT_EQ(1, layer.mCharData['a'].mOffsetX);
+    EXPECT_EQ(2, layer.mCharData['a'].mOffsetY);
+    EXPECT_EQ(-4, layer.mCharData['b'].mOffsetY);
+    EXPECT_EQ(-2, layer.mCharData['A'].mKerningOffsets['V']);
+    EXPECT_EQ(-56, layer.mCharData['A'].mKerningOffsets['W']);
+    EXPECT_EQ(127, layer.mCharData['V'].mKerningOffsets['\'']);
+    EXPECT_EQ(0, layer.mCharData['V'].mKerningOffsets['A']);
+  }
+  // The copy keeps what the source had when it was made.
+  EXPECT_EQ(5, Layer("MAIN").mSpacing);
+  EXPECT_EQ(9, Layer("MAIN").mCharData['a'].mWidth);
+  EXPECT_EQ(2, Layer("COPY").mSpacing);
+  EXPECT_EQ(4, Layer("COPY").mCharData['a'].mWidth);
+}
+
+TEST_F(FontDataTest, ListEntriesOfTheWrongFormAreSkippedButTheRestApplies) {
+  Load("CreateLayer M; LayerSetCharWidths M ('a', 'bc', 'd') (1, 2, 3);");
+  EXPECT_FALSE(font.mInitialized);
+  EXPECT_EQ(std::vector<std::string>{Message("Invalid Paramater Type", 1,
+                                             "LayerSetCharWidths M ('a', 'bc', 'd') (1, 2, 3)")},
+            font.messages);
+  FontLayer& layer = Layer("M");
+  EXPECT_EQ(1, layer.mCharData['a'].mWidth);
+  EXPECT_EQ(3, layer.mCharData['d'].mWidth);
+}
+
+TEST_F(FontDataTest, LoadsOnlyOnce) {
+  Load("CreateLayer M;");
+  ASSERT_TRUE(font.mInitialized);
+  dir.write("other.txt", "CreateLayer N;");
+  EXPECT_FALSE(font.Load(nullptr, dir.file("other.txt")));
+  EXPECT_EQ(1u, font.mFontLayerList.size());
+  EXPECT_EQ(path(), font.mSourceFile);
+}
+
+TEST_F(FontDataTest, MissingFileLeavesItUninitialisedWithoutMessage) {
+  EXPECT_TRUE(font.Load(nullptr, dir.file("missing.txt")));
+  EXPECT_FALSE(font.mInitialized);
+  EXPECT_TRUE(font.messages.empty());
+}
+
+TEST(FontData, IsValueStart) {
+  for (const char* yes : {"0", "9x", "\"a", "'a", "+", "-1"}) EXPECT_TRUE(FontData::IsValueStart(yes)) << yes;
+  for (const char* no : {"", "a", "_1", ".5", "(", " 1"}) EXPECT_FALSE(FontData::IsValueStart(no)) << no;
+}
+
+} // namespace
