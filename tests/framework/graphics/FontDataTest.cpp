@@ -2,11 +2,15 @@
 // and the message each bad command gives.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/app/AppBase.h"
+#include "framework/app/StringUtils.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/FontData.h"
+#include "framework/graphics/MemoryImage.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -247,6 +251,105 @@ TEST_F(FontDataTest, MissingFileLeavesItUninitialisedWithoutMessage) {
 TEST(FontData, IsValueStart) {
   for (const char* yes : {"0", "9x", "\"a", "'a", "+", "-1"}) EXPECT_TRUE(FontData::IsValueStart(yes)) << yes;
   for (const char* no : {"", "a", "_1", ".5", "(", " 1"}) EXPECT_FALSE(FontData::IsValueStart(no)) << no;
+}
+
+} // namespace
+
+namespace {
+
+// Loads the one glyph image it knows: a 16 x 8 picture of two colours.
+class GlyphApp : public Kit::AppBase {
+public:
+  GlyphApp() { mDDInterface = new Kit::DDInterface(this); }
+
+  Kit::SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant,
+                                     bool* isNew) override {
+    requests.push_back(fileName);
+    bool made = false;
+    Kit::SharedImageRef ref = AppBase::GetSharedImage(fileName, variant, &made);
+    if (made && fileName == knownFile) {
+      auto* image = new Kit::MemoryImage(this);
+      image->Create(16, 8);
+      uint32_t* bits = image->GetBits();
+      for (int i = 0; i < 16 * 8; ++i) bits[i] = i % 3 ? 0xFFFFFFFF : 0x00000000;
+      image->BitsChanged();
+      ref.mSharedImage->mImage = image;
+    }
+    if (isNew) *isNew = made;
+    return ref;
+  }
+
+  std::string knownFile;
+  std::vector<std::string> requests;
+};
+
+class FontDataImageTest : public ::testing::Test {
+protected:
+  ~FontDataImageTest() override {
+    font.reset(); // layers let go of their images before the application goes
+    for (auto& record : app.mSharedImageMap) delete record.second.mImage;
+    app.mSharedImageMap.clear();
+  }
+
+  RecordingFontData& Load(const std::string& text) {
+    dir.write("fonts/font.txt", text);
+    app.knownFile = Kit::GetFullPath("glyphs.png", dir.file("fonts"));
+    EXPECT_TRUE(font->Load(&app, dir.file("fonts/font.txt")));
+    return *font;
+  }
+  std::string Message(const std::string& text, const std::string& command) const {
+    return "Font Descriptor Error in " + dir.file("fonts/font.txt") + "\r\n" + text +
+           " on Line 1:\r\n\r\n" + command;
+  }
+
+  testsupport::TempDir dir;
+  GlyphApp app;
+  std::unique_ptr<RecordingFontData> font = std::make_unique<RecordingFontData>();
+};
+
+TEST_F(FontDataImageTest, ImageMapSetsRectsAndHeight) {
+  Load("CreateLayer Main; LayerSetImage Main 'glyphs.png';"
+       "LayerSetCharOffsets Main ('a') ((0, 3));"
+       "LayerSetImageMap Main ('a', 'b', 'c') ((0, 0, 4, 5), (4, 0, 4, 8), (8, 1, 8, 7));"
+       "LayerSetCharOffsets Main ('b') ((0, 9));"
+       "CreateLayerFrom Copy Main;");
+  ASSERT_TRUE(font->mInitialized) << (font->messages.empty() ? "" : font->messages[0]);
+  EXPECT_EQ(std::vector<std::string>{app.knownFile}, app.requests);
+  FontLayer& layer = *font->mFontLayerMap["MAIN"];
+  Kit::Image* image = layer.mImage.GetImage();
+  ASSERT_NE(nullptr, image);
+  // A freshly loaded image is turned into a palette image.
+  EXPECT_NE(nullptr, static_cast<Kit::MemoryImage*>(image)->mColorTable);
+  EXPECT_EQ(2, layer.mImage.mSharedImage->mRefCount); // the copy holds it too
+  const Kit::Rect& b = layer.mCharData['b'].mImageRect;
+  EXPECT_EQ((std::vector<int>{4, 0, 4, 8}), (std::vector<int>{b.mX, b.mY, b.mWidth, b.mHeight}));
+  EXPECT_EQ(8, layer.mCharData['c'].mImageRect.mWidth);
+  // Offsets count as they were when the map was set: 'a' 5 + 3, not 'b' 8 + 9.
+  EXPECT_EQ(8, layer.mHeight);
+}
+
+TEST_F(FontDataImageTest, ImageErrors) {
+  const struct {
+    const char* commands;
+    const char* error;
+    const char* command;
+  } cases[] = {
+      {"CreateLayer M; LayerSetImage M Nowhere;", "Failed to Load Image", "LayerSetImage M Nowhere"},
+      {"CreateLayer M; LayerSetImage M 'glyphs.png'; LayerSetImageMap M ('a') ((0, 0, 10, 10));",
+       "Image rectangle out of bounds", "LayerSetImageMap M ('a') ((0, 0, 10, 10))"},
+      {"CreateLayer M; LayerSetImage M 'glyphs.png'; LayerSetImageMap M ('a') ((-1, 0, 1, 1));",
+       "Image rectangle out of bounds", "LayerSetImageMap M ('a') ((-1, 0, 1, 1))"},
+      {"CreateLayer M; LayerSetImage M 'glyphs.png';"
+       "LayerSetImageMap M ('a') ((1, 0, 2147483647, 1));",
+       "Image rectangle out of bounds", "LayerSetImageMap M ('a') ((1, 0, 2147483647, 1))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    font = std::make_unique<RecordingFontData>();
+    Load(c.commands);
+    EXPECT_FALSE(font->mInitialized);
+    EXPECT_EQ(std::vector<std::string>{Message(c.error, c.command)}, font->messages);
+  }
 }
 
 } // namespace
