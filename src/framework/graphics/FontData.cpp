@@ -1,6 +1,7 @@
 #include "framework/graphics/FontData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/crt.h"
 
 namespace Kit {
 
@@ -56,6 +58,98 @@ bool FontData::Load(AppBase* app, const std::string& fileName) {
   mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
   mSourceFile = fileName;
   mInitialized = LoadDescriptor(fileName);
+  return true;
+}
+
+namespace {
+
+// Reads the text of a widths file the way a formatted read of "%d" and " %c"
+// would; numbers too large for an int stop at its limits.
+class WidthsReader {
+public:
+  explicit WidthsReader(const std::string& text) : mText(text) {}
+
+  bool ReadInt(int& out) {
+    SkipSpace();
+    std::size_t at = mPos;
+    bool negative = false;
+    if (at < mText.size() && (mText[at] == '-' || mText[at] == '+')) negative = mText[at++] == '-';
+    int64_t value = 0;
+    const std::size_t digits = at;
+    while (at < mText.size() && mText[at] >= '0' && mText[at] <= '9') {
+      value = std::min<int64_t>(value * 10 + (mText[at] - '0'), int64_t{INT32_MAX} + 1);
+      ++at;
+    }
+    if (at == digits) return false;
+    mPos = at;
+    value = negative ? -value : value;
+    out = static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return true;
+  }
+
+  bool ReadChar(uint8_t& out) {
+    SkipSpace();
+    if (mPos >= mText.size()) return false;
+    out = static_cast<uint8_t>(mText[mPos++]);
+    return true;
+  }
+
+private:
+  void SkipSpace() {
+    while (mPos < mText.size() && std::isspace(static_cast<unsigned char>(mText[mPos]))) ++mPos;
+  }
+
+  const std::string& mText;
+  std::size_t mPos = 0;
+};
+
+} // namespace
+
+bool FontData::InitFromImageAndWidths(Image* image, const std::string& widthsFileName) {
+  if (mInitialized) return false;
+  mFontLayerList.emplace_back(this);
+  FontLayer* layer = &mFontLayerList.back();
+  mFontLayerMap[""] = layer;
+  layer->mImage = image;
+  const int32_t imageWidth = image->GetWidth();
+  const int32_t imageHeight = image->GetHeight();
+  layer->mHeight = imageHeight;
+  layer->mAscent = imageHeight;
+
+  std::string text;
+  if (!platform::crt::read_text_file(widthsFileName, text)) return false;
+  mSourceFile = widthsFileName;
+
+  WidthsReader reader(text);
+  int spaceWidth = 0;
+  int ascent = 0;
+  if (reader.ReadInt(spaceWidth) && reader.ReadInt(ascent)) {
+    layer->mCharData[' '].mWidth = spaceWidth;
+    layer->mAscent = ascent;
+    int64_t x = 0;
+    uint8_t c;
+    int width;
+    // A width that cannot be read, or a negative one, ends the list.
+    while (reader.ReadChar(c) && reader.ReadInt(width) && width >= 0) {
+      LayerChar& glyph = layer->mCharData[c];
+      // A glyph running past the right edge is cut there; its advance stays.
+      const int64_t left = std::min<int64_t>(x, imageWidth);
+      const int64_t visible = std::min<int64_t>(width, imageWidth - left);
+      glyph.mImageRect = Rect(static_cast<int32_t>(left), 0, static_cast<int32_t>(visible),
+                              imageHeight);
+      glyph.mWidth = width;
+      x += width;
+    }
+  }
+
+  for (int capital = 'A'; capital <= 'Z'; ++capital) {
+    const int small = capital - 'A' + 'a';
+    const int32_t capitalWidth = layer->mCharData[capital].mWidth;
+    const int32_t smallWidth = layer->mCharData[small].mWidth;
+    if (capitalWidth == 0 && smallWidth != 0) mCharMap[capital] = static_cast<uint8_t>(small);
+    if (smallWidth == 0 && capitalWidth != 0) mCharMap[small] = static_cast<uint8_t>(capital);
+  }
+  mInitialized = true;
   return true;
 }
 

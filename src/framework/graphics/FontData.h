@@ -14,6 +14,7 @@
 namespace Kit {
 
 class AppBase;
+class Image;
 class FontData;
 
 // One character of a layer.
@@ -65,6 +66,11 @@ public:
 
   // Always true; mInitialized tells whether the descriptor loaded.
   bool Load(AppBase* app, const std::string& fileName);
+  // One layer named "" over a plain image (not owned) whose glyphs stand side
+  // by side, from a text file of the space advance, the ascent, then pairs of
+  // a character and its width. False when already initialised or the file
+  // cannot be opened.
+  bool InitFromImageAndWidths(Image* image, const std::string& widthsFileName);
   // Builds the message naming the file, the line and the command; always false.
   bool Error(const std::string& text) override;
   bool HandleCommand(ListDataElement* params) override;

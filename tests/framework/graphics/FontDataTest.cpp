@@ -11,6 +11,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
+#include "support/AppWithDisplay.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -350,6 +351,85 @@ TEST_F(FontDataImageTest, ImageErrors) {
     EXPECT_FALSE(font->mInitialized);
     EXPECT_EQ(std::vector<std::string>{Message(c.error, c.command)}, font->messages);
   }
+}
+
+} // namespace
+
+namespace {
+
+struct Glyph {
+  char c;
+  int x, width, advance; // image rect x and width; rects span the image height
+};
+
+TEST(FontDataWidths, GlyphsStandSideBySide) {
+  const struct {
+    const char* name;
+    const char* text;
+    int space, ascent;
+    std::vector<Glyph> glyphs;
+  } cases[] = {
+      {"lines", "8 14\nA 10\nB 9\n", 8, 14, {{'A', 0, 10, 10}, {'B', 10, 9, 9}}},
+      {"one line, CR LF", "3 5 a 1\r\nb 2 c 3", 3, 5,
+       {{'a', 0, 1, 1}, {'b', 1, 2, 2}, {'c', 3, 3, 3}}},
+      {"a width that cannot be read ends the list", "1 2 a 4 b x c 5", 1, 2, {{'a', 0, 4, 4}}},
+      {"a negative width ends the list", "1 2 a 4 b -3 c 5", 1, 2, {{'a', 0, 4, 4}}},
+      {"cut at the right edge, the advance stays", "1 2 a 20 b 15 c 1", 1, 2,
+       {{'a', 0, 20, 20}, {'b', 20, 12, 15}, {'c', 32, 0, 1}}},
+      {"huge widths", "1 2 a 99999999999 b 2147483647 c 1", 1, 2,
+       {{'a', 0, 32, 2147483647}, {'b', 32, 0, 2147483647}, {'c', 32, 0, 1}}},
+      {"no header", "x 1", 0, 8, {}},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::AppWithDisplay app;
+    Kit::MemoryImage image(&app.app);
+    image.Create(32, 8);
+    dir.write("widths.txt", c.text);
+    FontData font;
+    EXPECT_TRUE(font.InitFromImageAndWidths(&image, dir.file("widths.txt")));
+    EXPECT_TRUE(font.mInitialized);
+    EXPECT_EQ(dir.file("widths.txt"), font.mSourceFile);
+    ASSERT_EQ(1u, font.mFontLayerList.size());
+    FontLayer& layer = *font.mFontLayerMap.at("");
+    EXPECT_EQ(&image, layer.mImage.GetImage());
+    EXPECT_FALSE(layer.mImage.mOwnsUnshared);
+    EXPECT_EQ(8, layer.mHeight);
+    EXPECT_EQ(c.ascent, layer.mAscent);
+    EXPECT_EQ(c.space, layer.mCharData[' '].mWidth);
+    int withWidth = 0;
+    for (const Kit::LayerChar& ch : layer.mCharData) withWidth += ch.mWidth != 0;
+    EXPECT_EQ(c.glyphs.size() + (c.space != 0), static_cast<std::size_t>(withWidth));
+    for (const Glyph& g : c.glyphs) {
+      SCOPED_TRACE(g.c);
+      const Kit::LayerChar& ch = layer.mCharData[static_cast<uint8_t>(g.c)];
+      EXPECT_EQ((std::vector<int>{g.x, 0, g.width, 8, g.advance}),
+                (std::vector<int>{ch.mImageRect.mX, ch.mImageRect.mY, ch.mImageRect.mWidth,
+                                  ch.mImageRect.mHeight, ch.mWidth}));
+    }
+  }
+}
+
+TEST(FontDataWidths, LetterCaseFallbackAndRefusals) {
+  testsupport::TempDir dir;
+  testsupport::AppWithDisplay app;
+  Kit::MemoryImage image(&app.app);
+  image.Create(40, 6);
+  dir.write("widths.txt", "4 5\nA 3 b 4 C 5 c 6\n");
+  FontData font;
+  EXPECT_FALSE(font.InitFromImageAndWidths(&image, dir.file("missing.txt")));
+  EXPECT_FALSE(font.mInitialized);
+  EXPECT_EQ(6, font.mFontLayerMap.at("")->mAscent); // the layer stays, from the image
+  FontData loaded;
+  ASSERT_TRUE(loaded.InitFromImageAndWidths(&image, dir.file("widths.txt")));
+  EXPECT_EQ('A', loaded.mCharMap['a']);
+  EXPECT_EQ('b', loaded.mCharMap['B']);
+  EXPECT_EQ('C', loaded.mCharMap['C']); // both have widths
+  EXPECT_EQ('c', loaded.mCharMap['c']);
+  EXPECT_EQ('d', loaded.mCharMap['d']); // neither has
+  EXPECT_FALSE(loaded.InitFromImageAndWidths(&image, dir.file("widths.txt")));
+  EXPECT_EQ(1u, loaded.mFontLayerList.size());
 }
 
 } // namespace
