@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "framework/graphics/DataElement.h"
+
+namespace Kit {
+
+// The font descriptor language without its commands: cuts a file into
+// commands and each command into a tree of values, resolves quotes and define
+// names, and reports errors through Error. A concrete parser executes the
+// commands and adds the defines.
+class DescParser {
+public:
+  enum { CMDSEP_SEMICOLON = 1 };
+
+  // Deeper lists are refused, so a hostile file cannot exhaust the stack.
+  static constexpr int32_t kMaxListDepth = 256;
+
+  DescParser() = default;
+  DescParser(const DescParser&) = delete;
+  DescParser& operator=(const DescParser&) = delete;
+  // Deletes every define value.
+  virtual ~DescParser();
+
+  // Keeps the text; always false, so a failing step can report and fail at once.
+  virtual bool Error(const std::string& text);
+  // The value stays the parser's.
+  virtual DataElement* FindDefine(const std::string& name);
+  // Element 0 is the command name.
+  virtual bool HandleCommand(ListDataElement* params) = 0;
+
+  // True when the file opened and every command succeeded; stops at the first
+  // failing command. A file that cannot be opened reports nothing.
+  bool LoadDescriptor(const std::string& fileName);
+  bool HandleCommand(const std::string& command);
+  // position may be null (start at 0); nested lists share it.
+  bool SplitToList(const std::string& text, ListDataElement* list, bool expectListEnd,
+                   int32_t* position);
+  static std::string StripQuotes(const std::string& token);
+  // Quotes stripped, numbers kept, define names replaced by copies of their values.
+  bool GetValues(ListDataElement* source, ListDataElement* values);
+  static std::string DataToString(const DataElement* element);
+
+  int32_t mCmdSep = CMDSEP_SEMICOLON;
+  std::string mError;
+  int32_t mCurrentLineNum = 0; // where the command being handled begins
+  std::string mCurrentLine;    // the command being handled
+  std::map<std::string, DataElement*> mDefineMap; // upper-case names; values owned
+
+private:
+  int32_t mListDepth = 0;
+};
+
+} // namespace Kit
