@@ -503,6 +503,9 @@ void DDImage::FreeDisplayPixels() {
 
 void DDImage::Create(int32_t width, int32_t height) {
   Free(mBits);
+  // Indices of the old size would be read past their end at the new one.
+  Free(mColorTable);
+  Free(mColorIndices);
   mWidth = width;
   mHeight = height;
   BitsChanged();

@@ -361,6 +361,27 @@ TEST_P(DDImageTest, AttachedSurfacesAreLeftAloneByCacheFreeing) {
   surface->Release();
 }
 
+// A new size gives up every pixel form of the old one, the palette too; the
+// transparency flags are recomputed, not forced on.
+TEST_P(DDImageTest, CreateStartsOverFromNothing) {
+  SurfaceDisplay screen(GetParam());
+  const uint32_t pixels[] = {0xFF102030, 0xFF102030};
+  Kit::DDImage image(&screen.display());
+  image.SetBits(pixels, 2, 1, true);
+  ASSERT_TRUE(image.ConvertToPalette());
+  ASSERT_NE(nullptr, image.mColorTable);
+  image.Create(40, 30);
+  EXPECT_EQ(nullptr, image.mColorTable);
+  EXPECT_EQ(nullptr, image.mColorIndices);
+  const uint32_t* bits = image.GetBits();
+  ASSERT_NE(nullptr, bits);
+  EXPECT_EQ(0u, bits[40 * 30 - 1]);
+  EXPECT_EQ(0x4beefadeu, bits[40 * 30]);
+  image.UpdateTransparency();
+  EXPECT_TRUE(image.mHasTrans);
+  EXPECT_FALSE(image.mHasAlpha);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, DDImageTest,
                          ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555,
                                            PixelLayout::Xrgb8888));
