@@ -1,9 +1,9 @@
-// Arbitrary bytes loaded as a font descriptor: every command the language cuts
-// out is turned back into text, and resolving its arguments must either work
-// or leave an error.
-#include "framework/graphics/DescParser.h"
-
-#include "framework/app/StringUtils.h"
+// Arbitrary bytes loaded as a font descriptor and as a widths file. A failed
+// load leaves a message; every glyph rect stays inside the layer's image.
+#include "framework/app/AppBase.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/FontData.h"
+#include "framework/graphics/MemoryImage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,33 +22,40 @@ const std::string& scratch_file() {
   return path;
 }
 
-// Every command defines its name as its resolved arguments, so later
-// commands dereference earlier ones.
-class DefiningParser : public Kit::DescParser {
+// Every image name gives the same 64 x 16 glyph image.
+class GlyphApp : public Kit::AppBase {
 public:
-  bool HandleCommand(Kit::ListDataElement* params) override {
-    if (params->mElementVector.empty() || params->mElementVector[0]->mIsList) std::abort();
-    if (mCurrentLineNum < 1 || mCurrentLine.empty()) std::abort();
-    if (DataToString(params).front() != '(') std::abort();
-    auto* values = new Kit::ListDataElement();
-    Kit::ListDataElement rest;
-    for (std::size_t i = 1; i < params->mElementVector.size(); ++i)
-      rest.mElementVector.push_back(params->mElementVector[i]->Duplicate());
-    mError.clear();
-    if (!GetValues(&rest, values) && mError.empty()) std::abort();
-    const std::string name =
-        static_cast<Kit::SingleDataElement*>(params->mElementVector[0])->mString;
-    // Bounded, or defines made of defines grow without end.
-    if (DataToString(values).size() > 4096) {
-      delete values;
-      return true;
-    }
-    auto& slot = mDefineMap[Kit::Upper(name)];
-    delete slot;
-    slot = values;
-    return true;
+  GlyphApp() {
+    mDDInterface = new Kit::DDInterface(this);
+    auto* image = new Kit::MemoryImage(this);
+    image->Create(64, 16);
+    mGlyphs.mImage = image;
+    mGlyphs.mRefCount = 1; // never released
   }
+  Kit::SharedImageRef GetSharedImage(const std::string&, const std::string&, bool* isNew) override {
+    if (isNew) *isNew = false;
+    return Kit::SharedImageRef(&mGlyphs);
+  }
+  Kit::SharedImage mGlyphs;
 };
+
+GlyphApp& app() {
+  static GlyphApp* app = new GlyphApp(); // lives until the process ends
+  return *app;
+}
+
+void check_rects(const Kit::FontData& font) {
+  for (const Kit::FontLayer& layer : font.mFontLayerList) {
+    const Kit::Image* image = layer.mImage.GetImage();
+    for (const Kit::LayerChar& c : layer.mCharData) {
+      const Kit::Rect& r = c.mImageRect;
+      if (r.mWidth == 0 && r.mHeight == 0) continue;
+      if (!image || r.mX < 0 || r.mY < 0 || int64_t{r.mX} + r.mWidth > image->GetWidth() ||
+          int64_t{r.mY} + r.mHeight > image->GetHeight())
+        std::abort();
+    }
+  }
+}
 
 } // namespace
 
@@ -58,9 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  DefiningParser parser;
-  if (!parser.LoadDescriptor(path) && parser.mError.empty()) std::abort();
-  if (parser.mCurrentLineNum != 0 || !parser.mCurrentLine.empty()) std::abort();
+  {
+    Kit::FontData font;
+    if (!font.Load(&app(), path)) std::abort();
+    if (!font.mInitialized && font.mError.empty()) std::abort();
+    if (font.mCurrentLineNum != 0 || !font.mCurrentLine.empty()) std::abort();
+    check_rects(font);
+  }
+  {
+    Kit::FontData font;
+    if (!font.InitFromImageAndWidths(app().mGlyphs.mImage, path)) std::abort();
+    check_rects(font);
+  }
   std::remove(path.c_str()); // the fuzzer may end without running exit handlers
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "framework/graphics/DescParser.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/app/StringUtils.h"
@@ -186,12 +187,34 @@ std::string DescParser::StripQuotes(const std::string& token) {
   return out;
 }
 
+namespace {
+
+// Number of values in a tree and how deep its lists nest.
+void Measure(const DataElement* element, int32_t depth, int64_t& count, int32_t& deepest) {
+  ++count;
+  if (!element->mIsList) return;
+  deepest = std::max(deepest, depth + 1);
+  for (const DataElement* child : static_cast<const ListDataElement*>(element)->mElementVector)
+    Measure(child, depth + 1, count, deepest);
+}
+
+} // namespace
+
 bool DescParser::GetValues(ListDataElement* source, ListDataElement* values) {
+  if (mValueDepth == 0) mValueElements = 0;
+  ++mValueDepth;
+  const bool ok = ResolveValues(source, values, 0);
+  --mValueDepth;
+  return ok;
+}
+
+bool DescParser::ResolveValues(ListDataElement* source, ListDataElement* values,
+                               int32_t depth) {
   for (DataElement* element : source->mElementVector) {
     if (element->mIsList) {
       auto* child = new ListDataElement();
       values->mElementVector.push_back(child);
-      if (!GetValues(static_cast<ListDataElement*>(element), child)) return false;
+      if (!ResolveValues(static_cast<ListDataElement*>(element), child, depth + 1)) return false;
       continue;
     }
     const std::string& text = static_cast<SingleDataElement*>(element)->mString;
@@ -204,6 +227,11 @@ bool DescParser::GetValues(ListDataElement* source, ListDataElement* values) {
     } else {
       DataElement* define = FindDefine(text);
       if (!define) return Error("Unable to Dereference \"" + text + "\"");
+      // Defines made of defines could otherwise grow or nest without end.
+      int32_t deepest = 0;
+      Measure(define, depth, mValueElements, deepest);
+      if (mValueElements > kMaxValueElements || deepest > kMaxListDepth)
+        return Error("Value Too Large");
       values->mElementVector.push_back(define->Duplicate());
     }
   }

@@ -18,6 +18,8 @@ public:
 
   // Deeper lists are refused, so a hostile file cannot exhaust the stack.
   static constexpr int32_t kMaxListDepth = 256;
+  // Values resolved in one go, define copies counted.
+  static constexpr int64_t kMaxValueElements = 1 << 16;
 
   DescParser() = default;
   DescParser(const DescParser&) = delete;
@@ -40,7 +42,9 @@ public:
   bool SplitToList(const std::string& text, ListDataElement* list, bool expectListEnd,
                    int32_t* position);
   static std::string StripQuotes(const std::string& token);
-  // Quotes stripped, numbers kept, define names replaced by copies of their values.
+  // Quotes stripped, numbers kept, define names replaced by copies of their
+  // values. Copies of more than kMaxValueElements values, or nesting deeper
+  // than kMaxListDepth, are refused.
   bool GetValues(ListDataElement* source, ListDataElement* values);
   static std::string DataToString(const DataElement* element);
 
@@ -51,7 +55,11 @@ public:
   std::map<std::string, DataElement*> mDefineMap; // upper-case names; values owned
 
 private:
+  bool ResolveValues(ListDataElement* source, ListDataElement* values, int32_t depth);
+
   int32_t mListDepth = 0;
+  int32_t mValueDepth = 0;        // nesting of GetValues
+  int64_t mValueElements = 0;     // values made by the outermost GetValues so far
 };
 
 } // namespace Kit

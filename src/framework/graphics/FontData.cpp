@@ -124,7 +124,7 @@ bool FontData::InitFromImageAndWidths(Image* image, const std::string& widthsFil
   int spaceWidth = 0;
   int ascent = 0;
   if (reader.ReadInt(spaceWidth) && reader.ReadInt(ascent)) {
-    layer->mCharData[' '].mWidth = spaceWidth;
+    layer->mCharData[uint8_t{' '}].mWidth = spaceWidth;
     layer->mAscent = ascent;
     int64_t x = 0;
     uint8_t c;

@@ -221,6 +221,41 @@ TEST(DescParser, GetValuesResolvesQuotesNumbersAndDefines) {
   }
 }
 
+TEST(DescParser, GetValuesRefusesHugeOrDeepCopiesOfDefines) {
+  RecordingParser parser;
+  auto* big = new ListDataElement();
+  for (int i = 0; i < 40000; ++i) big->mElementVector.push_back(new SingleDataElement("1"));
+  parser.mDefineMap["BIG"] = big;
+  auto* deep = new ListDataElement();
+  ListDataElement* inner = deep;
+  for (int depth = 1; depth < 200; ++depth) {
+    auto* next = new ListDataElement();
+    inner->mElementVector.push_back(next);
+    inner = next;
+  }
+  parser.mDefineMap["DEEP"] = deep; // 200 levels
+
+  const struct {
+    std::string source;
+    bool ok;
+  } cases[] = {
+      {"big", true},
+      {"big 5 (big)", false},
+      {"deep", true},
+      {std::string(56, '(') + "deep" + std::string(56, ')'), true},
+      {std::string(57, '(') + "deep" + std::string(57, ')'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 70));
+    parser.errors.clear();
+    ListDataElement source, values;
+    ASSERT_TRUE(parser.SplitToList(c.source, &source, false, nullptr));
+    EXPECT_EQ(c.ok, parser.GetValues(&source, &values));
+    EXPECT_EQ(c.ok ? std::vector<std::string>{} : std::vector<std::string>{"Value Too Large"},
+              parser.errors);
+  }
+}
+
 TEST(DescParser, GetValuesSkipsEmptyWords) {
   RecordingParser parser;
   ListDataElement source, values;
@@ -263,7 +298,8 @@ TEST(DataElement, CopiesAreDeep) {
   ASSERT_TRUE(parser.SplitToList("(x (y))", &outer, false, nullptr));
   outer = *static_cast<ListDataElement*>(outer.mElementVector[0]);
   EXPECT_EQ("(x, (y))", DescParser::DataToString(&outer));
-  outer = outer;
+  ListDataElement& same = outer;
+  outer = same;
   EXPECT_EQ("(x, (y))", DescParser::DataToString(&outer));
 }
 

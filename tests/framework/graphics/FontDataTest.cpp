@@ -181,10 +181,10 @@ TEST_F(FontDataTest, LayerCommandsSetTheLayer) {
        "LayerSetSpacing Main 5; LayerSetCharWidths Main ('a') (9);");
   ASSERT_TRUE(font.mInitialized) << (font.messages.empty() ? "" : font.messages[0]);
   EXPECT_EQ(14, font.mDefaultPointSize);
-  EXPECT_EQ('A', font.mCharMap['a']);
-  EXPECT_EQ('B', font.mCharMap['b']);
-  EXPECT_EQ('x', font.mCharMap['\'']);
-  EXPECT_EQ('c', font.mCharMap['c']);
+  EXPECT_EQ('A', font.mCharMap[uint8_t{'a'}]);
+  EXPECT_EQ('B', font.mCharMap[uint8_t{'b'}]);
+  EXPECT_EQ('x', font.mCharMap[uint8_t{'\''}]);
+  EXPECT_EQ('c', font.mCharMap[uint8_t{'c'}]);
 
   for (const char* name : {"MAIN", "COPY"}) {
     SCOPED_TRACE(name);
@@ -206,21 +206,21 @@ TEST_F(FontDataTest, LayerCommandsSetTheLayer) {
     const Color& add = layer.mColorAdd;
     EXPECT_EQ((std::vector<int>{510, -255, 25, 0}),
               (std::vector<int>{add.mRed, add.mGreen, add.mBlue, add.mAlpha}));
-    EXPECT_EQ(5, layer.mCharData['b'].mWidth);
-    EXPECT_EQ(7, layer.mCharData['x'].mOrder);
-    EXPECT_EQ(1, layer.mCharData['a'].mOffsetX);
-    EXPECT_EQ(2, layer.mCharData['a'].mOffsetY);
-    EXPECT_EQ(-4, layer.mCharData['b'].mOffsetY);
-    EXPECT_EQ(-2, layer.mCharData['A'].mKerningOffsets['V']);
-    EXPECT_EQ(-56, layer.mCharData['A'].mKerningOffsets['W']);
-    EXPECT_EQ(127, layer.mCharData['V'].mKerningOffsets['\'']);
-    EXPECT_EQ(0, layer.mCharData['V'].mKerningOffsets['A']);
+    EXPECT_EQ(5, layer.mCharData[uint8_t{'b'}].mWidth);
+    EXPECT_EQ(7, layer.mCharData[uint8_t{'x'}].mOrder);
+    EXPECT_EQ(1, layer.mCharData[uint8_t{'a'}].mOffsetX);
+    EXPECT_EQ(2, layer.mCharData[uint8_t{'a'}].mOffsetY);
+    EXPECT_EQ(-4, layer.mCharData[uint8_t{'b'}].mOffsetY);
+    EXPECT_EQ(-2, layer.mCharData[uint8_t{'A'}].mKerningOffsets[uint8_t{'V'}]);
+    EXPECT_EQ(-56, layer.mCharData[uint8_t{'A'}].mKerningOffsets[uint8_t{'W'}]);
+    EXPECT_EQ(127, layer.mCharData[uint8_t{'V'}].mKerningOffsets[uint8_t{'\''}]);
+    EXPECT_EQ(0, layer.mCharData[uint8_t{'V'}].mKerningOffsets[uint8_t{'A'}]);
   }
   // The copy keeps what the source had when it was made.
   EXPECT_EQ(5, Layer("MAIN").mSpacing);
-  EXPECT_EQ(9, Layer("MAIN").mCharData['a'].mWidth);
+  EXPECT_EQ(9, Layer("MAIN").mCharData[uint8_t{'a'}].mWidth);
   EXPECT_EQ(2, Layer("COPY").mSpacing);
-  EXPECT_EQ(4, Layer("COPY").mCharData['a'].mWidth);
+  EXPECT_EQ(4, Layer("COPY").mCharData[uint8_t{'a'}].mWidth);
 }
 
 TEST_F(FontDataTest, ListEntriesOfTheWrongFormAreSkippedButTheRestApplies) {
@@ -230,8 +230,8 @@ TEST_F(FontDataTest, ListEntriesOfTheWrongFormAreSkippedButTheRestApplies) {
                                              "LayerSetCharWidths M ('a', 'bc', 'd') (1, 2, 3)")},
             font.messages);
   FontLayer& layer = Layer("M");
-  EXPECT_EQ(1, layer.mCharData['a'].mWidth);
-  EXPECT_EQ(3, layer.mCharData['d'].mWidth);
+  EXPECT_EQ(1, layer.mCharData[uint8_t{'a'}].mWidth);
+  EXPECT_EQ(3, layer.mCharData[uint8_t{'d'}].mWidth);
 }
 
 TEST_F(FontDataTest, LoadsOnlyOnce) {
@@ -322,9 +322,9 @@ TEST_F(FontDataImageTest, ImageMapSetsRectsAndHeight) {
   // A freshly loaded image is turned into a palette image.
   EXPECT_NE(nullptr, static_cast<Kit::MemoryImage*>(image)->mColorTable);
   EXPECT_EQ(2, layer.mImage.mSharedImage->mRefCount); // the copy holds it too
-  const Kit::Rect& b = layer.mCharData['b'].mImageRect;
+  const Kit::Rect& b = layer.mCharData[uint8_t{'b'}].mImageRect;
   EXPECT_EQ((std::vector<int>{4, 0, 4, 8}), (std::vector<int>{b.mX, b.mY, b.mWidth, b.mHeight}));
-  EXPECT_EQ(8, layer.mCharData['c'].mImageRect.mWidth);
+  EXPECT_EQ(8, layer.mCharData[uint8_t{'c'}].mImageRect.mWidth);
   // Offsets count as they were when the map was set: 'a' 5 + 3, not 'b' 8 + 9.
   EXPECT_EQ(8, layer.mHeight);
 }
@@ -397,7 +397,7 @@ TEST(FontDataWidths, GlyphsStandSideBySide) {
     EXPECT_FALSE(layer.mImage.mOwnsUnshared);
     EXPECT_EQ(8, layer.mHeight);
     EXPECT_EQ(c.ascent, layer.mAscent);
-    EXPECT_EQ(c.space, layer.mCharData[' '].mWidth);
+    EXPECT_EQ(c.space, layer.mCharData[uint8_t{' '}].mWidth);
     int withWidth = 0;
     for (const Kit::LayerChar& ch : layer.mCharData) withWidth += ch.mWidth != 0;
     EXPECT_EQ(c.glyphs.size() + (c.space != 0), static_cast<std::size_t>(withWidth));
@@ -423,11 +423,11 @@ TEST(FontDataWidths, LetterCaseFallbackAndRefusals) {
   EXPECT_EQ(6, font.mFontLayerMap.at("")->mAscent); // the layer stays, from the image
   FontData loaded;
   ASSERT_TRUE(loaded.InitFromImageAndWidths(&image, dir.file("widths.txt")));
-  EXPECT_EQ('A', loaded.mCharMap['a']);
-  EXPECT_EQ('b', loaded.mCharMap['B']);
-  EXPECT_EQ('C', loaded.mCharMap['C']); // both have widths
-  EXPECT_EQ('c', loaded.mCharMap['c']);
-  EXPECT_EQ('d', loaded.mCharMap['d']); // neither has
+  EXPECT_EQ('A', loaded.mCharMap[uint8_t{'a'}]);
+  EXPECT_EQ('b', loaded.mCharMap[uint8_t{'B'}]);
+  EXPECT_EQ('C', loaded.mCharMap[uint8_t{'C'}]); // both have widths
+  EXPECT_EQ('c', loaded.mCharMap[uint8_t{'c'}]);
+  EXPECT_EQ('d', loaded.mCharMap[uint8_t{'d'}]); // neither has
   EXPECT_FALSE(loaded.InitFromImageAndWidths(&image, dir.file("widths.txt")));
   EXPECT_EQ(1u, loaded.mFontLayerList.size());
 }
