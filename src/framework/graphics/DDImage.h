@@ -115,6 +115,9 @@ private:
   template <typename Pixel>
   void BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect,
                         const Color& color, bool mirrored);
+  // The run blits that have no hardware path: additive and/or mirrored.
+  bool BlitRunsOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                         const Color& color, bool additive, bool mirrored);
   uint32_t ToSurfacePixel(uint32_t argb) const;
   void SetSourceKey(uint32_t key);
   void Upload16(const uint32_t* bits);

@@ -458,46 +458,38 @@ bool DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcR
   return true;
 }
 
-bool DDImage::BlitAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
-                                    const Color& color) {
+bool DDImage::BlitRunsOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                const Color& color, bool additive, bool mirrored) {
   auto* source = dynamic_cast<MemoryImage*>(image);
   if (source == nullptr || mHardwareOnly) return false;
   source->UpdateTransparency();
   if (!LockSurface()) return false;
-  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
-    BlitAdditiveRuns<uint32_t>(source, x, y, srcRect, color, false);
+  const bool wide = mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32;
+  if (additive && wide)
+    BlitAdditiveRuns<uint32_t>(source, x, y, srcRect, color, mirrored);
+  else if (additive)
+    BlitAdditiveRuns<uint16_t>(source, x, y, srcRect, color, mirrored);
+  else if (wide)
+    BlitRuns<uint32_t>(source, x, y, srcRect, color, mirrored);
   else
-    BlitAdditiveRuns<uint16_t>(source, x, y, srcRect, color, false);
+    BlitRuns<uint16_t>(source, x, y, srcRect, color, mirrored);
   UnlockSurface();
   return true;
+}
+
+bool DDImage::BlitAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
+                                    const Color& color) {
+  return BlitRunsOnSurface(image, x, y, srcRect, color, true, false);
 }
 
 bool DDImage::BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
                                     const Color& color) {
-  auto* source = dynamic_cast<MemoryImage*>(image);
-  if (source == nullptr || mHardwareOnly) return false;
-  source->UpdateTransparency();
-  if (!LockSurface()) return false;
-  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
-    BlitRuns<uint32_t>(source, x, y, srcRect, color, true);
-  else
-    BlitRuns<uint16_t>(source, x, y, srcRect, color, true);
-  UnlockSurface();
-  return true;
+  return BlitRunsOnSurface(image, x, y, srcRect, color, false, true);
 }
 
 bool DDImage::BlitMirroredAdditiveOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,
                                             const Color& color) {
-  auto* source = dynamic_cast<MemoryImage*>(image);
-  if (source == nullptr || mHardwareOnly) return false;
-  source->UpdateTransparency();
-  if (!LockSurface()) return false;
-  if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
-    BlitAdditiveRuns<uint32_t>(source, x, y, srcRect, color, true);
-  else
-    BlitAdditiveRuns<uint16_t>(source, x, y, srcRect, color, true);
-  UnlockSurface();
-  return true;
+  return BlitRunsOnSurface(image, x, y, srcRect, color, true, true);
 }
 
 } // namespace Kit
