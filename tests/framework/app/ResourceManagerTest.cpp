@@ -353,7 +353,7 @@ TEST_F(ResourceManagerTest, GroupsLoadReloadAndDelete) {
   EXPECT_EQ(Manager().mLoadedGroups.count("A"), 0u);
   EXPECT_EQ(Manager().GetImage("a1").GetImage(), nullptr);
   EXPECT_THROW(Manager().GetSoundThrow("s"), ResourceManagerException);
-  app_.mCleanupSharedImages = true;
+  // The images go once nothing holds them, and are read again.
   app_.CleanSharedImages();
   ASSERT_TRUE(Manager().LoadResources("A"));
   EXPECT_EQ(app_.mLoaded, (std::vector<std::string>{"a1.png", "a2.png", "a1.png", "a2.png"}));

@@ -271,6 +271,30 @@ TEST_F(BassMusicTest, AMissingLibraryOrEntryEndsTheProgramWithItsBox) {
   }
 }
 
+TEST_F(MusicTest, AMissingFmodLibraryOrEntryEndsTheProgramWithItsBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* removed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"fmod.dll", "^Error: Can't find fmod\\.dll\\."},
+      {"fmod.dll!_FSOUND_Init@12", "^Error: \"_FSOUND_Init@12\" function not found in fmod\\.dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EXIT(
+        {
+          headless::set_message_box_hook([](const headless::MessageBoxRecord& box) {
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+          });
+          headless::remove_listed(c.removed);
+          DSoundManager sound(FakeWindow(), true);
+        },
+        ::testing::ExitedWithCode(0), c.text);
+  }
+}
+
 class FModMusicTest : public MusicTest {
 protected:
   void SetUp() override {
