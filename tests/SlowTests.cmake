@@ -10,6 +10,7 @@ set(gorvath_slow_tests
   GameSaveTest.ADamagedSaveFailsTheStreamAndNothingWorse
   WayToolTest.RefusesWhatTheGameCannotUseAndKeepsTheOldFiles
   TriangleFuzz.NothingLandsOutsideTheClipRectangle
+  BassMusicTest.AMissingLibraryOrEntryEndsTheProgramWithItsBox
 )
 
 get_cmake_property(gorvath_variables VARIABLES)

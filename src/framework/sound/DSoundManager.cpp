@@ -30,6 +30,12 @@ constexpr std::uint32_t kBufferCaps = DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME |
 
 void Log(const std::string& text) { platform::process::debug_output("sound: " + text + "\n"); }
 
+// A file that exists but cannot be used; always false.
+bool Refuse(const std::string& path, const std::string& why) {
+  Log("\"" + path + "\": " + why);
+  return false;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const {
     if (f) std::fclose(f);
@@ -383,7 +389,7 @@ bool DSoundManager::ReadWaveFile(unsigned int id, const std::string& path) {
   std::uint32_t size = 0;
   if (!ReadBytes(f, tag, 4) || std::memcmp(tag, "RIFF", 4) != 0 || !ReadU32(f, &size) ||
       !ReadBytes(f, tag, 4) || std::memcmp(tag, "WAVE", 4) != 0)
-    return false;
+    return Refuse(path, "not a RIFF WAVE file");
 
   std::uint16_t channels = 1, bits = 16;
   std::uint32_t rate = 22050;
@@ -397,29 +403,25 @@ bool DSoundManager::ReadWaveFile(unsigned int id, const std::string& path) {
       std::uint32_t bytesPerSecond = 0;
       if (!ReadU16(f, &formatTag) || !ReadU16(f, &channels) || !ReadU32(f, &rate) ||
           !ReadU32(f, &bytesPerSecond) || !ReadU16(f, &blockAlign) || !ReadU16(f, &bits))
-        return false;
-      if (formatTag != WAVE_FORMAT_PCM) return false;
+        return Refuse(path, "the format chunk is cut short");
+      if (formatTag != WAVE_FORMAT_PCM) return Refuse(path, "not PCM");
     } else if (std::memcmp(tag, "dep ", 4) == 0) {
       std::uint16_t length = 0;
-      if (!ReadU16(f, &length)) return false;
+      if (!ReadU16(f, &length)) return Refuse(path, "the source chunk is cut short");
       if (length > 255) length = 255;
       char name[256];
       std::uint32_t low = 0, high = 0;
-      if (!ReadBytes(f, name, length) || !ReadU32(f, &low) || !ReadU32(f, &high)) return false;
+      if (!ReadBytes(f, name, length) || !ReadU32(f, &low) || !ReadU32(f, &high))
+        return Refuse(path, "the source chunk is cut short");
       std::uint64_t now = 0;
       GetSourceFileTime(std::string(name, length), &now);
       if (now != ((std::uint64_t(high) << 32) | low)) return false; // the cache is stale
     } else if (std::memcmp(tag, "data", 4) == 0) {
       const long left = BytesLeft(f);
-      if (left < 0 || size > std::uint64_t(left)) {
-        Log("\"" + path + "\": the data chunk is longer than the file");
-        return false;
-      }
-      if (!UsableFormat(channels, rate, bits)) {
-        Log("\"" + path + "\": unusable format");
-        return false;
-      }
-      if (!CreateBuffer(id, PcmFormat(channels, rate, bits), size)) return false;
+      if (left < 0 || size > std::uint64_t(left)) return Refuse(path, "the data chunk is longer than the file");
+      if (!UsableFormat(channels, rate, bits)) return Refuse(path, "unusable format");
+      if (!CreateBuffer(id, PcmFormat(channels, rate, bits), size))
+        return Refuse(path, "the device takes no buffer of this size");
       BufferLock lock(mSourceSounds[id]);
       if (!lock.Locked()) {
         DropBuffer(id);
@@ -429,13 +431,13 @@ bool DSoundManager::ReadWaveFile(unsigned int id, const std::string& path) {
       file.reset();
       if (!lock.Unlock() || !read) {
         DropBuffer(id);
-        return false;
+        return Refuse(path, "the data cannot be read");
       }
       return true;
     }
     if (std::fseek(f, start + long(size), SEEK_SET) != 0) break;
   }
-  return false;
+  return Refuse(path, "no data chunk");
 }
 
 bool DSoundManager::LoadMp3Sound(unsigned int id, const std::string& path) {
@@ -476,7 +478,7 @@ bool DSoundManager::LoadOggSound(unsigned int id, const std::string& path) {
   OggVorbis_File vorbis;
   if (ov_open(f, &vorbis, nullptr, 0) != 0) {
     std::fclose(f);
-    return false;
+    return Refuse(path, "not an Ogg Vorbis stream");
   }
   // From here ov_clear closes the file.
   bool ok = false;
@@ -503,7 +505,7 @@ bool DSoundManager::LoadOggSound(unsigned int id, const std::string& path) {
     }
   }
   ov_clear(&vorbis);
-  return ok;
+  return ok || Refuse(path, "the stream cannot be decoded whole");
 }
 
 bool DSoundManager::LoadAuSound(unsigned int id, const std::string& path) {
@@ -517,27 +519,22 @@ bool DSoundManager::LoadAuSound(unsigned int id, const std::string& path) {
       !ReadU32BigEndian(f, &offset) || !ReadU32BigEndian(f, &size) ||
       !ReadU32BigEndian(f, &encoding) || !ReadU32BigEndian(f, &rate) ||
       !ReadU32BigEndian(f, &channels))
-    return false;
-  if (offset > 0x7FFFFFFF || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
+    return Refuse(path, "not a Sun audio file");
+  if (offset > 0x7FFFFFFF || std::fseek(f, long(offset), SEEK_SET) != 0)
+    return Refuse(path, "the data offset is beyond the file");
   unsigned bits;
   if (encoding == 1)
     bits = 16;
   else if (encoding == 2)
     bits = 8;
   else
-    return false;
+    return Refuse(path, "encoding " + std::to_string(encoding) + " is not read");
   const long left = BytesLeft(f);
-  if (left < 0 || size > std::uint64_t(left)) {
-    Log("\"" + path + "\": the data is longer than the file");
-    return false;
-  }
-  if (!UsableFormat(channels, rate, bits)) {
-    Log("\"" + path + "\": unusable format");
-    return false;
-  }
+  if (left < 0 || size > std::uint64_t(left)) return Refuse(path, "the data is longer than the file");
+  if (!UsableFormat(channels, rate, bits)) return Refuse(path, "unusable format");
   const std::uint64_t bytes = std::uint64_t(size) * bits / 8;
   if (bytes > DSBSIZE_MAX || !CreateBuffer(id, PcmFormat(channels, rate, bits), std::uint32_t(bytes)))
-    return false;
+    return Refuse(path, "the device takes no buffer of this size");
   BufferLock lock(mSourceSounds[id]);
   if (!lock.Locked()) {
     DropBuffer(id);
@@ -558,7 +555,7 @@ bool DSoundManager::LoadAuSound(unsigned int id, const std::string& path) {
   }
   if (!lock.Unlock() || !read) {
     DropBuffer(id);
-    return false;
+    return Refuse(path, "the data cannot be read");
   }
   return true;
 }

@@ -308,14 +308,34 @@ TEST_F(DSoundManagerTest, DamagedWaveAndAuFilesFailTheLoadWithoutABuffer) {
          return c;
        }()},
   };
+  std::string logged;
+  process::set_debug_output_hook([&](const std::string& text) { logged += text; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    logged.clear();
     dir_.write(c.file, c.bytes);
     const bool loaded = std::string(c.file) == "x.wav" ? Manager().ReadWaveFile(8, c.file)
                                                         : Manager().LoadAuSound(8, c.file);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(Manager().mSourceSounds[8], nullptr);
+    EXPECT_NE(logged.find(std::string("\"") + c.file + "\": "), std::string::npos) << logged;
   }
+}
+
+TEST_F(DSoundManagerTest, AnOggFileThatDoesNotDecodeFailsWithALogEntry) {
+  WriteTone("whole.ogg");
+  const std::string whole = dir_.read("whole.ogg");
+  std::string logged;
+  process::set_debug_output_hook([&](const std::string& text) { logged += text; });
+  for (const std::string& bytes : {std::string("OggS but nothing more"), whole.substr(0, whole.size() / 2)}) {
+    logged.clear();
+    dir_.write("bad.ogg", bytes);
+    EXPECT_FALSE(Manager().LoadOggSound(6, "bad.ogg"));
+    EXPECT_EQ(Manager().mSourceSounds[6], nullptr);
+    EXPECT_NE(logged.find("\"bad.ogg\": "), std::string::npos);
+  }
+  EXPECT_FALSE(Manager().LoadSound(6, "bad"));
+  EXPECT_FALSE(dir_.exists("cached/bad.wav"));
 }
 
 TEST_F(DSoundManagerTest, FreeIdsComeFrom255DownAndANameKeepsItsId) {
