@@ -6,6 +6,7 @@
 
 #include "framework/sound/FMOD_INSTANCE.h"
 #include "platform/crt.h"
+#include "platform/files.h"
 
 namespace Kit {
 
@@ -88,9 +89,10 @@ Sample* FModMusicInterface::LoadSampleFromCache(const std::string& path) {
   PutTag(head, "data");
   PutU32(head, bytes1);
   if (std::FILE* f = platform::crt::fopen(cachePath, "wb")) {
-    std::fwrite(head.data(), 1, head.size(), f);
-    std::fwrite(part1, 1, bytes1, f);
-    std::fclose(f);
+    const bool written = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                         std::fwrite(part1, 1, bytes1, f) == bytes1;
+    // A cut cache would be read as a shorter song next time.
+    if (std::fclose(f) != 0 || !written) platform::files::delete_file(cachePath.c_str());
   }
   mFMod->FSOUND_Sample_Unlock(sample, part1, part2, bytes1, bytes2);
   return sample;

@@ -7,6 +7,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/headless/audio.h"
 #include "support/AppWithDisplay.h"
@@ -416,6 +417,10 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
   }
   EXPECT_EQ(sound.mSourceFileNames[255], "snd/file");
   EXPECT_NE(sound.mSourceSounds[255], nullptr);
+  ASSERT_TRUE(Manager().LoadResources("G"));
+  SoundInstance* instance = sound.GetSoundInstance(unsigned(Manager().GetSoundThrow("b")));
+  ASSERT_NE(instance, nullptr);
+  EXPECT_TRUE(instance->Play(false, true));
 
   // No slot left: the load fails with the Part's message.
   for (unsigned id = 0; id < 256; ++id)
