@@ -1,10 +1,10 @@
 #include "framework/app/ResourceManager.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <strings.h>
 
 #include "framework/app/AppBase.h"
 #include "framework/app/StringUtils.h"
@@ -27,12 +27,15 @@ const std::string* Attribute(const XMLElement& e, const char* name) {
 }
 
 // The leading decimal integer, 0 when there is none.
-int32_t LeadingInt(const std::string& text) { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
+int32_t LeadingInt(const std::string& text) {
+  return int32_t(std::strtol(text.c_str(), nullptr, 10));
+}
 
 // A number at the start, then one after each comma; empty text gives one 0.
 std::vector<int32_t> IntList(const std::string& text) {
   std::vector<int32_t> out{LeadingInt(text)};
-  for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma + 1))
+  for (std::size_t comma = text.find(','); comma != std::string::npos;
+       comma = text.find(',', comma + 1))
     out.push_back(LeadingInt(text.substr(comma + 1)));
   return out;
 }
@@ -61,7 +64,9 @@ void ResourceManager::FontRes::DeleteResource() {
 }
 
 ResourceManager::ResourceManager(AppBase* app)
-    : mCurImageIt(mImageMap.end()), mCurSoundIt(mSoundMap.end()), mCurFontIt(mFontMap.end()),
+    : mCurImageIt(mImageMap.end()),
+      mCurSoundIt(mSoundMap.end()),
+      mCurFontIt(mFontMap.end()),
       mApp(app) {}
 
 ResourceManager::~ResourceManager() {
@@ -82,7 +87,8 @@ bool ResourceManager::Fail(const std::string& message) {
   if (mXMLParser) {
     if (mXMLParser->GetCurrentLineNum() > 0)
       mError += " on Line " + std::to_string(mXMLParser->GetCurrentLineNum());
-    if (!mXMLParser->GetFileName().empty()) mError += " in File '" + mXMLParser->GetFileName() + "'";
+    if (!mXMLParser->GetFileName().empty())
+      mError += " in File '" + mXMLParser->GetFileName() + "'";
   }
   return false;
 }
@@ -143,7 +149,8 @@ bool ResourceManager::ParseSectionElement() {
     XMLElement element;
     if (!mXMLParser->NextElement(&element)) return false;
     if (element.kind == XMLElement::KindEnd) return true;
-    if (element.kind == XMLElement::KindText) return Fail("Element Not Expected '" + element.value + "'");
+    if (element.kind == XMLElement::KindText)
+      return Fail("Element Not Expected '" + element.value + "'");
     if (element.kind != XMLElement::KindStart) continue;
 
     bool parsed;
@@ -211,7 +218,8 @@ bool ResourceManager::ParseImageResource(const XMLElement& element) {
     if (std::sscanf(v->c_str(), "%x", &color) == 1) r->mAlphaColor = color;
   }
   if (const std::string* v = Attribute(element, "variant")) r->mVariant = *v;
-  if (const std::string* v = Attribute(element, "alphagrid")) r->mAlphaGridImage = mDefaultPath + *v;
+  if (const std::string* v = Attribute(element, "alphagrid"))
+    r->mAlphaGridImage = mDefaultPath + *v;
   // Cel sizes and the alpha grid divide by these.
   if (const std::string* v = Attribute(element, "rows")) r->mRows = std::max(1, LeadingInt(*v));
   if (const std::string* v = Attribute(element, "cols")) r->mCols = std::max(1, LeadingInt(*v));
@@ -221,10 +229,13 @@ bool ResourceManager::ParseImageResource(const XMLElement& element) {
     static const struct {
       const char* name;
       AnimType type;
-    } kTypes[] = {{"none", AnimType::None}, {"once", AnimType::Once},
-                  {"pingpong", AnimType::PingPong}, {"loop", AnimType::Loop}};
-    const auto* found = std::find_if(std::begin(kTypes), std::end(kTypes),
-                                     [&](const auto& t) { return strcasecmp(t.name, v->c_str()) == 0; });
+    } kTypes[] = {{"none", AnimType::None},
+                  {"once", AnimType::Once},
+                  {"pingpong", AnimType::PingPong},
+                  {"loop", AnimType::Loop}};
+    const auto* found = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) {
+      return strcasecmp(t.name, v->c_str()) == 0;
+    });
     if (found == std::end(kTypes)) return Fail("Invalid animation type.");
     anim.mAnimType = found->type;
   }
@@ -233,7 +244,8 @@ bool ResourceManager::ParseImageResource(const XMLElement& element) {
     if (const std::string* v = Attribute(element, "framedelay")) anim.mFrameDelay = LeadingInt(*v);
     if (const std::string* v = Attribute(element, "begindelay")) beginDelay = LeadingInt(*v);
     if (const std::string* v = Attribute(element, "enddelay")) endDelay = LeadingInt(*v);
-    if (const std::string* v = Attribute(element, "perframedelay")) anim.mPerFrameDelay = IntList(*v);
+    if (const std::string* v = Attribute(element, "perframedelay"))
+      anim.mPerFrameDelay = IntList(*v);
     if (const std::string* v = Attribute(element, "framemap")) anim.mFrameMap = IntList(*v);
     anim.Compute(std::max(r->mRows, r->mCols), beginDelay, endDelay);
   }
@@ -244,7 +256,8 @@ bool ResourceManager::ParseSoundResource(const XMLElement& element) {
   auto res = std::make_unique<SoundRes>();
   if (!ParseCommonResource(element, res.get(), mSoundMap)) return false;
   SoundRes* r = res.release();
-  if (const std::string* v = Attribute(element, "volume")) std::sscanf(v->c_str(), "%lf", &r->mVolume);
+  if (const std::string* v = Attribute(element, "volume"))
+    std::sscanf(v->c_str(), "%lf", &r->mVolume);
   if (const std::string* v = Attribute(element, "pan")) std::sscanf(v->c_str(), "%d", &r->mPanning);
   return true;
 }
@@ -308,7 +321,8 @@ bool ResourceManager::LoadNextFont() {
   if (mHasFailed) return false;
   for (; mCurFontIt != mFontMap.end(); ++mCurFontIt) {
     auto* res = static_cast<FontRes*>(mCurFontIt->second);
-    if ((!mCurResGroup.empty() && res->mResGroup != mCurResGroup) || res->mFont || res->mFromProgram)
+    if ((!mCurResGroup.empty() && res->mResGroup != mCurResGroup) || res->mFont ||
+        res->mFromProgram)
       continue;
     return DoLoadFont(res);
   }

@@ -49,7 +49,8 @@ void BassMusicInterface::ApplyVolume(const MusicInfo& info) {
 
 bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
+  const std::string ext =
+      dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
   MusicInfo info;
   if (ext == "wav" || ext == "ogg" || ext == "mp3") {
     info.mHStream = mBass->BASS_StreamCreateFile(0, fileName.c_str(), 0, 0, 0);

@@ -19,7 +19,8 @@ int32_t SoundAttenuation(double volume) {
 DSoundInstance::DSoundInstance(DSoundManager* manager, DirectSoundBuffer* sourceSound)
     : mSoundManagerP(manager), mSourceSoundBuffer(sourceSound) {
   if (mSourceSoundBuffer && manager->mDirectSound) {
-    mDuplicateResult = manager->mDirectSound->DuplicateSoundBuffer(mSourceSoundBuffer, &mSoundBuffer);
+    mDuplicateResult =
+        manager->mDirectSound->DuplicateSoundBuffer(mSourceSoundBuffer, &mSoundBuffer);
     if (mDuplicateResult != platform::DS_OK) mSoundBuffer = nullptr;
   }
   if (mSoundBuffer) mSoundBuffer->GetFrequency(&mDefaultFrequency);
@@ -32,7 +33,8 @@ DSoundInstance::~DSoundInstance() {
 
 void DSoundInstance::RehupVolume() {
   if (mSoundBuffer)
-    mSoundBuffer->SetVolume(SoundAttenuation(mSoundManagerP->mMasterVolume * mVolume * mBaseVolume));
+    mSoundBuffer->SetVolume(
+        SoundAttenuation(mSoundManagerP->mMasterVolume * mVolume * mBaseVolume));
 }
 
 void DSoundInstance::Release() {

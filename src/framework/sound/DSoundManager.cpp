@@ -25,8 +25,7 @@ using platform::DS_OK;
 namespace {
 
 constexpr std::uint32_t kBufferCaps = DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
-                                      DSBCAPS_CTRLFREQUENCY | DSBCAPS_LOCSOFTWARE |
-                                      DSBCAPS_STATIC;
+                                      DSBCAPS_CTRLFREQUENCY | DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC;
 
 void Log(const std::string& text) { platform::process::debug_output("sound: " + text + "\n"); }
 
@@ -82,7 +81,9 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   PutU16(out, v >> 16);
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 // Bytes from the current position to the end; -1 when unknown.
 long BytesLeft(std::FILE* f) {
@@ -167,9 +168,10 @@ DSoundManager::DSoundManager(platform::window::Handle window, bool useFMod) {
   if (!window) return;
 
   mDSoundModule = platform::modules::load_library("dsound.dll");
-  auto create = mDSoundModule ? platform::proc_cast<DirectSoundCreateProc>(platform::modules::get_proc_address(
-                                    mDSoundModule, "DirectSoundCreate"))
-                              : nullptr;
+  auto create = mDSoundModule
+                    ? platform::proc_cast<DirectSoundCreateProc>(
+                          platform::modules::get_proc_address(mDSoundModule, "DirectSoundCreate"))
+                    : nullptr;
   if (!create || create(nullptr, &mDirectSound, nullptr) != DS_OK) {
     mDirectSound = nullptr;
     return;
@@ -418,7 +420,8 @@ bool DSoundManager::ReadWaveFile(unsigned int id, const std::string& path) {
       if (now != ((std::uint64_t(high) << 32) | low)) return false; // the cache is stale
     } else if (std::memcmp(tag, "data", 4) == 0) {
       const long left = BytesLeft(f);
-      if (left < 0 || size > std::uint64_t(left)) return Refuse(path, "the data chunk is longer than the file");
+      if (left < 0 || size > std::uint64_t(left))
+        return Refuse(path, "the data chunk is longer than the file");
       if (!UsableFormat(channels, rate, bits)) return Refuse(path, "unusable format");
       if (!CreateBuffer(id, PcmFormat(channels, rate, bits), size))
         return Refuse(path, "the device takes no buffer of this size");
@@ -453,7 +456,8 @@ bool DSoundManager::LoadMp3Sound(unsigned int id, const std::string& path) {
   const std::uint64_t bytes =
       std::uint64_t(mFMod->FSOUND_Sample_GetLength(sample)) * (channels * bits / 8);
   if (frequency <= 0 || bytes > DSBSIZE_MAX ||
-      !CreateBuffer(id, PcmFormat(channels, std::uint32_t(frequency), bits), std::uint32_t(bytes))) {
+      !CreateBuffer(id, PcmFormat(channels, std::uint32_t(frequency), bits),
+                    std::uint32_t(bytes))) {
     mFMod->FSOUND_Sample_Free(sample);
     return false;
   }
@@ -530,10 +534,12 @@ bool DSoundManager::LoadAuSound(unsigned int id, const std::string& path) {
   else
     return Refuse(path, "encoding " + std::to_string(encoding) + " is not read");
   const long left = BytesLeft(f);
-  if (left < 0 || size > std::uint64_t(left)) return Refuse(path, "the data is longer than the file");
+  if (left < 0 || size > std::uint64_t(left))
+    return Refuse(path, "the data is longer than the file");
   if (!UsableFormat(channels, rate, bits)) return Refuse(path, "unusable format");
   const std::uint64_t bytes = std::uint64_t(size) * bits / 8;
-  if (bytes > DSBSIZE_MAX || !CreateBuffer(id, PcmFormat(channels, rate, bits), std::uint32_t(bytes)))
+  if (bytes > DSBSIZE_MAX ||
+      !CreateBuffer(id, PcmFormat(channels, rate, bits), std::uint32_t(bytes)))
     return Refuse(path, "the device takes no buffer of this size");
   BufferLock lock(mSourceSounds[id]);
   if (!lock.Locked()) {

@@ -28,7 +28,9 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   PutU16(out, v >> 16);
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 } // namespace
 
@@ -46,7 +48,8 @@ FModMusicInterface::MusicInfo* FModMusicInterface::Find(int songId) {
 
 void FModMusicInterface::ApplyVolume(int songId, const MusicInfo& info) {
   if (info.mHMusic)
-    mFMod->FMUSIC_SetMasterVolume(info.mHMusic, int(info.mVolume * mMaxMusicVolume * mMasterVolume));
+    mFMod->FMUSIC_SetMasterVolume(info.mHMusic,
+                                  int(info.mVolume * mMaxMusicVolume * mMasterVolume));
   else
     mFMod->FSOUND_SetVolume(songId, int(mMaxSampleVolume * mMasterVolume * info.mVolume));
 }
@@ -57,7 +60,8 @@ Sample* FModMusicInterface::LoadSampleFromCache(const std::string& path) {
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
   const std::string cachePath = dir + "cached_" + name + ".wav";
 
-  if (Sample* cached = mFMod->FSOUND_Sample_Load(FSOUND_FREE, cachePath.c_str(), 0, 0)) return cached;
+  if (Sample* cached = mFMod->FSOUND_Sample_Load(FSOUND_FREE, cachePath.c_str(), 0, 0))
+    return cached;
   Sample* sample = mFMod->FSOUND_Sample_Load(FSOUND_FREE, (path + ".ogg").c_str(), 0, 0);
   if (!sample) return nullptr;
 

@@ -38,7 +38,8 @@ public:
       if (std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(fileName, true)) {
         auto* image = new MemoryImage(this);
         image->Create(raster->mWidth, raster->mHeight);
-        std::copy(raster->mBits, raster->mBits + raster->mWidth * raster->mHeight, image->GetBits());
+        std::copy(raster->mBits, raster->mBits + raster->mWidth * raster->mHeight,
+                  image->GetBits());
         image->BitsChanged();
         ref.mSharedImage->mImage = image;
       }
@@ -204,7 +205,8 @@ TEST_F(ResourceManagerTest, DefaultsMakePathsAndIds) {
 
   // The defaults carry over into the next manifest of the same manager.
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="More"><Image path="z.png"/>
-    <SetDefaults path=""/><Image path="y.png"/></Resources></ResourceManifest>)", "more.xml"));
+    <SetDefaults path=""/><Image path="y.png"/></Resources></ResourceManifest>)",
+                    "more.xml"));
   ASSERT_NE(Image("PIC_z"), nullptr);
   EXPECT_EQ(Image("PIC_z")->mPath, "art/z.png");
   EXPECT_EQ(Image("PIC_y")->mPath, "y.png");
@@ -270,7 +272,8 @@ TEST_F(ResourceManagerTest, ManifestErrorsNameTheirLineAndFile) {
   };
   const Case cases[] = {
       {"<Root/>", "Expecting ResourceManifest tag on Line 1 in File 'res.xml'"},
-      {"<ResourceManifest>\n<Bad/>\n</ResourceManifest>", "Invalid Section 'Bad' on Line 2 in File 'res.xml'"},
+      {"<ResourceManifest>\n<Bad/>\n</ResourceManifest>",
+       "Invalid Section 'Bad' on Line 2 in File 'res.xml'"},
       {"<ResourceManifest>\n<Resources>\n</Resources></ResourceManifest>",
        "No id specified. on Line 2 in File 'res.xml'"},
       {"<ResourceManifest>\nhello\n</ResourceManifest>",
@@ -326,8 +329,10 @@ TEST_F(ResourceManagerTest, AFileEndingInsideASectionKeepsWhatItRead) {
   EXPECT_TRUE(Parse("<ResourceManifest><Resources id=\"a\"><Image path=\"x.png\"/>"));
   EXPECT_NE(Image("x"), nullptr);
   // The same id in two kinds is allowed.
-  EXPECT_TRUE(Parse("<ResourceManifest><Resources id=\"b\"><Sound path=\"x\"/><Font path=\"x\"/>"
-                    "</Resources></ResourceManifest>", "two.xml"));
+  EXPECT_TRUE(
+      Parse("<ResourceManifest><Resources id=\"b\"><Sound path=\"x\"/><Font path=\"x\"/>"
+            "</Resources></ResourceManifest>",
+            "two.xml"));
 }
 
 TEST_F(ResourceManagerTest, GroupsLoadReloadAndDelete) {
@@ -359,7 +364,8 @@ TEST_F(ResourceManagerTest, GroupsLoadReloadAndDelete) {
   ASSERT_TRUE(Manager().LoadResources("A"));
   EXPECT_EQ(app_.mLoaded, (std::vector<std::string>{"a1.png", "a2.png", "a1.png", "a2.png"}));
   // The sound keeps its id.
-  EXPECT_EQ(sounds_.mCalls, (std::vector<std::string>{"GetFreeSoundId snd/s", "LoadSound 255 snd/s"}));
+  EXPECT_EQ(sounds_.mCalls,
+            (std::vector<std::string>{"GetFreeSoundId snd/s", "LoadSound 255 snd/s"}));
   EXPECT_EQ(Manager().GetSoundThrow("s"), 255);
 
   // An empty group is every resource.
@@ -377,12 +383,15 @@ TEST_F(ResourceManagerTest, OneResourcePerStepImagesThenSoundsThenFontsInIdOrder
   Manager().StartLoadResources("G");
   std::vector<std::string> steps;
   while (Manager().LoadNextResource()) {
-    if (!app_.mLoaded.empty()) steps.push_back("image " + app_.mLoaded.back()), app_.mLoaded.clear();
+    if (!app_.mLoaded.empty())
+      steps.push_back("image " + app_.mLoaded.back()), app_.mLoaded.clear();
     if (!sounds_.mCalls.empty()) steps.push_back(sounds_.mCalls.front()), sounds_.mCalls.clear();
-    if (!Manager().mFontOrder.empty()) steps.push_back("font " + Manager().mFontOrder.back()), Manager().mFontOrder.clear();
+    if (!Manager().mFontOrder.empty())
+      steps.push_back("font " + Manager().mFontOrder.back()), Manager().mFontOrder.clear();
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"image i.png", "image i.png", "GetFreeSoundId one",
-                                             "GetFreeSoundId two", "font fontA.txt", "font fontB.txt"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"image i.png", "image i.png", "GetFreeSoundId one",
+                                      "GetFreeSoundId two", "font fontA.txt", "font fontB.txt"}));
   EXPECT_FALSE(Manager().HadError());
 }
 
@@ -392,10 +401,11 @@ TEST_F(ResourceManagerTest, SoundsGetVolumeAndPanOnlyWhenTheManifestGivesThem) {
     <Sound id="d" path="d" volume="0" pan="0"/>
   </Resources></ResourceManifest>)"));
   ASSERT_TRUE(Manager().LoadResources("G"));
-  EXPECT_EQ(sounds_.mCalls,
-            (std::vector<std::string>{"GetFreeSoundId a", "GetFreeSoundId b", "SetBaseVolume 254 0.500000",
-                                      "GetFreeSoundId c", "SetBasePan 253 -200", "GetFreeSoundId d",
-                                      "SetBaseVolume 252 0.000000"}));
+  EXPECT_EQ(
+      sounds_.mCalls,
+      (std::vector<std::string>{
+          "GetFreeSoundId a", "GetFreeSoundId b", "SetBaseVolume 254 0.500000", "GetFreeSoundId c",
+          "SetBasePan 253 -200", "GetFreeSoundId d", "SetBaseVolume 252 0.000000"}));
 }
 
 TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
@@ -404,7 +414,8 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
   DSoundManager sound(&window, false);
   Manager().mSoundManager = &sound;
   for (const char* name : {"snd/a", "snd/b", "snd/file"})
-    dir_.write(std::string(name) + ".wav", testsupport::wav_file(1, 16, 8000, std::vector<std::int16_t>(40)));
+    dir_.write(std::string(name) + ".wav",
+               testsupport::wav_file(1, 16, 8000, std::vector<std::int16_t>(40)));
   // Another user's sound, loaded by name, holds 255.
   ASSERT_EQ(sound.GetFreeSoundId("snd/file"), 255);
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="G">
@@ -426,15 +437,18 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
   for (unsigned id = 0; id < 256; ++id)
     if (!sound.mSourceSounds[id]) ASSERT_TRUE(sound.LoadSound(id, "snd/file"));
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="H"><Sound id="c" path="snd/c"/>
-    </Resources></ResourceManifest>)", "h.xml"));
+    </Resources></ResourceManifest>)",
+                    "h.xml"));
   EXPECT_FALSE(Manager().LoadResources("H"));
   EXPECT_EQ(Manager().GetErrorText(), "Failed to load sound: snd/c");
 }
 
 TEST_F(ResourceManagerTest, AlphaImageAndGridChangeOnlyTheAlphaBytes) {
   WritePng("pic.png", 4, 2, Gray);
-  WritePng("pic_a.png", 4, 2, [](int x, int y) { return 0xFF000000u | uint32_t(x * 60 + y) * 0x000101u; });
-  WritePng("grid.png", 2, 1, [](int x, int) { return 0xFF0000FFu & (x ? 0xFFFFFFFFu : 0xFF000010u); });
+  WritePng("pic_a.png", 4, 2,
+           [](int x, int y) { return 0xFF000000u | uint32_t(x * 60 + y) * 0x000101u; });
+  WritePng("grid.png", 2, 1,
+           [](int x, int) { return 0xFF0000FFu & (x ? 0xFFFFFFFFu : 0xFF000010u); });
   WritePng("pic2.png", 4, 2, Gray);
   WritePng("small.png", 3, 2, Gray);
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="G">
@@ -462,7 +476,8 @@ TEST_F(ResourceManagerTest, AlphaImageAndGridChangeOnlyTheAlphaBytes) {
   EXPECT_FALSE(Manager().LoadResources("Bad1"));
   EXPECT_EQ(Manager().GetErrorText(), "AlphaImage size mismatch between pic2.png and small.png");
   EXPECT_FALSE(Manager().LoadResources("Bad2"));
-  EXPECT_EQ(Manager().GetErrorText(), "GridAlphaImage size mismatch between pic2.png and small.png");
+  EXPECT_EQ(Manager().GetErrorText(),
+            "GridAlphaImage size mismatch between pic2.png and small.png");
 }
 
 TEST_F(ResourceManagerTest, LoadedImagesTakeTheirFlagsAndDraw) {

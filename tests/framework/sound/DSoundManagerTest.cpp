@@ -61,11 +61,13 @@ protected:
   }
 
   DSoundManager& Manager(bool withWindow = true) {
-    if (!manager_) manager_ = std::make_unique<DSoundManager>(withWindow ? FakeWindow() : nullptr, false);
+    if (!manager_)
+      manager_ = std::make_unique<DSoundManager>(withWindow ? FakeWindow() : nullptr, false);
     return *manager_;
   }
 
-  void WriteTone(const std::string& name, int channels = 2, int rate = 44100, double seconds = 0.2) {
+  void WriteTone(const std::string& name, int channels = 2, int rate = 44100,
+                 double seconds = 0.2) {
     fs::create_directories(fs::path(dir_.file(name)).parent_path());
     ASSERT_TRUE(testsupport::write_compressed_tone("ogg", dir_.file(name), channels, rate, seconds,
                                                    441, 0.5));
@@ -97,7 +99,9 @@ protected:
     return out;
   }
 
-  static void SetModified(const std::string& path, fs::file_time_type t) { fs::last_write_time(path, t); }
+  static void SetModified(const std::string& path, fs::file_time_type t) {
+    fs::last_write_time(path, t);
+  }
 
   testsupport::TempDir dir_;
   std::unique_ptr<testsupport::ScopedCurrentDir> cwd_;
@@ -189,7 +193,8 @@ TEST_F(DSoundManagerTest, AStaleOrDamagedCacheCostsOnlyADecode) {
   longName += good.substr(good.find("data"));
   const Case cases[] = {
       {"cut in its data", good.substr(0, good.size() - 100)},
-      {"another source time", [&] {
+      {"another source time",
+       [&] {
          std::string c = good;
          c[46 + Le16(good, 44)] ^= 1;
          return c;
@@ -222,7 +227,8 @@ TEST_F(DSoundManagerTest, NamesThatAreNotRelativeAreNeverCached) {
 }
 
 TEST_F(DSoundManagerTest, PlainWaveFilesAreNeverCached) {
-  dir_.write("snd/beep.wav", testsupport::wav_file(1, 16, 22050, testsupport::sine(1, 22050, 441, 0.5, 0.1)));
+  dir_.write("snd/beep.wav",
+             testsupport::wav_file(1, 16, 22050, testsupport::sine(1, 22050, 441, 0.5, 0.1)));
   ASSERT_TRUE(Manager().LoadSound(0, "snd/beep"));
   EXPECT_EQ(Format(0).samples_per_sec, 22050u);
   EXPECT_FALSE(dir_.exists("cached/snd/beep.wav"));
@@ -246,10 +252,9 @@ TEST_F(DSoundManagerTest, MuLawExpandsByItsSegmentsAndTheTopCodeContinuesItsSegm
     std::int16_t sample;
   };
   const Case cases[] = {
-      {0xFF, 0},          {0x7F, 0},          {0xF0, 30 * 4},     {0xE0, 92 * 4},
-      {0xD0, 216 * 4},    {0xC0, 464 * 4},    {0xB0, 960 * 4},    {0xA0, 1952 * 4},
-      {0x90, 3936 * 4},   {0x81, 7648 * 4},   {0x01, -7648 * 4},  {0x80, 7904 * 4},
-      {0x00, -7904 * 4},
+      {0xFF, 0},         {0x7F, 0},        {0xF0, 30 * 4},    {0xE0, 92 * 4},   {0xD0, 216 * 4},
+      {0xC0, 464 * 4},   {0xB0, 960 * 4},  {0xA0, 1952 * 4},  {0x90, 3936 * 4}, {0x81, 7648 * 4},
+      {0x01, -7648 * 4}, {0x80, 7904 * 4}, {0x00, -7904 * 4},
   };
   std::vector<std::uint8_t> codes;
   for (const Case& c : cases) codes.push_back(c.code);
@@ -299,10 +304,13 @@ TEST_F(DSoundManagerTest, DamagedWaveAndAuFilesFailTheLoadWithoutABuffer) {
       {"no data chunk", "x.wav", noData},
       {"cut header", "x.wav", wave(1, 16, 8000).substr(0, 10)},
       {"au data beyond the end", "x.au", auLong},
-      {"au of three channels", "x.au", testsupport::au_file(1, 3, 8000, std::vector<std::uint8_t>(30))},
+      {"au of three channels", "x.au",
+       testsupport::au_file(1, 3, 8000, std::vector<std::uint8_t>(30))},
       {"au rate 0", "x.au", testsupport::au_file(1, 1, 0, std::vector<std::uint8_t>(30))},
-      {"au 16-bit encoding", "x.au", testsupport::au_file(3, 1, 8000, std::vector<std::uint8_t>(30))},
-      {"au offset beyond the end", "x.au", [&] {
+      {"au 16-bit encoding", "x.au",
+       testsupport::au_file(3, 1, 8000, std::vector<std::uint8_t>(30))},
+      {"au offset beyond the end", "x.au",
+       [&] {
          std::string c = au;
          c[4] = '\x10';
          return c;
@@ -315,7 +323,7 @@ TEST_F(DSoundManagerTest, DamagedWaveAndAuFilesFailTheLoadWithoutABuffer) {
     logged.clear();
     dir_.write(c.file, c.bytes);
     const bool loaded = std::string(c.file) == "x.wav" ? Manager().ReadWaveFile(8, c.file)
-                                                        : Manager().LoadAuSound(8, c.file);
+                                                       : Manager().LoadAuSound(8, c.file);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(Manager().mSourceSounds[8], nullptr);
     EXPECT_NE(logged.find(std::string("\"") + c.file + "\": "), std::string::npos) << logged;
@@ -327,7 +335,8 @@ TEST_F(DSoundManagerTest, AnOggFileThatDoesNotDecodeFailsWithALogEntry) {
   const std::string whole = dir_.read("whole.ogg");
   std::string logged;
   process::set_debug_output_hook([&](const std::string& text) { logged += text; });
-  for (const std::string& bytes : {std::string("OggS but nothing more"), whole.substr(0, whole.size() / 2)}) {
+  for (const std::string& bytes :
+       {std::string("OggS but nothing more"), whole.substr(0, whole.size() / 2)}) {
     logged.clear();
     dir_.write("bad.ogg", bytes);
     EXPECT_FALSE(Manager().LoadOggSound(6, "bad.ogg"));
@@ -340,7 +349,8 @@ TEST_F(DSoundManagerTest, AnOggFileThatDoesNotDecodeFailsWithALogEntry) {
 
 TEST_F(DSoundManagerTest, FreeIdsComeFrom255DownAndANameKeepsItsId) {
   for (const char* name : {"a", "b", "c"})
-    dir_.write(std::string("snd/") + name + ".wav", testsupport::wav_file(1, 16, 8000, std::vector<std::int16_t>(50)));
+    dir_.write(std::string("snd/") + name + ".wav",
+               testsupport::wav_file(1, 16, 8000, std::vector<std::int16_t>(50)));
   EXPECT_EQ(Manager().GetFreeSoundId("snd/a"), 255);
   EXPECT_EQ(Manager().GetFreeSoundId("snd/a"), 255);
   EXPECT_EQ(Manager().GetFreeSoundId("snd/b"), 254);
@@ -369,7 +379,8 @@ protected:
   void SetUp() override {
     DSoundManagerTest::SetUp();
     headless::set_virtual_clock_ns(0);
-    dir_.write("tone.wav", testsupport::wav_file(1, 16, 44100, testsupport::sine(1, 44100, 441, 0.5, 0.05)));
+    dir_.write("tone.wav",
+               testsupport::wav_file(1, 16, 44100, testsupport::sine(1, 44100, 441, 0.5, 0.05)));
     ASSERT_TRUE(Manager().LoadSound(10, "tone"));
   }
 };
@@ -379,8 +390,9 @@ TEST_F(DSoundInstanceTest, AttenuationFollowsTheCurveAndCutsTheQuietEnd) {
     double volume;
     std::int32_t hundredths;
   };
-  const Case cases[] = {{1.0, 0}, {0.5, -605}, {0.1, -1682}, {0.05, -1956}, {0.0433, -1999},
-                        {0.04, -10000}, {0.0, -10000}, {-1.0, -10000}, {4.0, 0}};
+  const Case cases[] = {{1.0, 0},      {0.5, -605},     {0.1, -1682},
+                        {0.05, -1956}, {0.0433, -1999}, {0.04, -10000},
+                        {0.0, -10000}, {-1.0, -10000},  {4.0, 0}};
   for (const Case& c : cases) EXPECT_EQ(SoundAttenuation(c.volume), c.hundredths) << c.volume;
 
   // What the device is told, from master, instance and base volume.
@@ -422,7 +434,8 @@ TEST_F(DSoundInstanceTest, PitchIsCountedFromTheSoundsOwnFrequencyAndClamped) {
     double semitones;
     std::uint32_t hz;
   };
-  const Case cases[] = {{12, 88200}, {12, 88200}, {0, 44100}, {-12, 22049} /* whole hertz, cut */, {36, 100000}, {-120, 100}};
+  const Case cases[] = {{12, 88200},  {12, 88200}, {0, 44100}, {-12, 22049} /* whole hertz, cut */,
+                        {36, 100000}, {-120, 100}};
   for (const Case& c : cases) {
     instance->AdjustPitch(c.semitones);
     EXPECT_EQ(PlayingVoices()[0].frequency, c.hz) << c.semitones;

@@ -24,7 +24,8 @@ platform::window::Handle FakeWindow() { return &gWindow; }
 
 std::vector<std::string> CallsSince(std::size_t from) {
   const std::vector<std::string> all = headless::music_calls();
-  return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end());
+  return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(from, all.size())),
+                                  all.end());
 }
 
 bool Has(const std::vector<std::string>& calls, const std::string& call) {
@@ -41,7 +42,8 @@ protected:
     headless::set_wave_out_volume_after_bass_init(-1);
     dsound::set_wave_out_volume(65535);
     headless::clear_music_calls();
-    ASSERT_TRUE(testsupport::write_compressed_tone("ogg", dir_.file("tone.ogg"), 2, 44100, 0.5, 441, 0.5));
+    ASSERT_TRUE(
+        testsupport::write_compressed_tone("ogg", dir_.file("tone.ogg"), 2, 44100, 0.5, 441, 0.5));
     dir_.write("tune.mod", testsupport::tracker_module());
   }
   void TearDown() override {
@@ -94,9 +96,9 @@ TEST_F(BassMusicTest, TheExtensionInAnyCaseChoosesStreamOrModule) {
     bool stream;
   };
   const Case cases[] = {
-      {Copy("tone.ogg", "a.ogg"), true},  {Copy("tone.ogg", "b.OGG"), true},
-      {Copy("tone.ogg", "c.Wav"), true},  {Copy("tone.ogg", "d.mp3"), true},
-      {Copy("tune.mod", "e.mod"), false}, {Copy("tune.mod", "f.it"), false},
+      {Copy("tone.ogg", "a.ogg"), true},      {Copy("tone.ogg", "b.OGG"), true},
+      {Copy("tone.ogg", "c.Wav"), true},      {Copy("tone.ogg", "d.mp3"), true},
+      {Copy("tune.mod", "e.mod"), false},     {Copy("tune.mod", "f.it"), false},
       {Copy("tune.mod", "g.ogg.mod"), false}, {Copy("tune.mod", "noext"), false},
   };
   int song = 0;
@@ -105,8 +107,9 @@ TEST_F(BassMusicTest, TheExtensionInAnyCaseChoosesStreamOrModule) {
     SCOPED_TRACE(c.name);
     const std::size_t before = headless::music_calls().size();
     ASSERT_TRUE(Music().LoadMusic(++song, c.name));
-    const std::string expected = c.stream ? "BASS_StreamCreateFile(0, " + Quoted(c.name) + ", 0, 0, 0)"
-                                          : "BASS_MusicLoad(0, " + Quoted(c.name) + ", 0, 0, 516, 0)";
+    const std::string expected = c.stream
+                                     ? "BASS_StreamCreateFile(0, " + Quoted(c.name) + ", 0, 0, 0)"
+                                     : "BASS_MusicLoad(0, " + Quoted(c.name) + ", 0, 0, 516, 0)";
     EXPECT_EQ(CallsSince(before), std::vector<std::string>{expected});
     const BassMusicInterface::MusicInfo& info = Music().mMusicMap.at(song);
     EXPECT_EQ(info.mHStream != 0, c.stream);
@@ -148,10 +151,12 @@ TEST_F(BassMusicTest, FadeInReachesFullVolumeAtUpdate100AndFadeOutStopsAtUpdate5
     SCOPED_TRACE(song);
     const std::size_t before = headless::music_calls().size();
     Music().FadeIn(song, -1, 0.01, false);
-    const std::string start = song == 1 ? "BASS_MusicPlay(" + H(1) + ")" : "BASS_StreamPlay(" + H(2) + ", 0, 4)";
+    const std::string start =
+        song == 1 ? "BASS_MusicPlay(" + H(1) + ")" : "BASS_StreamPlay(" + H(2) + ", 0, 4)";
     EXPECT_EQ(CallsSince(before),
               (std::vector<std::string>{"BASS_ChannelStop(" + H(song) + ")",
-                                        "BASS_ChannelSetAttributes(" + H(song) + ", -1, 0, -101)", start}));
+                                        "BASS_ChannelSetAttributes(" + H(song) + ", -1, 0, -101)",
+                                        start}));
   }
   for (int i = 1; i <= 99; ++i) Music().Update();
   EXPECT_LT(Music().mMusicMap.at(1).mVolume, 1.0);
@@ -222,11 +227,13 @@ TEST_F(BassMusicTest, VolumesAmplifyPauseAndUnload) {
 TEST_F(BassMusicTest, WithoutSetConfigTheOlderInterfaceIsUsed) {
   headless::remove_export("bass.dll", "BASS_SetConfig");
   Music();
-  EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"BASS_Init(-1, 44100, 0, ptr)", "BASS_Start()"}));
+  EXPECT_EQ(CallsSince(0),
+            (std::vector<std::string>{"BASS_Init(-1, 44100, 0, ptr)", "BASS_Start()"}));
   std::size_t before = headless::music_calls().size();
   ASSERT_TRUE(Music().LoadMusic(1, dir_.file("tune.mod")));
   EXPECT_EQ(CallsSince(before),
-            std::vector<std::string>{"BASS_MusicLoad(0, " + Quoted(dir_.file("tune.mod")) + ", 0, 0, 4)"});
+            std::vector<std::string>{"BASS_MusicLoad(0, " + Quoted(dir_.file("tune.mod")) +
+                                     ", 0, 0, 4)"});
   before = headless::music_calls().size();
   Music().PlayMusic(1, 0, true);
   Music().PlayMusic(1, 0, false);
@@ -319,15 +326,17 @@ TEST_F(FModMusicTest, ASampleSongIsCachedBesideItsFileAndPlaysOnItsChannel) {
   ASSERT_GT(cache.size(), 44u);
   EXPECT_EQ(cache.substr(0, 4), "RIFF");
   EXPECT_EQ(cache.substr(36, 4), "data");
-  EXPECT_EQ(cache.size(), 44u + (std::uint8_t(cache[40]) | std::uint8_t(cache[41]) << 8 |
-                                 std::uint8_t(cache[42]) << 16 | std::uint32_t(std::uint8_t(cache[43])) << 24));
+  EXPECT_EQ(cache.size(),
+            44u + (std::uint8_t(cache[40]) | std::uint8_t(cache[41]) << 8 |
+                   std::uint8_t(cache[42]) << 16 | std::uint32_t(std::uint8_t(cache[43])) << 24));
 
   // Next time the cache answers; the Ogg file is not opened.
   dir_.write("tone.ogg", "gone");
   const std::size_t before = headless::music_calls().size();
   ASSERT_TRUE(music_->LoadSample(4, path, false));
   EXPECT_EQ(CallsSince(before),
-            std::vector<std::string>{"FSOUND_Sample_Load(-1, " + Quoted(dir_.file("cached_tone.wav")) + ", 0, 0)"});
+            std::vector<std::string>{"FSOUND_Sample_Load(-1, " +
+                                     Quoted(dir_.file("cached_tone.wav")) + ", 0, 0)"});
 
   music_->PlayMusic(3, 0, false);
   EXPECT_TRUE(music_->IsPlaying(3));
@@ -361,8 +370,10 @@ TEST_F(FModMusicTest, ModulesPlayFadeAndEveryFadeOutAllSongFades) {
 }
 
 TEST_F(FModMusicTest, AnIntroAndALoopBecomeOneSampleLoopingItsSecondPart) {
-  ASSERT_TRUE(testsupport::write_compressed_tone("ogg", dir_.file("loop.ogg"), 2, 44100, 0.25, 441, 0.5));
-  ASSERT_TRUE(testsupport::write_compressed_tone("ogg", dir_.file("other.ogg"), 1, 22050, 0.25, 441, 0.5));
+  ASSERT_TRUE(
+      testsupport::write_compressed_tone("ogg", dir_.file("loop.ogg"), 2, 44100, 0.25, 441, 0.5));
+  ASSERT_TRUE(
+      testsupport::write_compressed_tone("ogg", dir_.file("other.ogg"), 1, 22050, 0.25, 441, 0.5));
   ASSERT_TRUE(music_->LoadSampleWithIntro(6, dir_.file("tone"), dir_.file("loop"), true));
   const std::vector<std::string> calls = headless::music_calls();
   const std::string loopPoints = "FSOUND_Sample_SetLoopPoints(ptr, 22050, 33074)";
@@ -376,7 +387,8 @@ TEST_F(FModMusicTest, TheSoundManagerStartsTheLibraryAndLoadsMp3Effects) {
   const std::vector<std::string> calls = headless::music_calls();
   EXPECT_TRUE(Has(calls, "FSOUND_SetBufferSize(200)"));
   EXPECT_TRUE(Has(calls, "FSOUND_Init(44100, 64, 2)"));
-  ASSERT_TRUE(testsupport::write_compressed_tone("mp3", dir_.file("beep.mp3"), 1, 22050, 0.2, 441, 0.5));
+  ASSERT_TRUE(
+      testsupport::write_compressed_tone("mp3", dir_.file("beep.mp3"), 1, 22050, 0.2, 441, 0.5));
   ASSERT_TRUE(sound_->LoadSound(4, dir_.file("beep")));
   dsound::WaveFormat format;
   ASSERT_NE(sound_->mSourceSounds[4], nullptr);
