@@ -214,6 +214,15 @@ TEST_F(DSoundManagerTest, AStaleOrDamagedCacheCostsOnlyADecode) {
   }
 }
 
+TEST_F(DSoundManagerTest, ACacheThatCannotBeWrittenDoesNotFailTheLoad) {
+  WriteTone("snd/tone.ogg");
+  // A folder where the cache file should go: it can be neither read nor written.
+  fs::create_directories(dir_.file("cached/snd/tone.wav"));
+  ASSERT_TRUE(Manager().LoadSound(3, "snd/tone"));
+  EXPECT_EQ(Manager().mSourceDataSizes[3], 8820u * 4);
+  EXPECT_TRUE(fs::is_directory(dir_.file("cached/snd/tone.wav")));
+}
+
 TEST_F(DSoundManagerTest, NamesThatAreNotRelativeAreNeverCached) {
   WriteTone("abs/tone.ogg");
   WriteTone("C:tone.ogg");
