@@ -275,6 +275,7 @@ TEST_F(CursorOnScreen, AMoveDuringAFrameIsOnlyRecorded) {
   Show(desktop::mode_rgb565(800, 600, 60), kPlacements[0]);
   cursor_ = MakeCursor(window_->app, 32);
   display().SetCursorImage(cursor_.get());
+  ASSERT_TRUE(display().Redraw(nullptr));
   display().SetCursorPos(20, 20);
   display().mRedrawInProgress = true;
   std::atomic<bool> done{false};
