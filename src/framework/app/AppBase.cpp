@@ -11,9 +11,11 @@
 namespace Kit {
 
 AppBase* gApplication = nullptr;
+platform::modules::Handle gDDrawModule = nullptr;
 
 AppBase::AppBase() {
   gApplication = this;
+  if (gDDrawModule == nullptr) gDDrawModule = platform::modules::load_library("ddraw.dll");
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/graphics/SharedImage.h"
+#include "platform/modules.h"
 
 namespace Kit {
 
@@ -84,5 +85,9 @@ public:
 
 // The one application, set by its constructor before any image exists.
 extern AppBase* gApplication;
+
+// "ddraw.dll", loaded by the application's constructor for the whole run;
+// null when the system has none.
+extern platform::modules::Handle gDDrawModule;
 
 } // namespace Kit
