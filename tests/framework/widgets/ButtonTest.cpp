@@ -294,6 +294,23 @@ TEST(DialogButton, StretchesItsBoxAndMovesTheDownLook) {
   EXPECT_EQ("Blit box at 1,1 from 0,0,10,10 c=255,255,255,255 m0", screen.mCalls[0]);
 }
 
+TEST(DialogButton, LabelSitsByItsAscentAndPadding) {
+  test::RecordingImage box(30, 30, "box");
+  Kit::DialogButton button(&box, 1000, nullptr);
+  button.Resize(0, 0, 90, 30);
+  button.mLabel = "OK";
+  button.mTextOffsetX = 3;
+  test::FixedWidthFont font(10); // ascent 8, padding 1
+  button.SetFont(&font);
+  button.SetColor(1, Kit::Color(9, 9, 9));
+  button.mIsOver = true;
+  test::RecordingImage screen(200, 100, "screen");
+  Graphics g(&screen);
+  button.Draw(&g);
+  // x = (90 - 20) / 2 + 3; y = (30 + 8 - 8 / 6 - 1 - 1) / 2 = 17.
+  EXPECT_EQ("Text \"OK\" at 38,17 c=9,9,9,255", screen.mCalls.back());
+}
+
 // Which way a scroll button's arrow points, read from the drawn pixels: the
 // arrow's widest strip lies on the side it points away from.
 std::string ArrowDirection(int32_t id, int32_t type, bool horizontal) {

@@ -94,6 +94,46 @@ TEST(WidgetManager, EachContainerUpdatesOncePerFrameAndNestedChildrenToo) {
   parent->RemoveWidget(&child);
 }
 
+class FractionalWidget : public LoggingWidget {
+public:
+  using LoggingWidget::LoggingWidget;
+  void UpdateFractional(float fraction) override { fractions.push_back(fraction); }
+  std::vector<float> fractions;
+};
+
+// In-between updates have no once-per-frame rule and mark nothing dirty.
+TEST(WidgetManager, FractionalUpdatesReachNestedWidgetsEveryCall) {
+  Screen s;
+  LoggingWidget* parent = s.Add("parent", 0, 0, 100, 100);
+  FractionalWidget child("child", &s.log, 5, 5, 10, 10);
+  parent->AddWidget(&child);
+  s.manager.DrawScreen();
+  s.manager.mWidgetFlags |= WidgetFlags::MarkDirty;
+  s.manager.UpdateFrameFractional(0.25f);
+  s.manager.UpdateFrameFractional(0.5f);
+  EXPECT_EQ((std::vector<float>{0.25f, 0.5f}), child.fractions);
+  EXPECT_FALSE(parent->mDirty);
+  // The full pass honours the flag.
+  s.manager.UpdateFrame();
+  EXPECT_TRUE(parent->mDirty);
+  EXPECT_TRUE(child.mDirty);
+  parent->RemoveWidget(&child);
+}
+
+TEST(WidgetManager, MarkAllDirtyRedrawsTheWholeTree) {
+  Screen s;
+  LoggingWidget* a = s.Add("a", 0, 0, 10, 10);
+  s.Add("b", 300, 0, 10, 10);
+  LoggingWidget inner("inner", &s.log, 1, 1, 5, 5);
+  a->AddWidget(&inner);
+  s.manager.DrawScreen();
+  s.Take();
+  s.manager.MarkAllDirty();
+  EXPECT_TRUE(s.manager.DrawScreen());
+  EXPECT_EQ((Log{"a draw", "inner draw", "b draw"}), s.Take());
+  a->RemoveWidget(&inner);
+}
+
 TEST(WidgetManager, OverlappingWidgetsAboveAChangedOneAreMarkedDirty) {
   Screen s;
   LoggingWidget* lower = s.Add("lower", 0, 0, 50, 50);
