@@ -45,8 +45,8 @@ public:
 
   int32_t mId;
   std::string mLabel;
-  int32_t mLabelJustify = 0; // 0 centred, 1 right, other left
-  Font* mFont = nullptr;     // owned
+  int32_t mLabelJustify = 0;     // 0 centred, 1 right, other left
+  Font* mFont = nullptr;         // owned
   Image* mButtonImage = nullptr; // not owned, nor are the three below
   Image* mOverImage = nullptr;
   Image* mDownImage = nullptr;

@@ -35,10 +35,14 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, int32_t id, b
                const std::string& dialogHeader, const std::string& dialogLines,
                const std::string& dialogFooter, int32_t buttonMode)
     : mDialogListener(dynamic_cast<DialogListener*>(gApplication)),
-      mComponentImage(componentImage), mDialogHeader(dialogHeader), mDialogFooter(dialogFooter),
-      mDialogLines(dialogLines), mButtonMode(buttonMode),
+      mComponentImage(componentImage),
+      mDialogHeader(dialogHeader),
+      mDialogFooter(dialogFooter),
+      mDialogLines(dialogLines),
+      mButtonMode(buttonMode),
       mButtonHeight(buttonComponentImage != nullptr ? buttonComponentImage->mHeight : 24),
-      mId(id), mIsModal(isModal) {
+      mId(id),
+      mIsModal(isModal) {
   if (buttonMode == 1 || buttonMode == 2) {
     mYesButton = new DialogButton(buttonComponentImage, ID_YES, this);
     mYesButton->mLabel = buttonMode == 1 ? "YES" : "OK";
@@ -52,7 +56,8 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, int32_t id, b
   mHasAlpha = true;
   mPriority = 1;
   if (buttonComponentImage == nullptr) {
-    for (int i = 3; i <= 4; ++i) gDialogColors[i][0] = gDialogColors[i][1] = gDialogColors[i][2] = 0;
+    for (int i = 3; i <= 4; ++i)
+      gDialogColors[i][0] = gDialogColors[i][1] = gDialogColors[i][2] = 0;
   }
   SetColors(gDialogColors, 7);
 }
@@ -85,7 +90,8 @@ int32_t Dialog::GetPreferredHeight(int32_t width) {
   int32_t height = c.mTop + c.mBottom + b.mBottom + b.mTop;
   bool something = false;
   if (!mDialogHeader.empty()) {
-    if (mHeaderFont != nullptr) height += mHeaderFont->GetHeight() - mHeaderFont->GetAscentPadding();
+    if (mHeaderFont != nullptr)
+      height += mHeaderFont->GetHeight() - mHeaderFont->GetAscentPadding();
     something = true;
   }
   if (!mDialogLines.empty()) {
@@ -143,9 +149,9 @@ void Dialog::Draw(Graphics* g) {
   g->SetColor(GetColor(1));
   const int32_t spacing =
       mLinesFont != nullptr ? mLinesFont->GetLineSpacing() + mLineSpacingOffset : -1;
-  const int32_t used =
-      WriteWordWrapped(g, Rect(b.mLeft + 2 + c.mLeft, y, w - c.mRight - b.mLeft - c.mLeft - b.mRight - 4, 0),
-                       mDialogLines, spacing, mTextAlign);
+  const int32_t used = WriteWordWrapped(
+      g, Rect(b.mLeft + 2 + c.mLeft, y, w - c.mRight - b.mLeft - c.mLeft - b.mRight - 4, 0),
+      mDialogLines, spacing, mTextAlign);
 
   if (!mDialogFooter.empty() && mButtonMode != 3 && mHeaderFont != nullptr) {
     g->SetFont(mHeaderFont);

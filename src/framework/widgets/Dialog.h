@@ -55,8 +55,8 @@ public:
   void ButtonPressed(int32_t id) override;
   void ButtonReleased(int32_t id) override;
 
-  DialogListener* mDialogListener; // not owned
-  Image* mComponentImage;          // not owned
+  DialogListener* mDialogListener;    // not owned
+  Image* mComponentImage;             // not owned
   DialogButton* mYesButton = nullptr; // owned
   DialogButton* mNoButton = nullptr;  // owned
   std::string mDialogHeader;

@@ -14,7 +14,7 @@ public:
 
   void Draw(Graphics* g) override;
 
-  Image* mComponentImage; // not owned
+  Image* mComponentImage;  // not owned
   int32_t mTranslateX = 1; // how far the down look moves
   int32_t mTranslateY = 1;
   int32_t mTextOffsetX = 0;

@@ -45,7 +45,9 @@ void SetCursor(int32_t cursorNum) {
 } // namespace
 
 ListWidget::ListWidget(int32_t id, Font* font, ListListener* listListener)
-    : mId(id), mFont(font), mListListener(listListener),
+    : mId(id),
+      mFont(font),
+      mListListener(listListener),
       mItemHeight(font != nullptr ? font->GetHeight() : -1) {
   // Background, outline, line, hilited line, highlight, selected line.
   mColors = {Color(255, 255, 255), Color(255, 255, 255), Color(0, 0, 0),
@@ -229,8 +231,8 @@ void ListWidget::Draw(Graphics* g) {
       highlight->SetColor(GetColor(4));
       highlight->FillRect(0, y, w, itemHeight);
     }
-    const Color lineColor = i < static_cast<int32_t>(mLineColors.size()) ? mLineColors[i]
-                                                                         : GetColor(2);
+    const Color lineColor =
+        i < static_cast<int32_t>(mLineColors.size()) ? mLineColors[i] : GetColor(2);
     if (i == mHiliteIdx)
       text->SetColor(GetColor(3));
     else if (i == mSelectIdx)

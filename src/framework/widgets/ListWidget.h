@@ -57,16 +57,16 @@ public:
   int32_t GetItemHeight();
 
   int32_t mId;
-  Font* mFont; // not owned
+  Font* mFont;                           // not owned
   ScrollbarWidget* mScrollbar = nullptr; // not owned
-  int32_t mJustify = 0; // 0 left, 1 centred, other right
+  int32_t mJustify = 0;                  // 0 left, 1 centred, other right
   std::vector<std::string> mLines;
   std::vector<Color> mLineColors;
   double mPosition = 0.0; // first visible line
   double mPageSize = 0.0;
   int32_t mHiliteIdx = -1;
   int32_t mSelectIdx = -1;
-  ListListener* mListListener; // not owned
+  ListListener* mListListener;       // not owned
   ListWidget* mParentList = nullptr; // the previous column
   ListWidget* mChildList = nullptr;  // the next column
   bool mSortFromChild = false;

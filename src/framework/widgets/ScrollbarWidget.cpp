@@ -100,8 +100,7 @@ int32_t ScrollbarWidget::GetThumbSize() {
 
 int32_t ScrollbarWidget::GetThumbPosition() {
   if (mPageSize >= mMaxValue) return mUpButton->mWidth;
-  return static_cast<int32_t>((GetTrackSize() - GetThumbSize()) * mValue /
-                                  (mMaxValue - mPageSize) +
+  return static_cast<int32_t>((GetTrackSize() - GetThumbSize()) * mValue / (mMaxValue - mPageSize) +
                               0.5) +
          mUpButton->mWidth;
 }

@@ -160,9 +160,8 @@ void Widget::MouseWheel(int32_t) {}
 
 bool Widget::IsPointVisible(int32_t, int32_t) { return true; }
 
-Rect Widget::WriteCenteredLine(Graphics* g, int32_t y, const std::string& text,
-                               const Color& color, const Color& shadowColor,
-                               const Point& shadowOffset) {
+Rect Widget::WriteCenteredLine(Graphics* g, int32_t y, const std::string& text, const Color& color,
+                               const Color& shadowColor, const Point& shadowOffset) {
   Font* font = g->GetFont();
   const int32_t width = font != nullptr ? font->StringWidth(text) : 0;
   const int32_t ascent = font != nullptr ? font->GetAscent() : 0;

@@ -139,8 +139,9 @@ void WidgetContainer::UpdateAll(TraversalFlags& flags) {
   if (flags.GetFlags() & WidgetFlags::MarkDirty) MarkDirty();
   WidgetManager* manager = mWidgetManager;
   if (manager == nullptr) return;
-  if ((flags.GetFlags() & WidgetFlags::Update) && mLastWMUpdateCount != manager->mUpdateCnt) {
-    mLastWMUpdateCount = manager->mUpdateCnt;
+  const uint32_t frame = static_cast<uint32_t>(manager->mUpdateCnt);
+  if ((flags.GetFlags() & WidgetFlags::Update) && mLastWMUpdateCount != frame) {
+    mLastWMUpdateCount = frame;
     Update();
   }
   // A child may remove itself or a sibling while it updates: removals move

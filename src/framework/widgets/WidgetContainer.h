@@ -14,10 +14,10 @@ class WidgetManager;
 
 // Permissions an update, draw or hit-test traversal carries down the tree.
 struct WidgetFlags {
-  static constexpr int32_t Update = 1;     // containers run Update
-  static constexpr int32_t MarkDirty = 2;  // containers mark themselves dirty
-  static constexpr int32_t Draw = 4;       // containers run Draw
-  static constexpr int32_t Clip = 8;       // drawing clipped where a container's clip is on
+  static constexpr int32_t Update = 1;    // containers run Update
+  static constexpr int32_t MarkDirty = 2; // containers mark themselves dirty
+  static constexpr int32_t Draw = 4;      // containers run Draw
+  static constexpr int32_t Clip = 8;      // drawing clipped where a container's clip is on
   static constexpr int32_t AllowMouse = 16;
   static constexpr int32_t AllowFocus = 32;
 };

@@ -69,7 +69,9 @@ TEST(ButtonWidget, ClicksOnlyWhenReleasedOverItWithTheWindowActive) {
   const std::vector<Case> cases = {
       {"stays on", {}, true, {"entered 7", "pressed 7 count 1", "released 7"}},
       {"moves off", {{10, 10}}, true, {"entered 7", "pressed 7 count 1", "left 7"}},
-      {"off and back", {{10, 10}, {110, 110}}, true,
+      {"off and back",
+       {{10, 10}, {110, 110}},
+       true,
        {"entered 7", "pressed 7 count 1", "left 7", "entered 7", "released 7"}},
       {"window inactive", {}, false, {"entered 7", "pressed 7 count 1"}},
   };
@@ -78,7 +80,8 @@ TEST(ButtonWidget, ClicksOnlyWhenReleasedOverItWithTheWindowActive) {
     s.manager.MouseDown(110, 110, 1);
     for (auto [x, y] : c.movesWhileHeld) s.manager.MouseMove(x, y);
     if (!c.windowActive) s.manager.mHasFocus = false;
-    const auto [x, y] = c.movesWhileHeld.empty() ? std::make_pair(110, 110) : c.movesWhileHeld.back();
+    const auto [x, y] =
+        c.movesWhileHeld.empty() ? std::make_pair(110, 110) : c.movesWhileHeld.back();
     s.manager.MouseUp(x, y, 1);
     EXPECT_EQ(c.heard, s.listener.Take()) << c.what;
   }
@@ -356,10 +359,9 @@ TEST(ScrollbuttonWidget, ArrowDirectionsFromIdAndType) {
     const char* direction;
   };
   const std::vector<Case> cases = {
-      {0, 0, false, "up"},   {1, 0, false, "down"},  {0, 2, false, "up"},
-      {1, 1, false, "up"},   {5, 2, false, "down"},  {0, 0, true, "left"},
-      {1, 0, true, "right"}, {1, 3, false, "left"},  {1, 4, false, "right"},
-      {0, 4, false, "left"}, {1, 3, true, "left"},
+      {0, 0, false, "up"},    {1, 0, false, "down"}, {0, 2, false, "up"},   {1, 1, false, "up"},
+      {5, 2, false, "down"},  {0, 0, true, "left"},  {1, 0, true, "right"}, {1, 3, false, "left"},
+      {1, 4, false, "right"}, {0, 4, false, "left"}, {1, 3, true, "left"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.direction, ArrowDirection(c.id, c.type, c.horizontal))

@@ -120,8 +120,8 @@ TEST(Dialog, DraggingStopsEightPixelsBeyondTheScreen) {
     int32_t x, y;
   };
   const std::vector<Case> cases = {
-      {-2000, 150, -8, 120},  {2000, 150, 508, 120}, {300, -2000, 250, -8},
-      {300, 2000, 250, 408},  {310, 160, 260, 130},
+      {-2000, 150, -8, 120}, {2000, 150, 508, 120}, {300, -2000, 250, -8},
+      {300, 2000, 250, 408}, {310, 160, 260, 130},
   };
   for (const Case& c : cases) {
     Shown s(0);

@@ -52,7 +52,7 @@ public:
 };
 
 const std::map<std::string, int> kNamedKeys = {
-    {"Left", 37}, {"Right", 39}, {"Home", 36}, {"End", 35},
+    {"Left", 37}, {"Right", 39}, {"Home", 36},  {"End", 35},
     {"BS", 8},    {"Del", 46},   {"Enter", 13}, {"Tab", 9},
 };
 
@@ -131,8 +131,9 @@ struct Field {
       if (named != kNamedKeys.end())
         Press(named->second, ctrl, shift, "");
       else
-        Press(std::toupper(static_cast<unsigned char>(token[0])), ctrl, shift,
-              std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])))));
+        Press(
+            std::toupper(static_cast<unsigned char>(token[0])), ctrl, shift,
+            std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])))));
       if (shift) Modifier(16, false);
       if (ctrl) Modifier(17, false);
     }

@@ -132,8 +132,8 @@ TEST(ListWidget, HiliteFollowsThePointerAcrossTheChain) {
   for (int i = 0; i < 3; ++i) t.left.AddLine("line" + std::to_string(i), false);
   t.left.Resize(0, 0, 100, 100);
   // Item height 12 from the font; rows start 4 pixels down.
-  const std::vector<std::pair<int32_t, int32_t>> rows = {
-      {0, 0}, {3, 0}, {15, 0}, {16, 1}, {39, 2}, {40, -1}, {90, -1}};
+  const std::vector<std::pair<int32_t, int32_t>> rows = {{0, 0},  {3, 0},   {15, 0}, {16, 1},
+                                                         {39, 2}, {40, -1}, {90, -1}};
   for (auto [y, line] : rows) {
     t.left.MouseMoved(10, y);
     EXPECT_EQ(line, t.left.mHiliteIdx) << y;
@@ -208,10 +208,8 @@ TEST(ListWidget, DrawsVisibleLinesWithHiliteAndSelectionColours) {
   Kit::Graphics g(&screen);
   list.Draw(&g);
   const Lines expected = {
-      "FillRect 0,0,100,40 c=255,255,255,255 m0",
-      "Text \"aa\" at 76,12 c=0,0,192,255",
-      "FillRect 0,16,100,12 c=0,0,128,255 m0",
-      "Text \"bb\" at 76,24 c=255,255,255,255",
+      "FillRect 0,0,100,40 c=255,255,255,255 m0", "Text \"aa\" at 76,12 c=0,0,192,255",
+      "FillRect 0,16,100,12 c=0,0,128,255 m0",    "Text \"bb\" at 76,24 c=255,255,255,255",
       "Text \"cc\" at 76,36 c=0,0,0,255",
   };
   ASSERT_GE(screen.mCalls.size(), expected.size());

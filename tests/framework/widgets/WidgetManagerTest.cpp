@@ -10,10 +10,10 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetHarness.h"
 #include "framework/widgets/WidgetManager.h"
 #include "support/FixedWidthFont.h"
 #include "support/RecordingImage.h"
-#include "framework/widgets/WidgetHarness.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST(WidgetManager, HidingAWidgetRedrawsDownToTheFirstOpaqueWidgetCoveringIt) {
   s.manager.DrawScreen();
 
   top->SetVisible(false);
-  EXPECT_TRUE(top->mDirty); // hidden and dirty
+  EXPECT_TRUE(top->mDirty);   // hidden and dirty
   EXPECT_TRUE(glass->mDirty); // not opaque: the walk goes on below it
   EXPECT_TRUE(cover->mDirty); // opaque and covering: the walk ends here
   EXPECT_FALSE(bottom->mDirty);
@@ -247,11 +247,11 @@ TEST(WidgetManager, ASecondButtonGoesToTheHolderUntilAllButtonsAreUp) {
   EXPECT_EQ(nullptr, s.manager.mLastDownWidget);
   // Off the holder it is left; the second press enters the widget under the
   // pointer, yet the press itself goes to the holder.
-  EXPECT_EQ((Log{"a entered", "a moved 10,10", "a pressed 10,10 button 0 count 1",
-                 "a dragged 250,50", "a left", "b entered", "b moved 50,50",
-                 "a pressed 250,50 button 1 count 1", "a released 250,50 button 0 count 1",
-                 "a released 250,50 button 1 count 1"}),
-            s.Take());
+  EXPECT_EQ(
+      (Log{"a entered", "a moved 10,10", "a pressed 10,10 button 0 count 1", "a dragged 250,50",
+           "a left", "b entered", "b moved 50,50", "a pressed 250,50 button 1 count 1",
+           "a released 250,50 button 0 count 1", "a released 250,50 button 1 count 1"}),
+      s.Take());
 }
 
 // Presses and drags are relative to the absolute position; releases to the
@@ -456,9 +456,8 @@ TEST(Widget, ColoursDigitsAndCentredText) {
   g.SetFont(&font);
   // "abc" is 30 wide: x = (100 - 30) / 2 = 35; ascent 8, height 12.
   EXPECT_EQ(Kit::Rect(35, 12, 30, 12), w.WriteCenteredLine(&g, 20, "abc"));
-  EXPECT_EQ(Kit::Rect(33, 12, 32, 15),
-            w.WriteCenteredLine(&g, 20, "abc", Kit::Color(255, 255, 255), Kit::Color(0, 0, 0),
-                                Kit::Point{-2, 3}));
+  EXPECT_EQ(Kit::Rect(33, 12, 32, 15), w.WriteCenteredLine(&g, 20, "abc", Kit::Color(255, 255, 255),
+                                                           Kit::Color(0, 0, 0), Kit::Point{-2, 3}));
 }
 
 } // namespace
