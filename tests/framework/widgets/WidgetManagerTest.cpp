@@ -460,4 +460,29 @@ TEST(Widget, ColoursDigitsAndCentredText) {
                                                            Kit::Color(0, 0, 0), Kit::Point{-2, 3}));
 }
 
+TEST(Widget, NumbersFromADigitStripAndColouredText) {
+  LoggingWidget w("w", nullptr, 0, 0, 100, 30);
+  test::RecordingImage strip(100, 10, "digits");
+  test::RecordingImage screen(200, 100, "screen");
+  Kit::Graphics g(&screen);
+  g.Translate(5, 0);
+  w.WriteNumberFromStrip(&g, 305, 20, 4, &strip, 2);
+  // Cells of 10: each digit's cell of the strip lands at 20, 32 and 44.
+  EXPECT_EQ((Log{"Blit digits at 25,4 from 30,0,10,10 c=255,255,255,255 m0",
+                 "Blit digits at 37,4 from 0,0,10,10 c=255,255,255,255 m0",
+                 "Blit digits at 49,4 from 50,0,10,10 c=255,255,255,255 m0"}),
+            screen.mCalls);
+
+  // Colour codes are read during the call whatever the context says, and the
+  // context's switch is put back afterwards.
+  test::FixedWidthFont font(10);
+  g.SetFont(&font);
+  g.mWriteColoredString = false;
+  screen.mCalls.clear();
+  EXPECT_EQ(20, w.WriteString(&g, "a^FF0000^b", 0, 10, 100, -1, true, 0, -1));
+  EXPECT_FALSE(g.mWriteColoredString);
+  ASSERT_EQ(2u, screen.mCalls.size());
+  EXPECT_EQ("Text \"b\" at 10,10 c=255,0,0,255", screen.mCalls[1]);
+}
+
 } // namespace
