@@ -26,6 +26,10 @@ public:
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
 
+  // The cursor number (0 arrow, 1 hand, 2 drag, 3 I-beam, 11 none).
+  virtual void SetCursorType(int32_t cursorNum) { mCursorNum = cursorNum; }
+  int32_t GetCursorType() const { return mCursorNum; }
+
   // The symbolic name of a DirectX result, or the code in lower-case hex.
   std::string DXErrorName(int32_t result) const;
 
@@ -62,6 +66,7 @@ public:
   // channels.
   uint8_t mSaturationTable[512];
   bool mMinimized = false;
+  int32_t mCursorNum = 0;
 
   int32_t mWidth = 640;
   int32_t mHeight = 480;
