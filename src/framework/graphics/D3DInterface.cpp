@@ -29,6 +29,10 @@ void D3DInterface::Blit(Image*, float, float, const Rect&, const Color&, DrawMod
 void D3DInterface::BlitAtFloat(Image*, float, float, const Rect&, const Rect&, const Color&,
                                DrawMode) {}
 void D3DInterface::BlitMirrored(Image*, float, float, const Rect&, const Color&, DrawMode, bool) {}
+void D3DInterface::BlitStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&,
+                                 DrawMode, bool, bool) {}
+void D3DInterface::BlitRotated(Image*, float, float, const Rect&, const Color&, DrawMode, double,
+                               float, float, const Rect&) {}
 void D3DInterface::BlitMatrix(Image*, const Rect*, const Color&, DrawMode, const Rect&,
                               const Matrix3&, bool, float, float, bool) {}
 void D3DInterface::BlitTriangles(const TriangleVertex*, int32_t, const Color&, DrawMode, Image*,

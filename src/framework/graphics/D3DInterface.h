@@ -39,6 +39,12 @@ public:
                            const Rect& clipRect, const Color& color, DrawMode drawMode);
   virtual void BlitMirrored(Image* image, float x, float y, const Rect& srcRect, const Color& color,
                             DrawMode drawMode, bool linear);
+  virtual void BlitStretched(Image* image, const Rect& destRect, const Rect& srcRect,
+                             const Rect& clipRect, const Color& color, DrawMode drawMode,
+                             bool fastStretch, bool mirror);
+  virtual void BlitRotated(Image* image, float x, float y, const Rect& clipRect, const Color& color,
+                           DrawMode drawMode, double angle, float centerX, float centerY,
+                           const Rect& srcRect);
   virtual void BlitMatrix(Image* image, const Rect* clipRect, const Color& color, DrawMode drawMode,
                           const Rect& srcRect, const Matrix3& matrix, bool linear, float x, float y,
                           bool centred);

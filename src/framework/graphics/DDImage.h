@@ -43,6 +43,24 @@ public:
                      float ty, bool linearBlend) override;
   void BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
                     DrawMode drawMode) override;
+  // Bilinear straight into the locked surface; every sample and its three
+  // neighbours lie inside the source rect.
+  void BlitRotated(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                   const Color& color, DrawMode drawMode, double angle, float rotCenterX,
+                   float rotCenterY) override;
+  // Fast: the blitter between two surfaces, else nearest samples into the
+  // locked surface. Otherwise filtered through a temporary image, tinted once
+  // when that is blitted.
+  void BlitStretched(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                     const Color& color, DrawMode drawMode, bool fastStretch) override;
+  // Nearest samples only, each row written right to left.
+  void BlitStretchedMirrored(Image* image, const Rect& destRect, const Rect& srcRect,
+                             const Rect& clipRect, const Color& color, DrawMode drawMode,
+                             bool fastStretch) override;
+  // The clipped destination and the source part that shows in it; what the
+  // clip cuts off the destination's right comes off the source's left.
+  static bool GetMirroredStretchRects(const Rect& srcRect, const Rect& clipRect,
+                                      const Rect& destRect, FRect& srcOut, Rect& destOut);
 
   void ReleaseBits() override;
   void FreeAllCaches() override;
@@ -104,11 +122,20 @@ protected:
   // The DirectDraw copy, unlocking around it; a failed re-lock leaves the
   // image unlocked rather than holding a stale address.
   void HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect);
+  // The same between any two rectangles (the blitter stretches); false when
+  // either image has no surface, and nothing was drawn.
+  bool HardwareBlit(DDImage* source, const platform::ddraw::RECT& destination,
+                    const platform::ddraw::RECT& sourceRect);
 
 private:
   // The rasterizer's format code of the locked surface; false when it has
   // none.
   bool LockedFormat(PixelFormat& format) const;
+  // Nearest samples of the source's display pixels into the locked surface.
+  void StretchNearestOnSurface(MemoryImage* source, const Rect& dest, const FRect& srcPart,
+                               const Color& color, DrawMode drawMode, bool mirrored);
+  // FreeMemoryCopies, but only when a surface holds the image.
+  void FreeMemoryCopiesBesideSurface();
   template <typename Pixel>
   void BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
                 bool mirrored);

@@ -271,23 +271,28 @@ bool DDImage::DrawLineAdditiveOnSurface(double startX, double startY, double end
 }
 
 void DDImage::HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect) {
+  HardwareBlit(source, RECT{x, y, x + srcRect.mWidth, y + srcRect.mHeight},
+               RECT{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
+                    srcRect.mY + srcRect.mHeight});
+}
+
+bool DDImage::HardwareBlit(DDImage* source, const RECT& destination, const RECT& sourceRect) {
   DirectDrawSurface* target = EnsureSurface();
   DirectDrawSurface* from = source->EnsureSurface();
-  if (target == nullptr || from == nullptr) return;
+  if (target == nullptr || from == nullptr) return false;
   if (mLockDepth > 0) mSurface->Unlock(nullptr);
-  RECT destination{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
-  RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
-                  srcRect.mY + srcRect.mHeight};
+  RECT to = destination, part = sourceRect;
   DDBLTFX fx;
   std::memset(&fx, 0, sizeof fx);
   fx.dwSize = sizeof fx;
   const DWORD flags = DDBLT_WAIT | (source->mHasTrans ? DDBLT_KEYSRC : 0);
-  target->Blt(&destination, from, &sourceRect, flags, &fx);
+  target->Blt(&to, from, &part, flags, &fx);
   if (mLockDepth > 0 &&
       mSurface->Lock(nullptr, &mLockDescription, DDLOCK_WAIT, nullptr) != platform::DD_OK) {
     mLockDepth = 0;
     std::memset(&mLockDescription, 0, sizeof mLockDescription);
   }
+  return true;
 }
 
 template <typename Pixel>

@@ -7,74 +7,15 @@
 #include <cstdint>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/RotatedSpans.h"
 #include "framework/graphics/SoftwarePixels.h"
 #include "framework/graphics/DrawSoftwareTriangles.h"
 
 namespace Kit {
 
 using namespace software;
+using namespace rotated;
 
-namespace {
-
-constexpr int64_t kOne = 0x10000;
-
-// Truncation toward zero, held inside int32 so that far-off positions stay
-// defined; NaN gives 0.
-int32_t ToFixed(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-// Narrows the columns [first, last] of a row to those whose samples, and
-// their right or lower neighbours, lie inside a source extent of n pixels;
-// false when the row has none. p is the 16.16 position at column 0, d its
-// step per column. The lower margin of a negative step differs between u and
-// v. Divisions truncate toward zero.
-bool NarrowSpan(int64_t p, int64_t d, int64_t n, bool isU, int64_t& first, int64_t& last) {
-  if (d < 0) {
-    if (p < 0) return false;
-    first = std::max(first, (n * kOne - p - 0x27FFF) / d);
-    last = std::min(last, isU ? (0x7FFF - p) / d : -(p / d));
-  } else if (d > 0) {
-    if (p >= (n - 1) * kOne) return false;
-    first = std::max(first, (kOne - p) / d);
-    last = std::min(last, (n * kOne - p - 0x17FFF) / d);
-  } else {
-    if (p < 0 || p >= n * kOne - kOne) return false;
-  }
-  return true;
-}
-
-// The four neighbours weighed bilinearly, each weight including the
-// neighbour's alpha, so transparent neighbours add nothing. A is the sum of
-// the weights; red, green and blue are the sums of channel x weight.
-struct Sample {
-  uint32_t A, red, green, blue;
-};
-
-template <class Source>
-Sample Take(const Source& src, size_t origin, int32_t pitch, int32_t u, int32_t v) {
-  const size_t at = origin + size_t(v >> 16) * pitch + size_t(u >> 16);
-  const uint32_t p[4] = {src[at], src[at + 1], src[at + pitch], src[at + pitch + 1]};
-  // Odd fractions: no weight is ever 0 or 65536.
-  const uint32_t fx = (uint32_t(u) & 0xFFFE) + 1, fy = (uint32_t(v) & 0xFFFE) + 1;
-  const uint32_t gx = 65536 - fx, gy = 65536 - fy;
-  const uint32_t w[4] = {
-      (((gx * gy) >> 16) * Alpha(p[0])) >> 16, (((fx * gy) >> 16) * Alpha(p[1])) >> 16,
-      (((gx * fy) >> 16) * Alpha(p[2])) >> 16, (((fx * fy) >> 16) * Alpha(p[3])) >> 16};
-  // The weights add up to at most 255, so red and blue sum side by side in
-  // one word: each half stays below 65536.
-  uint32_t redBlue = 0, green = 0;
-  for (int i = 0; i < 4; ++i) {
-    redBlue += (p[i] & 0xFF00FF) * w[i];
-    green += (p[i] & 0xFF00) * w[i];
-  }
-  return Sample{w[0] + w[1] + w[2] + w[3], redBlue >> 16, green >> 8, redBlue & 0xFFFF};
-}
-
-} // namespace
 
 bool MemoryImage::GetRotatedBounds(float x, float y, const Rect& srcRect, const Rect& clipRect,
                                    double angle, FRect& bounds, float rotCenterX,
@@ -123,8 +64,7 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
 
   const double cs = std::cos(angle), sn = std::sin(angle);
   const int32_t du = ToFixed(cs * 65536), dv = ToFixed(sn * 65536);
-  const int32_t x0 = static_cast<int32_t>(r.mX), y0 = static_cast<int32_t>(r.mY);
-  const int64_t lastColumn = static_cast<int64_t>(r.mWidth - 1);
+  const double U = double(static_cast<int32_t>(r.mX)) - rotCenterX - x;
   const bool additive = drawMode != DrawMode::Normal;
   const bool draws = sourceInside && (additive || color == Color::White);
   const int32_t pitch = source->mWidth;
@@ -138,19 +78,15 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
   if (draws) {
     WithSource(source, [&](auto src) {
       uint32_t* bits = GetBits();
-      for (int32_t i = 0; i < r.mHeight; ++i) {
-        const int32_t rowY = y0 + i;
-        const double U = double(x0) - rotCenterX - x, V = double(rowY) - rotCenterY - y;
-        int32_t u = ToFixed((cs * U - sn * V + rotCenterX) * 65536);
-        int32_t v = ToFixed((sn * U + cs * V + rotCenterY) * 65536);
-        int64_t first = 0, last = lastColumn;
-        if (!NarrowSpan(u, du, srcRect.mWidth, true, first, last)) continue;
-        if (!NarrowSpan(v, dv, srcRect.mHeight, false, first, last)) continue;
-        if (first > last) continue;
-        u = static_cast<int32_t>(u + first * du);
-        v = static_cast<int32_t>(v + first * dv);
-        uint32_t* d = bits + size_t(rowY) * mWidth + x0;
-        for (int64_t col = first; col <= last; ++col, u += du, v += dv) {
+      const auto start = [&](int32_t rowY, int32_t& u, int32_t& v) {
+        const double V = double(rowY) - rotCenterY - y;
+        u = ToFixed((cs * U - sn * V + rotCenterX) * 65536);
+        v = ToFixed((sn * U + cs * V + rotCenterY) * 65536);
+      };
+      ForEachSpan(r, du, dv, srcRect.mWidth, srcRect.mHeight, start,
+                  [&](int32_t rowY, int32_t left, int32_t u, int32_t v, int32_t count) {
+        uint32_t* d = bits + size_t(rowY) * mWidth + left;
+        for (int32_t col = 0; col < count; ++col, u += du, v += dv) {
           const Sample s = Take(src, origin, pitch, u, v);
           if (s.A == 0) continue;
           const uint32_t psR = s.red >> 8, psG = s.green >> 8, psB = s.blue >> 8;
@@ -174,7 +110,7 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
                 sat[Blue(p) + ((s.blue * cB) >> 16)];
           }
         }
-      }
+      });
     });
   }
   BitsChanged();
