@@ -5,6 +5,7 @@
 // code that steps rows by the width instead of the pitch lands on the wrong
 // pixels.
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,45 @@ public:
 
   AppWithDisplay host;
   RecordingRenderer* renderer;
+};
+
+// A 24-bit desktop, where the display makes no surface: images are attached
+// to surfaces made on the device directly, for the paths that refuse a depth
+// other than 16 and 32 bits.
+class TwentyFourBitScreen {
+public:
+  TwentyFourBitScreen() {
+    using namespace platform;
+    using namespace platform::ddraw;
+    headless::set_desktop_mode(desktop::Mode{640, 480, 24, 0xFF0000, 0xFF00, 0xFF, 60});
+    host = std::make_unique<AppWithDisplay>(PixelLayout::Xrgb8888);
+    const auto createEx =
+        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&display().mDD7),
+                              IID_IDirectDraw7, nullptr));
+  }
+  ~TwentyFourBitScreen() {
+    host.reset();
+    platform::headless::reset_desktop_mode();
+  }
+
+  Kit::DDInterface& display() { return host->display(); }
+
+  // Gives the image a 24-bit surface of the size.
+  void Attach(Kit::DDImage& image, int width, int height) {
+    using namespace platform::ddraw;
+    DDSURFACEDESC2 desc = offscreen(DWORD(width), DWORD(height));
+    DirectDrawSurface7* made = nullptr;
+    ASSERT_EQ(platform::DD_OK, display().mDD7->CreateSurface(&desc, &made, nullptr));
+    DirectDrawSurface* surface = nullptr;
+    ASSERT_EQ(platform::DD_OK,
+              made->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&surface)));
+    made->Release();
+    image.AttachSurface(surface);
+    surface->Release();
+  }
+
+  std::unique_ptr<AppWithDisplay> host;
 };
 
 // Every raw pixel of the surface through its own lock (the image must not

@@ -365,36 +365,21 @@ TEST(SurfaceRotate, AFailedLockDrawsNothingAndKeepsTheMemoryCopies) {
 // Only 16- and 32-bit surfaces are drawn on; any other is unlocked again and
 // stays the image.
 TEST(SurfaceRotate, ASurfaceOfAnotherDepthIsLeftUnlockedAndUndrawn) {
-  headless::set_desktop_mode(desktop::Mode{640, 480, 24, 0xFF0000, 0xFF00, 0xFF, 60});
-  {
-    testsupport::AppWithDisplay host(PixelLayout::Xrgb8888);
-    Kit::DDInterface& display = host.display();
-    const auto createEx =
-        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
-    ASSERT_EQ(DD_OK,
-              createEx(nullptr, reinterpret_cast<void**>(&display.mDD7), IID_IDirectDraw7, nullptr));
-    DDSURFACEDESC2 desc = testsupport::offscreen(8, 8);
-    DirectDrawSurface7* made = nullptr;
-    ASSERT_EQ(DD_OK, display.mDD7->CreateSurface(&desc, &made, nullptr));
-    DirectDrawSurface* surface = nullptr;
-    ASSERT_EQ(DD_OK, made->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&surface)));
-    made->Release();
-    Kit::MemoryImage source(&host.app);
-    Uniform(source, 4, 4, 0xFFFFFFFF);
-    Kit::DDImage image(&display);
-    image.AttachSurface(surface);
-    surface->Release();
-    ASSERT_TRUE(image.LockSurface());
-    ASSERT_EQ(24u, image.mLockDescription.ddpfPixelFormat.dwRGBBitCount);
-    ASSERT_TRUE(image.UnlockSurface());
-    image.mBits = new uint32_t[65]();
-    image.BlitRotated(&source, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
-                      DrawMode::Normal, 0.0, 0, 0);
-    EXPECT_EQ(0, image.mLockDepth);
-    EXPECT_EQ(nullptr, image.mBits);
-    for (const uint32_t p : SurfacePixels(image.mSurface)) EXPECT_EQ(0u, p);
-  }
-  headless::reset_desktop_mode();
+  testsupport::TwentyFourBitScreen screen;
+  Kit::MemoryImage source(&screen.host->app);
+  Uniform(source, 4, 4, 0xFFFFFFFF);
+  Kit::DDImage image(&screen.display());
+  screen.Attach(image, 8, 8);
+  ASSERT_TRUE(image.LockSurface());
+  ASSERT_EQ(24u, image.mLockDescription.ddpfPixelFormat.dwRGBBitCount);
+  ASSERT_TRUE(image.UnlockSurface());
+  // A memory copy, as a read-back would leave it.
+  image.mBits = new uint32_t[65]();
+  image.BlitRotated(&source, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
+                    DrawMode::Normal, 0.0, 0, 0);
+  EXPECT_EQ(0, image.mLockDepth);
+  EXPECT_EQ(nullptr, image.mBits);
+  for (const uint32_t p : SurfacePixels(image.mSurface)) EXPECT_EQ(0u, p);
 }
 
 // A source that is no software image draws nothing; the target's memory
