@@ -132,8 +132,8 @@ public:
     host = std::make_unique<AppWithDisplay>(PixelLayout::Xrgb8888);
     const auto createEx =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
-    EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&display().mDD7),
-                              IID_IDirectDraw7, nullptr));
+    EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&display().mDD7), IID_IDirectDraw7,
+                              nullptr));
   }
   ~TwentyFourBitScreen() {
     host.reset();
@@ -164,8 +164,8 @@ public:
 inline std::vector<uint32_t> SurfacePixels(platform::ddraw::DirectDrawSurface* surface) {
   using namespace platform::ddraw;
   DirectDrawSurface7* view = nullptr;
-  if (surface == nullptr || surface->QueryInterface(IID_IDirectDrawSurface7,
-                                                    reinterpret_cast<void**>(&view)) != DD_OK)
+  if (surface == nullptr ||
+      surface->QueryInterface(IID_IDirectDrawSurface7, reinterpret_cast<void**>(&view)) != DD_OK)
     return {};
   std::vector<uint32_t> pixels = read_pixels(view);
   view->Release();
@@ -199,15 +199,13 @@ inline void MakeTarget(Kit::DDImage& image, int32_t width, int32_t height, uint3
 
 // The raw value of opaque white in the layout.
 inline uint32_t WhiteOf(PixelLayout layout) {
-  return layout == PixelLayout::Rgb565   ? 0xFFFF
-         : layout == PixelLayout::Rgb555 ? 0x7FFF
-                                         : 0xFFFFFF;
+  return layout == PixelLayout::Rgb565 ? 0xFFFF : layout == PixelLayout::Rgb555 ? 0x7FFF : 0xFFFFFF;
 }
 
 // The names of the DirectDraw methods called while `draw` runs.
 template <class Draw>
-std::vector<std::string> MethodsCalled(Draw draw, std::vector<platform::headless::DDrawCall>* calls =
-                                                      nullptr) {
+std::vector<std::string> MethodsCalled(
+    Draw draw, std::vector<platform::headless::DDrawCall>* calls = nullptr) {
   platform::headless::record_ddraw_calls(true);
   platform::headless::clear_ddraw_calls();
   draw();

@@ -271,9 +271,9 @@ bool DDImage::DrawLineAdditiveOnSurface(double startX, double startY, double end
 }
 
 void DDImage::HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect) {
-  HardwareBlit(source, RECT{x, y, x + srcRect.mWidth, y + srcRect.mHeight},
-               RECT{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
-                    srcRect.mY + srcRect.mHeight});
+  const RECT part{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
+                  srcRect.mY + srcRect.mHeight};
+  HardwareBlit(source, RECT{x, y, x + srcRect.mWidth, y + srcRect.mHeight}, part);
 }
 
 bool DDImage::HardwareBlit(DDImage* source, const RECT& destination, const RECT& sourceRect) {

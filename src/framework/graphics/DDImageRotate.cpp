@@ -59,18 +59,18 @@ enum class Loop { White, Tinted, Additive };
 
 // One destination pixel from the bilinear sample at (u, v).
 template <Loop kind, class Source>
-uint32_t Blend(const Source& src, size_t origin, int32_t pitch, int32_t u, int32_t v, uint32_t d,
-               const Terms& t) {
+[[gnu::always_inline]] inline uint32_t Blend(const Source& src, size_t origin, int32_t pitch,
+                                             int32_t u, int32_t v, uint32_t d, const Terms& t) {
   const Sample s = Take<kind == Loop::Tinted>(src, origin, pitch, u, v, t.tintAlpha);
   // The channel sums with each channel in its ARGB place.
   const uint32_t sr = s.red << 16, sg = s.green << 8, sb = s.blue;
   if (kind == Loop::Additive) {
-    const uint32_t red = (((sr >> (32 - t.red.bits)) * t.addRed) >> 8) +
-                         ((d & t.red.mask) >> t.red.shift);
-    const uint32_t green = ((sg * t.addGreen) >> (32 - t.green.bits)) +
-                           ((d & t.green.mask) >> t.green.shift);
-    const uint32_t blue = ((sb * t.addBlue) >> (24 - t.blue.bits)) +
-                          ((d & t.blue.mask) >> t.blue.shift);
+    const uint32_t red =
+        (((sr >> (32 - t.red.bits)) * t.addRed) >> 8) + ((d & t.red.mask) >> t.red.shift);
+    const uint32_t green =
+        ((sg * t.addGreen) >> (32 - t.green.bits)) + ((d & t.green.mask) >> t.green.shift);
+    const uint32_t blue =
+        ((sb * t.addBlue) >> (24 - t.blue.bits)) + ((d & t.blue.mask) >> t.blue.shift);
     return (static_cast<uint32_t>(t.red.table[red]) << t.red.shift) |
            (static_cast<uint32_t>(t.green.table[green]) << t.green.shift) |
            (static_cast<uint32_t>(t.blue.table[blue]) << t.blue.shift);
@@ -95,10 +95,10 @@ struct Walk {
   FRect bounds;
   int32_t du, dv;
   Rect srcRect;
-  int32_t pitch;  // of the source's pixel or index array
-  size_t origin;  // the source rect's top-left element
-  double cs, sn;  // of the angle
-  double a, b;    // cos and sin times the box's left edge from the pivot
+  int32_t pitch; // of the source's pixel or index array
+  size_t origin; // the source rect's top-left element
+  double cs, sn; // of the angle
+  double a, b;   // cos and sin times the box's left edge from the pivot
   float centerX, centerY, y;
 };
 
@@ -142,9 +142,9 @@ void DDImage::FreeMemoryCopiesBesideSurface() {
   if (mSurface != nullptr) FreeMemoryCopies();
 }
 
-void DDImage::BlitRotated(Image* image, float x, float y, const Rect& srcRect,
-                          const Rect& clipRect, const Color& color, DrawMode drawMode,
-                          double angle, float rotCenterX, float rotCenterY) {
+void DDImage::BlitRotated(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                          const Color& color, DrawMode drawMode, double angle, float rotCenterX,
+                          float rotCenterY) {
   if (mHardwareOnly) return;
   UpdateTransparency();
   if (Is3DCase()) {
@@ -196,8 +196,8 @@ void DDImage::BlitRotated(Image* image, float x, float y, const Rect& srcRect,
   if (depth == 16 || depth == 32) {
     const Terms t = MakeTerms(mLockDescription, *mDisplay, color);
     const Loop kind = drawMode != DrawMode::Normal ? Loop::Additive
-                      : color == Color::White     ? Loop::White
-                                                  : Loop::Tinted;
+                      : color == Color::White      ? Loop::White
+                                                   : Loop::Tinted;
     const auto draw = [&](const auto& src) {
       if (depth == 32)
         DrawLoop<uint32_t>(mLockDescription, w, src, t, kind);

@@ -48,7 +48,7 @@ enum class Loop { White, Tinted, AdditiveWhite, AdditiveTinted };
 
 // Blends display value p into destination pixel d; false leaves d alone.
 template <Loop kind>
-bool Blend(uint32_t p, uint32_t& d, const Terms& t) {
+[[gnu::always_inline]] inline bool Blend(uint32_t p, uint32_t& d, const Terms& t) {
   uint32_t out = 0;
   if (kind == Loop::White) {
     const uint32_t a = p >> 24;
@@ -66,10 +66,10 @@ bool Blend(uint32_t p, uint32_t& d, const Terms& t) {
     if (p == 0) return false;
     for (int i = 0; i < 3; ++i) {
       const Channel& c = t.c[i];
-      const uint32_t sum = kind == Loop::AdditiveWhite
-                               ? ((d & c.mask) + (p & c.mask)) >> c.shift
-                               : ((((p & c.mask) >> c.shift) * t.tint[i]) >> 8) +
-                                     ((d & c.mask) >> c.shift);
+      const uint32_t sum =
+          kind == Loop::AdditiveWhite
+              ? ((d & c.mask) + (p & c.mask)) >> c.shift
+              : ((((p & c.mask) >> c.shift) * t.tint[i]) >> 8) + ((d & c.mask) >> c.shift);
       out |= static_cast<uint32_t>(c.table[sum]) << c.shift;
     }
   }
@@ -90,8 +90,8 @@ void DrawRows(const DDSURFACEDESC& lock, const Steps& s, const Source& src, cons
   for (int32_t row = 0; row < s.dest.mHeight; ++row) {
     const int32_t v = s.vStart + row * s.dv;
     const size_t line = size_t(v >> 16) * size_t(s.sourceWidth);
-    Pixel* d = static_cast<Pixel*>(lock.lpSurface) + ptrdiff_t(s.dest.mY + row) * stride +
-               firstColumn;
+    Pixel* d =
+        static_cast<Pixel*>(lock.lpSurface) + ptrdiff_t(s.dest.mY + row) * stride + firstColumn;
     int32_t u = s.uStart;
     for (int32_t i = 0; i < s.dest.mWidth; ++i) {
       uint32_t value = *d;
@@ -220,9 +220,9 @@ void DDImage::StretchNearestOnSurface(MemoryImage* source, const Rect& dest, con
   const bool palettised = source->mColorTable != nullptr;
   if (palettised && source->mColorIndices == nullptr) return;
   const bool white = color == Color::White;
-  const Loop kind = drawMode == DrawMode::Normal ? (white ? Loop::White : Loop::Tinted)
-                                                 : (white ? Loop::AdditiveWhite
-                                                          : Loop::AdditiveTinted);
+  const Loop kind = drawMode == DrawMode::Normal
+                        ? (white ? Loop::White : Loop::Tinted)
+                        : (white ? Loop::AdditiveWhite : Loop::AdditiveTinted);
   if (!LockSurface()) return;
   Steps steps{dest,
               ToFixed(srcPart.mX * 65536),

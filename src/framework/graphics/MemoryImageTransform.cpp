@@ -83,8 +83,7 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
         u = ToFixed((cs * U - sn * V + rotCenterX) * 65536);
         v = ToFixed((sn * U + cs * V + rotCenterY) * 65536);
       };
-      ForEachSpan(r, du, dv, srcRect.mWidth, srcRect.mHeight, start,
-                  [&](int32_t rowY, int32_t left, int32_t u, int32_t v, int32_t count) {
+      const auto span = [&](int32_t rowY, int32_t left, int32_t u, int32_t v, int32_t count) {
         uint32_t* d = bits + size_t(rowY) * mWidth + left;
         for (int32_t col = 0; col < count; ++col, u += du, v += dv) {
           const Sample s = Take(src, origin, pitch, u, v);
@@ -110,7 +109,8 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& srcRec
                 sat[Blue(p) + ((s.blue * cB) >> 16)];
           }
         }
-      });
+      };
+      ForEachSpan(r, du, dv, srcRect.mWidth, srcRect.mHeight, start, span);
     });
   }
   BitsChanged();

@@ -50,8 +50,8 @@ inline bool NarrowSpan(int64_t p, int64_t d, int64_t n, bool isU, int64_t& first
 // the row; each blit keeps its own floating-point order for it. Rows number
 // ceil(height), columns trunc(width - 1) + 1.
 template <class Start, class Visit>
-void ForEachSpan(const FRect& r, int32_t du, int32_t dv, int32_t sourceWidth,
-                 int32_t sourceHeight, Start start, Visit visit) {
+void ForEachSpan(const FRect& r, int32_t du, int32_t dv, int32_t sourceWidth, int32_t sourceHeight,
+                 Start start, Visit visit) {
   const int32_t x0 = static_cast<int32_t>(r.mX), y0 = static_cast<int32_t>(r.mY);
   const int64_t lastColumn = static_cast<int64_t>(r.mWidth - 1);
   for (int32_t i = 0; i < r.mHeight; ++i) {
@@ -75,28 +75,35 @@ struct Sample {
   uint32_t A, red, green, blue;
 };
 
+// Inlined into every pixel loop: a call per pixel costs more than the sample.
 template <bool Tinted = false, class Source>
-inline Sample Take(const Source& src, size_t origin, int32_t pitch, int32_t u, int32_t v,
-                   uint32_t tintAlpha = 255) {
+[[gnu::always_inline]] inline Sample Take(const Source& src, size_t origin, int32_t pitch,
+                                          int32_t u, int32_t v, uint32_t tintAlpha = 255) {
   const size_t at = origin + size_t(v >> 16) * pitch + size_t(u >> 16);
-  const uint32_t p[4] = {src[at], src[at + 1], src[at + pitch], src[at + pitch + 1]};
+  const uint32_t p00 = src[at], p10 = src[at + 1];
+  const uint32_t p01 = src[at + pitch], p11 = src[at + pitch + 1];
   // Odd fractions: no weight is ever 0 or 65536.
   const uint32_t fx = (uint32_t(u) & 0xFFFE) + 1, fy = (uint32_t(v) & 0xFFFE) + 1;
   const uint32_t gx = 65536 - fx, gy = 65536 - fy;
-  uint32_t w[4] = {(((gx * gy) >> 16) * (p[0] >> 24)) >> 16,
-                   (((fx * gy) >> 16) * (p[1] >> 24)) >> 16,
-                   (((gx * fy) >> 16) * (p[2] >> 24)) >> 16,
-                   (((fx * fy) >> 16) * (p[3] >> 24)) >> 16};
-  if (Tinted)
-    for (uint32_t& weight : w) weight = (weight * tintAlpha) >> 8;
+  // Plain scalars, no arrays: vectorised halves spilled through the stack
+  // cost more than the arithmetic.
+  uint32_t w00 = (((gx * gy) >> 16) * (p00 >> 24)) >> 16;
+  uint32_t w10 = (((fx * gy) >> 16) * (p10 >> 24)) >> 16;
+  uint32_t w01 = (((gx * fy) >> 16) * (p01 >> 24)) >> 16;
+  uint32_t w11 = (((fx * fy) >> 16) * (p11 >> 24)) >> 16;
+  if (Tinted) {
+    w00 = (w00 * tintAlpha) >> 8;
+    w10 = (w10 * tintAlpha) >> 8;
+    w01 = (w01 * tintAlpha) >> 8;
+    w11 = (w11 * tintAlpha) >> 8;
+  }
   // The weights add up to at most 255, so red and blue sum side by side in
   // one word: each half stays below 65536.
-  uint32_t redBlue = 0, green = 0;
-  for (int i = 0; i < 4; ++i) {
-    redBlue += (p[i] & 0xFF00FF) * w[i];
-    green += (p[i] & 0xFF00) * w[i];
-  }
-  return Sample{w[0] + w[1] + w[2] + w[3], redBlue >> 16, green >> 8, redBlue & 0xFFFF};
+  const uint32_t redBlue = (p00 & 0xFF00FF) * w00 + (p10 & 0xFF00FF) * w10 +
+                           (p01 & 0xFF00FF) * w01 + (p11 & 0xFF00FF) * w11;
+  const uint32_t green =
+      (p00 & 0xFF00) * w00 + (p10 & 0xFF00) * w10 + (p01 & 0xFF00) * w01 + (p11 & 0xFF00) * w11;
+  return Sample{w00 + w10 + w01 + w11, redBlue >> 16, green >> 8, redBlue & 0xFFFF};
 }
 
 } // namespace rotated

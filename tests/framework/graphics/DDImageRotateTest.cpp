@@ -40,8 +40,9 @@ void Uniform(Kit::MemoryImage& image, int32_t width, int32_t height, uint32_t ar
 
 TEST(SurfaceRotate, AtAngleZeroTheEdgeColumnsAndLastRowAreNeverSampled) {
   // Opaque white: the one weight that counts is 254 of 256.
-  const std::map<PixelLayout, uint32_t> drawn = {
-      {PixelLayout::Rgb565, 0xFFFF}, {PixelLayout::Rgb555, 0x7FFF}, {PixelLayout::Xrgb8888, 0xFDFDFD}};
+  const std::map<PixelLayout, uint32_t> drawn = {{PixelLayout::Rgb565, 0xFFFF},
+                                                 {PixelLayout::Rgb555, 0x7FFF},
+                                                 {PixelLayout::Xrgb8888, 0xFDFDFD}};
   for (const PixelLayout layout : kLayouts) {
     SCOPED_TRACE(testsupport::NameOf(layout));
     SurfaceScreen screen(layout);
@@ -64,7 +65,9 @@ TEST(SurfaceRotate, AtAngleZeroTheEdgeColumnsAndLastRowAreNeverSampled) {
 }
 
 // Source pixel (c, r) of a 4 x 4 source: red 40 (c + 1), green 40 (r + 1).
-uint32_t Marked(int c, int r) { return 0xFF000000u | uint32_t(40 * (c + 1)) << 16 | uint32_t(40 * (r + 1)) << 8; }
+uint32_t Marked(int c, int r) {
+  return 0xFF000000u | uint32_t(40 * (c + 1)) << 16 | uint32_t(40 * (r + 1)) << 8;
+}
 
 TEST(SurfaceRotate, AQuarterTurnShowsEachSourcePixelWhereTheTurnTakesIt) {
   SurfaceScreen screen(PixelLayout::Xrgb8888);
@@ -99,8 +102,8 @@ TEST(SurfaceRotate, AQuarterTurnShowsEachSourcePixelWhereTheTurnTakesIt) {
 // brings red into the picture. Rects covering the whole source would read
 // past the image, which the sanitizer build reports.
 TEST(SurfaceRotate, NoSampleLeavesTheSourceRectAtAnyAngle) {
-  const double angles[] = {0.0,        0.3, kPi / 6, kPi / 4, kPi / 2,      2.0,
-                           kPi,        -kPi / 3, -kPi / 2, 3 * kPi / 2 + 0.01, 5.5};
+  const double angles[] = {
+      0.0, 0.3, kPi / 6, kPi / 4, kPi / 2, 2.0, kPi, -kPi / 3, -kPi / 2, 3 * kPi / 2 + 0.01, 5.5};
   struct Place {
     float x, y, centerX, centerY;
   };
@@ -117,14 +120,15 @@ TEST(SurfaceRotate, NoSampleLeavesTheSourceRectAtAnyAngle) {
     for (const double angle : angles) {
       for (const Place& p : places) {
         for (const bool wholeImage : {false, true}) {
-          SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " angle " << angle
-                                          << " at " << p.x << "," << p.y << " whole " << wholeImage);
+          SCOPED_TRACE(testing::Message()
+                       << testsupport::NameOf(layout) << " angle " << angle << " at " << p.x << ","
+                       << p.y << " whole " << wholeImage);
           Kit::DDImage image(&screen.display());
           MakeTarget(image, 48, 48, 0);
           image.BlitRotated(wholeImage ? &whole : &source, p.x, p.y,
                             wholeImage ? Rect(0, 0, 10, 10) : Rect(1, 1, 10, 10),
-                            Rect(0, 0, 48, 48), Color::White, DrawMode::Additive, angle,
-                            p.centerX, p.centerY);
+                            Rect(0, 0, 48, 48), Color::White, DrawMode::Additive, angle, p.centerX,
+                            p.centerY);
           const uint32_t redMask = layout == PixelLayout::Rgb565 ? 0xF800 : 0xFF0000;
           int covered = 0;
           for (const uint32_t pixel : SurfacePixels(image.mSurface)) {
@@ -185,8 +189,7 @@ TEST(SurfaceRotate, PixelValuesPerLoopAndDepth) {
     Uniform(source, 3, 3, c.source);
     Kit::DDImage image(&screen.display());
     MakeTarget(image, 4, 3, c.before);
-    image.BlitRotated(&source, 0, 0, Rect(0, 0, 3, 3), Rect(0, 0, 4, 3), c.tint, c.mode, 0.0, 0,
-                      0);
+    image.BlitRotated(&source, 0, 0, Rect(0, 0, 3, 3), Rect(0, 0, 4, 3), c.tint, c.mode, 0.0, 0, 0);
     const std::vector<uint32_t> pixels = SurfacePixels(image.mSurface);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) {

@@ -56,16 +56,41 @@ TEST(SurfaceStretch, MirroredRectsTakeWhatTheClipCutsOnTheRightOffTheSourcesLeft
     Rect clipped;
   };
   const Case cases[] = {
-      {"whole", {4, 2, 20, 10}, {0, 0, 20, 10}, {0, 0, 100, 100}, true, {4, 2, 20, 10},
+      {"whole",
+       {4, 2, 20, 10},
+       {0, 0, 20, 10},
+       {0, 0, 100, 100},
+       true,
+       {4, 2, 20, 10},
        {0, 0, 20, 10}},
-      {"right cut", {4, 2, 20, 10}, {0, 0, 20, 10}, {0, 0, 10, 100}, true, {14, 2, 10, 10},
+      {"right cut",
+       {4, 2, 20, 10},
+       {0, 0, 20, 10},
+       {0, 0, 10, 100},
+       true,
+       {14, 2, 10, 10},
        {0, 0, 10, 10}},
-      {"left cut", {4, 2, 20, 10}, {0, 0, 20, 10}, {10, 0, 90, 100}, true, {4, 2, 10, 10},
+      {"left cut",
+       {4, 2, 20, 10},
+       {0, 0, 20, 10},
+       {10, 0, 90, 100},
+       true,
+       {4, 2, 10, 10},
        {10, 0, 10, 10}},
-      {"right cut at scale 2", {4, 2, 20, 10}, {0, 0, 40, 20}, {0, 0, 30, 100}, true,
-       {9, 2, 15, 10}, {0, 0, 30, 20}},
-      {"top cut at scale 2", {4, 2, 20, 10}, {5, 5, 40, 20}, {0, 9, 100, 100}, true,
-       {4, 4, 20, 8}, {5, 9, 40, 16}},
+      {"right cut at scale 2",
+       {4, 2, 20, 10},
+       {0, 0, 40, 20},
+       {0, 0, 30, 100},
+       true,
+       {9, 2, 15, 10},
+       {0, 0, 30, 20}},
+      {"top cut at scale 2",
+       {4, 2, 20, 10},
+       {5, 5, 40, 20},
+       {0, 9, 100, 100},
+       true,
+       {4, 4, 20, 8},
+       {5, 9, 40, 16}},
       {"outside", {4, 2, 20, 10}, {0, 0, 20, 10}, {30, 0, 10, 10}, false, {}, {}},
   };
   for (const Case& c : cases) {
@@ -85,8 +110,8 @@ TEST(SurfaceStretch, AtScaleOneEachPixelShowsItsSourcePixelPlainOrMirrored) {
   for (const PixelLayout layout : kLayouts) {
     for (const bool mirrored : {false, true}) {
       for (const DrawMode mode : {DrawMode::Normal, DrawMode::Additive}) {
-        SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " mirrored "
-                                        << mirrored << " mode " << int(mode));
+        SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " mirrored " << mirrored
+                                        << " mode " << int(mode));
         SurfaceScreen screen(layout);
         const std::vector<uint32_t> picture = Distinct(6, 4);
         Kit::MemoryImage source(&screen.host.app);
@@ -104,7 +129,8 @@ TEST(SurfaceStretch, AtScaleOneEachPixelShowsItsSourcePixelPlainOrMirrored) {
         const uint32_t* display = source.GetDisplayPixels(&screen.display());
         // The normal loop keeps the display value's alpha byte on 32 bits;
         // the additive one writes the channels only.
-        const uint32_t mask = mode == DrawMode::Normal ? RawMask(layout) : RawMask(layout) & 0xFFFFFF;
+        const uint32_t mask =
+            mode == DrawMode::Normal ? RawMask(layout) : RawMask(layout) & 0xFFFFFF;
         const std::vector<uint32_t> pixels = SurfacePixels(image.mSurface);
         for (int y = 0; y < 6; ++y)
           for (int x = 0; x < 10; ++x) {
@@ -135,10 +161,24 @@ TEST(SurfaceStretch, ClippedStretchesStartFromTheRightSourceColumn) {
       {"mirrored, right cut", true, {0, 0, 30, 1}, {2, 0, 30, 1}, {0, 0, 20, 1}, 0, 19, 31, 12},
       {"plain, right cut", false, {0, 0, 30, 1}, {2, 0, 30, 1}, {0, 0, 20, 1}, 0, 19, 2, 21},
       // 10 columns off the left at scale 2: the source starts 5 further.
-      {"plain, left cut at scale 2", false, {0, 0, 40, 1}, {3, 0, 20, 1}, {10, 0, 30, 1}, 10, 39,
-       8, 22},
-      {"mirrored, left cut at scale 2", true, {0, 0, 40, 1}, {3, 0, 20, 1}, {10, 0, 30, 1}, 10,
-       39, 17, 3},
+      {"plain, left cut at scale 2",
+       false,
+       {0, 0, 40, 1},
+       {3, 0, 20, 1},
+       {10, 0, 30, 1},
+       10,
+       39,
+       8,
+       22},
+      {"mirrored, left cut at scale 2",
+       true,
+       {0, 0, 40, 1},
+       {3, 0, 20, 1},
+       {10, 0, 30, 1},
+       10,
+       39,
+       17,
+       3},
   };
   std::vector<uint32_t> row;
   for (int c = 0; c < 40; ++c) row.push_back(0xFF000000u | uint32_t(c + 1) << 16);
@@ -184,17 +224,17 @@ TEST(SurfaceStretch, SeeThroughSamplesLeaveThePixelInEveryLoop) {
     source.SetBits(clear, 2, 2, true);
     for (const Tinting& t : kTintings) {
       for (const bool mirrored : {false, true}) {
-        SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " " << t.name << " "
-                                        << mirrored);
+        SCOPED_TRACE(testing::Message()
+                     << testsupport::NameOf(layout) << " " << t.name << " " << mirrored);
         Kit::DDImage image(&screen.display());
         const uint32_t before = layout == PixelLayout::Xrgb8888 ? 0xAB123456 : 0x9234;
         MakeTarget(image, 6, 6, before);
         if (mirrored)
-          image.BlitStretchedMirrored(&source, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2),
-                                      Rect(0, 0, 6, 6), t.tint, t.mode, true);
+          image.BlitStretchedMirrored(&source, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 6, 6),
+                                      t.tint, t.mode, true);
         else
-          image.BlitStretched(&source, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 6, 6),
-                              t.tint, t.mode, true);
+          image.BlitStretched(&source, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 6, 6), t.tint,
+                              t.mode, true);
         for (const uint32_t p : SurfacePixels(image.mSurface)) EXPECT_EQ(before, p);
       }
     }
@@ -223,8 +263,8 @@ TEST(SurfaceStretch, NearestSampleValuesPerLoopAndDepth) {
        DrawMode::Additive, 0x7FFF},
       // Normal mode would keep only half of the white below.
       {"mode 2 adds", PixelLayout::Rgb565, 0xFFFF, 0x80FFFFFF, Color::White, DrawMode(2), 0xFFFF},
-      {"mode 2 adds, tinted", PixelLayout::Xrgb8888, 0x202020, 0xFF404040,
-       Color(255, 128, 0, 255), DrawMode(2), 0x5F4020},
+      {"mode 2 adds, tinted", PixelLayout::Xrgb8888, 0x202020, 0xFF404040, Color(255, 128, 0, 255),
+       DrawMode(2), 0x5F4020},
   };
   for (const Case& c : cases) {
     for (const bool mirrored : {false, true}) {
@@ -263,8 +303,8 @@ TEST(SurfaceStretch, AColourTableStretchesLikeTheBits) {
     ASSERT_TRUE(table.ConvertToPalette());
     for (const Tinting& t : kTintings) {
       for (const bool mirrored : {false, true}) {
-        SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " " << t.name << " "
-                                        << mirrored);
+        SCOPED_TRACE(testing::Message()
+                     << testsupport::NameOf(layout) << " " << t.name << " " << mirrored);
         std::vector<uint32_t> results[2];
         Kit::MemoryImage* sources[2] = {&bits, &table};
         for (int k = 0; k < 2; ++k) {
@@ -290,8 +330,10 @@ TEST(SurfaceStretch, AColourTableStretchesLikeTheBits) {
 // Source: a surface image 4 x 2 with one see-through pixel.
 struct Sprite {
   explicit Sprite(SurfaceScreen& screen, bool seeThrough) : image(&screen.display()) {
-    const uint32_t pixels[] = {0xFFFFFFFF, seeThrough ? 0u : 0xFF808080u, 0xFFFFFFFF, 0xFFFFFFFF,
-                               0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    const uint32_t pixels[] = {0xFFFFFFFF, seeThrough ? 0u : 0xFF808080u,
+                               0xFFFFFFFF, 0xFFFFFFFF,
+                               0xFFFFFFFF, 0xFFFFFFFF,
+                               0xFFFFFFFF, 0xFFFFFFFF};
     image.SetBits(pixels, 4, 2, true);
     EXPECT_TRUE(image.CreateSurface());
   }
@@ -304,8 +346,8 @@ struct Sprite {
 TEST(SurfaceStretch, FastOpaqueSurfaceStretchesAreOneBlitterCall) {
   for (const PixelLayout layout : kLayouts) {
     for (const bool seeThrough : {false, true}) {
-      SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " see-through "
-                                      << seeThrough);
+      SCOPED_TRACE(testing::Message()
+                   << testsupport::NameOf(layout) << " see-through " << seeThrough);
       SurfaceScreen screen(layout);
       Sprite sprite(screen, seeThrough);
       Kit::DDImage image(&screen.display());
@@ -416,7 +458,9 @@ TEST(SurfaceStretch, WhichWayEachCallGoes) {
     Kit::MemoryImage softwareSource(&screen.host.app);
     Kit::MemoryImage* source = c.surfaceSource ? &surfaceSource : &softwareSource;
     source->SetBits(c.translucentSource ? glassy : opaque, 2, 2, true);
-    if (c.surfaceSource && !c.translucentSource) ASSERT_TRUE(surfaceSource.CreateSurface());
+    if (c.surfaceSource && !c.translucentSource) {
+      ASSERT_TRUE(surfaceSource.CreateSurface());
+    }
     std::vector<uint32_t> target(8 * 8, 0xFF000000);
     target[1] = c.targetSecond;
     Kit::DDImage image(&screen.display());
@@ -467,10 +511,10 @@ TEST(SurfaceStretch, TheDrawSurfaceGoesToTheRendererWhile3DIsOn) {
                                       Rect(0, 0, 16, 8), Color::White, DrawMode::Normal, false);
   });
   EXPECT_TRUE(methods.empty());
-  EXPECT_EQ((std::vector<std::string>{
-                "BlitStretched (1,2,3,4) (0,0,1,1) (0,0,16,8) 67174915 1 1 0",
-                "BlitStretched (1,2,3,4) (0,0,1,1) (0,0,16,8) 4294967295 0 0 1"}),
-            screen.renderer->calls);
+  EXPECT_EQ(
+      (std::vector<std::string>{"BlitStretched (1,2,3,4) (0,0,1,1) (0,0,16,8) 67174915 1 1 0",
+                                "BlitStretched (1,2,3,4) (0,0,1,1) (0,0,16,8) 4294967295 0 0 1"}),
+      screen.renderer->calls);
 }
 
 // The filtered way stretches untinted into a temporary and tints once when
@@ -538,8 +582,8 @@ TEST(SurfaceStretch, ASourceRectOutsideTheSourceDrawsNothing) {
       Kit::DDImage image(&screen.display());
       MakeTarget(image, 8, 8, 0);
       if (mirrored)
-        image.BlitStretchedMirrored(&source, Rect(0, 0, 8, 8), src, Rect(0, 0, 8, 8),
-                                    Color::White, DrawMode::Normal, true);
+        image.BlitStretchedMirrored(&source, Rect(0, 0, 8, 8), src, Rect(0, 0, 8, 8), Color::White,
+                                    DrawMode::Normal, true);
       else
         image.BlitStretched(&source, Rect(0, 0, 8, 8), src, Rect(0, 0, 8, 8), Color::White,
                             DrawMode::Normal, true);
