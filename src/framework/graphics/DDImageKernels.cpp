@@ -305,7 +305,15 @@ void DDImage::BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& sr
   const uint32_t colorAlpha = static_cast<uint32_t>(color.mAlpha);
   uint32_t k[3];
   for (int i = 0; i < 3; ++i) k[i] = ColorChannel(color, i) * colorAlpha / 255;
+  // The masks as plain values and one loop per run class: the class, the
+  // tint and the direction are settled once per run, not per pixel.
+  const uint32_t mr = ch.c[0].mask, mg = ch.c[1].mask, mb = ch.c[2].mask;
+  const auto kept = [mr, mg, mb](uint32_t d, uint32_t keep) {
+    return ((((d & mr) * keep) >> 8) & mr) + ((((d & mg) * keep) >> 8) & mg) +
+           ((((d & mb) * keep) >> 8) & mb);
+  };
   const int32_t sourceWidth = source->GetWidth();
+  const ptrdiff_t step = mirrored ? -1 : 1;
   for (int32_t row = 0; row < srcRect.mHeight; ++row) {
     Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
     const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
@@ -314,27 +322,31 @@ void DDImage::BlitRuns(MemoryImage* source, int32_t x, int32_t y, const Rect& sr
       const size_t i = base + col;
       const int32_t run = std::max<int32_t>(1, std::min<int32_t>(runs[i], srcRect.mWidth - col));
       const uint32_t alpha = pixels[i] >> 24;
-      if (alpha != 0) {
-        for (int32_t j = col; j < col + run; ++j) {
-          const uint32_t p = pixels[base + j];
-          Pixel& d = out[mirrored ? srcRect.mWidth - 1 - j : j];
-          uint32_t value = 0;
-          if (white && alpha == 255) {
-            value = p;
-          } else if (white) {
-            const uint32_t a = p >> 24;
-            value = p;
-            for (const Channel& c : ch.c) value += (((d & c.mask) * (256 - a)) >> 8) & c.mask;
-          } else if (alpha == 255 && colorAlpha == 255) {
-            for (int n = 0; n < 3; ++n) value += (((p & ch.c[n].mask) * k[n]) >> 8) & ch.c[n].mask;
-          } else {
-            const uint32_t keep = 256 - (p >> 24) * colorAlpha / 255;
-            for (int n = 0; n < 3; ++n) {
-              const uint32_t m = ch.c[n].mask;
-              value += (((d & m) * keep + (p & m) * k[n]) >> 8) & m;
-            }
-          }
-          d = static_cast<Pixel>(value);
+      Pixel* d = out + (mirrored ? srcRect.mWidth - 1 - col : col);
+      if (alpha == 0) {
+        // See-through: the surface stays.
+      } else if (white && alpha == 255) {
+        for (int32_t j = 0; j < run; ++j, d += step) *d = static_cast<Pixel>(pixels[i + j]);
+      } else if (white) {
+        for (int32_t j = 0; j < run; ++j, d += step) {
+          const uint32_t p = pixels[i + j];
+          *d = static_cast<Pixel>(p + kept(*d, 256 - (p >> 24)));
+        }
+      } else if (alpha == 255 && colorAlpha == 255) {
+        for (int32_t j = 0; j < run; ++j, d += step) {
+          const uint32_t p = pixels[i + j];
+          *d =
+              static_cast<Pixel>(((((p & mr) * k[0]) >> 8) & mr) + ((((p & mg) * k[1]) >> 8) & mg) +
+                                 ((((p & mb) * k[2]) >> 8) & mb));
+        }
+      } else {
+        for (int32_t j = 0; j < run; ++j, d += step) {
+          const uint32_t p = pixels[i + j];
+          const uint32_t keep = 256 - (p >> 24) * colorAlpha / 255;
+          const uint32_t dv = *d;
+          *d = static_cast<Pixel>(((((dv & mr) * keep + (p & mr) * k[0]) >> 8) & mr) +
+                                  ((((dv & mg) * keep + (p & mg) * k[1]) >> 8) & mg) +
+                                  ((((dv & mb) * keep + (p & mb) * k[2]) >> 8) & mb));
         }
       }
       col += run;

@@ -285,6 +285,36 @@ TEST_P(SurfaceBlit, TranslucentSourcesBlendPerPixel) {
   EXPECT_EQ((p + halfWhite) & mask, SurfacePixels(image.mSurface).at(0));
 }
 
+// A tint whose alpha is below 255 keeps part of the surface under opaque
+// pixels too, mirrored or not.
+TEST(SurfaceBlitTinted, TranslucentTintsMixWithTheSurface) {
+  struct Case {
+    PixelLayout layout;
+    uint32_t before, after;
+  };
+  // Opaque white, tinted half red, over grey.
+  const Case cases[] = {{PixelLayout::Xrgb8888, 0x808080, 0xBF4040},
+                        {PixelLayout::Rgb565, 0x8410, 0xBA08}};
+  for (const Case& c : cases) {
+    for (const bool mirrored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(c.layout) << " mirrored " << mirrored);
+      Screen screen(c.layout);
+      const uint32_t argb[] = {0xFFFFFFFF, 0x00000000, 0xFFFFFFFF};
+      Kit::MemoryImage source(&screen.host.app);
+      source.SetBits(argb, 3, 1, true);
+      Kit::DDImage image(&screen.display());
+      MakeTarget(image, 5, 1, c.before);
+      const Color halfRed(255, 0, 0, 128);
+      if (mirrored)
+        image.BlitMirroredOnSurface(&source, 1, 0, Rect(0, 0, 3, 1), halfRed);
+      else
+        image.BlitOnSurface(&source, 1, 0, Rect(0, 0, 3, 1), halfRed);
+      const std::vector<uint32_t> pixels = SurfacePixels(image.mSurface);
+      EXPECT_EQ((std::vector<uint32_t>{c.before, c.after, c.before, c.after, c.before}), pixels);
+    }
+  }
+}
+
 // Between two surface images the copy is the DirectDraw blitter's; a
 // surface held locked for a frame is unlocked around it and locked again.
 TEST_P(SurfaceBlit, SurfaceToSurfaceGoesThroughTheBlitterAroundTheFrameLock) {
