@@ -140,15 +140,16 @@ std::vector<Place> Places(int count, int size, uint32_t seed) {
   return places;
 }
 
-// Pixels a turned image covers: an opaque white one drawn once onto black.
-double Covered(int size, const std::vector<Place>& places, bool turned) {
+// Pixels an image turned by 30 degrees about its centre covers at the
+// places: an opaque white one drawn onto black, counted place by place.
+double Covered(int size, const std::vector<Place>& places) {
   auto source = Software(size, size, Content::White, 1);
   auto screen = Screen();
   screen->FillRect(kScreen, Color(0, 0, 0, 255), DrawMode::Normal);
   double count = 0;
   for (const Place& p : places) {
     screen->BlitRotated(source.get(), p.x, p.y, Rect(0, 0, size, size), kScreen, Color::White,
-                        DrawMode::Normal, turned ? p.angle : kPi / 6, size / 2.0f, size / 2.0f);
+                        DrawMode::Normal, kPi / 6, size / 2.0f, size / 2.0f);
     Check(screen->LockSurface());
     const auto& lock = screen->mLockDescription;
     for (int y = 0; y < kHeight; ++y) {
@@ -231,7 +232,7 @@ struct Sources {
   std::unique_ptr<MemoryImage> ball = Software(kSprite, kSprite, Content::Ball, 5);
   std::unique_ptr<MemoryImage> glow = Software(kSprite, kSprite, Content::Glow, 6);
   std::vector<Place> turned = Places(kSprites, kSprite, 8);
-  double rotatedPixels = Covered(kSprite, turned, false);
+  double rotatedPixels = Covered(kSprite, turned);
 };
 
 Sources& Src() {
