@@ -57,38 +57,39 @@ Terms MakeTerms(const DDSURFACEDESC& lock, const DDInterface& d, const Color& co
 
 enum class Loop { White, Tinted, Additive };
 
-// One destination pixel from the bilinear sample at (u, v).
-template <Loop kind, class Source>
+// One destination pixel from the bilinear sample at (u, v). With xrgb the
+// channels are known to be XRGB8888's and compile to constants.
+template <Loop kind, bool xrgb, class Source>
 [[gnu::always_inline]] inline uint32_t Blend(const Source& src, size_t origin, int32_t pitch,
                                              int32_t u, int32_t v, uint32_t d, const Terms& t) {
   const Sample s = Take<kind == Loop::Tinted>(src, origin, pitch, u, v, t.tintAlpha);
+  const Channel red = xrgb ? Channel{0xFF0000, 8, 16, t.red.table} : t.red;
+  const Channel green = xrgb ? Channel{0xFF00, 8, 8, t.green.table} : t.green;
+  const Channel blue = xrgb ? Channel{0xFF, 8, 0, t.blue.table} : t.blue;
   // The channel sums with each channel in its ARGB place.
   const uint32_t sr = s.red << 16, sg = s.green << 8, sb = s.blue;
   if (kind == Loop::Additive) {
-    const uint32_t red =
-        (((sr >> (32 - t.red.bits)) * t.addRed) >> 8) + ((d & t.red.mask) >> t.red.shift);
-    const uint32_t green =
-        ((sg * t.addGreen) >> (32 - t.green.bits)) + ((d & t.green.mask) >> t.green.shift);
-    const uint32_t blue =
-        ((sb * t.addBlue) >> (24 - t.blue.bits)) + ((d & t.blue.mask) >> t.blue.shift);
-    return (static_cast<uint32_t>(t.red.table[red]) << t.red.shift) |
-           (static_cast<uint32_t>(t.green.table[green]) << t.green.shift) |
-           (static_cast<uint32_t>(t.blue.table[blue]) << t.blue.shift);
+    const uint32_t r = (((sr >> (32 - red.bits)) * t.addRed) >> 8) + ((d & red.mask) >> red.shift);
+    const uint32_t g = ((sg * t.addGreen) >> (32 - green.bits)) + ((d & green.mask) >> green.shift);
+    const uint32_t b = ((sb * t.addBlue) >> (24 - blue.bits)) + ((d & blue.mask) >> blue.shift);
+    return (static_cast<uint32_t>(red.table[r]) << red.shift) |
+           (static_cast<uint32_t>(green.table[g]) << green.shift) |
+           (static_cast<uint32_t>(blue.table[b]) << blue.shift);
   }
-  uint32_t red, green, blue;
+  uint32_t r, g, b;
   if (kind == Loop::White) {
-    red = (sr >> (32 - t.red.bits)) << t.red.shift;
-    green = (sg >> (24 - t.green.bits)) << t.green.shift;
-    blue = (sb >> (16 - t.blue.bits)) << t.blue.shift;
+    r = (sr >> (32 - red.bits)) << red.shift;
+    g = (sg >> (24 - green.bits)) << green.shift;
+    b = (sb >> (16 - blue.bits)) << blue.shift;
   } else {
-    red = (((sr >> 8) * (t.tintRed + 1)) >> (32 - t.red.bits)) << t.red.shift;
-    green = (((sg >> 8) * (t.tintGreen + 1)) >> (24 - t.green.bits)) << t.green.shift;
-    blue = (((sb >> 8) * (t.tintBlue + 1)) >> (16 - t.blue.bits)) << t.blue.shift;
+    r = (((sr >> 8) * (t.tintRed + 1)) >> (32 - red.bits)) << red.shift;
+    g = (((sg >> 8) * (t.tintGreen + 1)) >> (24 - green.bits)) << green.shift;
+    b = (((sb >> 8) * (t.tintBlue + 1)) >> (16 - blue.bits)) << blue.shift;
   }
   const uint32_t inv = 256 - s.A;
-  return (red + ((((d & t.red.mask) * inv) >> 8) & t.red.mask)) |
-         (green + ((((d & t.green.mask) * inv) >> 8) & t.green.mask)) |
-         (blue + ((((d & t.blue.mask) * inv) >> 8) & t.blue.mask));
+  return (r + ((((d & red.mask) * inv) >> 8) & red.mask)) |
+         (g + ((((d & green.mask) * inv) >> 8) & green.mask)) |
+         (b + ((((d & blue.mask) * inv) >> 8) & blue.mask));
 }
 
 struct Walk {
@@ -102,8 +103,13 @@ struct Walk {
   float centerX, centerY, y;
 };
 
-template <typename Pixel, Loop kind, class Source>
-void DrawRows(const DDSURFACEDESC& lock, const Walk& w, const Source& src, const Terms& t) {
+template <typename Pixel, Loop kind, bool xrgb, class Source>
+void DrawRows(const DDSURFACEDESC& lock, const Walk& w, const Source& src, const Terms& terms) {
+  // Local copies: the pixel stores could alias the callers' values, which
+  // would then be read again for every pixel.
+  const Terms t = terms;
+  const int32_t du = w.du, dv = w.dv, pitch = w.pitch;
+  const size_t origin = w.origin;
   auto* surface = static_cast<Pixel*>(lock.lpSurface);
   const int32_t stride = lock.lPitch / static_cast<int32_t>(sizeof(Pixel));
   const auto start = [&](int32_t rowY, int32_t& u, int32_t& v) {
@@ -114,25 +120,32 @@ void DrawRows(const DDSURFACEDESC& lock, const Walk& w, const Source& src, const
   ForEachSpan(w.bounds, w.du, w.dv, w.srcRect.mWidth, w.srcRect.mHeight, start,
               [&](int32_t rowY, int32_t left, int32_t u, int32_t v, int32_t count) {
                 Pixel* d = surface + ptrdiff_t(rowY) * stride + left;
-                for (int32_t i = 0; i < count; ++i, u += w.du, v += w.dv)
-                  d[i] = static_cast<Pixel>(Blend<kind>(src, w.origin, w.pitch, u, v, d[i], t));
+                for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+                  d[i] = static_cast<Pixel>(Blend<kind, xrgb>(src, origin, pitch, u, v, d[i], t));
               });
 }
 
-template <typename Pixel, class Source>
+template <typename Pixel, bool xrgb, class Source>
 void DrawLoop(const DDSURFACEDESC& lock, const Walk& w, const Source& src, const Terms& t,
               Loop kind) {
   switch (kind) {
     case Loop::White:
-      DrawRows<Pixel, Loop::White>(lock, w, src, t);
+      DrawRows<Pixel, Loop::White, xrgb>(lock, w, src, t);
       break;
     case Loop::Tinted:
-      DrawRows<Pixel, Loop::Tinted>(lock, w, src, t);
+      DrawRows<Pixel, Loop::Tinted, xrgb>(lock, w, src, t);
       break;
     case Loop::Additive:
-      DrawRows<Pixel, Loop::Additive>(lock, w, src, t);
+      DrawRows<Pixel, Loop::Additive, xrgb>(lock, w, src, t);
       break;
   }
+}
+
+bool IsXrgb8888(const Terms& t) {
+  const auto is = [](const Channel& c, uint32_t mask, int32_t shift) {
+    return c.mask == mask && c.bits == 8 && c.shift == shift;
+  };
+  return is(t.red, 0xFF0000, 16) && is(t.green, 0xFF00, 8) && is(t.blue, 0xFF, 0);
 }
 
 } // namespace
@@ -199,10 +212,12 @@ void DDImage::BlitRotated(Image* image, float x, float y, const Rect& srcRect, c
                       : color == Color::White      ? Loop::White
                                                    : Loop::Tinted;
     const auto draw = [&](const auto& src) {
-      if (depth == 32)
-        DrawLoop<uint32_t>(mLockDescription, w, src, t, kind);
+      if (depth == 32 && IsXrgb8888(t))
+        DrawLoop<uint32_t, true>(mLockDescription, w, src, t, kind);
+      else if (depth == 32)
+        DrawLoop<uint32_t, false>(mLockDescription, w, src, t, kind);
       else
-        DrawLoop<uint16_t>(mLockDescription, w, src, t, kind);
+        DrawLoop<uint16_t, false>(mLockDescription, w, src, t, kind);
     };
     if (palettised)
       draw(software::PaletteSource{source->mColorIndices, source->mColorTable});
