@@ -1,11 +1,11 @@
-// Drawing rate of the surface image's kernels on one core, into an 800 x 600
-// XRGB8888 draw surface of the headless display held locked as for a frame:
-// in Mpixel/s of pixels drawn (for rotations: the pixels the turned images
-// cover), and the time of a play-screen proxy frame.
+// Drawing rate of the surface image's kernels on one core, into the 800 x 600
+// screen image of a headless display on an XRGB8888 desktop, held locked as
+// for a frame: in Mpixel/s of pixels drawn (for rotations: the pixels the
+// turned images cover), and the time of a play-screen proxy frame.
 // Aims: plain copy >= 1,000; translucent runs >= 400; rotated bilinear
 // >= 100; the proxy frame (opaque background, 150 rotated 32 x 32 balls, 60
 // translucent and 20 additive 64 x 64 sprites, 4 filtered stretches of a
-// 128 x 96 panel to 200 x 150) <= 4 ms.
+// 128 x 96 panel to 200 x 150, then Redraw) <= 4 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/AppBase.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "platform/backend.h"
 #include "platform/ddraw.h"
 #include "platform/headless/desktop_control.h"
-#include "support/AppWithDisplay.h"
-#include "support/DirectDraw.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -45,32 +45,35 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The display on a headless XRGB8888 desktop, with device, primary and draw
-// surface as its initialisation makes them; the application outlives every
-// image.
+// The application and its display, initialised for an 800 x 600 window on a
+// headless XRGB8888 desktop as the game starts it; the application outlives
+// every image.
 struct World {
-  std::unique_ptr<testsupport::AppWithDisplay> host;
+  std::unique_ptr<Kit::AppBase> app;
 
   World() {
     set_backend(Backend::headless);
     headless::set_desktop_mode(desktop::mode_xrgb8888(1024, 768, 60));
-    host = std::make_unique<testsupport::AppWithDisplay>(testsupport::PixelLayout::Xrgb8888);
-    Kit::DDInterface& d = display();
-    const auto createEx =
-        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
-    Check(createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr) == DD_OK);
-    Check(d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)) == DD_OK);
-    static int window;
-    Check(d.mDD->SetCooperativeLevel(&window, DDSCL_NORMAL) == DD_OK);
-    DDSURFACEDESC2 primary = testsupport::primary_desc();
-    Check(d.CreateSurface(&primary, &d.mPrimarySurface, nullptr) == DD_OK);
-    DDSURFACEDESC2 draw = testsupport::offscreen(kWidth, kHeight);
-    Check(d.CreateSurface(&draw, &d.mDrawSurface, nullptr) == DD_OK);
-    d.MakeSaturationTables();
+    window::WindowClass c;
+    c.procedure = [](window::Handle w, std::uint32_t m, window::WParam wp, window::LParam lp) {
+      return window::def_window_proc(w, m, wp, lp);
+    };
+    c.name = "SurfaceBench";
+    window::register_class(c);
+    const window::Handle handle =
+        window::create_window(0, c.name, "bench", window::ws_popup, 0, 0, kWidth, kHeight);
+    window::show_window(handle, window::sw_show);
+    window::Message msg;
+    while (window::peek_message(&msg, nullptr, 0, 0, window::pm_remove))
+      window::dispatch_message(msg);
+    app = std::make_unique<Kit::AppBase>();
+    app->mWidth = kWidth;
+    app->mHeight = kHeight;
+    app->mDDInterface = new Kit::DDInterface(app.get());
+    Check(display().Init(handle, true) == Kit::DDInterface::RESULT_OK);
   }
 
-  Kit::DDInterface& display() { return host->display(); }
-  Kit::AppBase& app() { return host->app; }
+  Kit::DDInterface& display() { return *app->mDDInterface; }
 };
 
 World& TheWorld() {
@@ -112,18 +115,14 @@ std::unique_ptr<DDImage> Loaded(int width, int height, Content content, uint32_t
 }
 
 std::unique_ptr<MemoryImage> Software(int width, int height, Content content, uint32_t seed) {
-  auto image = std::make_unique<MemoryImage>(&TheWorld().app());
+  auto image = std::make_unique<MemoryImage>(TheWorld().app.get());
   const std::vector<uint32_t> pixels = Pixels(width, height, content, seed);
   image->SetBits(pixels.data(), width, height, true);
   return image;
 }
 
-// The screen image over the draw surface.
-std::unique_ptr<DDImage> Screen() {
-  auto screen = std::make_unique<DDImage>(&TheWorld().display());
-  screen->AttachSurface(TheWorld().display().mDrawSurface);
-  return screen;
-}
+// The display's screen image, over its draw surface.
+DDImage* Screen() { return TheWorld().display().GetScreenImage(); }
 
 struct Place {
   float x, y;
@@ -144,7 +143,7 @@ std::vector<Place> Places(int count, int size, uint32_t seed) {
 // places: an opaque white one drawn onto black, counted place by place.
 double Covered(int size, const std::vector<Place>& places) {
   auto source = Software(size, size, Content::White, 1);
-  auto screen = Screen();
+  DDImage* screen = Screen();
   screen->FillRect(kScreen, Color(0, 0, 0, 255), DrawMode::Normal);
   double count = 0;
   for (const Place& p : places) {
@@ -168,7 +167,7 @@ double Covered(int size, const std::vector<Place>& places) {
 // Runs draw once per iteration onto the locked screen image, counting the
 // pixels drawn per call.
 void Run(benchmark::State& state, double pixelsPerCall, const std::function<void(DDImage&)>& draw) {
-  auto screen = Screen();
+  DDImage* screen = Screen();
   screen->FillRect(kScreen, Color(40, 60, 80, 255), DrawMode::Normal);
   Check(screen->LockSurface());
   for (auto _ : state) {
@@ -306,14 +305,18 @@ const bool kRegistered = [] {
       Run(state, c.pixels(), c.draw);
     })->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("frame/play_screen_proxy", [](benchmark::State& state) {
-    Frame frame;
-    auto screen = Screen();
-    for (auto _ : state) {
-      frame.Draw(*screen);
-      benchmark::ClobberMemory();
-    }
-  })->Unit(benchmark::kMillisecond);
+  for (const bool present : {false, true}) {
+    const char* name = present ? "frame/play_screen_proxy" : "frame/play_screen_proxy_unpresented";
+    benchmark::RegisterBenchmark(name, [present](benchmark::State& state) {
+      Frame frame;
+      DDImage* screen = Screen();
+      for (auto _ : state) {
+        frame.Draw(*screen);
+        if (present) Check(TheWorld().display().Redraw(nullptr));
+        benchmark::ClobberMemory();
+      }
+    })->Unit(benchmark::kMillisecond);
+  }
   return true;
 }();
 

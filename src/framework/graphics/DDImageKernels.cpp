@@ -364,7 +364,14 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const 
   uint32_t k[3];
   for (int i = 0; i < 3; ++i)
     k[i] = ColorChannel(color, i) * static_cast<uint32_t>(color.mAlpha) / 255;
+  // Channels as plain values and one loop per tint: nothing is decided per
+  // pixel.
+  const Channel r = ch.c[0], g = ch.c[1], b = ch.c[2];
+  const auto add = [](const Channel& c, uint32_t sum) {
+    return static_cast<uint32_t>(c.sat[sum]) << c.shift;
+  };
   const int32_t sourceWidth = source->GetWidth();
+  const ptrdiff_t step = mirrored ? -1 : 1;
   for (int32_t row = 0; row < srcRect.mHeight; ++row) {
     Pixel* out = PixelAt<Pixel>(mLockDescription, x, y + row);
     const size_t base = static_cast<size_t>(srcRect.mY + row) * sourceWidth + srcRect.mX;
@@ -372,19 +379,24 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int32_t x, int32_t y, const 
     while (col < srcRect.mWidth) {
       const size_t i = base + col;
       const int32_t run = std::max<int32_t>(1, std::min<int32_t>(runs[i], srcRect.mWidth - col));
-      if ((pixels[i] & 0xFFFFFF) != 0) {
-        for (int32_t j = col; j < col + run; ++j) {
-          const uint32_t p = pixels[base + j];
-          Pixel& d = out[mirrored ? srcRect.mWidth - 1 - j : j];
-          uint32_t value = 0;
-          for (int n = 0; n < 3; ++n) {
-            const Channel& c = ch.c[n];
-            const uint32_t sum =
-                white ? ((d & c.mask) + (p & c.mask)) >> c.shift
-                      : ((d & c.mask) >> c.shift) + ((((p & c.mask) >> c.shift) * k[n]) >> 8);
-            value |= static_cast<uint32_t>(c.sat[sum]) << c.shift;
-          }
-          d = static_cast<Pixel>(value);
+      Pixel* d = out + (mirrored ? srcRect.mWidth - 1 - col : col);
+      if ((pixels[i] & 0xFFFFFF) == 0) {
+        // Black adds nothing.
+      } else if (white) {
+        for (int32_t j = 0; j < run; ++j, d += step) {
+          const uint32_t p = pixels[i + j], dv = *d;
+          *d = static_cast<Pixel>(add(r, ((dv & r.mask) + (p & r.mask)) >> r.shift) |
+                                  add(g, ((dv & g.mask) + (p & g.mask)) >> g.shift) |
+                                  add(b, ((dv & b.mask) + (p & b.mask)) >> b.shift));
+        }
+      } else {
+        const auto tinted = [](const Channel& c, uint32_t d, uint32_t p, uint32_t k) {
+          return ((d & c.mask) >> c.shift) + ((((p & c.mask) >> c.shift) * k) >> 8);
+        };
+        for (int32_t j = 0; j < run; ++j, d += step) {
+          const uint32_t p = pixels[i + j], dv = *d;
+          *d = static_cast<Pixel>(add(r, tinted(r, dv, p, k[0])) | add(g, tinted(g, dv, p, k[1])) |
+                                  add(b, tinted(b, dv, p, k[2])));
         }
       }
       col += run;

@@ -285,30 +285,41 @@ TEST_P(SurfaceBlit, TranslucentSourcesBlendPerPixel) {
   EXPECT_EQ((p + halfWhite) & mask, SurfacePixels(image.mSurface).at(0));
 }
 
-// A tint whose alpha is below 255 keeps part of the surface under opaque
-// pixels too, mirrored or not.
-TEST(SurfaceBlitTinted, TranslucentTintsMixWithTheSurface) {
+// Tinted run blits of opaque white, mirrored or not: a tint whose alpha is
+// below 255 keeps part of the surface, an additive tint adds its own share of
+// each channel.
+TEST(SurfaceBlitTinted, TintsMixWithTheSurfacePerDepth) {
   struct Case {
     PixelLayout layout;
+    Color tint;
+    bool additive;
     uint32_t before, after;
   };
-  // Opaque white, tinted half red, over grey.
-  const Case cases[] = {{PixelLayout::Xrgb8888, 0x808080, 0xBF4040},
-                        {PixelLayout::Rgb565, 0x8410, 0xBA08}};
+  const Case cases[] = {
+      {PixelLayout::Xrgb8888, Color(255, 0, 0, 128), false, 0x808080, 0xBF4040},
+      {PixelLayout::Rgb565, Color(255, 0, 0, 128), false, 0x8410, 0xBA08},
+      {PixelLayout::Xrgb8888, Color(255, 128, 0, 255), true, 0x202020, 0xFF9F20},
+      {PixelLayout::Rgb565, Color(255, 128, 0, 255), true, 0x2104, 0xFCE4},
+  };
   for (const Case& c : cases) {
     for (const bool mirrored : {false, true}) {
-      SCOPED_TRACE(testing::Message() << int(c.layout) << " mirrored " << mirrored);
+      SCOPED_TRACE(testing::Message() << int(c.layout) << " additive " << c.additive
+                                      << " mirrored " << mirrored);
       Screen screen(c.layout);
       const uint32_t argb[] = {0xFFFFFFFF, 0x00000000, 0xFFFFFFFF};
       Kit::MemoryImage source(&screen.host.app);
       source.SetBits(argb, 3, 1, true);
       Kit::DDImage image(&screen.display());
       MakeTarget(image, 5, 1, c.before);
-      const Color halfRed(255, 0, 0, 128);
-      if (mirrored)
-        image.BlitMirroredOnSurface(&source, 1, 0, Rect(0, 0, 3, 1), halfRed);
+      const Rect all(0, 0, 3, 1);
+      if (c.additive && mirrored)
+        image.BlitMirroredAdditiveOnSurface(&source, 1, 0, all, c.tint);
+      else if (c.additive)
+        image.BlitAdditiveOnSurface(&source, 1, 0, all, c.tint);
+      else if (mirrored)
+        image.BlitMirroredOnSurface(&source, 1, 0, all, c.tint);
       else
-        image.BlitOnSurface(&source, 1, 0, Rect(0, 0, 3, 1), halfRed);
+        image.BlitOnSurface(&source, 1, 0, all, c.tint);
       const std::vector<uint32_t> pixels = SurfacePixels(image.mSurface);
       EXPECT_EQ((std::vector<uint32_t>{c.before, c.after, c.before, c.after, c.before}), pixels);
     }
