@@ -61,7 +61,9 @@ std::unique_ptr<Kit::DDImage> MakeImage(Kit::DDInterface& display, const Layer& 
     for (int x = 0; x < layer.width; ++x) pixels[size_t(y) * layer.width + x] = layer.pixel(x, y);
   auto image = std::make_unique<Kit::DDImage>(&display);
   image->SetBits(pixels.data(), layer.width, layer.height, true);
-  if (layer.surface) EXPECT_TRUE(image->CreateSurface());
+  if (layer.surface) {
+    EXPECT_TRUE(image->CreateSurface());
+  }
   return image;
 }
 
