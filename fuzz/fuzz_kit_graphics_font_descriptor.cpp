@@ -1,9 +1,12 @@
 // Arbitrary bytes loaded as a font descriptor and as a widths file. A failed
-// load leaves a message; every glyph rect stays inside the layer's image.
+// load leaves a message, shown in a headless box; every glyph rect stays
+// inside the layer's image.
 #include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/backend.h"
+#include "platform/headless/message_box_script.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +43,10 @@ public:
 };
 
 GlyphApp& app() {
-  static GlyphApp* app = new GlyphApp(); // lives until the process ends
+  static GlyphApp* app = [] {
+    platform::set_backend(platform::Backend::headless); // boxes are answered, never shown
+    return new GlyphApp();
+  }(); // lives until the process ends
   return *app;
 }
 
@@ -69,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kit::FontData font;
     if (!font.Load(&app(), path)) std::abort();
     if (!font.mInitialized && font.mError.empty()) std::abort();
+    if (!font.mInitialized && platform::headless::message_box_log().empty()) std::abort();
+    platform::headless::clear_message_box_log();
     if (font.mCurrentLineNum != 0 || !font.mCurrentLine.empty()) std::abort();
     check_rects(font);
   }

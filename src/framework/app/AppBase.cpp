@@ -5,6 +5,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 #include "platform/dxresult.h"
+#include "platform/window.h"
 
 #include <cstdio>
 
@@ -32,6 +33,11 @@ std::string AppBase::DXErrorName(int32_t result) const {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%x", static_cast<uint32_t>(result));
   return hex;
+}
+
+void AppBase::ShowFatalError(const std::string& text) {
+  platform::window::message_box(nullptr, text.c_str(), "FATAL ERROR",
+                                platform::window::mb_iconerror);
 }
 
 bool AppBase::Is3DAccelerated() const { return mDDInterface != nullptr && mDDInterface->mIs3D; }

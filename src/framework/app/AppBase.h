@@ -56,6 +56,9 @@ public:
   // record without handles and drops those records, under the display's lock.
   void CleanSharedImages();
 
+  // A modal "FATAL ERROR" box with the text; the caller decides what follows.
+  virtual void ShowFatalError(const std::string& text);
+
   // Called by the display after a 3D test that found no complete cached result.
   virtual void Test3DNotCachedHook() {}
 

@@ -226,6 +226,10 @@ bool DescParser::ResolveValues(ListDataElement* source, ListDataElement* values,
       values->mElementVector.push_back(new SingleDataElement(text));
     } else {
       DataElement* define = FindDefine(text);
+      if (!define && mUndefinedWordsAreText) {
+        values->mElementVector.push_back(new SingleDataElement(text));
+        continue;
+      }
       if (!define) return Error("Unable to Dereference \"" + text + "\"");
       // Defines made of defines could otherwise grow or nest without end.
       int32_t deepest = 0;

@@ -43,8 +43,9 @@ public:
                    int32_t* position);
   static std::string StripQuotes(const std::string& token);
   // Quotes stripped, numbers kept, define names replaced by copies of their
-  // values. Copies of more than kMaxValueElements values, or nesting deeper
-  // than kMaxListDepth, are refused.
+  // values; a word naming no define is an error unless mUndefinedWordsAreText.
+  // Copies of more than kMaxValueElements values, or nesting deeper than
+  // kMaxListDepth, are refused.
   bool GetValues(ListDataElement* source, ListDataElement* values);
   static std::string DataToString(const DataElement* element);
 
@@ -53,6 +54,9 @@ public:
   int32_t mCurrentLineNum = 0; // where the command being handled begins
   std::string mCurrentLine;    // the command being handled
   std::map<std::string, DataElement*> mDefineMap; // upper-case names; values owned
+  // Lets a concrete parser take a bare word that names no define as its own
+  // text, so that lists of characters can be written without quotes.
+  bool mUndefinedWordsAreText = false;
 
 private:
   bool ResolveValues(ListDataElement* source, ListDataElement* values, int32_t depth);

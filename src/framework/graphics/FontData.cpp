@@ -48,6 +48,8 @@ Color ColorFromDoubles(const std::vector<double>& v) {
 } // namespace
 
 FontData::FontData() {
+  // Descriptors write lists of characters bare: (a, b) and (AV) are text.
+  mUndefinedWordsAreText = true;
   for (int i = 0; i < 256; ++i) mCharMap[i] = static_cast<uint8_t>(i);
 }
 
@@ -158,6 +160,8 @@ bool FontData::Error(const std::string& text) {
   if (!mCurrentLine.empty())
     message += " on Line " + StrFormat("%d:\r\n\r\n", mCurrentLineNum) + mCurrentLine;
   mError = message;
+  // Without an application (the image-and-widths form) nobody is told.
+  if (mApp != nullptr) mApp->ShowFatalError(message);
   return false;
 }
 

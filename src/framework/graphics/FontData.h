@@ -71,7 +71,8 @@ public:
   // a character and its width. False when already initialised or the file
   // cannot be opened.
   bool InitFromImageAndWidths(Image* image, const std::string& widthsFileName);
-  // Builds the message naming the file, the line and the command; always false.
+  // Builds the message naming the file, the line and the command and shows it
+  // as the application's fatal error; always false.
   bool Error(const std::string& text) override;
   bool HandleCommand(ListDataElement* params) override;
 

@@ -193,6 +193,7 @@ TEST(DescParser, GetValuesResolvesQuotesNumbersAndDefines) {
     const char* source;
     const char* values; // "" when resolving fails
     const char* error;
+    bool wordsAreText = false;
   } cases[] = {
       {"'a b' \"c\" -5 +5 7x", "(a b, c, -5, +5, 7x)", ""},
       {"size Size SIZE", "(12, 12, 12)", ""},
@@ -201,10 +202,13 @@ TEST(DescParser, GetValuesResolvesQuotesNumbersAndDefines) {
       {"quoted", "('q')", ""}, // a define's value is copied as stored
       {"1 Foo 2", "", "Unable to Dereference \"Foo\""},
       {"(1 (x))", "", "Unable to Dereference \"x\""},
+      // A parser may take undefined words as text; defines still come first.
+      {"1 Foo (x, AV) size", "(1, Foo, (x, AV), 12)", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     RecordingParser parser;
+    parser.mUndefinedWordsAreText = c.wordsAreText;
     parser.Define("SIZE", "12");
     parser.Define("PAIR", "(1, 'two')");
     parser.Define("QUOTED", "'q'");

@@ -11,6 +11,8 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/headless/message_box_script.h"
+#include "platform/window.h"
 #include "support/AppWithDisplay.h"
 #include "support/TempDir.h"
 
@@ -83,9 +85,11 @@ TEST_F(FontDataTest, BadCommandsReportTheirTexts) {
       {"CreateLayer M;\nLayerSetDrawMode M 2;", {"Invalid Paramater Type"}, 2,
        "LayerSetDrawMode M 2"},
       {"SetCharMap ('a', 'b') ('c');", {"List Size Mismatch"}, 1, "SetCharMap ('a', 'b') ('c')"},
-      // Bare words in lists are define names.
-      {"SetCharMap (a) (c);", {"Unable to Dereference \"a\"", "Invalid Paramater Type"}, 1,
-       "SetCharMap (a) (c)"},
+      // Bare words in lists are text when they name no define.
+      {"SetCharMap (a, b) (c);", {"List Size Mismatch"}, 1, "SetCharMap (a, b) (c)"},
+      {"SetCharMap (ab) (c);", {"Invalid Paramater Type"}, 1, "SetCharMap (ab) (c)"},
+      {"CreateLayer Main; LayerSetImageMap Main (a) ((0, 0, 10, 10));", {"Layer image not set"},
+       1, "LayerSetImageMap Main (a) ((0, 0, 10, 10))"},
       {"SetCharMap ('ab') ('c');", {"Invalid Paramater Type"}, 1, "SetCharMap ('ab') ('c')"},
       {"SetCharMap Chars (c);",
        {"Unable to Dereference \"Chars\"", "Invalid Paramater Type"}, 1,
@@ -110,13 +114,12 @@ TEST_F(FontDataTest, BadCommandsReportTheirTexts) {
        "CreateLayerFrom A Other"},
       {"CreateLayer M; LayerSetColorMult M (1, 0.5, 0);", {"Invalid Paramater Type"}, 1,
        "LayerSetColorMult M (1, 0.5, 0)"},
-      {"CreateLayer M; LayerSetColorAdd M (1, x, 0, 1);", {"Unable to Dereference \"x\"",
-       "Invalid Paramater Type"}, 1, "LayerSetColorAdd M (1, x, 0, 1)"},
+      {"CreateLayer M; LayerSetColorAdd M (1, x, 0, 1);", {"Invalid Paramater Type"}, 1,
+       "LayerSetColorAdd M (1, x, 0, 1)"},
       {"CreateLayer M; LayerSetOffset M (1e3, 2);", {"Invalid Paramater Type"}, 1,
        "LayerSetOffset M (1e3, 2)"},
       {"CreateHorzSpanRectList D (0, 0, 0) (1);", {"Invalid Paramater Type"}, 1,
        "CreateHorzSpanRectList D (0, 0, 0) (1)"},
-      {"Define X (Y);", {"Unable to Dereference \"Y\""}, 1, "Define X (Y)"},
       // A define holding one word is no list.
       {"Define L 'x'; CreateLayer M; LayerSetCharWidths M L (1);", {"Invalid Paramater Type"},
        1, "LayerSetCharWidths M L (1)"},
@@ -223,6 +226,26 @@ TEST_F(FontDataTest, LayerCommandsSetTheLayer) {
   EXPECT_EQ(4, Layer("COPY").mCharData[uint8_t{'a'}].mWidth);
 }
 
+TEST_F(FontDataTest, BareWordsInListsAreTextUnlessTheyNameADefine) {
+  Load("CreateLayer Main;\n"
+       "Define Chars (a, b); LayerSetCharWidths Main Chars (4, 5);\n"
+       "LayerSetKerningPairs Main (AV) (-2);\n"
+       "Define V W; LayerSetCharOrders Main (V, x) (3, 1);\n"
+       "Define Y (Z); SetCharMap (q) (r);");
+  ASSERT_TRUE(font.mInitialized) << (font.messages.empty() ? "" : font.messages[0]);
+  FontLayer& layer = Layer("MAIN");
+  EXPECT_EQ("(a, b)", Define("chars"));
+  EXPECT_EQ(4, layer.mCharData[uint8_t{'a'}].mWidth);
+  EXPECT_EQ(5, layer.mCharData[uint8_t{'b'}].mWidth);
+  EXPECT_EQ(-2, layer.mCharData[uint8_t{'A'}].mKerningOffsets[uint8_t{'V'}]);
+  // A define wins over the word's own text.
+  EXPECT_EQ(3, layer.mCharData[uint8_t{'W'}].mOrder);
+  EXPECT_EQ(0, layer.mCharData[uint8_t{'V'}].mOrder);
+  EXPECT_EQ(1, layer.mCharData[uint8_t{'x'}].mOrder);
+  EXPECT_EQ("(Z)", Define("y"));
+  EXPECT_EQ('r', font.mCharMap[uint8_t{'q'}]);
+}
+
 TEST_F(FontDataTest, ListEntriesOfTheWrongFormAreSkippedButTheRestApplies) {
   Load("CreateLayer M; LayerSetCharWidths M ('a', 'bc', 'd') (1, 2, 3);");
   EXPECT_FALSE(font.mInitialized);
@@ -327,6 +350,44 @@ TEST_F(FontDataImageTest, ImageMapSetsRectsAndHeight) {
   EXPECT_EQ(8, layer.mCharData[uint8_t{'c'}].mImageRect.mWidth);
   // Offsets count as they were when the map was set: 'a' 5 + 3, not 'b' 8 + 9.
   EXPECT_EQ(8, layer.mHeight);
+}
+
+TEST_F(FontDataImageTest, EachReportIsOneFatalErrorBox) {
+  const struct {
+    const char* text;
+    std::vector<std::string> boxes; // the exact texts shown
+  } cases[] = {
+      {"CreateLayer M;\n\n  LayerSetSpacing M\n\tx;\nCreateLayer N;",
+       {"Font Descriptor Error in " + dir.file("fonts/font.txt") +
+        "\r\nInvalid Paramater Type on Line 3:\r\n\r\nLayerSetSpacing M\nx"}},
+      {"LayerSetSpacing Other 2;",
+       {Message("Undefined Layer", "LayerSetSpacing Other 2"),
+        Message("Invalid Paramater Type", "LayerSetSpacing Other 2")}},
+      {"CreateLayer M; CreateLayer m; Bogus;",
+       {Message("Layer Already Exists", "CreateLayer m"), Message("Unknown Command", "Bogus")}},
+      {"CreateLayer M; SetDefaultPointSize 3;", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::headless::clear_message_box_log();
+    font = std::make_unique<RecordingFontData>();
+    Load(c.text);
+    EXPECT_EQ(c.boxes.empty(), font->mInitialized);
+    std::vector<std::string> shown;
+    for (const auto& box : platform::headless::message_box_log()) {
+      EXPECT_EQ("FATAL ERROR", box.caption);
+      EXPECT_EQ(unsigned{platform::window::mb_iconerror}, box.type);
+      shown.push_back(box.text);
+    }
+    EXPECT_EQ(c.boxes, shown);
+  }
+}
+
+TEST_F(FontDataImageTest, MissingDescriptorShowsNoBox) {
+  platform::headless::clear_message_box_log();
+  EXPECT_TRUE(font->Load(&app, dir.file("fonts/none.txt")));
+  EXPECT_FALSE(font->mInitialized);
+  EXPECT_TRUE(platform::headless::message_box_log().empty());
 }
 
 TEST_F(FontDataImageTest, ImageErrors) {
