@@ -26,6 +26,10 @@ public:
   // Deletes the image's texture record; an image without one is left alone.
   void RemoveTextures(MemoryImage* image);
 
+  // Ends an open scene, so that what it drew is on the surface before GDI
+  // writes there. No scene is opened yet, so there is nothing to end.
+  virtual void Flush() {}
+
   // Drawing on the screen image while 3D is on. They need the device, which
   // this renderer does not make yet: until then they draw nothing.
   virtual void FillPolygon(const Point* points, int32_t count, const Rect* clipRect,
