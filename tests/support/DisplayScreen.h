@@ -2,6 +2,7 @@
 // An application whose display has a DirectDraw device and a primary on a
 // headless desktop of the layout, as an initialised display would: surface
 // images made while it lives get real surfaces. Destroy them before it.
+#include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "platform/ddraw.h"
 #include "platform/desktop.h"
@@ -12,15 +13,19 @@
 
 namespace testsupport {
 
-class DisplayScreen {
+// App is the application class of the test (Kit::AppBase or one derived).
+template <class App = Kit::AppBase>
+class BasicDisplayScreen {
 public:
-  explicit DisplayScreen(PixelLayout layout = PixelLayout::Xrgb8888) : host(layout) {
+  explicit BasicDisplayScreen(PixelLayout layout = PixelLayout::Xrgb8888) {
     using namespace platform;
     using namespace platform::ddraw;
+    mApp.mDDInterface = new Kit::DDInterface(&mApp);
+    Kit::DDInterface& d = *mApp.mDDInterface;
+    SetPixelLayout(d, layout);
     headless::set_desktop_mode(ModeOf(layout));
     const auto createEx =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
-    Kit::DDInterface& d = host.display();
     createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr);
     d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD));
     static int window;
@@ -29,12 +34,12 @@ public:
     d.CreateSurface(&primary, &d.mPrimarySurface, nullptr);
     d.MakeSaturationTables();
   }
-  ~DisplayScreen() { platform::headless::reset_desktop_mode(); }
-  DisplayScreen(const DisplayScreen&) = delete;
-  DisplayScreen& operator=(const DisplayScreen&) = delete;
+  ~BasicDisplayScreen() { platform::headless::reset_desktop_mode(); }
+  BasicDisplayScreen(const BasicDisplayScreen&) = delete;
+  BasicDisplayScreen& operator=(const BasicDisplayScreen&) = delete;
 
-  Kit::DDInterface& display() { return host.display(); }
-  Kit::AppBase& app() { return host.app; }
+  Kit::DDInterface& display() { return *mApp.mDDInterface; }
+  App& app() { return mApp; }
 
   static platform::desktop::Mode ModeOf(PixelLayout layout) {
     switch (layout) {
@@ -48,7 +53,10 @@ public:
     return platform::desktop::mode_xrgb8888(640, 480, 60);
   }
 
-  AppWithDisplay host;
+private:
+  App mApp;
 };
+
+using DisplayScreen = BasicDisplayScreen<>;
 
 } // namespace testsupport
