@@ -1,9 +1,11 @@
-// Arbitrary bytes loaded as a font descriptor and as a widths file. A failed
-// load leaves a message, shown in a headless box; every glyph rect stays
-// inside the layer's image.
+// Arbitrary bytes loaded as a font descriptor and as a widths file, each
+// shown by an image font at two sizes. A failed load leaves a message, shown
+// in a headless box; every glyph rect stays inside the layer's image.
 #include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/FontData.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/backend.h"
 #include "platform/headless/message_box_script.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,6 +66,31 @@ void check_rects(const Kit::FontData& font) {
   }
 }
 
+// Measures and draws every printable character and a few others at the
+// descriptor's own size and at a small scaled one.
+void show(Kit::ImageFont& font) {
+  static Kit::MemoryImage* target = [] {
+    auto* image = new Kit::MemoryImage(&app());
+    image->Create(64, 16);
+    return image;
+  }();
+  std::string text;
+  for (int c = 32; c < 127; ++c) text += char(c);
+  text += "\xc6\xff\x01";
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      font.SetPointSize(7);
+      font.SetScale(1.5);
+    }
+    font.StringWidth(text);
+    std::vector<Kit::Rect> areas;
+    int32_t width = 0;
+    Kit::Graphics g(target);
+    font.DrawStringWithRects(&g, 3, 12, text, Kit::Color::White, g.mClipRect, &areas, &width);
+    if (areas.size() > text.size() * font.mActiveLayerList.size()) std::abort();
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,18 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
   }
   {
-    Kit::FontData font;
-    if (!font.Load(&app(), path)) std::abort();
+    Kit::ImageFont imageFont(&app(), path);
+    const Kit::FontData& font = *imageFont.mFontData;
     if (!font.mInitialized && font.mError.empty()) std::abort();
     if (!font.mInitialized && platform::headless::message_box_log().empty()) std::abort();
     platform::headless::clear_message_box_log();
     if (font.mCurrentLineNum != 0 || !font.mCurrentLine.empty()) std::abort();
     check_rects(font);
+    show(imageFont);
   }
   {
-    Kit::FontData font;
-    if (!font.InitFromImageAndWidths(app().mGlyphs.mImage, path)) std::abort();
-    check_rects(font);
+    Kit::ImageFont imageFont(app().mGlyphs.mImage, path);
+    if (!imageFont.mFontData->mInitialized) std::abort();
+    check_rects(*imageFont.mFontData);
+    show(imageFont);
   }
   std::remove(path.c_str()); // the fuzzer may end without running exit handlers
   return 0;

@@ -38,9 +38,9 @@ int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// Scaled glyph images beyond this many pixels are not made: the layer then
-// draws nothing at that size instead of exhausting memory.
-constexpr int64_t kMaxScaledImagePixels = int64_t{1} << 26;
+// Scaled glyph pictures of one font beyond this many pixels in all are not
+// made: such a layer draws nothing at that size instead of exhausting memory.
+constexpr int64_t kMaxScaledPixels = int64_t{1} << 24;
 
 // The application images of a font data are made for. A font from an image
 // and a widths file has none of its own.
@@ -183,6 +183,7 @@ void ImageFont::BuildActiveLayers() {
   const int32_t P = mPointSize;
   const double S = mScale;
   bool first = true;
+  int64_t scaledPixels = 0;
   for (FontLayer& layer : mFontData->mFontLayerList) {
     if (P < layer.mMinPointSize) continue;
     if (layer.mMaxPointSize != -1 && P > layer.mMaxPointSize) continue;
@@ -210,15 +211,17 @@ void ImageFont::BuildActiveLayers() {
       int32_t maxHeight = 0;
       for (int k = 0; k < 256; ++k) {
         const Rect& from = layer.mCharData[k].mImageRect;
-        const int32_t w = Trunc((from.mWidth * H) * (1 / G));
-        const int32_t h = Trunc((from.mHeight * H) * (1 / G));
+        // A negative size or scale gives no picture rather than a negative one.
+        const int32_t w = std::max(0, Trunc((from.mWidth * H) * (1 / G)));
+        const int32_t h = std::max(0, Trunc((from.mHeight * H) * (1 / G)));
         entry.mScaledCharImageRects[k] = Rect(Clamp32(totalWidth), 0, w, h);
         totalWidth += w;
         maxHeight = std::max(maxHeight, h);
       }
       AppBase* app = ImageApp(&layer);
-      const bool fits = totalWidth >= 0 && totalWidth * maxHeight <= kMaxScaledImagePixels;
+      const bool fits = maxHeight == 0 || totalWidth <= (kMaxScaledPixels - scaledPixels) / maxHeight;
       if (app != nullptr && app->mDDInterface != nullptr && fits) {
+        scaledPixels += totalWidth * maxHeight;
         auto* image = new MemoryImage(app);
         entry.mScaledImage = image;
         entry.mOwnsImage = true;

@@ -419,6 +419,29 @@ TEST_F(ImageFontTest, MetricsCombineTheChosenLayers) {
   EXPECT_EQ(1, font->GetDescent());
 }
 
+TEST_F(ImageFontTest, AbsurdSizesMeasureButMakeNoPictures) {
+  auto font = Make(std::string(kBody) + "LayerSetPointSize Body 1;");
+  // 4 x 6 glyphs at 100000 times their size would need hundreds of
+  // gigabytes: the layer keeps its metrics but gets no picture.
+  font->SetPointSize(100000);
+  EXPECT_EQ(500000, font->CharWidth('A'));
+  EXPECT_EQ(600000, font->GetAscent());
+  ASSERT_EQ(1u, font->mActiveLayerList.size());
+  EXPECT_EQ(nullptr, font->mActiveLayerList.front().mScaledImage);
+  Drawn drawn = Draw(*font, "AB");
+  EXPECT_TRUE(drawn.calls.empty());
+  EXPECT_EQ(2u, drawn.areas.size());
+  EXPECT_EQ(900000, drawn.width);
+
+  // A negative scale gives empty pictures and negative advances.
+  font->SetPointSize(1);
+  font->SetScale(-1.0);
+  EXPECT_EQ(-5, font->CharWidth('A'));
+  drawn = Draw(*font, "AB");
+  EXPECT_TRUE(drawn.calls.empty());
+  EXPECT_EQ(0, drawn.width); // the pen never moves left
+}
+
 TEST_F(ImageFontTest, GetDefineGivesTheTextForm) {
   auto font = Make(std::string(kBody) + "Define Q 'x y'; Define N 12;");
   EXPECT_EQ("(A, V, B)", font->GetDefine("chars"));
