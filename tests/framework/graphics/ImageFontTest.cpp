@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/AppBase.h"
@@ -527,6 +528,36 @@ TEST_F(ImageFontTest, CopiesOwnTheirScaledPictures) {
   EXPECT_TRUE(later.mActiveLayerList.empty());
   EXPECT_EQ(5, later.CharWidth('A'));
   EXPECT_EQ(1u, later.mActiveLayerList.size());
+}
+
+TEST_F(ImageFontTest, StringsDrawnOnTwoThreadsDoNotMix) {
+  auto body = Make(std::string(kBody) + "CreateLayerFrom Shadow Body; LayerSetBaseOrder Shadow -1;");
+  std::unique_ptr<ImageFont> other(static_cast<ImageFont*>(body->Duplicate()));
+  other->SetScale(2.0);
+  std::string first, second;
+  for (int i = 0; i < 20; ++i) {
+    first += "AVBAV";
+    second += "BBAVV";
+  }
+  // Layers are built before the threads: building is not guarded.
+  const std::vector<std::string> alone1 = Draw(*body, first).calls;
+  const std::vector<std::string> alone2 = Draw(*other, second, 5, 30).calls;
+  auto run = [&](ImageFont* font, const std::string& text, int32_t x, int32_t y,
+                 const std::vector<std::string>* expected, int* mismatches) {
+    for (int i = 0; i < 200; ++i) {
+      test::RecordingImage target(1000, 100);
+      Kit::Graphics g(&target);
+      font->DrawString(&g, x, y, text, Color::White, g.mClipRect);
+      if (target.mCalls != *expected) ++*mismatches;
+    }
+  };
+  int mismatches1 = 0, mismatches2 = 0;
+  std::thread a(run, body.get(), first, 10, 20, &alone1, &mismatches1);
+  std::thread b(run, other.get(), second, 5, 30, &alone2, &mismatches2);
+  a.join();
+  b.join();
+  EXPECT_EQ(0, mismatches1);
+  EXPECT_EQ(0, mismatches2);
 }
 
 TEST(ImageFontWidths, AScaledFontFromAnImageMakesItsPictureForTheApplication) {
