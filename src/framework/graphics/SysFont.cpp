@@ -8,6 +8,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
 
 namespace Kit {
 
@@ -15,9 +16,11 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-// The application's window measures; until it has one, the screen does, at
-// the same 96 logical pixels per inch.
-gdi::HWND MeasuringWindow(AppBase*) { return nullptr; }
+// The application's window, which its display was made for; the screen's DC
+// until there is one (both measure at 96 logical pixels per inch).
+gdi::HWND MeasuringWindow(AppBase* app) {
+  return app != nullptr && app->mDDInterface != nullptr ? app->mDDInterface->mHWnd : nullptr;
+}
 
 } // namespace
 
@@ -74,12 +77,12 @@ void SysFont::DrawString(Graphics* g, int32_t x, int32_t y, const std::string& t
   const bool wasLocked = image->mLockDepth > 0;
   if (wasLocked) surface->Unlock(nullptr);
 
-  // The renderer draws the frame on the display's draw surface: what it has
-  // pending must reach it before GDI writes there.
-  DDInterface* display = image->mDisplay;
-  if (mApp != nullptr && mApp->Is3DAccelerated() && display != nullptr &&
-      surface == display->mDrawSurface && display->mD3DInterface != nullptr)
-    display->mD3DInterface->Flush();
+  // Under 3D the renderer draws the screen image: what it has pending must
+  // reach the surface before GDI writes there.
+  if (mApp != nullptr && mApp->mWidgetManager != nullptr &&
+      g->mDestImage == mApp->mWidgetManager->mImage && mApp->Is3DAccelerated() &&
+      mApp->mDDInterface->mD3DInterface != nullptr)
+    mApp->mDDInterface->mD3DInterface->Flush();
 
   gdi::HDC dc = nullptr;
   if (surface->GetDC(&dc) == platform::DD_OK) {

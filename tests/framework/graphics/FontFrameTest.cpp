@@ -1,8 +1,8 @@
-// One frame with both kinds of text on a surface screen image: image-font
-// text with an outline layer under its body, from a glyph PNG of opaque and
-// transparent pixels, and a line of a system font. The image-font text must
-// equal what the glyph rects compose; the system-font text must stay in its
-// cell.
+// One frame with both kinds of text, drawn into the display's screen image and
+// presented: image-font text with an outline layer under its body, from a
+// glyph PNG of opaque and transparent pixels, and a line of a system font.
+// On the screen, the image-font text must equal what the glyph rects compose
+// and the system-font text must stay in its cell.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,29 +19,12 @@
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/imagelib/ImageLib.h"
-#include "support/DisplayScreen.h"
+#include "platform/desktop.h"
+#include "platform/headless/screen.h"
+#include "support/DisplayWindow.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// Loads images from files into surface images, as the application does.
-class LoadingApp : public Kit::AppBase {
-public:
-  Kit::SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant,
-                                     bool* isNew) override {
-    bool made = false;
-    Kit::SharedImageRef ref = AppBase::GetSharedImage(fileName, variant, &made);
-    if (made) {
-      if (std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(fileName, true)) {
-        auto* image = new Kit::DDImage(mDDInterface);
-        image->SetBits(raster->mBits, raster->mWidth, raster->mHeight, true);
-        ref.mSharedImage->mImage = image;
-      }
-    }
-    if (isNew != nullptr) *isNew = made;
-    return ref;
-  }
-};
 
 // Two glyphs of 5 x 7, '#' opaque white, '.' transparent.
 const char* const kGlyphRows[7] = {
@@ -62,14 +45,34 @@ void WritePng(const std::string& path, const uint32_t* pixels, int32_t width, in
 }
 
 TEST(FontFrame, ImageFontAndSystemFontTextInOneFrame) {
+  constexpr int32_t kWidth = 96, kHeight = 40;
   testsupport::TempDir dir;
-  testsupport::BasicDisplayScreen<LoadingApp> screen;
+  testsupport::DisplayWindow window(platform::desktop::mode_xrgb8888(320, 240, 60), 20, 10,
+                                    kWidth, kHeight);
+  Kit::DDInterface& display = window.display();
+  ASSERT_EQ(0, display.Init(window.handle, true));
 
+  // The glyph picture, written and read back as the application loads images.
   std::vector<uint32_t> glyphs;
   for (int32_t y = 0; y < kGlyphHeight; ++y)
     for (int32_t x = 0; x < kGlyphWidth; ++x) glyphs.push_back(Opaque(x, y) ? 0xFFFFFFFF : 0);
   dir.write("font/.keep", "");
-  WritePng(dir.file("font/glyphs.png"), glyphs.data(), kGlyphWidth, kGlyphHeight);
+  const std::string glyphFile = dir.file("font/glyphs.png");
+  WritePng(glyphFile, glyphs.data(), kGlyphWidth, kGlyphHeight);
+  std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(glyphFile, true);
+  ASSERT_NE(nullptr, raster);
+  auto* glyphImage = new Kit::DDImage(&display);
+  glyphImage->SetBits(raster->mBits, raster->mWidth, raster->mHeight, true);
+  window.app.mSharedImageMap[{glyphFile, ""}].mImage = glyphImage;
+  // Shared images go before the display, even when the test stops early.
+  struct ReleaseImages {
+    Kit::AppBase& app;
+    ~ReleaseImages() {
+      for (auto& record : app.mSharedImageMap) delete record.second.mImage;
+      app.mSharedImageMap.clear();
+    }
+  } releaseImages{window.app};
+
   dir.write("font/font.txt",
             "# a black outline one pixel down and right, drawn under the body\n"
             "SetDefaultPointSize 10;\n"
@@ -86,45 +89,55 @@ TEST(FontFrame, ImageFontAndSystemFontTextInOneFrame) {
             "LayerSetColorMult Body (1, 1, 1, 1);\n"
             "LayerSetOffset Body (0, 0);\n"
             "LayerSetBaseOrder Body 0;\n");
-  Kit::ImageFont imageFont(&screen.app(), dir.file("font/font.txt"));
-  ASSERT_TRUE(imageFont.mFontData->mInitialized) << imageFont.mFontData->mError;
-  Kit::SysFont sysFont(&screen.app(), "Tahoma", 9);
+  auto imageFont = std::make_unique<Kit::ImageFont>(&window.app, dir.file("font/font.txt"));
+  ASSERT_TRUE(imageFont->mFontData->mInitialized) << imageFont->mFontData->mError;
+  Kit::SysFont sysFont(&window.app, "Tahoma", 9);
 
-  constexpr int32_t kWidth = 96, kHeight = 40;
+  // The frame, the screen image locked once around its drawing as the widget
+  // manager does.
   constexpr uint32_t kGrey = 0xFF808080;
-  Kit::DDImage frame(&screen.display());
-  std::vector<uint32_t> grey(kWidth * kHeight, kGrey);
-  frame.SetBits(grey.data(), kWidth, kHeight, true);
-  ASSERT_TRUE(frame.CreateSurface());
-  frame.FreeMemoryCopies(); // the surface alone holds the frame, as the screen's does
-
-  // The frame, locked once around its drawing as the widget manager does.
   const std::string text = "ABBA";
   const int32_t textX = 10, baseline = 12;
   const int32_t sysX = 4, sysBaseline = 32;
   const std::string line = "Sys & 1251 \xc6";
-  ASSERT_TRUE(frame.LockSurface());
+  Kit::DDImage* screen = display.GetScreenImage();
+  ASSERT_NE(nullptr, screen);
+  ASSERT_TRUE(screen->LockSurface());
   {
-    Kit::Graphics g(&frame);
+    Kit::Graphics g(screen);
+    g.SetColor(Kit::Color(kGrey));
+    g.FillRect(0, 0, kWidth, kHeight);
     g.SetColor(Kit::Color::White);
-    g.SetFont(&imageFont);
+    g.SetFont(imageFont.get());
     g.DrawString(text, textX, baseline);
     g.SetFont(&sysFont);
     g.DrawString(line, sysX, sysBaseline);
   }
-  EXPECT_EQ(1, frame.mLockDepth);
-  ASSERT_TRUE(frame.UnlockSurface());
+  EXPECT_EQ(1, screen->mLockDepth);
+  ASSERT_TRUE(screen->UnlockSurface());
+  ASSERT_TRUE(display.Redraw(nullptr));
 
-  // What the frame shows goes through a PNG, as a screenshot would.
-  WritePng(dir.file("frame.png"), frame.GetBits(), kWidth, kHeight);
+  // What the screen shows goes through a PNG, as a screenshot would.
+  const platform::ddraw::ScreenCapture capture =
+      platform::headless::read_screen(platform::headless::ScreenPart::client_area, window.handle);
+  ASSERT_EQ(kWidth, capture.width);
+  ASSERT_EQ(kHeight, capture.height);
+  std::vector<uint32_t> captured;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) captured.push_back(capture.argb(x, y));
+  WritePng(dir.file("frame.png"), captured.data(), kWidth, kHeight);
   std::unique_ptr<ImageLib::Image> shown = ImageLib::ReadPng(dir.file("frame.png"));
   ASSERT_NE(nullptr, shown);
   ASSERT_EQ(kWidth, shown->mWidth);
   auto pixel = [&](int32_t x, int32_t y) { return shown->mBits[y * kWidth + x] | 0xFF000000u; };
+  // The fill kernel may lose a step of each channel.
+  const uint32_t background = pixel(0, 0);
+  for (int shift = 0; shift < 24; shift += 8)
+    EXPECT_NEAR(0x80, int(background >> shift & 0xFF), 1);
 
   // The reference: each character's glyph rect from its pen position, the
   // outline (black, one pixel down and right) first, the white body over it.
-  std::vector<uint32_t> reference(kWidth * 16, kGrey);
+  std::vector<uint32_t> reference(kWidth * 16, background);
   const struct {
     int32_t dx, dy;
     uint32_t colour;
@@ -149,13 +162,15 @@ TEST(FontFrame, ImageFontAndSystemFontTextInOneFrame) {
   int32_t lit = 0;
   for (int32_t y = 16; y < kHeight; ++y)
     for (int32_t x = 0; x < kWidth; ++x) {
-      if (pixel(x, y) == kGrey) continue;
+      if (pixel(x, y) == background) continue;
       ++lit;
       EXPECT_TRUE(x >= sysX && x < cellRight && y >= cellTop &&
                   y < cellTop + sysFont.GetHeight())
           << x << "," << y;
     }
   EXPECT_GT(lit, 20);
+
+  imageFont.reset(); // lets go of the glyph picture first
 }
 
 } // namespace

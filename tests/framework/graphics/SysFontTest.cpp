@@ -14,6 +14,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/dxresult.h"
 #include "platform/gdi.h"
 #include "platform/headless/faults.h"
@@ -309,7 +310,7 @@ public:
   int flushes = 0;
 };
 
-TEST(SysFont, TheRendererIsFlushedBeforeWritingOnTheDrawSurfaceIn3D) {
+TEST(SysFont, TheRendererIsFlushedBeforeWritingOnTheScreenImageIn3D) {
   DisplayScreen screen;
   Kit::DDInterface& display = screen.display();
   auto* renderer = new CountingRenderer();
@@ -318,23 +319,29 @@ TEST(SysFont, TheRendererIsFlushedBeforeWritingOnTheDrawSurfaceIn3D) {
   SysFont font(&screen.app(), "SansSerif", 12);
   auto frame = Target(screen, 60, 20);
   auto other = Target(screen, 60, 20);
-  display.mDrawSurface = frame->mSurface;
-  display.mDrawSurface->AddRef();
+  Kit::WidgetManager widgets(&screen.app());
+  widgets.mImage = frame.get();
 
   const struct {
     bool is3D;
+    Kit::WidgetManager* manager;
     Kit::DDImage* target;
     int flushes;
-  } cases[] = {{true, frame.get(), 1}, {true, other.get(), 0}, {false, frame.get(), 0}};
+  } cases[] = {{true, &widgets, frame.get(), 1},
+               {true, &widgets, other.get(), 0},
+               {false, &widgets, frame.get(), 0},
+               {true, nullptr, frame.get(), 0}};
   for (const auto& c : cases) {
     renderer->flushes = 0;
     display.mIs3D = c.is3D;
+    screen.app().mWidgetManager = c.manager;
     Kit::Graphics g(c.target);
     g.SetFont(&font);
     g.DrawString("3D", 2, 15);
     EXPECT_EQ(c.flushes, renderer->flushes);
   }
   display.mIs3D = false;
+  screen.app().mWidgetManager = nullptr;
 }
 
 } // namespace
