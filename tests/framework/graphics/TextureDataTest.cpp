@@ -408,6 +408,64 @@ TEST(TextureData, AFailedTextureLockIsRecordedAndLeavesThePieceAsItWas) {
   EXPECT_EQ(0xFFFF0000u, bits[0]);
 }
 
+std::string RuntimeError() {
+  registry::Key key = 0;
+  if (registry::open_key(registry::hkey_local_machine, "SOFTWARE\\Orvanel\\Gorvath\\Test3D",
+                         registry::key_read, &key) != 0)
+    return "<no key>";
+  char text[256] = {};
+  uint32_t size = sizeof text, type = 0;
+  const registry::Status status = registry::query_value(key, "RuntimeError", &type, text, &size);
+  registry::close_key(key);
+  return status == registry::error_success ? std::string(text) : "<none>";
+}
+
+// A lost texture at upload is the failure the display switches 3D off for.
+TEST(TextureData, ALostTextureAtUploadIsWrittenToTheRegistry) {
+  D3DScene scene;
+  ASSERT_TRUE(scene.renderer->PreDraw());
+  const uint32_t pixels[] = {0xFF0000FF};
+  Kit::MemoryImage image(&scene.host.app);
+  image.SetBits(pixels, 1, 1, true);
+  faults::inject("ddraw.Lock:TEXTURE", 1, uint32_t(DDERR_SURFACELOST));
+  EXPECT_TRUE(scene.renderer->CreateImageTexture(&image));
+  EXPECT_EQ("Lock Texture: DDERR_SURFACELOST", Kit::gD3DLastError);
+  EXPECT_EQ("Lock Texture: DDERR_SURFACELOST", RuntimeError());
+  // Every surface of the device is lost with it: drawing fails on, and each
+  // failure is written again.
+  scene.renderer->Blit(&image, 0, 0, Rect(0, 0, 1, 1), Color::White, DrawMode::Normal, false);
+  EXPECT_EQ("DrawPrimitive (Tri) 1: DDERR_SURFACELOST", RuntimeError());
+}
+
+// Named device profiles: without A8R8G8B8 images that need alpha get
+// A4R4G4B4; with neither alpha format they cannot be drawn at all.
+TEST(TextureData, ProfilesWithoutAlphaFormats) {
+  struct Case {
+    const char* profile;
+    int supported, translucentFormat;
+  };
+  const Case cases[] = {{"no-a8r8g8b8", 2 | 4 | 8, 2}, {"no-alpha-formats", 4 | 8, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    headless::D3DProfile profile;
+    ASSERT_TRUE(headless::find_d3d_profile(c.profile, &profile));
+    D3DScene scene(profile);
+    ASSERT_TRUE(scene.initialised);
+    EXPECT_EQ(c.supported, Kit::gSupportedTextureFormats);
+    const uint32_t glass[] = {0x80FF0000, 0xFF00FF00};
+    Kit::MemoryImage image(&scene.host.app);
+    image.SetBits(glass, 2, 1, true);
+    ASSERT_TRUE(scene.renderer->PreDraw());
+    EXPECT_EQ(c.translucentFormat != 0, scene.renderer->CreateImageTexture(&image));
+    EXPECT_EQ(c.translucentFormat, image.mTextureData->mPixelFormat);
+    const uint32_t opaque[] = {0xFF00FF00};
+    Kit::MemoryImage plain(&scene.host.app);
+    plain.SetBits(opaque, 1, 1, true);
+    ASSERT_TRUE(scene.renderer->CreateImageTexture(&plain)) << "R5G6B5 still serves opaque images";
+    EXPECT_EQ(4, plain.mTextureData->mPixelFormat);
+  }
+}
+
 TEST(TextureData, RemoveTexturesDropsTheRecordOnly) {
   D3DScene scene;
   ASSERT_TRUE(scene.renderer->PreDraw());
