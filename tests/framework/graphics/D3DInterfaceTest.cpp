@@ -31,10 +31,11 @@ using testsupport::D3DScene;
 
 const char kTest3DKey[] = "SOFTWARE\\Orvanel\\Gorvath\\Test3D";
 
+// "<none>" while no value was written.
 std::string RuntimeError() {
   registry::Key key = 0;
   if (registry::open_key(registry::hkey_local_machine, kTest3DKey, registry::key_read, &key) != 0)
-    return "<no key>";
+    return "<none>";
   char text[512] = {};
   uint32_t size = sizeof text, type = 0;
   const registry::Status status = registry::query_value(key, "RuntimeError", &type, text, &size);
