@@ -50,7 +50,7 @@ public:
   // Begins the scene when none is running; false: nothing may be drawn.
   bool PreDraw();
   // Ends the scene, before something else draws on the draw surface.
-  void Flush();
+  virtual void Flush();
   // Ends the scene and drops every texture and the device.
   void Cleanup();
   // Normal (0) blends over the destination; any other mode adds.
