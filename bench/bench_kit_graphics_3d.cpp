@@ -56,20 +56,18 @@ struct Display3D {
     c.name = "Bench3D";
     c.procedure = window::def_window_proc;
     window::register_class(c);
-    window = window::create_window(0, "Bench3D", "3D", window::ws_popup | window::ws_visible, 0,
-                                   0, kWidth, kHeight);
+    window = window::create_window(0, "Bench3D", "3D", window::ws_popup | window::ws_visible, 0, 0,
+                                   kWidth, kHeight);
     Kit::DDInterface& d = host.display();
     const auto createEx =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
-    Check(createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr) ==
-          DD_OK);
+    Check(createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr) == DD_OK);
     Check(d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)) == DD_OK);
     d.mDD->SetCooperativeLevel(window, DDSCL_NORMAL);
     DDSURFACEDESC2 primary = testsupport::primary_desc();
     Check(d.CreateSurface(&primary, &d.mPrimarySurface, nullptr) == DD_OK);
-    DDSURFACEDESC2 draw =
-        testsupport::offscreen(kWidth, kHeight, nullptr,
-                               DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
+    DDSURFACEDESC2 draw = testsupport::offscreen(
+        kWidth, kHeight, nullptr, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
     Check(d.CreateSurface(&draw, &d.mDrawSurface, nullptr) == DD_OK);
     d.MakeSaturationTables();
     screen = std::make_unique<Kit::DDImage>(&d);

@@ -56,8 +56,9 @@ public:
     EXPECT_EQ(DD_OK, d.mDD->SetCooperativeLevel(window, DDSCL_NORMAL));
     DDSURFACEDESC2 primary = primary_desc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE);
     EXPECT_EQ(DD_OK, d.CreateSurface(&primary, &d.mPrimarySurface, nullptr));
-    DDSURFACEDESC2 draw = offscreen(DWORD(width), DWORD(height), nullptr,
-                                    DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
+    DDSURFACEDESC2 draw =
+        offscreen(DWORD(width), DWORD(height), nullptr,
+                  DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
     EXPECT_EQ(DD_OK, d.CreateSurface(&draw, &d.mDrawSurface, nullptr));
     d.MakeSaturationTables();
     screen = std::make_unique<Kit::DDImage>(&d);

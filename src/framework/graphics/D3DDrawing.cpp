@@ -30,8 +30,7 @@ bool Inside(const D3DTLVERTEX& v, const Rect& clip) {
 
 // Sutherland-Hodgman, walking the edges from (last, first) on.
 template <typename InsideFn>
-void ClipPass(int coordinate, float bound, const VertexList& in, VertexList& out,
-              InsideFn inside) {
+void ClipPass(int coordinate, float bound, const VertexList& in, VertexList& out, InsideFn inside) {
   out.Clear();
   const int n = in.size();
   if (n < 2) return;
@@ -85,12 +84,18 @@ void VertexList::Reserve(int n) {
 
 float GetVertexCoord(const D3DTLVERTEX& vertex, int coordinate) {
   switch (coordinate) {
-    case COORD_SX: return vertex.sx;
-    case COORD_SY: return vertex.sy;
-    case COORD_SZ: return vertex.sz;
-    case COORD_TU: return vertex.tu;
-    case COORD_TV: return vertex.tv;
-    default: return 0.0f;
+    case COORD_SX:
+      return vertex.sx;
+    case COORD_SY:
+      return vertex.sy;
+    case COORD_SZ:
+      return vertex.sz;
+    case COORD_TU:
+      return vertex.tu;
+    case COORD_TV:
+      return vertex.tv;
+    default:
+      return 0.0f;
   }
 }
 
@@ -105,8 +110,8 @@ D3DTLVERTEX InterpolateVertex(const D3DTLVERTEX& a, const D3DTLVERTEX& b, float 
     for (int shift = 0; shift < 32; shift += 8) {
       const int from = static_cast<int>((a.color >> shift) & 0xFF);
       const int to = static_cast<int>((b.color >> shift) & 0xFF);
-      const int channel = static_cast<int>(static_cast<float>(from) +
-                                           static_cast<float>(to - from) * t);
+      const int channel =
+          static_cast<int>(static_cast<float>(from) + static_cast<float>(to - from) * t);
       color |= static_cast<uint32_t>(channel & 0xFF) << shift;
     }
     v.color = color;
@@ -138,10 +143,10 @@ void DrawPolygonClipped(VertexList& polygon, const Rect& clipRect, Direct3DDevic
   ClipPolygonBelow(COORD_SX, left + static_cast<float>(clipRect.mWidth), polygon, other);
   ClipPolygonBelow(COORD_SY, top + static_cast<float>(clipRect.mHeight), other, polygon);
   if (polygon.size() >= 3)
-    D3DInterface::CheckResult(device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX,
-                                                    polygon.mVerts,
-                                                    static_cast<DWORD>(polygon.size()), 0),
-                              "DrawPrimitive (Tri) 2");
+    D3DInterface::CheckResult(
+        device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, polygon.mVerts,
+                              static_cast<DWORD>(polygon.size()), 0),
+        "DrawPrimitive (Tri) 2");
 }
 
 // --- the pieces of one image ---------------------------------------------------------
@@ -179,8 +184,7 @@ void TextureData::Blit(Direct3DDevice7* device, float x, float y, const Rect& sr
 }
 
 void TextureData::BlitMatrix(Direct3DDevice7* device, const Matrix3& matrix, const Rect& srcRect,
-                             uint32_t color, const Rect* clipRect, float x, float y,
-                             bool centred) {
+                             uint32_t color, const Rect* clipRect, float x, float y, bool centred) {
   if (srcRect.mWidth <= 0 || srcRect.mHeight <= 0 || !Covers(srcRect)) return;
   // Halves in floating point: an odd size keeps its half pixel.
   const float startX = centred ? 0.5f - static_cast<float>(srcRect.mWidth) / 2.0f : 0.0f;
@@ -242,10 +246,9 @@ void TextureData::BlitTriangles(Direct3DDevice7* device, const TriangleVertex* v
     for (int32_t i = 0; i < count; ++i) {
       for (int k = 0; k < 3; ++k) batch[gathered * 3 + k] = vertex(vertices[i * 3 + k]);
       if (++gathered == kBatch || i == count - 1) {
-        D3DInterface::CheckResult(
-            device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, batch,
-                                  static_cast<DWORD>(gathered * 3), 0),
-            "DrawPrimitive (TriList)");
+        D3DInterface::CheckResult(device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, batch,
+                                                        static_cast<DWORD>(gathered * 3), 0),
+                                  "DrawPrimitive (TriList)");
         gathered = 0;
       }
     }
@@ -279,10 +282,10 @@ void TextureData::BlitTriangles(Direct3DDevice7* device, const TriangleVertex* v
         ClipPolygonToUnitSquare(polygon);
         if (polygon.size() < 3) continue;
         D3DInterface::CheckResult(device->SetTexture(0, piece.mTexture), "SetTexture gTexture");
-        D3DInterface::CheckResult(device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX,
-                                                        polygon.mVerts,
-                                                        static_cast<DWORD>(polygon.size()), 0),
-                                  "DrawPrimitive (Tri) 4");
+        D3DInterface::CheckResult(
+            device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, polygon.mVerts,
+                                  static_cast<DWORD>(polygon.size()), 0),
+            "DrawPrimitive (Tri) 4");
       }
     }
   }
@@ -316,8 +319,7 @@ void D3DInterface::BlitMatrix(Image* image, const Rect* clipRect, const Color& c
 }
 
 void D3DInterface::BlitTriangles(const TriangleVertex* vertices, int32_t count, const Color& color,
-                                 DrawMode drawMode, Image* image, float tx, float ty,
-                                 bool linear) {
+                                 DrawMode drawMode, Image* image, float tx, float ty, bool linear) {
   MemoryImage* source = PrepareTextured(image, drawMode, linear);
   if (source == nullptr) return;
   source->mTextureData->BlitTriangles(mD3DDevice, vertices, count, Packed(color), tx, ty);
@@ -350,8 +352,8 @@ void D3DInterface::BlitStretched(Image* image, const Rect& destRect, const Rect&
 }
 
 void D3DInterface::BlitRotated(Image* image, float x, float y, const Rect& clipRect,
-                               const Color& color, DrawMode drawMode, double angle,
-                               float centreX, float centreY, const Rect& srcRect) {
+                               const Color& color, DrawMode drawMode, double angle, float centreX,
+                               float centreY, const Rect& srcRect) {
   Matrix3 matrix;
   matrix.LoadIdentity();
   Matrix3Translate(matrix, -centreX, -centreY);
@@ -407,8 +409,8 @@ void D3DInterface::FillPolygon(const Point* points, int32_t count, const Rect* c
   VertexList polygon;
   polygon.Reserve(count);
   for (int32_t i = 0; i < count; ++i)
-    polygon.PushBack(Vertex(static_cast<float>(points[i].mX + tx),
-                            static_cast<float>(points[i].mY + ty), c));
+    polygon.PushBack(
+        Vertex(static_cast<float>(points[i].mX + tx), static_cast<float>(points[i].mY + ty), c));
   if (clipRect != nullptr) {
     DrawPolygonClipped(polygon, *clipRect, mD3DDevice);
     return;

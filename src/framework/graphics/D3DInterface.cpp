@@ -94,10 +94,10 @@ bool D3DInterface::InitDevice() {
     gMaxTextureHeight = static_cast<int>(std::min<DWORD>(caps.dwMaxTextureHeight, 1024));
     gMinTextureWidth = static_cast<int>(std::clamp<DWORD>(caps.dwMinTextureWidth, 1, 1024));
     gMinTextureHeight = static_cast<int>(std::clamp<DWORD>(caps.dwMinTextureHeight, 1, 1024));
-    gMaxTextureAspectRatio = caps.dwMaxTextureAspectRatio == 0
-                                 ? 65536
-                                 : static_cast<int>(std::min<DWORD>(caps.dwMaxTextureAspectRatio,
-                                                                    65536));
+    gMaxTextureAspectRatio =
+        caps.dwMaxTextureAspectRatio == 0
+            ? 65536
+            : static_cast<int>(std::min<DWORD>(caps.dwMaxTextureAspectRatio, 65536));
   }
   gLinearFilter = false;
 

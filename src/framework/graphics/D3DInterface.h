@@ -79,9 +79,9 @@ public:
   virtual void BlitStretched(Image* image, const Rect& destRect, const Rect& srcRect,
                              const Rect& clipRect, const Color& color, DrawMode drawMode,
                              bool fastStretch, bool mirror);
-  virtual void BlitRotated(Image* image, float x, float y, const Rect& clipRect,
-                           const Color& color, DrawMode drawMode, double angle, float centreX,
-                           float centreY, const Rect& srcRect);
+  virtual void BlitRotated(Image* image, float x, float y, const Rect& clipRect, const Color& color,
+                           DrawMode drawMode, double angle, float centreX, float centreY,
+                           const Rect& srcRect);
   virtual void BlitMirrored(Image* image, float x, float y, const Rect& srcRect, const Color& color,
                             DrawMode drawMode, bool linear);
   // Centred: the matrix turns about the source rect's middle and (x, y) is

@@ -44,10 +44,13 @@ void BuildTexturePieceSizeTable() {
 
 int32_t BytesPerTexel(int32_t format) {
   switch (format) {
-    case TEXTURE_FORMAT_PALETTE8: return 1;
+    case TEXTURE_FORMAT_PALETTE8:
+      return 1;
     case TEXTURE_FORMAT_A4R4G4B4:
-    case TEXTURE_FORMAT_R5G6B5: return 2;
-    default: return 4;
+    case TEXTURE_FORMAT_R5G6B5:
+      return 2;
+    default:
+      return 4;
   }
 }
 
@@ -55,7 +58,9 @@ uint32_t To4444(uint32_t c) {
   return ((c >> 16) & 0xF000) + ((c >> 12) & 0x0F00) + ((c >> 8) & 0x00F0) + ((c >> 4) & 0x000F);
 }
 
-uint32_t To565(uint32_t c) { return ((c >> 8) & 0xF800) + ((c >> 5) & 0x07E0) + ((c >> 3) & 0x001F); }
+uint32_t To565(uint32_t c) {
+  return ((c >> 8) & 0xF800) + ((c >> 5) & 0x07E0) + ((c >> 3) & 0x001F);
+}
 
 uint32_t From4444(uint32_t t) {
   return ((t & 0xF000) << 16) | ((t & 0x0F00) << 12) | ((t & 0x00F0) << 8) | ((t & 0x000F) << 4);
@@ -153,8 +158,8 @@ HRESULT EnumTextureFormatsMaskCallback(DDPIXELFORMAT* format, void* context) {
   return platform::d3d::D3DENUMRET_OK;
 }
 
-DirectDrawSurface7* CreateTextureSurface(Direct3DDevice7* device, DirectDraw7* ddraw,
-                                         int32_t width, int32_t height, int32_t format) {
+DirectDrawSurface7* CreateTextureSurface(Direct3DDevice7* device, DirectDraw7* ddraw, int32_t width,
+                                         int32_t height, int32_t format) {
   // A bound texture must not be the one being replaced.
   if (D3DInterface::CheckResult(device->SetTexture(0, nullptr), "SetTexture NULL")) return nullptr;
   DDSURFACEDESC2 desc{};
@@ -237,10 +242,10 @@ bool CopyTexturesToBits(MemoryImage* image) {
         return false;
       const int32_t x0 = col * data->mTexPieceWidth;
       const int32_t y0 = row * data->mTexPieceHeight;
-      const int32_t w = std::min({image->mWidth - x0, piece.mWidth,
-                                  static_cast<int32_t>(desc.dwWidth)});
-      const int32_t h = std::min({image->mHeight - y0, piece.mHeight,
-                                  static_cast<int32_t>(desc.dwHeight)});
+      const int32_t w =
+          std::min({image->mWidth - x0, piece.mWidth, static_cast<int32_t>(desc.dwWidth)});
+      const int32_t h =
+          std::min({image->mHeight - y0, piece.mHeight, static_cast<int32_t>(desc.dwHeight)});
       const auto* texels = static_cast<const uint8_t*>(desc.lpSurface);
       for (int32_t y = 0; y < h; ++y) {
         const uint8_t* in = texels + static_cast<ptrdiff_t>(y) * desc.lPitch;
@@ -307,7 +312,8 @@ void TextureData::CreateTextureDimensions(MemoryImage* image) {
   mTexPieceHeight = ph;
   mTexPieceCols = (width + pw - 1) / pw;
   mTexPieceRows = (height + ph - 1) / ph;
-  mTextures.assign(static_cast<size_t>(mTexPieceCols) * mTexPieceRows, TexturePiece{nullptr, pw, ph});
+  mTextures.assign(static_cast<size_t>(mTexPieceCols) * mTexPieceRows,
+                   TexturePiece{nullptr, pw, ph});
   const auto at = [this](int32_t row, int32_t col) -> TexturePiece& {
     return mTextures[static_cast<size_t>(row) * mTexPieceCols + col];
   };
@@ -332,7 +338,8 @@ void TextureData::CreateTextures(MemoryImage* image, Direct3DDevice7* device, Di
   image->UpdateTransparency();
 
   int32_t format = TEXTURE_FORMAT_A8R8G8B8;
-  if (!image->mHasTrans && !image->mHasAlpha && (gSupportedTextureFormats & TEXTURE_FORMAT_R5G6B5) &&
+  if (!image->mHasTrans && !image->mHasAlpha &&
+      (gSupportedTextureFormats & TEXTURE_FORMAT_R5G6B5) &&
       !(image->mTextureFlags & TEXTURE_FLAG_NO_565))
     format = TEXTURE_FORMAT_R5G6B5;
   DirectDrawPalette* palette = nullptr;
@@ -427,8 +434,7 @@ DirectDrawSurface7* TextureData::GetTexture(int32_t x, int32_t y, int32_t& width
 }
 
 bool TextureData::Covers(const Rect& srcRect) const {
-  return srcRect.mX >= 0 && srcRect.mY >= 0 &&
-         int64_t{srcRect.mX} + srcRect.mWidth <= mWidth &&
+  return srcRect.mX >= 0 && srcRect.mY >= 0 && int64_t{srcRect.mX} + srcRect.mWidth <= mWidth &&
          int64_t{srcRect.mY} + srcRect.mHeight <= mHeight &&
          mTextures.size() == static_cast<size_t>(mTexPieceCols) * mTexPieceRows;
 }

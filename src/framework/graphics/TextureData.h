@@ -71,7 +71,7 @@ public:
   void BlitTriangles(platform::d3d::Direct3DDevice7* device, const TriangleVertex* vertices,
                      int32_t count, uint32_t color, float tx, float ty);
 
-  std::vector<TexturePiece> mTextures; // row-major
+  std::vector<TexturePiece> mTextures;                    // row-major
   platform::ddraw::DirectDrawPalette* mPalette = nullptr; // owned; format 8 only
   int32_t mWidth = 0;                                     // the image's size at the last upload
   int32_t mHeight = 0;
@@ -104,8 +104,7 @@ void D3DTexturePixelFormat(int32_t code, platform::ddraw::DDPIXELFORMAT& format)
 int32_t D3DTextureFormatCode(const platform::ddraw::DDPIXELFORMAT& format);
 // Enumeration callbacks: into gSupportedTextureFormats, or into the int the
 // context points to.
-platform::HRESULT EnumTextureFormatsCallback(platform::ddraw::DDPIXELFORMAT* format,
-                                             void* context);
+platform::HRESULT EnumTextureFormatsCallback(platform::ddraw::DDPIXELFORMAT* format, void* context);
 platform::HRESULT EnumTextureFormatsMaskCallback(platform::ddraw::DDPIXELFORMAT* format,
                                                  void* context);
 
@@ -116,9 +115,8 @@ platform::ddraw::DirectDrawSurface7* CreateTextureSurface(platform::d3d::Direct3
                                                           int32_t format);
 // Fills one piece from the image block at (x, y); texels beyond the image
 // are 0.
-void CopyImageToTexture(platform::ddraw::DirectDrawSurface7* texture, MemoryImage* image,
-                        int32_t x, int32_t y, int32_t pieceWidth, int32_t pieceHeight,
-                        int32_t format);
+void CopyImageToTexture(platform::ddraw::DirectDrawSurface7* texture, MemoryImage* image, int32_t x,
+                        int32_t y, int32_t pieceWidth, int32_t pieceHeight, int32_t format);
 // Rebuilds the image's ARGB bits (already allocated) from its textures;
 // false without a texture record or when a texture cannot be read.
 bool CopyTexturesToBits(MemoryImage* image);

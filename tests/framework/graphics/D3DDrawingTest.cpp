@@ -23,10 +23,10 @@
 namespace {
 
 using namespace platform;
-using platform::d3d::D3DTLVERTEX;
 using Kit::Color;
 using Kit::DrawMode;
 using Kit::Rect;
+using platform::d3d::D3DTLVERTEX;
 using testsupport::D3DScene;
 
 struct V {
@@ -101,8 +101,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 TEST(D3DDrawing, ABlitIsOneStripPerPieceShiftedByHalfAPixel) {
   Recorded r;
   auto small = r.Image(100, 100);
-  r.scene.renderer->Blit(small.get(), 10, 20, Rect(0, 0, 100, 100), Color::White,
-                         DrawMode::Normal, false);
+  r.scene.renderer->Blit(small.get(), 10, 20, Rect(0, 0, 100, 100), Color::White, DrawMode::Normal,
+                         false);
   std::vector<Primitive> sent = Primitives();
   ASSERT_EQ(1u, sent.size());
   EXPECT_EQ("TRIANGLESTRIP", sent[0].type);
@@ -135,8 +135,8 @@ TEST(D3DDrawing, ABlitIsOneStripPerPieceShiftedByHalfAPixel) {
 
   // A part of the image starting inside the second piece.
   headless::clear_d3d_calls();
-  r.scene.renderer->Blit(wide.get(), 3, 4, Rect(576, 240, 32, 16), Color::White,
-                         DrawMode::Normal, false);
+  r.scene.renderer->Blit(wide.get(), 3, 4, Rect(576, 240, 32, 16), Color::White, DrawMode::Normal,
+                         false);
   sent = Primitives();
   ASSERT_EQ(1u, sent.size());
   ExpectVertices({{2.5f, 3.5f, kWhite, 0.5f, 240 / 512.0f},
@@ -158,8 +158,8 @@ TEST(D3DDrawing, TexturedDrawingSetsBlendAndFilterBeforeItsPieces) {
   auto image = r.Image(8, 8);
   r.scene.renderer->Blit(image.get(), 0, 0, Rect(0, 0, 8, 8), Color::White, DrawMode::Additive,
                          true);
-  const std::vector<std::string> calls = testsupport::D3DCallLines(
-      {"SetRenderState", "SetTextureStageState", "DrawPrimitive"});
+  const std::vector<std::string> calls =
+      testsupport::D3DCallLines({"SetRenderState", "SetTextureStageState", "DrawPrimitive"});
   ASSERT_EQ(6u, calls.size());
   EXPECT_EQ("SetRenderState(SRCBLEND, 5)", calls[0]);
   EXPECT_EQ("SetRenderState(DESTBLEND, 2)", calls[1]);
@@ -294,8 +294,7 @@ TEST(D3DDrawing, StretchedRotatedAndFloatBlitsBuildTheirMatrices) {
         {10.75f, 8.25f, kWhite, u, v}}},
       {"rotated a half turn about its centre",
        [](Kit::D3DInterface& d, Kit::MemoryImage* i, const Rect& c) {
-         d.BlitRotated(i, 50, 60, c, Color::White, DrawMode::Normal, M_PI, 4, 2,
-                       Rect(0, 0, 8, 4));
+         d.BlitRotated(i, 50, 60, c, Color::White, DrawMode::Normal, M_PI, 4, 2, Rect(0, 0, 8, 4));
        },
        {{57.5f, 63.5f, kWhite, 0, 0},
         {57.5f, 59.5f, kWhite, 0, v},
@@ -361,8 +360,7 @@ TEST(D3DDrawing, LinesRectanglesAndPolygonsAreUntextured) {
     EXPECT_LE(v.x, 105.0f);
     EXPECT_LE(v.y, 205.0f);
   }
-  EXPECT_EQ("SetRenderState(DESTBLEND, 2)",
-            testsupport::D3DCallLines({"SetRenderState"}).back());
+  EXPECT_EQ("SetRenderState(DESTBLEND, 2)", testsupport::D3DCallLines({"SetRenderState"}).back());
 }
 
 TEST(D3DDrawing, TrianglesOfOnePieceGoInBatchesOf100) {
@@ -370,8 +368,8 @@ TEST(D3DDrawing, TrianglesOfOnePieceGoInBatchesOf100) {
   auto image = r.Image(16, 16);
   std::vector<Kit::TriangleVertex> triangles(250 * 3);
   for (size_t i = 0; i < triangles.size(); ++i)
-    triangles[i] = Kit::TriangleVertex{float(i % 7), float(i % 5), 0.5f, 0.25f,
-                                       i == 4 ? 0xFF0000FFu : 0u};
+    triangles[i] =
+        Kit::TriangleVertex{float(i % 7), float(i % 5), 0.5f, 0.25f, i == 4 ? 0xFF0000FFu : 0u};
   r.scene.renderer->BlitTriangles(triangles.data(), 250, Color(255, 255, 255, 128),
                                   DrawMode::Normal, image.get(), 10, 20, false);
   const std::vector<Primitive> sent = Primitives();
@@ -522,8 +520,7 @@ TEST(D3DDrawing, AFrameOfPlainImagesLandsAsTheSoftwareKernelsDrawIt) {
     image->mTextureFlags = 8;
     scene.screen->Blit(image.get(), sp.x, sp.y, Rect(0, 0, sp.w, sp.h), Color::White,
                        DrawMode::Normal);
-    software.Blit(image.get(), sp.x, sp.y, Rect(0, 0, sp.w, sp.h), Color::White,
-                  DrawMode::Normal);
+    software.Blit(image.get(), sp.x, sp.y, Rect(0, 0, sp.w, sp.h), Color::White, DrawMode::Normal);
     for (int y = 0; y < sp.h; ++y)
       for (int x = 0; x < sp.w; ++x) {
         const uint32_t p = sp.pixels[size_t(y * sp.w + x)];
@@ -565,8 +562,8 @@ TEST(D3DDrawing, TheScreenImageDrawsThroughTheRendererWhile3DIsOn) {
                                     DrawMode::Normal, 0, 0, false));
   screen.Blit(&glass, 50, 20, Rect(0, 0, 1, 1), Color::White, DrawMode::Normal);
   Kit::Matrix3 identity;
-  screen.BlitMatrix(&sprite, 55, 25, identity, Rect(0, 0, 64, 32), Color::White,
-                    DrawMode::Normal, Rect(0, 0, 2, 2), false);
+  screen.BlitMatrix(&sprite, 55, 25, identity, Rect(0, 0, 64, 32), Color::White, DrawMode::Normal,
+                    Rect(0, 0, 2, 2), false);
   const Kit::TriangleVertex tri[3] = {{0, 20, 0, 0, 0}, {4, 20, 1, 0, 0}, {0, 24, 0, 1, 0}};
   screen.BlitTriangles(&sprite, tri, 1, Rect(0, 0, 64, 32), Color::White, DrawMode::Normal, 0, 0,
                        false);

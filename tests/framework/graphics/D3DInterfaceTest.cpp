@@ -142,8 +142,8 @@ TEST(D3DInterface, TheFirstDrawingCallBeginsTheSceneWithItsWholeState) {
   headless::record_d3d_calls(true);
   headless::clear_d3d_calls();
   scene.renderer->FillRect(Rect(1, 2, 3, 4), Color(10, 20, 30, 255), DrawMode::Normal);
-  std::vector<std::string> first = D3DCallLines({"SetRenderTarget", "BeginScene",
-                                                 "SetRenderState", "SetTextureStageState"});
+  std::vector<std::string> first =
+      D3DCallLines({"SetRenderTarget", "BeginScene", "SetRenderState", "SetTextureStageState"});
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(0u, first[0].find("SetRenderTarget(")) << first[0];
   EXPECT_NE(std::string::npos, first[0].find(", 0)")) << "flags 0: " << first[0];
@@ -174,10 +174,9 @@ TEST(D3DInterface, TheFirstDrawingCallBeginsTheSceneWithItsWholeState) {
 
   headless::clear_d3d_calls();
   scene.renderer->FillRect(Rect(1, 2, 3, 4), Color(10, 20, 30, 255), DrawMode::Additive);
-  EXPECT_EQ((std::vector<std::string>{"SetRenderState(SRCBLEND, 5)",
-                                      "SetRenderState(DESTBLEND, 2)"}),
-            D3DCallLines({"SetRenderTarget", "BeginScene", "SetRenderState",
-                          "SetTextureStageState"}))
+  EXPECT_EQ(
+      (std::vector<std::string>{"SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 2)"}),
+      D3DCallLines({"SetRenderTarget", "BeginScene", "SetRenderState", "SetTextureStageState"}))
       << "the scene's state is sent once";
 
   scene.renderer->Flush();
@@ -288,7 +287,8 @@ TEST(D3DInterface, ABurstOfFailuresKeepsTheLastTextAndLeavesTheFileToThePump) {
     return s.str();
   };
   const std::string before = contents();
-  for (int i = 1; i <= 40; ++i) faults::inject("d3d.DrawPrimitive", i, uint32_t(DDERR_INVALIDOBJECT));
+  for (int i = 1; i <= 40; ++i)
+    faults::inject("d3d.DrawPrimitive", i, uint32_t(DDERR_INVALIDOBJECT));
   faults::inject("d3d.DrawPrimitive", 41, uint32_t(DDERR_SURFACELOST));
   for (int i = 0; i < 41; ++i)
     scene.renderer->FillRect(Rect(0, 0, 5, 5), Color::White, DrawMode::Normal);

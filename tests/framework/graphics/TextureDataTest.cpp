@@ -58,10 +58,9 @@ TEST(TextureData, ThePieceSizeTableWastesAtMost64TexelsOrEndsInAPowerOfTwo) {
   SetLimits(kWide);
   int32_t w = 1, h = 1;
   Kit::D3DTextureSize(w, h, false, 0); // builds the table
-  const std::pair<int, int> entries[] = {{0, 1},     {1, 1},     {64, 64},   {65, 128},
-                                         {100, 128}, {129, 128}, {300, 256}, {400, 128},
-                                         {600, 64},  {640, 512}, {800, 256}, {960, 1024},
-                                         {1023, 1024}};
+  const std::pair<int, int> entries[] = {
+      {0, 1},     {1, 1},    {64, 64},   {65, 128},  {100, 128},  {129, 128},  {300, 256},
+      {400, 128}, {600, 64}, {640, 512}, {800, 256}, {960, 1024}, {1023, 1024}};
   for (const auto& [size, entry] : entries)
     EXPECT_EQ(entry, Kit::gTexturePieceSizeTable[size]) << size;
   for (int i = 0; i < 1024; ++i) {
@@ -88,7 +87,13 @@ TEST(TextureData, SizesFollowTheModeTheLimitsAndTheAspectRatio) {
       {"flag 1 means power of two", kWide, 300, 600, false, 1, 512, 1024},
       {"flag 2: always 64", kWide, 10, 1000, false, 2, 64, 64},
       {"0 and 1 become 1", kWide, 0, 1, true, 0, 1, 1},
-      {"at or above the maximum: the maximum", {1, 1, 256, 128, 65536}, 256, 700, false, 0, 256,
+      {"at or above the maximum: the maximum",
+       {1, 1, 256, 128, 65536},
+       256,
+       700,
+       false,
+       0,
+       256,
        128},
       {"raised to the minimum", {32, 16, 1024, 1024, 65536}, 10, 3, true, 0, 32, 16},
       {"shorter side doubled to the ratio", {1, 1, 1024, 1024, 2}, 512, 16, true, 0, 512, 256},
@@ -116,17 +121,57 @@ TEST(TextureData, ImagesAreLaidOutInPiecesOfOneStride) {
     float maxU, maxV;
   };
   const Case cases[] = {
-      {"no caps: 64 x 64 everywhere", kNoCaps, 100, 100, 0, 64, 64, 2, 2,
-       {{64, 64}, {64, 64}, {64, 64}, {64, 64}}, 1.5625f, 1.5625f},
+      {"no caps: 64 x 64 everywhere",
+       kNoCaps,
+       100,
+       100,
+       0,
+       64,
+       64,
+       2,
+       2,
+       {{64, 64}, {64, 64}, {64, 64}, {64, 64}},
+       1.5625f,
+       1.5625f},
       {"one piece", kWide, 100, 100, 0, 128, 128, 1, 1, {{128, 128}}, 0.78125f, 0.78125f},
-      {"last column a power of two", kWide, 640, 480, 0, 512, 512, 2, 1,
-       {{512, 512}, {128, 512}}, 1.25f, 0.9375f},
-      {"aspect 2 widens the last piece", {1, 1, 1024, 1024, 2}, 640, 480, 0, 512, 512, 2, 1,
-       {{512, 512}, {256, 512}}, 1.25f, 0.9375f},
+      {"last column a power of two",
+       kWide,
+       640,
+       480,
+       0,
+       512,
+       512,
+       2,
+       1,
+       {{512, 512}, {128, 512}},
+       1.25f,
+       0.9375f},
+      {"aspect 2 widens the last piece",
+       {1, 1, 1024, 1024, 2},
+       640,
+       480,
+       0,
+       512,
+       512,
+       2,
+       1,
+       {{512, 512}, {256, 512}},
+       1.25f,
+       0.9375f},
       {"flag 2", kWide, 10, 10, 2, 64, 64, 1, 1, {{64, 64}}, 0.15625f, 0.15625f},
       {"last row and corner", kWide, 600, 400, 0, 64, 128, 10, 4, {}, 9.375f, 3.125f},
-      {"flag 1: fewer, larger pieces", kWide, 600, 400, 1, 1024, 512, 1, 1, {{1024, 512}},
-       0.5859375f, 0.78125f},
+      {"flag 1: fewer, larger pieces",
+       kWide,
+       600,
+       400,
+       1,
+       1024,
+       512,
+       1,
+       1,
+       {{1024, 512}},
+       0.5859375f,
+       0.78125f},
   };
   testsupport::AppWithDisplay host;
   for (const Case& c : cases) {
@@ -248,8 +293,7 @@ TEST(TextureData, TexelsAreConvertedOnUploadAndBackOnReadBack) {
   const Case cases[] = {
       {"A8R8G8B8", {}, 8, false, 1, {0x8A3C5E7F, 0xFFF1E2D3}, {0x8A3C5E7F, 0xFFF1E2D3}},
       {"A4R4G4B4", {}, 4, false, 2, {0x8357, 0xFFED}, {0x80305070, 0xF0F0E0D0}},
-      {"R5G6B5 drops alpha", Formats(4), 0, false, 4, {0x3AEF, 0xF71A},
-       {0xFF385C78, 0xFFF0E0D0}},
+      {"R5G6B5 drops alpha", Formats(4), 0, false, 4, {0x3AEF, 0xF71A}, {0xFF385C78, 0xFFF0E0D0}},
       {"palette indices", {}, 0, true, 8, {0, 1}, {0x8A3C5E7F, 0xFFF1E2D3}},
   };
   for (const Case& c : cases) {
