@@ -63,6 +63,7 @@ struct Display3D {
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
     Check(createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr) == DD_OK);
     Check(d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)) == DD_OK);
+    d.mHWnd = window;
     d.mDD->SetCooperativeLevel(window, DDSCL_NORMAL);
     DDSURFACEDESC2 primary = testsupport::primary_desc();
     Check(d.CreateSurface(&primary, &d.mPrimarySurface, nullptr) == DD_OK);
@@ -73,7 +74,7 @@ struct Display3D {
     screen = std::make_unique<Kit::DDImage>(&d);
     screen->AttachSurface(d.mDrawSurface);
     renderer = d.mD3DInterface;
-    Check(renderer->Init(&d, window));
+    Check(renderer->Init(&d));
     d.mIs3D = true;
   }
   ~Display3D() {

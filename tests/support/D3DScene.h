@@ -53,6 +53,7 @@ public:
     EXPECT_EQ(DD_OK,
               createEx(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr));
     EXPECT_EQ(DD_OK, d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)));
+    d.mHWnd = window;
     EXPECT_EQ(DD_OK, d.mDD->SetCooperativeLevel(window, DDSCL_NORMAL));
     DDSURFACEDESC2 primary = primary_desc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE);
     EXPECT_EQ(DD_OK, d.CreateSurface(&primary, &d.mPrimarySurface, nullptr));
@@ -64,7 +65,7 @@ public:
     screen = std::make_unique<Kit::DDImage>(&d);
     screen->AttachSurface(d.mDrawSurface);
     renderer = d.mD3DInterface;
-    initialised = renderer->Init(&d, window);
+    initialised = renderer->Init(&d);
     d.mIs3D = initialised;
   }
 

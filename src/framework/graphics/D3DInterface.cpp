@@ -64,10 +64,10 @@ D3DInterface::D3DInterface() {
 
 D3DInterface::~D3DInterface() { Cleanup(); }
 
-bool D3DInterface::Init(DDInterface* display, window::Handle window) {
+bool D3DInterface::Init(DDInterface* display) {
   gD3DLastError.clear();
   mDD7 = display->mDD7;
-  mHWnd = window;
+  mHWnd = display->mHWnd;
   if (mDD7 == nullptr || display->mDrawSurface == nullptr) return false;
   if (CheckResult(display->mDrawSurface->QueryInterface(ddraw::IID_IDirectDrawSurface7,
                                                         reinterpret_cast<void**>(&mDrawSurface7)),

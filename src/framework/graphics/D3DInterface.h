@@ -42,9 +42,9 @@ public:
   D3DInterface(const D3DInterface&) = delete;
   D3DInterface& operator=(const D3DInterface&) = delete;
 
-  // A device over the display's draw surface, the viewport from the
+  // A device over the display's draw surface, the viewport from its
   // window's client area. False leaves what was obtained for Cleanup.
-  bool Init(DDInterface* display, platform::window::Handle window);
+  bool Init(DDInterface* display);
   bool InitDevice();
   void UpdateViewport();
   // Begins the scene when none is running; false: nothing may be drawn.

@@ -323,7 +323,7 @@ TEST(D3DInterface, CleanupDropsEveryTextureAndTheDeviceAndCanInitAgain) {
   EXPECT_FALSE(scene.renderer->mSceneBegun);
   EXPECT_EQ(0, headless::d3d_live_objects().total());
 
-  ASSERT_TRUE(scene.renderer->Init(&scene.display(), scene.window));
+  ASSERT_TRUE(scene.renderer->Init(&scene.display()));
   scene.renderer->Blit(&a, 0, 0, Rect(0, 0, 2, 1), Color::White, DrawMode::Normal, false);
   ASSERT_NE(nullptr, a.mTextureData) << "uploaded again at the next draw";
   const std::vector<uint32_t> drawn = scene.Pixels();
