@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -196,28 +197,41 @@ void CopyImageToTexture(DirectDrawSurface7* texture, MemoryImage* image, int32_t
     const uint32_t* table = image->mColorTable;
     const uint8_t* indices = image->mColorIndices;
     const uint32_t* bits = table != nullptr ? nullptr : image->GetBits();
-    for (int32_t row = 0; row < h; ++row) {
-      const size_t from = static_cast<size_t>(y + row) * image->mWidth + x;
-      uint8_t* out = texels + static_cast<ptrdiff_t>(row) * pitch;
-      for (int32_t col = 0; col < w; ++col) {
-        const size_t i = from + col;
-        if (format == TEXTURE_FORMAT_PALETTE8) {
-          out[col] = indices != nullptr ? indices[i] : 0;
-          continue;
-        }
-        const uint32_t c = table != nullptr ? table[indices[i]] : bits[i];
-        switch (format) {
-          case TEXTURE_FORMAT_A4R4G4B4:
-            reinterpret_cast<uint16_t*>(out)[col] = static_cast<uint16_t>(To4444(c));
-            break;
-          case TEXTURE_FORMAT_R5G6B5:
-            reinterpret_cast<uint16_t*>(out)[col] = static_cast<uint16_t>(To565(c));
-            break;
-          default:
-            reinterpret_cast<uint32_t*>(out)[col] = c;
-            break;
+    // One loop per texel type, so the per-pixel work is the conversion alone.
+    const auto rows = [&](auto* texel, auto convert) {
+      using Texel = std::remove_pointer_t<decltype(texel)>;
+      for (int32_t row = 0; row < h; ++row) {
+        const size_t from = static_cast<size_t>(y + row) * image->mWidth + x;
+        auto* out = reinterpret_cast<Texel*>(texels + static_cast<ptrdiff_t>(row) * pitch);
+        if (table != nullptr) {
+          for (int32_t col = 0; col < w; ++col)
+            out[col] = static_cast<Texel>(convert(table[indices[from + col]]));
+        } else {
+          for (int32_t col = 0; col < w; ++col)
+            out[col] = static_cast<Texel>(convert(bits[from + col]));
         }
       }
+    };
+    switch (format) {
+      case TEXTURE_FORMAT_PALETTE8:
+        for (int32_t row = 0; row < h; ++row) {
+          uint8_t* out = texels + static_cast<ptrdiff_t>(row) * pitch;
+          if (indices != nullptr)
+            std::memcpy(out, indices + static_cast<size_t>(y + row) * image->mWidth + x,
+                        static_cast<size_t>(w));
+          else
+            std::memset(out, 0, static_cast<size_t>(w));
+        }
+        break;
+      case TEXTURE_FORMAT_A4R4G4B4:
+        rows(static_cast<uint16_t*>(nullptr), To4444);
+        break;
+      case TEXTURE_FORMAT_R5G6B5:
+        rows(static_cast<uint16_t*>(nullptr), To565);
+        break;
+      default:
+        rows(static_cast<uint32_t*>(nullptr), [](uint32_t c) { return c; });
+        break;
     }
   }
   D3DInterface::CheckResult(texture->Unlock(nullptr), "Texture Unlock");
