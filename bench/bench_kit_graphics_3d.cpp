@@ -3,8 +3,8 @@
 // changed), and with its textures made anew. A play-screen proxy frame drawn
 // with 3D on: opaque 800 x 600 background, 150 rotated 32 x 32 balls, 60
 // translucent and 20 additive 64 x 64 sprites, 4 filtered stretches of
-// 128 x 128 to 256 x 192, then the scene's end. Aim: the frame in 4 ms or
-// less.
+// 128 x 128 to 256 x 192, then the scene's end (parts:31), and each part
+// alone (1, 2, 4, 8, 16). Aim: the frame in 4 ms or less.
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +152,11 @@ std::vector<Place> Places(int count, int size, uint32_t seed) {
   return places;
 }
 
+// The parts of the frame: each alone, or (all) the whole frame.
+enum Part { kBackground = 1, kBalls = 2, kSprites = 4, kGlows = 8, kStretches = 16, kAll = 31 };
+
 void BM_ProxyFrame(benchmark::State& state) {
+  const int parts = int(state.range(0));
   Display3D& s = Screen();
   auto background = Make(kWidth, kHeight, Content::Opaque, 2);
   auto ball = Make(32, 32, Content::Ball, 3);
@@ -168,29 +172,46 @@ void BM_ProxyFrame(benchmark::State& state) {
   Kit::D3DInterface& renderer = *s.renderer;
   int frame = 0;
   for (auto _ : state) {
-    screen.Blit(background.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White,
-                DrawMode::Normal);
+    if (parts & kBackground)
+      screen.Blit(background.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White,
+                  DrawMode::Normal);
     // What the surface image's rotated and stretched slots hand over.
     double angle = 0.1 * frame;
-    for (const Place& p : balls) {
-      renderer.BlitRotated(ball.get(), p.x, p.y, clip, Color::White, DrawMode::Normal,
-                           angle += 0.37, 16.0f, 16.0f, Rect(0, 0, 32, 32));
+    if (parts & kBalls) {
+      for (const Place& p : balls)
+        renderer.BlitRotated(ball.get(), p.x, p.y, clip, Color::White, DrawMode::Normal,
+                             angle += 0.37, 16.0f, 16.0f, Rect(0, 0, 32, 32));
     }
-    for (const Place& p : sprites)
-      screen.Blit(translucent.get(), int(p.x), int(p.y), Rect(0, 0, 64, 64), Color::White,
-                  DrawMode::Normal);
-    for (const Place& p : glows)
-      screen.Blit(glow.get(), int(p.x), int(p.y), Rect(0, 0, 64, 64), Color(255, 200, 120, 255),
-                  DrawMode::Additive);
-    for (const Place& p : panels)
-      renderer.BlitStretched(panel.get(), Rect(int(p.x), int(p.y), 256, 192), Rect(0, 0, 128, 128),
-                             clip, Color::White, DrawMode::Normal, false, false);
+    if (parts & kSprites) {
+      for (const Place& p : sprites)
+        screen.Blit(translucent.get(), int(p.x), int(p.y), Rect(0, 0, 64, 64), Color::White,
+                    DrawMode::Normal);
+    }
+    if (parts & kGlows) {
+      for (const Place& p : glows)
+        screen.Blit(glow.get(), int(p.x), int(p.y), Rect(0, 0, 64, 64), Color(255, 200, 120, 255),
+                    DrawMode::Additive);
+    }
+    if (parts & kStretches) {
+      for (const Place& p : panels)
+        renderer.BlitStretched(panel.get(), Rect(int(p.x), int(p.y), 256, 192),
+                               Rect(0, 0, 128, 128), clip, Color::White, DrawMode::Normal, false,
+                               false);
+    }
     renderer.Flush();
     ++frame;
   }
   state.counters["frames/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ProxyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFrame)
+    ->ArgName("parts")
+    ->Arg(kAll)
+    ->Arg(kBackground)
+    ->Arg(kBalls)
+    ->Arg(kSprites)
+    ->Arg(kGlows)
+    ->Arg(kStretches)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
