@@ -175,12 +175,11 @@ void BM_ProxyFrame(benchmark::State& state) {
     if (parts & kBackground)
       screen.Blit(background.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White,
                   DrawMode::Normal);
-    // What the surface image's rotated and stretched slots hand over.
     double angle = 0.1 * frame;
     if (parts & kBalls) {
       for (const Place& p : balls)
-        renderer.BlitRotated(ball.get(), p.x, p.y, clip, Color::White, DrawMode::Normal,
-                             angle += 0.37, 16.0f, 16.0f, Rect(0, 0, 32, 32));
+        screen.BlitRotated(ball.get(), p.x, p.y, Rect(0, 0, 32, 32), clip, Color::White,
+                           DrawMode::Normal, angle += 0.37, 16.0f, 16.0f);
     }
     if (parts & kSprites) {
       for (const Place& p : sprites)
@@ -194,9 +193,8 @@ void BM_ProxyFrame(benchmark::State& state) {
     }
     if (parts & kStretches) {
       for (const Place& p : panels)
-        renderer.BlitStretched(panel.get(), Rect(int(p.x), int(p.y), 256, 192),
-                               Rect(0, 0, 128, 128), clip, Color::White, DrawMode::Normal, false,
-                               false);
+        screen.BlitStretched(panel.get(), Rect(int(p.x), int(p.y), 256, 192), Rect(0, 0, 128, 128),
+                             clip, Color::White, DrawMode::Normal, false);
     }
     renderer.Flush();
     ++frame;

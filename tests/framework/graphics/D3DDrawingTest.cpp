@@ -424,7 +424,9 @@ TEST(D3DDrawing, ATriangleAcrossTwoPiecesIsCutIntoOneFanPerPiece) {
   EXPECT_NEAR(64.0f, firstRight, 1e-3);
   EXPECT_NEAR(64.0f, secondLeft, 1e-3);
   for (const V& v : sent[1].vertices)
-    if (std::fabs(v.x - 128.0f) < 1e-3) EXPECT_NEAR(0.5f, v.u, 1e-5);
+    if (std::fabs(v.x - 128.0f) < 1e-3) {
+      EXPECT_NEAR(0.5f, v.u, 1e-5);
+    }
 }
 
 TEST(D3DDrawing, ClippingPassesAndInterpolation) {
@@ -568,6 +570,12 @@ TEST(D3DDrawing, TheScreenImageDrawsThroughTheRendererWhile3DIsOn) {
   screen.BlitTriangles(&sprite, tri, 1, Rect(0, 0, 64, 32), Color::White, DrawMode::Normal, 0, 0,
                        false);
   screen.BlitMirrored(&sprite, 60, 0, Rect(0, 0, 2, 2), Color::White, DrawMode::Normal);
+  screen.BlitRotated(&sprite, 44, 10, Rect(0, 0, 2, 2), Rect(0, 0, 64, 32), Color::White,
+                     DrawMode::Normal, 0.0, 1.0f, 1.0f);
+  screen.BlitStretched(&sprite, Rect(40, 26, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 64, 32),
+                       Color::White, DrawMode::Normal, true);
+  screen.BlitStretchedMirrored(&sprite, Rect(46, 26, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 64, 32),
+                               Color::White, DrawMode::Normal, true);
 
   ASSERT_TRUE(sprite.CreateSurface());
   headless::record_ddraw_calls(true);
@@ -593,6 +601,14 @@ TEST(D3DDrawing, TheScreenImageDrawsThroughTheRendererWhile3DIsOn) {
   EXPECT_EQ(0x00FF00u, at(55, 25));
   EXPECT_EQ(0x00FF00u, at(1, 21));
   EXPECT_EQ(0x00FF00u, at(60, 0));
+  EXPECT_EQ(0x00FF00u, at(44, 10)) << "rotated";
+  EXPECT_EQ(0x00FF00u, at(45, 11));
+  EXPECT_EQ(0u, at(46, 10));
+  EXPECT_EQ(0x00FF00u, at(40, 26)) << "stretched";
+  EXPECT_EQ(0x00FF00u, at(43, 29));
+  EXPECT_EQ(0u, at(44, 29));
+  EXPECT_EQ(0x00FF00u, at(46, 26)) << "stretched and mirrored";
+  EXPECT_EQ(0x00FF00u, at(49, 29));
   EXPECT_EQ(0x00FF00u, at(21, 21));
 }
 
