@@ -84,8 +84,8 @@ public:
                            const Rect& srcRect);
   virtual void BlitMirrored(Image* image, float x, float y, const Rect& srcRect, const Color& color,
                             DrawMode drawMode, bool linear);
-  // Centred: the matrix turns about the source rect's middle and (x, y) is
-  // where that middle lands.
+  // Centred: the source rect's middle lands on (x, y), and the matrix turns
+  // about the pixel centre half a pixel up and left of it.
   virtual void BlitMatrix(Image* image, const Rect* clipRect, const Color& color, DrawMode drawMode,
                           const Rect& srcRect, const Matrix3& matrix, bool linear, float x, float y,
                           bool centred);
