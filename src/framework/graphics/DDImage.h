@@ -116,9 +116,10 @@ public:
   int32_t mLockDepth = 0;
   platform::ddraw::DDSURFACEDESC mLockDescription{};
 
-protected:
   // The 3D renderer draws on this image instead of the kernels.
   bool Is3DCase() const;
+
+protected:
   // The DirectDraw copy, unlocking around it; a failed re-lock leaves the
   // image unlocked rather than holding a stale address.
   void HardwareBlit(DDImage* source, int32_t x, int32_t y, const Rect& srcRect);

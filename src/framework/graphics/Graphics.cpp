@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/Transform.h"
 
@@ -274,7 +275,10 @@ void Graphics::DrawImageTransformAtFloat(Image* image, const Transform& transfor
                                          const Rect& srcRect, float x, float y, bool useFloat) {
   const double halfWidth = srcRect.mWidth * 0.5;
   const float halfHeight = static_cast<float>(srcRect.mHeight * 0.5);
-  if (transform.mComplex) {
+  // The renderer turns and scales with sub-pixel precision itself, so a
+  // float position on its surface goes through the matrix.
+  const auto* surfaceImage = dynamic_cast<const DDImage*>(mDestImage);
+  if (transform.mComplex || (useFloat && surfaceImage != nullptr && surfaceImage->Is3DCase())) {
     Transform built = transform;
     DrawImageMatrix(image, built.GetMatrix(), srcRect, x, y);
   } else if (transform.mRotated) {

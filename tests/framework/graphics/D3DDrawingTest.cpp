@@ -13,8 +13,10 @@
 #include "framework/graphics/D3DDrawing.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
+#include "framework/graphics/Transform.h"
 #include "platform/headless/d3d_control.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/faults.h"
@@ -635,3 +637,35 @@ TEST(D3DDrawing, OtherImagesDrawOnTheirBitsAndReadBackFromTheirTextures) {
 }
 
 } // namespace
+
+// A transform drawn at a float position on the renderer's surface keeps its
+// fraction: the renderer takes it as a matrix; elsewhere it is truncated.
+TEST(D3DDrawing, AFloatTransformOnTheRenderersSurfaceGoesThroughTheMatrix) {
+  Recorded recorded;
+  auto image = recorded.Image(8, 8);
+  Kit::Transform scaled;
+  scaled.Scale(2.0f, 2.0f);
+  Kit::Graphics g(recorded.scene.screen.get());
+  const auto xs = [] {
+    std::vector<float> out;
+    for (const auto& p : Primitives())
+      for (const auto& v : p.vertices) out.push_back(v.x);
+    return out;
+  };
+  const auto hasQuarter = [](const std::vector<float>& values) {
+    for (float x : values)
+      if (std::fabs(x - std::floor(x) - 0.75f) < 1e-3f) return true;
+    return false;
+  };
+
+  g.DrawImageTransformAtFloat(image.get(), scaled, Rect(0, 0, 8, 8), 20.25f, 10.0f, true);
+  const std::vector<float> matrixXs = xs();
+  ASSERT_FALSE(matrixXs.empty());
+  EXPECT_TRUE(hasQuarter(matrixXs)) << "12.25 less the half-pixel shift";
+
+  headless::clear_d3d_calls();
+  g.DrawImageTransformAtFloat(image.get(), scaled, Rect(0, 0, 8, 8), 20.25f, 10.0f, false);
+  const std::vector<float> stretchXs = xs();
+  ASSERT_FALSE(stretchXs.empty());
+  EXPECT_FALSE(hasQuarter(stretchXs)) << "the stretch starts on a whole pixel";
+}

@@ -259,7 +259,9 @@ TEST(TextureData, TheFormatFollowsTheImageTheFlagsAndTheDevice) {
     const uint32_t translucent[] = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF};
     Kit::MemoryImage image(&scene.host.app);
     image.SetBits(c.pixels == Translucent ? translucent : opaque, 2, 2, true);
-    if (c.pixels == Palettised) ASSERT_TRUE(image.ConvertToPalette());
+    if (c.pixels == Palettised) {
+      ASSERT_TRUE(image.ConvertToPalette());
+    }
     image.mTextureFlags = c.flags;
     if (c.fault) faults::inject(c.fault, 1, uint32_t(DDERR_UNSUPPORTED));
     const int supportedBefore = Kit::gSupportedTextureFormats;
@@ -302,7 +304,9 @@ TEST(TextureData, TexelsAreConvertedOnUploadAndBackOnReadBack) {
     const uint32_t pixels[] = {0x8A3C5E7F, 0xFFF1E2D3, 0x8A3C5E7F};
     Kit::MemoryImage image(&scene.host.app);
     image.SetBits(pixels, 3, 1, true);
-    if (c.palettised) ASSERT_TRUE(image.ConvertToPalette());
+    if (c.palettised) {
+      ASSERT_TRUE(image.ConvertToPalette());
+    }
     image.mTextureFlags = c.flags;
     if (c.format == 4) image.SetTransparency(false, false); // R5G6B5 is for opaque images
     ASSERT_TRUE(scene.renderer->PreDraw());
