@@ -3,12 +3,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::process {
 
 // Full path of the executable; empty when it cannot be read.
 std::string executable_path();
 std::string current_directory();
+// The command line as one text, rebuilt from the process's arguments: each
+// argument that is empty or holds a blank or a tab is put in double quotes,
+// and one blank separates them. The program name comes first.
+std::string command_line();
+// Builds it from given arguments.
+std::string join_command_line(const std::vector<std::string>& arguments);
 bool set_current_directory(const std::string& path);
 // The temporary folder, ending with a separator.
 std::string temp_directory();

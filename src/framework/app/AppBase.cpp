@@ -1,32 +1,93 @@
 #include "framework/app/AppBase.h"
 
+#include "framework/app/StringUtils.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
+#include "framework/imagelib/ImageLib.h"
+#include "platform/crt.h"
 #include "platform/dxresult.h"
+#include "platform/file_version.h"
+#include "platform/modules.h"
+#include "platform/sync.h"
+#include "platform/time.h"
 #include "platform/window.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
 
 namespace Kit {
 
 AppBase* gApplication = nullptr;
 platform::modules::Handle gDDrawModule = nullptr;
 
+namespace {
+
+// The run-time libraries the application holds from construction to
+// destruction, and the optional last-input query.
+platform::modules::Handle gVersionDLL = nullptr;
+platform::modules::Handle gDSoundDLL = nullptr;
+platform::Proc gGetLastInputInfo = nullptr;
+
+} // namespace
+
 AppBase::AppBase() {
   gApplication = this;
   if (gDDrawModule == nullptr) gDDrawModule = platform::modules::load_library("ddraw.dll");
+  gVersionDLL = platform::modules::load_library("version.dll");
+  gDSoundDLL = platform::modules::load_library("dsound.dll");
+  if (platform::modules::Handle user32 = platform::modules::load_library("user32.dll")) {
+    gGetLastInputInfo = platform::modules::get_proc_address(user32, "GetLastInputInfo");
+    platform::modules::free_library(user32);
+  }
+  mProductVersion = GetProductVersion(platform::process::executable_path());
+  mTimeLoaded = platform::time::tick_count();
+  mLastDrawTick = platform::time::tick_count();
+  mNextDrawTick = mLastDrawTick;
+  mStringProperties["DIALOG_BUTTON_OK"] = "OK";
+  mStringProperties["DIALOG_BUTTON_CANCEL"] = "CANCEL";
+  mStringProperties["UPDATE_CHECK_TITLE"] = "Update Check";
+  mStringProperties["UPDATE_CHECK_BODY"] =
+      "Checking if there are any updates available for this product ...";
+  mStringProperties["UP_TO_DATE_TITLE"] = "Up to Date";
+  mStringProperties["UP_TO_DATE_BODY"] =
+      "There are no updates available for this product at this time.";
+  mStringProperties["NEW_VERSION_TITLE"] = "New Version";
+  mStringProperties["NEW_VERSION_BODY"] =
+      "There is an update available for this product.  "
+      "Would you like to visit the web site to download it?";
+  mDemoFileName = mDemoPrefix + ".dmo";
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
 }
 
 AppBase::~AppBase() {
+  Shutdown();
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
   mSharedImageMap.clear();
   delete mDDInterface;
   mDDInterface = nullptr;
+  if (mHWnd != nullptr) {
+    platform::window::set_window_long_ptr(mHWnd, platform::window::gwlp_userdata, 0);
+    platform::window::destroy_window(mHWnd);
+    mHWnd = nullptr;
+  }
   if (gApplication == this) gApplication = nullptr;
+  if (mMutex != nullptr) platform::process::close_mutex(mMutex);
+  mMutex = nullptr;
+  if (gVersionDLL != nullptr) platform::modules::free_library(gVersionDLL);
+  if (gDSoundDLL != nullptr) platform::modules::free_library(gDSoundDLL);
+  gVersionDLL = nullptr;
+  gDSoundDLL = nullptr;
+  gGetLastInputInfo = nullptr;
 }
+
+void AppBase::DoExit(int code) { std::exit(code); }
 
 std::string AppBase::DXErrorName(int32_t result) const {
   if (const char* name = platform::dx_result_name(result)) return name;
@@ -35,12 +96,49 @@ std::string AppBase::DXErrorName(int32_t result) const {
   return hex;
 }
 
-void AppBase::ShowFatalError(const std::string& text) {
-  platform::window::message_box(nullptr, text.c_str(), "FATAL ERROR",
-                                platform::window::mb_iconerror);
+bool AppBase::Is3DAccelerated() const { return mDDInterface != nullptr && mDDInterface->mIs3D; }
+
+std::string AppBase::GetStringProperty(const std::string& key,
+                                       const std::string& defaultValue) const {
+  auto found = mStringProperties.find(key);
+  return found != mStringProperties.end() ? found->second : defaultValue;
 }
 
-bool AppBase::Is3DAccelerated() const { return mDDInterface != nullptr && mDDInterface->mIs3D; }
+void AppBase::SetStringProperty(const std::string& key, const std::string& value) {
+  mStringProperties[key] = value;
+}
+
+std::string AppBase::GetProductVersion(const std::string& path) {
+  using namespace platform::file_version;
+  if (gVersionDLL == nullptr) return std::string();
+  auto sizeOf = reinterpret_cast<GetFileVersionInfoSizeProc>(
+      platform::modules::get_proc_address(gVersionDLL, "GetFileVersionInfoSizeA"));
+  auto infoOf = reinterpret_cast<GetFileVersionInfoProc>(
+      platform::modules::get_proc_address(gVersionDLL, "GetFileVersionInfoA"));
+  auto query = reinterpret_cast<VerQueryValueProc>(
+      platform::modules::get_proc_address(gVersionDLL, "VerQueryValueA"));
+  if (sizeOf == nullptr || infoOf == nullptr || query == nullptr) return std::string();
+  uint32_t handle = 0;
+  const uint32_t size = sizeOf(path.c_str(), &handle);
+  if (size == 0) return std::string();
+  std::vector<char> block(size);
+  if (infoOf(path.c_str(), handle, size, block.data()) == 0) return std::string();
+  for (const char* key : {"\\StringFileInfo\\040904B0\\ProductVersion",
+                          "\\StringFileInfo\\040904E4\\ProductVersion"}) {
+    void* value = nullptr;
+    uint32_t length = 0;
+    if (query(block.data(), key, &value, &length) != 0 && value != nullptr)
+      return std::string(static_cast<const char*>(value));
+  }
+  return std::string();
+}
+
+void AppBase::RestartFrameTiming() {
+  mLastTimeCheck = platform::time::tick_count();
+  mUpdateFTimeAcc = 0;
+}
+
+// ---- images
 
 namespace {
 
@@ -98,17 +196,39 @@ void AppBase::FreeAllImagesCaches() {
   for (MemoryImage* image : mMemoryImageSet) image->FreeAllCaches();
 }
 
+DDImage* AppBase::GetImage(const std::string& fileName, bool commitBits) {
+  std::unique_ptr<ImageLib::Image> loaded = ImageLib::LoadImage(fileName, true);
+  if (loaded == nullptr) {
+    platform::process::debug_output("Failed to load image: " + fileName + "\r\n");
+    return nullptr;
+  }
+  DDImage* image = new DDImage(mDDInterface);
+  image->SetBits(loaded->mBits, loaded->mWidth, loaded->mHeight, commitBits);
+  return image;
+}
+
 SharedImageRef AppBase::GetSharedImage(const std::string& fileName, const std::string& variant,
                                        bool* isNew) {
+  const std::string upperName = Upper(fileName);
+  const std::string upperVariant = Upper(variant);
   SharedImageRef ref;
   bool inserted;
+  SharedImage* record;
   {
     ScopedCriticalSection lock(&mDDInterface->mCritSect);
-    auto found = mSharedImageMap.try_emplace(std::make_pair(fileName, variant));
+    auto found = mSharedImageMap.try_emplace(std::make_pair(upperName, upperVariant));
     inserted = found.second;
-    ref = &found.first->second;
+    record = &found.first->second;
+    ref = record;
   }
   if (isNew != nullptr) *isNew = inserted;
+  // Loaded outside the lock, which the cursor thread needs meanwhile.
+  if (inserted) {
+    if (!fileName.empty() && fileName[0] == '!')
+      record->mImage = new DDImage(mDDInterface);
+    else
+      record->mImage = GetImage(fileName, false);
+  }
   return ref;
 }
 
@@ -124,6 +244,73 @@ void AppBase::CleanSharedImages() {
     }
   }
   mCleanupSharedImages = false;
+}
+
+DDImage* AppBase::CopyImageRect(Image* image, const Rect& rect) {
+  DDImage* copy = new DDImage(mDDInterface);
+  copy->Create(rect.mWidth, rect.mHeight);
+  Graphics g(copy);
+  g.DrawImage(image, -rect.mX, -rect.mY);
+  copy->CopyAttributes(image);
+  return copy;
+}
+
+DDImage* AppBase::CopyImage(Image* image) {
+  return CopyImageRect(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+// ---- system message boxes
+
+void AppBase::BeginSystemPopup() {
+  if (!mIsPhysWindowed && mDDInterface != nullptr && mDDInterface->mDD != nullptr) {
+    mDDInterface->mDD->FlipToGDISurface();
+    mInSystemPopup = true;
+  }
+}
+
+void AppBase::EndSystemPopup() {
+  if (!mIsPhysWindowed) mInSystemPopup = false;
+  RestartFrameTiming();
+  mCtrlDown = false;
+  mAltDown = false;
+}
+
+int AppBase::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  if (mIsScreenSaver) {
+    LogScreenSaverError(text);
+    return platform::window::idok;
+  }
+  BeginSystemPopup();
+  const int answer = platform::window::message_box(mHWnd, text.c_str(), caption.c_str(), flags);
+  EndSystemPopup();
+  return answer;
+}
+
+void AppBase::ShowFatalError(const std::string& text) {
+  if (mIsScreenSaver) {
+    LogScreenSaverError(text);
+    return;
+  }
+  BeginSystemPopup();
+  if (!mShutdown)
+    platform::window::message_box(mHWnd, text.c_str(), "FATAL ERROR",
+                                  platform::window::mb_iconerror);
+  else // nobody sees it now; the caller still ends the process
+    platform::process::debug_output("FATAL ERROR: " + text + "\r\n");
+  EndSystemPopup();
+}
+
+void AppBase::LogScreenSaverError(const std::string& text) {
+  static bool firstWrite = true;
+  std::FILE* file = platform::crt::fopen("ScrError.txt", firstWrite ? "w" : "a+");
+  if (file == nullptr) return;
+  firstWrite = false;
+  const std::time_t now = std::time(nullptr);
+  char clock[16] = "00:00:00";
+  if (const std::tm* local = std::localtime(&now))
+    std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  std::fprintf(file, "%s %s %u\n", text.c_str(), clock, platform::time::tick_count());
+  std::fclose(file);
 }
 
 } // namespace Kit

@@ -1,21 +1,30 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "framework/graphics/Rect.h"
 #include "framework/graphics/SharedImage.h"
+#include "platform/cursor.h"
 #include "platform/modules.h"
+#include "platform/process.h"
+#include "platform/window.h"
 
 namespace Kit {
 
+class DDImage;
 class DDInterface;
+class Image;
 class MemoryImage;
 class WidgetManager;
 
-// The application object; exactly one exists per process.
+// The application object; exactly one exists per process. Derived classes
+// set the product name, title, registry key, size and the other settings
+// between construction and Init.
 class AppBase {
 public:
   AppBase();
@@ -23,15 +32,23 @@ public:
   AppBase(const AppBase&) = delete;
   AppBase& operator=(const AppBase&) = delete;
 
+  // Ends the process with the C library's exit.
+  [[noreturn]] void DoExit(int code);
+
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
 
-  // The cursor number (0 arrow, 1 hand, 2 drag, 3 I-beam, 11 none).
-  virtual void SetCursorType(int32_t cursorNum) { mCursorNum = cursorNum; }
-  int32_t GetCursorType() const { return mCursorNum; }
-
   // The symbolic name of a DirectX result, or the code in lower-case hex.
   std::string DXErrorName(int32_t result) const;
+
+  // Key/value texts of the framework's dialogs; the default when missing.
+  std::string GetStringProperty(const std::string& key, const std::string& defaultValue) const;
+  void SetStringProperty(const std::string& key, const std::string& value);
+
+  // The product version of a file from its version block; "" without one.
+  virtual std::string GetProductVersion(const std::string& path);
+
+  // ---- images
 
   // The image set, walked when the display is lost or re-created. Images
   // register from construction to destruction, on any thread.
@@ -46,49 +63,246 @@ public:
   virtual void FreeAllImagesDisplayPixels();
   virtual void FreeAllImagesCaches();
 
-  // Finds or makes the record of (file name, variant) under the display's lock
-  // and hands out one counted handle on it. isNew (may be null) tells whether
-  // the record was made by this call. A new record has no image yet. Needs the
-  // display.
+  // Reads an image file (and its alpha file) into a new surface image of the
+  // display; null when no file could be read. The caller owns it.
+  virtual DDImage* GetImage(const std::string& fileName, bool commitBits = true);
+  // One counted handle on the record of (file name, variant), both compared
+  // without case. A new record gets its image here: a blank surface image for
+  // a name beginning with '!', else the file read by GetImage (none when it
+  // cannot be read, which later requests get as well). isNew (may be null)
+  // tells whether this call made the record. Needs the display.
   virtual SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant,
                                         bool* isNew);
   // When some record may have lost its last handle: deletes the image of every
   // record without handles and drops those records, under the display's lock.
   void CleanSharedImages();
+  // New surface images holding a copy of a part, or of the whole, of an
+  // image, with its attributes; the caller owns them.
+  DDImage* CopyImageRect(Image* image, const Rect& rect);
+  DDImage* CopyImage(Image* image);
 
-  // A modal "FATAL ERROR" box with the text; the caller decides what follows.
+  // ---- system message boxes
+
+  // Around a system box: over a full-screen display the desktop's surface is
+  // shown; afterwards the frame timing restarts and held keys are forgotten.
+  virtual void BeginSystemPopup();
+  virtual void EndSystemPopup();
+  // A system box owned by the main window; in screen-saver mode the text is
+  // logged and the answer is 1 (OK).
+  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+  // "FATAL ERROR" box, shown only until shutdown. The caller exits.
   virtual void ShowFatalError(const std::string& text);
+  // Appends "text hh:mm:ss tick" to "ScrError.txt" (recreated by the first
+  // call of the process).
+  virtual void LogScreenSaverError(const std::string& text);
+
+  // ---- registry (values under "SOFTWARE\" + the registry key of the local
+  // machine; a name's part before its last '\' is a sub-key)
+
+  bool RegistryWrite(const std::string& valueName, uint32_t type, const void* data,
+                     uint32_t length);
+  bool RegistryWriteString(const std::string& valueName, const std::string& text);
+  // length: in, the buffer's size; out, the value's.
+  bool RegistryRead(const std::string& valueName, uint32_t* type, void* data, uint32_t* length);
+  void RegistryErase(const std::string& valueName);
+  // A REG_DWORD value; false for a missing value or one of another type or size.
+  bool RegistryReadInteger(const std::string& valueName, int32_t* value);
+  bool RegistryWriteInteger(const std::string& valueName, int32_t value);
+  virtual void ReadFromRegistry();
+  virtual void WriteToRegistry();
+
+  // ---- command line
+
+  virtual void ParseCommandLine();
+  virtual void ParseCommandLineString(const std::string& text);
+  virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
+  // The parameters of a whole command line, after the program name; empty
+  // when nothing follows it.
+  static std::string CommandLineParameters(const std::string& commandLine);
+  // Numbered demo files prefix + N + ".dmo" in the current folder: the
+  // highest N (0 for none); with deleteOldest, once keepCount or more exist,
+  // the lowest is deleted.
+  int CleanDemoFiles(int keepCount, bool deleteOldest);
+
+  // ---- services
+
+  // Cursor numbers 0..12; 11 and 12 show no system cursor.
+  virtual void SetCursorType(int cursorNumber);
+  int GetCursorType() const { return mCursorNum; }
+  void SetCursorImage(int cursorNumber, MemoryImage* image);
+  void EnableCustomCursors(bool enabled);
+  virtual void UpdateCursor();
+
+  virtual double GetMusicVolume();
+  virtual double GetSfxVolume();
+  // Values outside 0..1 are clamped.
+  virtual void SetMusicVolume(double volume);
+  virtual void SetSfxVolume(double volume);
+  // Counted: every mute needs its unmute; auto mutes are counted apart so
+  // that "Muted" remembers only the user's.
+  virtual void Mute(bool autoMute = false);
+  virtual void Unmute(bool autoMute = false);
+  virtual bool IsMuted();
+  // Music silent, window hidden.
+  virtual void HideAndMute();
+
+  // Opens a web address with the desktop's opener; a second request for the
+  // address pending answers true without opening it again.
+  virtual bool OpenURL(const std::string& url, bool shutdownWhenOpened = false);
+  virtual void URLOpenFailed(const std::string& url);
+  virtual void URLOpenSucceeded(const std::string& url);
+
+  // windows-1251 text.
+  void CopyToClipboard(const std::string& text);
+  std::string GetClipboard();
+
+  virtual std::string GetCrashInfoText();
+  // A file to send with the crash report instead of the demo; "" for none.
+  virtual std::string GetCrashExtraText() { return std::string(); }
+  virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+
+  // Ends the run; from another thread only a request the main thread carries out.
+  virtual void Shutdown();
+  virtual void PreTerminate() {}
 
   // Called by the display after a 3D test that found no complete cached result.
   virtual void Test3DNotCachedHook() {}
 
-  DDInterface* mDDInterface = nullptr; // owned
+  // ---- members, in the order of the member table; those other threads
+  // read or write are atomic
+
+  uint32_t mRandSeed = 0;
+  std::string mDialogTitlePrefix; // before " Hardware Acceleration Confirmation"
+  std::string mProdName = "Product";
+  std::string mTitle = "KitApp";
+  std::string mRegKey;      // under "SOFTWARE\"
+  int32_t mPreferredX = -1; // -1: centred
+  int32_t mPreferredY = -1;
+  int32_t mWidth = 640;
+  int32_t mHeight = 480;
+  int32_t mFullScreenBits = 16; // colour depth asked of a full-screen display
+  double mMusicVolume = 0.85;
+  double mSfxVolume = 0.85;
+  double mDemoMusicVolume = 0; // kept while demo playback mutes
+  double mDemoSfxVolume = 0;
+  bool mNoSoundNeeded = false;
+  bool mWantFMod = false;
+  bool mCmdLineParsed = false;
+  platform::process::MutexHandle mMutex = nullptr;
+  bool mOnlyAllowOneCopyToRun = true;
+  uint32_t mNotifyMessage = 0;
   WidgetManager* mWidgetManager = nullptr;
+  uint32_t mPrimaryThreadId = 0;
+  bool mIsHidden = false;
+  std::atomic<bool> mShutdown{false};
+  bool mExitToTop = false;
+  bool mIsWindowed = true;     // the wanted mode
+  bool mIsPhysWindowed = true; // the mode of the window that exists
+  bool mWindowedImpossible = false;
+  bool mFullScreenFailed = false;
+  bool mInitialized = false;
+  uint32_t mTimeLoaded; // construction tick
+  platform::window::Handle mHWnd = nullptr;
+  platform::window::Handle mInvisHWnd = nullptr;
+  bool mIsScreenSaver = false;
+  bool mAllowMonitorPowersave = true;
+  bool mInSystemPopup = false;
+  DDInterface* mDDInterface = nullptr; // owned
+  bool mVideoOnlyDraw = false;
+  bool mReadFromRegistry = false;
+  std::map<std::string, std::string> mStringProperties;
+  std::string mProductVersion;
+  MemoryImage* mCursorImages[13] = {};
+  platform::cursor::Cursor mOverrideCursor = nullptr;
+  bool mIsOpeningURL = false;
+  bool mShutdownOnURLOpen = false;
+  std::string mOpeningURL;
+  uint32_t mOpeningURLTime = 0;
+  uint32_t mLastTimerTime = 0;
+  uint32_t mLastBigDelayTime = 0; // the last timer message after a gap of 500 ms
+  int32_t mMuteCount = 0;
+  int32_t mAutoMuteCount = 0;
+  bool mDemoMute = false; // muted by fast-forward
+  bool mMuteOnLostFocus = true;
+  std::set<MemoryImage*> mMemoryImageSet; // under the display's lock
+  // Keyed by (file name, variant), upper-cased; records stay at stable
+  // addresses, which the handles rely on. Under the display's lock.
+  std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
+  bool mCleanupSharedImages = false; // some record may have no handles left
+  int32_t mUpdateAppDepth = 0;       // step depth
+  int32_t mFrameTime = 10;           // update interval, ms
+  bool mIsDrawing = false;           // redraw in progress
+  bool mLastDrawWasEmpty = false;
+  bool mHasPendingDraw = true;
+  double mPendingUpdatesAcc = 0; // fractional updates
+  double mUpdateFTimeAcc = 0;    // frame-time accumulator, ms
+  uint32_t mLastTimeCheck = 0;   // last timing tick
+  uint32_t mLastUserInputTick = 0;
+  int32_t mSleepCount = 0;
+  int32_t mDrawCount = 0;
+  int32_t mUpdateCount = 0;
+  int32_t mUpdateAppState = 0; // step state
+  double mUpdateMultiplier = 1.0;
+  bool mPaused = false;
+  int32_t mFastForwardToUpdateNum = 0;
+  bool mFastForwardToMarker = false;
+  bool mFastForwardStep = false;
+  uint32_t mLastDrawTick; // last present tick
+  uint32_t mNextDrawTick; // next redraw tick
+  int32_t mStepMode = 0;  // single-step state
+  int32_t mCursorNum = 0;
+  platform::cursor::Cursor mHandCursor = nullptr;
+  platform::cursor::Cursor mDraggingCursor = nullptr;
+  bool mMouseIn = false;
+  bool mRunning = false; // in the main loop
+  bool mActive = true;
+  bool mMinimized = false;
+  bool mHasFocus = true;
+  bool mCustomCursorsEnabled = false;
+  bool mSysCursor = true;
+  bool mCustomCursorDirty = false; // cursor changed
+  int32_t mDrawTime = 0;
+  int32_t mScreenBltTime = 0;
+  bool mShowFPS = false;
+  int32_t mShowFPSMode = 0;
+  bool mAutoStartLoadingThread = true;
+  bool mLoadingThreadStarted = false;
+  std::atomic<bool> mLoadingThreadCompleted{false}; // the thread is done
+  bool mLoaded = false;                             // the main thread saw it
+  bool mLoadingFailed = false;                      // loading throttle
+  std::atomic<bool> mShutdownRequested{false};
+  std::atomic<bool> mCursorThreadRunning{false};
+  int32_t mNumLoadingThreadTasks = 0;
+  int32_t mCompletedLoadingThreadTasks = 0;
+  bool mRecordingDemo = false;
+  bool mPlayingDemo = false;
+  bool mClosing = false;
+  std::string mDemoPrefix = "kitapp";
+  std::string mDemoFileName;
+  bool mDebugKeysEnabled = false;
+  bool mCtrlDown = false;
+  bool mAltDown = false;
+  int32_t mSyncRefreshRate = 100;
+  bool mVSyncUpdates = false;
+  bool mVSyncBroken = false;
+  int32_t mVSyncBrokenCount = 0;
+  uint32_t mVSyncBrokenTestStartTick = 0;
+  int32_t mVSyncBrokenTestUpdates = 0;
+  bool mWaitForVSync = false;
+  bool mSoftVSyncWait = true;
+  bool mUserChanged3DSetting = false; // 3D changed this run
+  bool mAutoEnable3D = false;         // the display's 3D test may switch 3D on by itself
+  bool mTest3D = false;               // 3D was chosen: from the registry or during this run
+  int32_t mMinVidMemory3D = 6;        // megabytes
+  int32_t mRecommendedVidMemory3D = 14;
 
   // Entry i is min(i, 255): the additive kernels index it with a sum of two
   // channels.
   uint8_t mSaturationTable[512];
-  bool mMinimized = false;
-  int32_t mCursorNum = 0;
 
-  int32_t mWidth = 640;
-  int32_t mHeight = 480;
-  int32_t mFullScreenBits = 16; // colour depth asked of a full-screen display
-  bool mVSyncBroken = false;
-  bool mAutoEnable3D = false;  // the display's 3D test may switch 3D on by itself
-  bool mTest3D = false;        // 3D was chosen: from the registry or during this run
-  int32_t mMinVidMemory3D = 6; // megabytes
-  int32_t mRecommendedVidMemory3D = 14;
-  bool mInSystemPopup = false;
-  bool mRecordingDemo = false;
-  bool mPlayingDemo = false;
-  std::string mRegKey; // under "SOFTWARE\"
-
-  std::set<MemoryImage*> mMemoryImageSet; // under the display's lock
-  // Keyed by (file name, variant); records stay at stable addresses, which the
-  // handles rely on. Under the display's lock.
-  std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
-  bool mCleanupSharedImages = false; // some record may have no handles left
+protected:
+  // Last timing tick = now, frame-time accumulator = 0.
+  void RestartFrameTiming();
 };
 
 // The one application, set by its constructor before any image exists.

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/crt.h"
 #include "platform/debug_hooks.h"
 
 #include <csignal>
@@ -17,6 +18,32 @@ std::string executable_path() {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return std::string(buf, std::size_t(n));
+}
+
+std::string join_command_line(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) line += ' ';
+    if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
+      line += '"' + argument + '"';
+    else
+      line += argument;
+  }
+  return line;
+}
+
+std::string command_line() {
+  std::string bytes;
+  if (!crt::read_binary_file("/proc/self/cmdline", bytes)) return std::string();
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\0', start);
+    if (end == std::string::npos) end = bytes.size();
+    arguments.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return join_command_line(arguments);
 }
 
 std::string current_directory() {
