@@ -80,6 +80,11 @@ public:
   // image, with its attributes; the caller owns them.
   DDImage* CopyImageRect(Image* image, const Rect& rect);
   DDImage* CopyImage(Image* image);
+  // The drawing surface as the next "_screenshots/imageN.png".
+  void TakeScreenshot();
+  // "_dump/imagelist.html": every registered image with what it holds, the
+  // largest first, with its pixels and a thumbnail beside it.
+  void DumpImages();
 
   // ---- system message boxes
 

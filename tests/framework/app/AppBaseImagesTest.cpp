@@ -1,0 +1,164 @@
+// Screenshots of the drawing surface and the report of every image.
+
+#include <gtest/gtest.h>
+
+#include "framework/app/AppBase.h"
+#include "framework/app/StringUtils.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/imagelib/ImageLib.h"
+#include "platform/ddraw.h"
+#include "platform/headless/desktop_control.h"
+#include "support/AppWithDisplay.h"
+#include "support/DirectDraw.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace platform::ddraw;
+using platform::DD_OK;
+
+int gWindow;
+
+// A display with a device and a 4 x 3 drawing surface in XRGB8888, each
+// pixel a colour of its own.
+class ScreenshotDisplay : public ::testing::Test {
+protected:
+  ScreenshotDisplay() : inside(dir.path()) {
+    platform::headless::set_desktop_mode(platform::desktop::mode_xrgb8888(640, 480, 60));
+    const auto createEx = platform::proc_cast<DirectDrawCreateExProc>(
+        platform::find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    DirectDraw7* dd7 = nullptr;
+    EXPECT_EQ(DD_OK, createEx(nullptr, reinterpret_cast<void**>(&dd7), IID_IDirectDraw7, nullptr));
+    EXPECT_EQ(DD_OK,
+              dd7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&display().mDD)));
+    dd7->Release();
+    EXPECT_EQ(DD_OK, display().mDD->SetCooperativeLevel(&gWindow, DDSCL_NORMAL));
+    const DDPIXELFORMAT format = testsupport::xrgb8888();
+    DDSURFACEDESC2 desc = testsupport::offscreen(4, 3, &format);
+    EXPECT_EQ(DD_OK, display().CreateSurface(&desc, &display().mDrawSurface, nullptr));
+    DirectDrawSurface7* view = nullptr;
+    EXPECT_EQ(DD_OK, display().mDrawSurface->QueryInterface(IID_IDirectDrawSurface7,
+                                                            reinterpret_cast<void**>(&view)));
+    testsupport::fill(view, [](int x, int y) { return uint32_t(0x102030 * (y * 4 + x + 1)); });
+    view->Release();
+  }
+  ~ScreenshotDisplay() override {
+    display().mDrawSurface->Release();
+    display().mDrawSurface = nullptr;
+    platform::headless::reset_desktop_mode();
+  }
+
+  Kit::DDInterface& display() { return host.display(); }
+
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir inside;
+  testsupport::AppWithDisplay host;
+  Kit::AppBase& app = host.app;
+};
+
+TEST_F(ScreenshotDisplay, NextNumberAfterTheHighestAndThePixelsOfTheSurface) {
+  const struct {
+    std::vector<const char*> present;
+    const char* written;
+  } cases[] = {
+      {{}, "image1.png"},
+      {{"image1.png", "image7.png", "other9.png", "image12.jpg"}, "image8.png"},
+      {{"Image3.PNG"}, "image1.png"}, // the name is read as written
+  };
+  for (const auto& c : cases) {
+    Kit::DeleteTree("_screenshots");
+    for (const char* name : c.present) dir.write(std::string("_screenshots/") + name, "x");
+    app.mUpdateFTimeAcc = 50;
+    app.TakeScreenshot();
+    EXPECT_EQ(0.0, app.mUpdateFTimeAcc); // the frame timing restarts
+    const auto shot = ImageLib::LoadImage("_screenshots/" + std::string(c.written), false);
+    ASSERT_NE(nullptr, shot) << c.written;
+    ASSERT_EQ(4, shot->mWidth);
+    ASSERT_EQ(3, shot->mHeight);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(0xFF000000u | uint32_t(0x102030 * (i + 1)), shot->mBits[i]) << i;
+  }
+}
+
+TEST_F(ScreenshotDisplay, NothingWithoutADrawingSurface) {
+  display().mDrawSurface->Release();
+  display().mDrawSurface = nullptr;
+  app.TakeScreenshot();
+  EXPECT_FALSE(dir.exists("_screenshots"));
+  DDSURFACEDESC2 desc = testsupport::offscreen(1, 1);
+  display().CreateSurface(&desc, &display().mDrawSurface, nullptr);
+}
+
+// An unwritable folder is told in the debug output; the run goes on.
+TEST_F(ScreenshotDisplay, AFileInPlaceOfTheFolderIsSurvived) {
+  dir.write("_screenshots", "not a folder");
+  app.TakeScreenshot();
+  EXPECT_EQ("not a folder", dir.read("_screenshots"));
+}
+
+TEST(AppBaseDumpImages, ReportListsTheImagesLargestFirstWithTotals) {
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir inside(dir.path());
+  testsupport::AppWithDisplay host;
+  Kit::AppBase& app = host.app;
+  auto small = std::make_unique<Kit::MemoryImage>(&app);
+  small->Create(2, 2);
+  small->GetBits()[0] = 0x80FF0000; // translucent
+  small->BitsChanged();
+  small->UpdateTransparency();
+  auto large = std::make_unique<Kit::MemoryImage>(&app);
+  large->Create(100, 10);
+  std::fill(large->GetBits(), large->GetBits() + 1000, 0xFF000000u); // opaque
+  large->BitsChanged();
+  large->UpdateTransparency();
+  large->mVolatile = true;
+  auto palette = std::make_unique<Kit::MemoryImage>(&app);
+  palette->Create(10, 10);
+  palette->GetBits();
+  ASSERT_TRUE(palette->ConvertToPalette());
+  dir.write("_dump/stale.txt", "old report");
+
+  app.DumpImages();
+  EXPECT_FALSE(dir.exists("_dump/stale.txt"));
+  const std::string html = dir.read("_dump/imagelist.html");
+  ASSERT_EQ(0u, html.find("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>"));
+  const std::size_t totalAt = html.find(
+      "</B></FONT><BR>\nTotal Image Allocation: 5,140 bytes<BR>\n"
+      "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>\n<TR>\n");
+  ASSERT_NE(std::string::npos, totalAt) << html;
+  const std::string rows = html.substr(totalAt);
+  const std::string largeRow =
+      "<TD><A HREF=img0000.png><IMG SRC=thumb0000.jpg WIDTH=64 HEIGHT=64></A></TD>\n"
+      "<TD ALIGN=RIGHT>100 x 10<BR>4,000 bytes</TD>\n<TD>mBits<BR>4,000</TD>\n<TD>&nbsp;</TD>\n"
+      "<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n<TD>Volatile</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n"
+      "<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n</TR>\n";
+  EXPECT_NE(std::string::npos, rows.find(largeRow)) << rows;
+  EXPECT_NE(std::string::npos,
+            rows.find("<TD ALIGN=RIGHT>10 x 10<BR>1,124 bytes</TD>\n<TD>&nbsp;</TD>\n"
+                      "<TD>Palletized<BR>1,124</TD>"))
+      << rows;
+  EXPECT_NE(std::string::npos, rows.find("<TD ALIGN=RIGHT>2 x 2<BR>16 bytes</TD>\n"
+                                         "<TD>mBits<BR>16</TD>"))
+      << rows;
+  EXPECT_NE(std::string::npos, rows.find("<TD>HasAlpha</TD>\n<TD>HasTrans</TD>")) << rows;
+  EXPECT_LT(rows.find("100 x 10"), rows.find("10 x 10<BR>"));
+  EXPECT_LT(rows.find("10 x 10<BR>"), rows.find("2 x 2"));
+  EXPECT_NE(std::string::npos,
+            rows.find("<TR><TD>Totals</TD>\n<TD>5,140</TD>\n<TD>4,016</TD>\n<TD>1,124</TD>\n"
+                      "<TD>0</TD>\n<TD>0</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n"
+                      "<TD>&nbsp;</TD>\n<TD>0</TD>\n<TD>0</TD>\n<TD>0</TD>\n</TR>\n"
+                      "</TABLE></CENTER></BODY></HTML>"))
+      << rows;
+  for (const char* file : {"_dump/img0000.png", "_dump/thumb0000.jpg", "_dump/img0002.png"})
+    EXPECT_TRUE(dir.exists(file)) << file;
+  const auto thumb = ImageLib::LoadImage("_dump/thumb0002.jpg", false);
+  ASSERT_NE(nullptr, thumb);
+  EXPECT_EQ(64, thumb->mWidth);
+  EXPECT_EQ(64, thumb->mHeight);
+}
+
+} // namespace
