@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -166,6 +167,30 @@ public:
   virtual std::string GetCrashExtraText() { return std::string(); }
   virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
 
+  // ---- window messages
+
+  // The procedure of both windows: answers painting, cursor, system commands
+  // and the single-instance notice at once, and queues input and window
+  // changes for ProcessDeferredMessages.
+  static platform::window::LResult WindowProc(platform::window::Handle window, uint32_t message,
+                                              platform::window::WParam wparam,
+                                              platform::window::LParam lparam);
+  // Handles the first queued message; answers whether more are queued.
+  virtual bool ProcessDeferredMessages(bool singleMessage);
+  // Focus is being active and not minimised; a change mutes or unmutes and
+  // calls GotFocus or LostFocus.
+  void UpdateActiveState();
+  // Hooks. A true KeyDownHook swallows the key.
+  virtual bool KeyDownHook(int key, bool ctrlDown, bool altDown) {
+    (void)key, (void)ctrlDown, (void)altDown;
+    return false;
+  }
+  // Alt+R would beep.
+  virtual bool SwallowsSysChar(char c);
+  virtual void CloseRequested() {}
+  virtual void GotFocus() {}
+  virtual void LostFocus() {}
+
   // Ends the run; from another thread only a request the main thread carries out.
   virtual void Shutdown();
   virtual void PreTerminate() {}
@@ -304,14 +329,24 @@ public:
   // Entry i is min(i, 255): the additive kernels index it with a sum of two
   // channels.
   uint8_t mSaturationTable[512];
+  // Input and window changes waiting for the main loop, in arrival order.
+  std::list<platform::window::Message> mDeferredMessages;
 
 protected:
   // Last timing tick = now, frame-time accumulator = 0.
   void RestartFrameTiming();
+  // Each window-timer message: the web address's verdict and whether the
+  // pointer is over the window.
+  void TimerCheck(platform::window::Handle window);
+  // Forgets held keys.
+  void ClearKeyStates();
 };
 
 // The one application, set by its constructor before any image exists.
 extern AppBase* gApplication;
+
+// When the system last asked to switch the monitor off (tick count).
+extern uint32_t gMonitorPowerTick;
 
 // "ddraw.dll", loaded by the application's constructor for the whole run;
 // null when the system has none.
