@@ -27,12 +27,13 @@ namespace Kit {
 AppBase* gApplication = nullptr;
 platform::modules::Handle gDDrawModule = nullptr;
 
+platform::modules::Handle gDSoundModule = nullptr;
+
 namespace {
 
-// The run-time libraries the application holds from construction to
+// The other run-time libraries the application holds from construction to
 // destruction, and the optional last-input query.
-platform::modules::Handle gVersionDLL = nullptr;
-platform::modules::Handle gDSoundDLL = nullptr;
+platform::modules::Handle gVersionModule = nullptr;
 platform::Proc gGetLastInputInfo = nullptr;
 
 } // namespace
@@ -40,8 +41,8 @@ platform::Proc gGetLastInputInfo = nullptr;
 AppBase::AppBase() {
   gApplication = this;
   if (gDDrawModule == nullptr) gDDrawModule = platform::modules::load_library("ddraw.dll");
-  gVersionDLL = platform::modules::load_library("version.dll");
-  gDSoundDLL = platform::modules::load_library("dsound.dll");
+  gVersionModule = platform::modules::load_library("version.dll");
+  gDSoundModule = platform::modules::load_library("dsound.dll");
   if (platform::modules::Handle user32 = platform::modules::load_library("user32.dll")) {
     gGetLastInputInfo = platform::modules::get_proc_address(user32, "GetLastInputInfo");
     platform::modules::free_library(user32);
@@ -67,23 +68,35 @@ AppBase::AppBase() {
 }
 
 AppBase::~AppBase() {
+  namespace win = platform::window;
   Shutdown();
+  AskAboutHardwareAcceleration();
+  if (mInvisHWnd != nullptr) {
+    win::set_window_long_ptr(mInvisHWnd, win::gwlp_userdata, 0);
+    win::destroy_window(mInvisHWnd);
+    mInvisHWnd = nullptr;
+  }
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
   mSharedImageMap.clear();
   delete mDDInterface;
   mDDInterface = nullptr;
   if (mHWnd != nullptr) {
-    platform::window::set_window_long_ptr(mHWnd, platform::window::gwlp_userdata, 0);
-    platform::window::destroy_window(mHWnd);
+    win::set_window_long_ptr(mHWnd, win::gwlp_userdata, 0);
+    win::destroy_window(mHWnd);
     mHWnd = nullptr;
+  }
+  while (mLoadingThreadStarted && !mLoadingThreadCompleted) platform::time::sleep_ms(20);
+  for (platform::cursor::Cursor* builtIn : {&mHandCursor, &mDraggingCursor}) {
+    if (*builtIn != nullptr) platform::cursor::destroy_cursor(*builtIn);
+    *builtIn = nullptr;
   }
   if (gApplication == this) gApplication = nullptr;
   if (mMutex != nullptr) platform::process::close_mutex(mMutex);
   mMutex = nullptr;
-  if (gVersionDLL != nullptr) platform::modules::free_library(gVersionDLL);
-  if (gDSoundDLL != nullptr) platform::modules::free_library(gDSoundDLL);
-  gVersionDLL = nullptr;
-  gDSoundDLL = nullptr;
+  if (gVersionModule != nullptr) platform::modules::free_library(gVersionModule);
+  if (gDSoundModule != nullptr) platform::modules::free_library(gDSoundModule);
+  gVersionModule = nullptr;
+  gDSoundModule = nullptr;
   gGetLastInputInfo = nullptr;
 }
 
@@ -110,13 +123,13 @@ void AppBase::SetStringProperty(const std::string& key, const std::string& value
 
 std::string AppBase::GetProductVersion(const std::string& path) {
   using namespace platform::file_version;
-  if (gVersionDLL == nullptr) return std::string();
+  if (gVersionModule == nullptr) return std::string();
   auto sizeOf = reinterpret_cast<GetFileVersionInfoSizeProc>(
-      platform::modules::get_proc_address(gVersionDLL, "GetFileVersionInfoSizeA"));
+      platform::modules::get_proc_address(gVersionModule, "GetFileVersionInfoSizeA"));
   auto infoOf = reinterpret_cast<GetFileVersionInfoProc>(
-      platform::modules::get_proc_address(gVersionDLL, "GetFileVersionInfoA"));
+      platform::modules::get_proc_address(gVersionModule, "GetFileVersionInfoA"));
   auto query = reinterpret_cast<VerQueryValueProc>(
-      platform::modules::get_proc_address(gVersionDLL, "VerQueryValueA"));
+      platform::modules::get_proc_address(gVersionModule, "VerQueryValueA"));
   if (sizeOf == nullptr || infoOf == nullptr || query == nullptr) return std::string();
   uint32_t handle = 0;
   const uint32_t size = sizeOf(path.c_str(), &handle);

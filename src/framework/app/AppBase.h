@@ -36,6 +36,29 @@ public:
   // Ends the process with the C library's exit.
   [[noreturn]] void DoExit(int code);
 
+  // ---- initialisation, window and screen modes
+
+  // Command line, single instance, folder, seeds, registry, windows, display.
+  virtual void Init();
+  // Makes the main window for the wanted mode and (re)initialises the
+  // display, falling back between windowed and full screen.
+  virtual void MakeWindow();
+  virtual void SwitchScreenMode(bool wantWindowed, bool is3D, bool force);
+  virtual void SwitchScreenMode(bool wantWindowed);
+  virtual void ReapplyScreenMode();
+  void Set3DAcceleration(bool is3D, bool reinit = true);
+  // Shows the drawn frame; a lost display is initialised again.
+  virtual void PresentScreen(const Rect* rect);
+  virtual void PreInitHook() {}
+  virtual void PreDisplayHook() {}
+  virtual void InitHook() {}
+  virtual void DisplayResetHook() {}
+  // True keeps the current folder instead of the executable's.
+  virtual bool ChangeDirHook(const std::string& folder) {
+    (void)folder;
+    return false;
+  }
+
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
 
@@ -333,6 +356,16 @@ public:
   std::list<platform::window::Message> mDeferredMessages;
 
 protected:
+  // Registers "MainWindow" and "InvisWindow" (once per process) and makes the
+  // hidden window.
+  void MakeHiddenWindow();
+  void MakeBuiltInCursors();
+  // At destruction: keep 3D switched on during the run?
+  void AskAboutHardwareAcceleration();
+  // A display failure nothing falls back from.
+  [[noreturn]] void DisplayFailed(int32_t result);
+  uint32_t mLastReinitTick = 0; // of the lost display
+
   // Last timing tick = now, frame-time accumulator = 0.
   void RestartFrameTiming();
   // Each window-timer message: the web address's verdict and whether the
@@ -345,11 +378,16 @@ protected:
 // The one application, set by its constructor before any image exists.
 extern AppBase* gApplication;
 
+// Set while presenting fails; the next presents retry the display.
+extern bool gDisplayLost;
+
 // When the system last asked to switch the monitor off (tick count).
 extern uint32_t gMonitorPowerTick;
 
 // "ddraw.dll", loaded by the application's constructor for the whole run;
 // null when the system has none.
 extern platform::modules::Handle gDDrawModule;
+// "dsound.dll", held from the application's construction to its destruction.
+extern platform::modules::Handle gDSoundModule;
 
 } // namespace Kit

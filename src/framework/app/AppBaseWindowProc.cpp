@@ -49,6 +49,7 @@ win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WPar
     case win::wm_paint:
       if (app != nullptr && app->mInitialized && !app->mIsHidden) {
         win::begin_paint(window);
+        if (app->mRunning) app->PresentScreen(nullptr);
         win::end_paint(window);
         return 0;
       }
@@ -127,6 +128,7 @@ win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WPar
     if (wparam == win::vk_return && !app->mWindowedImpossible && !app->mFullScreenFailed) {
       // Only the record this key added: a close queued before it must stay.
       if (appended) app->mDeferredMessages.pop_back();
+      app->SwitchScreenMode(!app->mIsWindowed);
       app->ClearKeyStates();
       return 0;
     }
