@@ -190,6 +190,30 @@ public:
   virtual std::string GetCrashExtraText() { return std::string(); }
   virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
 
+  // ---- main loop
+
+  // The whole run: cursor and loading threads, the loop, statistics, settings.
+  virtual void Start();
+  virtual void MainLoop();
+  // Steps until one ran an update; false once the run is to end.
+  virtual bool RunUntilUpdate();
+  // One step: messages, or the timing decision. False only to leave the loop.
+  virtual bool ProcessStep(bool* updated);
+  // Update, redraw or sleep; false where it would sleep and may not.
+  virtual bool ProcessFrame(bool allowSleep);
+  virtual bool RunUpdate();
+  virtual void UpdateFrame();
+  virtual void UpdateFractional(float fraction);
+  virtual bool Redraw();
+  virtual void MainLoopEnded() {}
+  void StartLoadingThread();
+  void WaitForLoadingThread();
+  virtual double GetLoadingThreadProgress();
+  // Runs on the loading thread.
+  virtual void LoadingThreadBody() {}
+  // Runs on the main thread once the loading thread finished.
+  virtual void LoadingThreadCompleted() {}
+
   // ---- window messages
 
   // The procedure of both windows: answers painting, cursor, system commands
@@ -282,9 +306,10 @@ public:
   // addresses, which the handles rely on. Under the display's lock.
   std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
   bool mCleanupSharedImages = false; // some record may have no handles left
-  int32_t mUpdateAppDepth = 0;       // step depth
-  int32_t mFrameTime = 10;           // update interval, ms
-  bool mIsDrawing = false;           // redraw in progress
+  int32_t mUpdatesSinceRedraw = 0;
+  int32_t mUpdateAppDepth = 0; // step depth
+  int32_t mFrameTime = 10;     // update interval, ms
+  bool mIsDrawing = false;     // redraw in progress
   bool mLastDrawWasEmpty = false;
   bool mHasPendingDraw = true;
   double mPendingUpdatesAcc = 0; // fractional updates
@@ -292,7 +317,7 @@ public:
   uint32_t mLastTimeCheck = 0;   // last timing tick
   uint32_t mLastUserInputTick = 0;
   int32_t mSleepCount = 0;
-  int32_t mDrawCount = 0;
+  std::atomic<int32_t> mDrawCount{0}; // read by the cursor thread
   int32_t mUpdateCount = 0;
   int32_t mUpdateAppState = 0; // step state
   double mUpdateMultiplier = 1.0;
@@ -365,6 +390,8 @@ protected:
   // A display failure nothing falls back from.
   [[noreturn]] void DisplayFailed(int32_t result);
   uint32_t mLastReinitTick = 0; // of the lost display
+  // The main window, for the cursor thread.
+  std::atomic<platform::window::Handle> mCursorWindow{nullptr};
 
   // Last timing tick = now, frame-time accumulator = 0.
   void RestartFrameTiming();
@@ -373,6 +400,14 @@ protected:
   void TimerCheck(platform::window::Handle window);
   // Forgets held keys.
   void ClearKeyStates();
+  // The frame-time accumulator grows by the time since the last call, to
+  // 200 ms at most.
+  void AdvanceFrameTime();
+  // A refresh rate faster than real: after three such seconds in a row the
+  // smooth timing stops for good.
+  void CheckVSync(uint32_t now);
+  void CursorThreadProc();
+  void LoadingThreadProc();
 };
 
 // The one application, set by its constructor before any image exists.

@@ -168,6 +168,7 @@ void AppBase::MakeWindow() {
     win::set_window_long_ptr(mHWnd, win::gwlp_userdata, 0);
     win::Handle old = mHWnd;
     mHWnd = nullptr;
+    mCursorWindow = nullptr;
     win::destroy_window(old);
   }
   if (mPlayingDemo || mIsWindowed) {
@@ -195,6 +196,7 @@ void AppBase::MakeWindow() {
     mIsPhysWindowed = false;
   }
   win::set_window_long_ptr(mHWnd, win::gwlp_userdata, reinterpret_cast<intptr_t>(this));
+  mCursorWindow = mHWnd;
 
   if (mDDInterface == nullptr) {
     mDDInterface = new DDInterface(this);
