@@ -1,5 +1,6 @@
 #include "framework/app/AppBase.h"
 
+#include "framework/app/ResourceManager.h"
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -8,6 +9,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 #include "framework/imagelib/ImageLib.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
 #include "platform/crt.h"
 #include "platform/dxresult.h"
 #include "platform/file_version.h"
@@ -64,6 +67,7 @@ AppBase::AppBase() {
       "There is an update available for this product.  "
       "Would you like to visit the web site to download it?";
   mDemoFileName = mDemoPrefix + ".dmo";
+  mResourceManager = new ResourceManager(this);
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
 }
 
@@ -76,10 +80,16 @@ AppBase::~AppBase() {
     win::destroy_window(mInvisHWnd);
     mInvisHWnd = nullptr;
   }
+  delete mResourceManager;
+  mResourceManager = nullptr;
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
   mSharedImageMap.clear();
   delete mDDInterface;
   mDDInterface = nullptr;
+  delete mMusicInterface;
+  mMusicInterface = nullptr;
+  delete mSoundManager;
+  mSoundManager = nullptr;
   if (mHWnd != nullptr) {
     win::set_window_long_ptr(mHWnd, win::gwlp_userdata, 0);
     win::destroy_window(mHWnd);

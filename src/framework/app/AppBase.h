@@ -21,6 +21,9 @@ class DDImage;
 class DDInterface;
 class Image;
 class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
 class WidgetManager;
 
 // The application object; exactly one exists per process. Derived classes
@@ -162,9 +165,19 @@ public:
   void EnableCustomCursors(bool enabled);
   virtual void UpdateCursor();
 
+  // The music player: silent with the no-sound flag, else the one the
+  // use-FMOD flag picks. The caller owns it.
+  virtual MusicInterface* CreateMusicInterface(platform::window::Handle hiddenWindow);
+  // Plays a sound once and lets it go; a missing sound is ignored.
+  virtual void PlaySample(int soundId, int pan);
+  virtual void PlaySample(int soundId);
+  // The system mixer's volume. Setting it also stores the value as the
+  // sound-effect volume (which the sound manager takes at its next apply).
+  virtual double GetMasterVolume();
+  virtual void SetMasterVolume(double volume);
   virtual double GetMusicVolume();
   virtual double GetSfxVolume();
-  // Values outside 0..1 are clamped.
+  // Values outside 0..1 are clamped; while muted the players get 0.
   virtual void SetMusicVolume(double volume);
   virtual void SetSfxVolume(double volume);
   // Counted: every mute needs its unmute; auto mutes are counted apart so
@@ -329,6 +342,8 @@ public:
   uint32_t mNextDrawTick; // next redraw tick
   int32_t mStepMode = 0;  // single-step state
   int32_t mCursorNum = 0;
+  SoundManager* mSoundManager = nullptr;     // made by Init unless set before; owned
+  MusicInterface* mMusicInterface = nullptr; // made by Init; owned
   platform::cursor::Cursor mHandCursor = nullptr;
   platform::cursor::Cursor mDraggingCursor = nullptr;
   bool mMouseIn = false;
@@ -373,6 +388,7 @@ public:
   bool mTest3D = false;               // 3D was chosen: from the registry or during this run
   int32_t mMinVidMemory3D = 6;        // megabytes
   int32_t mRecommendedVidMemory3D = 14;
+  ResourceManager* mResourceManager; // owned
 
   // Entry i is min(i, 255): the additive kernels index it with a sum of two
   // channels.

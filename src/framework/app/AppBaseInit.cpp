@@ -3,8 +3,11 @@
 #include "framework/app/AppBase.h"
 
 #include "framework/app/MTRand.h"
+#include "framework/app/ResourceManager.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicInterface.h"
 #include "platform/crt.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
@@ -153,7 +156,11 @@ void AppBase::Init() {
                       mHeight >= platform::desktop::full_screen_height()))
     mIsWindowed = false;
   MakeWindow();
+  if (mSoundManager == nullptr)
+    mSoundManager = new DSoundManager(mNoSoundNeeded ? nullptr : mHWnd, mWantFMod);
+  mResourceManager->mSoundManager = mSoundManager;
   SetSfxVolume(mSfxVolume);
+  mMusicInterface = CreateMusicInterface(mInvisHWnd);
   SetMusicVolume(mMusicVolume);
   if (mIsScreenSaver) {
     mCursorNum = 11;
@@ -263,6 +270,7 @@ void AppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force) {
     win::show_window(mHWnd, win::sw_shownormal);
     win::set_foreground_window(mHWnd);
   }
+  if (mSoundManager != nullptr) mSoundManager->SetCooperativeWindow(mHWnd, mIsWindowed);
 }
 
 void AppBase::SwitchScreenMode(bool wantWindowed) {

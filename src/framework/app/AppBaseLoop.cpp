@@ -5,6 +5,7 @@
 #include "framework/app/PerfTimer.h"
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/sound/MusicInterface.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -216,6 +217,7 @@ bool AppBase::RunUpdate() {
 
 void AppBase::UpdateFrame() {
   ++mUpdateCount;
+  if (mMusicInterface != nullptr) mMusicInterface->Update();
   if (mDDInterface != nullptr) CleanSharedImages();
 }
 

@@ -3,6 +3,11 @@
 
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/FModMusicInterface.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundInstance.h"
+#include "framework/sound/SoundManager.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
@@ -103,9 +108,44 @@ double AppBase::GetMusicVolume() { return mMusicVolume; }
 
 double AppBase::GetSfxVolume() { return mSfxVolume; }
 
-void AppBase::SetMusicVolume(double volume) { mMusicVolume = ClampVolume(volume); }
+void AppBase::SetMusicVolume(double volume) {
+  mMusicVolume = ClampVolume(volume);
+  if (mMusicInterface != nullptr) mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : mMusicVolume);
+}
 
-void AppBase::SetSfxVolume(double volume) { mSfxVolume = ClampVolume(volume); }
+void AppBase::SetSfxVolume(double volume) {
+  mSfxVolume = ClampVolume(volume);
+  if (mSoundManager != nullptr) mSoundManager->SetVolume(mMuteCount > 0 ? 0.0 : mSfxVolume);
+}
+
+double AppBase::GetMasterVolume() {
+  return mSoundManager != nullptr ? mSoundManager->GetMasterVolume() : 0.0;
+}
+
+void AppBase::SetMasterVolume(double volume) {
+  mSfxVolume = ClampVolume(volume);
+  if (mSoundManager != nullptr) mSoundManager->SetMasterVolume(mSfxVolume);
+}
+
+MusicInterface* AppBase::CreateMusicInterface(platform::window::Handle hiddenWindow) {
+  if (mNoSoundNeeded) return new MusicInterface();
+  if (mWantFMod) return new FModMusicInterface();
+  return new BassMusicInterface(hiddenWindow);
+}
+
+void AppBase::PlaySample(int soundId, int pan) {
+  if (mSoundManager == nullptr) return;
+  SoundInstance* instance = mSoundManager->GetSoundInstance(static_cast<unsigned>(soundId));
+  if (instance == nullptr) return;
+  instance->SetPan(pan);
+  instance->Play(false, true);
+}
+
+void AppBase::PlaySample(int soundId) {
+  if (mSoundManager == nullptr) return;
+  SoundInstance* instance = mSoundManager->GetSoundInstance(static_cast<unsigned>(soundId));
+  if (instance != nullptr) instance->Play(false, true);
+}
 
 void AppBase::Mute(bool autoMute) {
   mMuteCount += 1;
@@ -205,6 +245,7 @@ void AppBase::Shutdown() {
   mShutdown = true;
   PreTerminate();
   while (mCursorThreadRunning) platform::time::sleep_ms(10);
+  if (mMusicInterface != nullptr) mMusicInterface->StopAllMusic();
   if (!mIsPhysWindowed && mDDInterface != nullptr && mDDInterface->mDD != nullptr)
     mDDInterface->mDD->RestoreDisplayMode();
   if (mHWnd != nullptr) platform::window::show_window(mHWnd, platform::window::sw_hide);

@@ -5,6 +5,8 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicInterface.h"
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
 #include "platform/headless/clipboard_control.h"
@@ -16,7 +18,9 @@
 #include "support/AppWithDisplay.h"
 #include "support/TempDir.h"
 
+#include <memory>
 #include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -137,6 +141,54 @@ TEST(AppBaseVolumes, MuteIsCounted) {
     EXPECT_EQ(s.count > 0, app.IsMuted()) << s.step;
   }
   EXPECT_DOUBLE_EQ(0.85, app.GetMusicVolume()); // kept while muted
+}
+
+// A music player that keeps the volume it was given.
+class VolumeMusic : public Kit::MusicInterface {
+public:
+  explicit VolumeMusic(double* volume) : mVolume(volume) {}
+  void SetVolume(double volume) override { *mVolume = volume; }
+  void StopAllMusic() override { mVolume[1] += 1; }
+  double* mVolume;
+};
+
+TEST(AppBaseVolumes, MutedPlayersGetSilenceAndTheStoredVolumeAfter) {
+  AppBase app;
+  double music[2] = {-1, 0}; // volume, stops
+  app.mMusicInterface = new VolumeMusic(music);
+  auto* sounds = new Kit::DSoundManager(nullptr, false);
+  app.mSoundManager = sounds;
+  app.SetMusicVolume(0.6);
+  app.SetSfxVolume(0.4);
+  EXPECT_DOUBLE_EQ(0.6, music[0]);
+  const struct {
+    bool mute;
+    double heard;
+  } steps[] = {{true, 0.0}, {true, 0.0}, {false, 0.0}, {false, 0.6}, {false, 0.6}};
+  for (const auto& s : steps) {
+    s.mute ? app.Mute() : app.Unmute();
+    EXPECT_DOUBLE_EQ(s.heard, music[0]);
+  }
+  EXPECT_DOUBLE_EQ(0.6, app.GetMusicVolume());
+  // The master volume is also stored as the sound-effect volume.
+  app.SetMasterVolume(0.25);
+  EXPECT_DOUBLE_EQ(0.25, app.GetSfxVolume());
+  EXPECT_NEAR(0.25, app.GetMasterVolume(), 1.0 / 65535); // the mixer's 16-bit scale
+  app.SetMasterVolume(1.0);                              // the mixer is the process's
+  app.HideAndMute();
+  EXPECT_DOUBLE_EQ(0.0, music[0]);
+  EXPECT_TRUE(app.mIsHidden);
+  app.Shutdown();
+  EXPECT_EQ(1.0, music[1]); // the music stops
+  app.PlaySample(3);        // nothing loaded there: ignored
+  app.PlaySample(3, -5000);
+}
+
+TEST(AppBaseVolumes, MusicPlayerByFlags) {
+  AppBase app;
+  app.mNoSoundNeeded = true;
+  std::unique_ptr<Kit::MusicInterface> silent(app.CreateMusicInterface(nullptr));
+  EXPECT_EQ(typeid(Kit::MusicInterface), typeid(*silent));
 }
 
 TEST(AppBaseVolumes, VolumesAreClamped) {

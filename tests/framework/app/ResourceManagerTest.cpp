@@ -21,8 +21,8 @@ using namespace Kit;
 
 namespace {
 
-// Shared images read from their files, as the application's store does, with
-// a log of the files read.
+// The application's shared images, read from their files, with a log of the
+// files read.
 class ManifestApp : public AppBase {
 public:
   ManifestApp() {
@@ -33,17 +33,7 @@ public:
                                 bool* isNew) override {
     bool inserted = false;
     SharedImageRef ref = AppBase::GetSharedImage(fileName, variant, &inserted);
-    if (inserted) {
-      mLoaded.push_back(fileName);
-      if (std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(fileName, true)) {
-        auto* image = new MemoryImage(this);
-        image->Create(raster->mWidth, raster->mHeight);
-        std::copy(raster->mBits, raster->mBits + raster->mWidth * raster->mHeight,
-                  image->GetBits());
-        image->BitsChanged();
-        ref.mSharedImage->mImage = image;
-      }
-    }
+    if (inserted) mLoaded.push_back(fileName);
     if (isNew) *isNew = inserted;
     return ref;
   }
