@@ -11,6 +11,7 @@
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
 #include "platform/dxresult.h"
 #include "platform/file_version.h"
@@ -67,6 +68,7 @@ AppBase::AppBase() {
       "There is an update available for this product.  "
       "Would you like to visit the web site to download it?";
   mDemoFileName = mDemoPrefix + ".dmo";
+  mWidgetManager = new WidgetManager(this);
   mResourceManager = new ResourceManager(this);
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
 }
@@ -80,6 +82,8 @@ AppBase::~AppBase() {
     win::destroy_window(mInvisHWnd);
     mInvisHWnd = nullptr;
   }
+  delete mWidgetManager;
+  mWidgetManager = nullptr;
   delete mResourceManager;
   mResourceManager = nullptr;
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
@@ -294,8 +298,12 @@ void AppBase::BeginSystemPopup() {
 void AppBase::EndSystemPopup() {
   if (!mIsPhysWindowed) mInSystemPopup = false;
   RestartFrameTiming();
-  mCtrlDown = false;
-  mAltDown = false;
+  ClearKeyStates();
+  // The box took the button-ups.
+  if (mWidgetManager->mDownButtons != 0 || mWidgetManager->mActualDownButtons != 0) {
+    mWidgetManager->ReleaseMouseButtons();
+    platform::window::release_capture();
+  }
 }
 
 int AppBase::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {

@@ -8,6 +8,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
@@ -152,6 +153,7 @@ void AppBase::Init() {
   MakeHiddenWindow();
   MakeBuiltInCursors();
   PreDisplayHook();
+  mWidgetManager->ResizeScreen(mWidth, mHeight);
   if (mIsWindowed && (mWidth >= platform::desktop::full_screen_width() ||
                       mHeight >= platform::desktop::full_screen_height()))
     mIsWindowed = false;
@@ -177,6 +179,7 @@ void AppBase::MakeWindow() {
     mHWnd = nullptr;
     mCursorWindow = nullptr;
     win::destroy_window(old);
+    mWidgetManager->mImage = nullptr;
   }
   if (mPlayingDemo || mIsWindowed) {
     win::Rect outer{0, 0, mWidth, mHeight};
@@ -252,6 +255,8 @@ void AppBase::MakeWindow() {
     UpdateActiveState();
   }
   RestoreAllImages();
+  mWidgetManager->mImage = mDDInterface->GetScreenImage();
+  mWidgetManager->MarkAllDirty();
   win::set_timer(mHWnd, kTimerId, static_cast<uint32_t>(mFrameTime));
 }
 
@@ -294,6 +299,8 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit) {
     return;
   }
   RestoreAllImages();
+  mWidgetManager->mImage = mDDInterface->GetScreenImage();
+  mWidgetManager->MarkAllDirty();
 }
 
 void AppBase::PresentScreen(const Rect* rect) {
@@ -312,6 +319,7 @@ void AppBase::PresentScreen(const Rect* rect) {
   const bool due = mActive || (mIsPhysWindowed && now - mLastReinitTick > 1000);
   if (!due || placement.show_command == win::sw_showminimized) return;
   mLastReinitTick = now;
+  mWidgetManager->mImage = nullptr;
   DisplayResetHook();
   FreeAllImagesDisplayPixels();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
@@ -325,6 +333,8 @@ void AppBase::PresentScreen(const Rect* rect) {
     Set3DAcceleration(false, true);
   } else if (result == DDInterface::RESULT_OK) {
     RestoreAllImages();
+    mWidgetManager->mImage = mDDInterface->GetScreenImage();
+    mWidgetManager->MarkAllDirty();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -217,11 +218,14 @@ bool AppBase::RunUpdate() {
 
 void AppBase::UpdateFrame() {
   ++mUpdateCount;
+  if (!mMinimized) mWidgetManager->UpdateFrame();
   if (mMusicInterface != nullptr) mMusicInterface->Update();
   if (mDDInterface != nullptr) CleanSharedImages();
 }
 
-void AppBase::UpdateFractional(float fraction) { (void)fraction; }
+void AppBase::UpdateFractional(float fraction) {
+  if (mVSyncUpdates && !mMinimized) mWidgetManager->UpdateFrameFractional(fraction);
+}
 
 bool AppBase::Redraw() {
   const Section section;
@@ -233,7 +237,7 @@ bool AppBase::Redraw() {
   }
   const uint32_t now = Now();
   mIsDrawing = true;
-  const bool drew = false; // the widgets draw nothing yet
+  const bool drew = mWidgetManager->DrawScreen();
   mIsDrawing = false;
   const bool due = drew || now - mLastDrawTick >= 1000 || mCustomCursorDirty;
   if (!due || static_cast<int32_t>(now - mNextDrawTick) < 0) {

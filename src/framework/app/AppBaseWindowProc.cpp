@@ -2,6 +2,7 @@
 #include "framework/app/AppBase.h"
 
 #include "framework/app/StringUtils.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/cursor.h"
 #include "platform/time.h"
 
@@ -152,6 +153,7 @@ bool AppBase::ProcessDeferredMessages(bool singleMessage) {
         case win::wm_activateapp:
           if (mainWindow && !mIsHidden && !mShutdown) {
             UpdateActiveState();
+            if (mActive && !mIsWindowed) mWidgetManager->MarkAllDirty();
             if (mIsOpeningURL && !mActive) URLOpenSucceeded(mOpeningURL);
           }
           break;
@@ -176,35 +178,87 @@ bool AppBase::ProcessDeferredMessages(bool singleMessage) {
               else
                 Unmute(true);
             }
+            if (!minimized) mWidgetManager->MarkAllDirty();
           }
           UpdateActiveState();
           break;
         }
         case win::wm_keydown:
-        case win::wm_syskeydown:
+        case win::wm_syskeydown: {
+          mLastUserInputTick = mLastTimerTime;
+          const int32_t key = static_cast<int32_t>(msg.wparam);
+          if (key == 'D' && mWidgetManager->IsKeyDown(win::vk_control) &&
+              mWidgetManager->IsKeyDown(win::vk_menu))
+            mDebugKeysEnabled = !mDebugKeysEnabled;
+          mWidgetManager->KeyDown(key);
+          break;
+        }
         case win::wm_keyup:
         case win::wm_syskeyup:
+          mLastUserInputTick = mLastTimerTime;
+          mWidgetManager->KeyUp(static_cast<int32_t>(msg.wparam));
+          break;
         case win::wm_char:
           mLastUserInputTick = mLastTimerTime;
+          mWidgetManager->KeyChar(static_cast<char>(msg.wparam));
           break;
         case win::wm_timer:
           if (!mIsHidden && mRunning) TimerCheck(msg.window);
           break;
         case win::wm_mousewheel:
+          // Whole notches, toward zero; a signed byte as recorded.
+          mWidgetManager->MouseWheel(
+              static_cast<int8_t>(static_cast<int16_t>(msg.wparam >> 16) / 120));
           break;
         default:
           if (msg.message >= win::wm_mousemove && msg.message <= win::wm_mbuttondblclk &&
               !mIsHidden) {
             mLastUserInputTick = mLastTimerTime;
+            const int32_t x = static_cast<int16_t>(msg.lparam & 0xFFFF);
+            const int32_t y = static_cast<int16_t>((static_cast<uint32_t>(msg.lparam) >> 16));
+            mWidgetManager->MouseMove(x, y);
             if (!mMouseIn) {
               mMouseIn = true;
               UpdateCursor();
             }
-            const bool buttonDown =
-                msg.message == win::wm_lbuttondown || msg.message == win::wm_lbuttondblclk ||
-                msg.message == win::wm_rbuttondown || msg.message == win::wm_rbuttondblclk ||
-                msg.message == win::wm_mbuttondown;
-            if (buttonDown) win::set_capture(msg.window);
+            int32_t clickCount = 0, button = 0;
+            bool down = true;
+            switch (msg.message) {
+              case win::wm_lbuttondown:
+                clickCount = 1;
+                break;
+              case win::wm_lbuttondblclk:
+                clickCount = 2;
+                break;
+              case win::wm_rbuttondown:
+                clickCount = -1;
+                break;
+              case win::wm_rbuttondblclk:
+                clickCount = -2;
+                break;
+              case win::wm_mbuttondown:
+                clickCount = 3;
+                break;
+              case win::wm_lbuttonup:
+                clickCount = 1, button = 1, down = false;
+                break;
+              case win::wm_rbuttonup:
+                clickCount = -1, button = 2, down = false;
+                break;
+              case win::wm_mbuttonup:
+                clickCount = 3, button = 4, down = false;
+                break;
+              default:
+                break;
+            }
+            if (clickCount != 0 && down) {
+              win::set_capture(msg.window);
+              mWidgetManager->MouseDown(x, y, clickCount);
+            } else if (clickCount != 0) {
+              // Another button still down keeps the capture.
+              if ((mWidgetManager->mActualDownButtons & ~button) == 0) win::release_capture();
+              mWidgetManager->MouseUp(x, y, clickCount);
+            }
           }
           break;
       }
@@ -235,6 +289,7 @@ void AppBase::TimerCheck(win::Handle window) {
   const bool inside = win::window_from_point(at) == window && at.x >= origin.x &&
                       at.x < origin.x + mWidth && at.y >= origin.y && at.y < origin.y + mHeight;
   if (inside != mMouseIn) {
+    if (!inside) mWidgetManager->MouseExit();
     mMouseIn = inside;
     UpdateCursor();
   }
@@ -246,15 +301,19 @@ void AppBase::UpdateActiveState() {
   mHasFocus = hasFocus;
   if (hasFocus) {
     if (mMuteOnLostFocus) Unmute(true);
+    mWidgetManager->GainFocus();
     GotFocus();
   } else {
     if (mMuteOnLostFocus) Mute(true);
+    mWidgetManager->LoseFocus();
     LostFocus();
     win::release_capture();
+    mWidgetManager->ReleaseMouseButtons();
   }
 }
 
 void AppBase::ClearKeyStates() {
+  for (bool& down : mWidgetManager->mKeyDown) down = false;
   mCtrlDown = false;
   mAltDown = false;
 }

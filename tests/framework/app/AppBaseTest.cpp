@@ -9,6 +9,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Image.h"
 #include "framework/imagelib/ImageLib.h"
+#include "framework/widgets/WidgetManager.h"
 #include "support/AppWithDisplay.h"
 #include "support/DisplayLockWait.h"
 #include "support/TempDir.h"
@@ -40,7 +41,8 @@ TEST(AppBase, SaturationTableClampsSumsOfTwoChannels) {
 TEST(AppBase, StartsWithTheDefaultSettings) {
   const AppBase app;
   EXPECT_EQ(nullptr, app.mDDInterface);
-  EXPECT_EQ(nullptr, app.mWidgetManager);
+  ASSERT_NE(nullptr, app.mWidgetManager);
+  EXPECT_EQ(&app, app.mWidgetManager->mApp);
   EXPECT_EQ(640, app.mWidth);
   EXPECT_EQ(480, app.mHeight);
   EXPECT_EQ(16, app.mFullScreenBits);
