@@ -2,6 +2,7 @@
 // fit, the display's results with their fall-backs, a second instance and
 // the fatal exits with their texts.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "framework/app/AppBase.h"
@@ -307,7 +308,10 @@ TEST_F(AppStartDeathTest, ASecondInstanceEndsQuietly) {
         second.Init();
         std::fprintf(stderr, "still running\n");
       },
-      ::testing::ExitedWithCode(0), "^$");
+      // No box, and Init did not return; a leak checker may add its notes.
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::Not(::testing::HasSubstr("still running")),
+                       ::testing::Not(::testing::HasSubstr("] "))));
 }
 
 } // namespace
