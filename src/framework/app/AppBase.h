@@ -107,6 +107,9 @@ public:
   // image, with its attributes; the caller owns them.
   DDImage* CopyImageRect(Image* image, const Rect& rect);
   DDImage* CopyImage(Image* image);
+  // The display draws in video memory only, or not; the widgets get its new
+  // screen image.
+  virtual void SetVideoOnlyDraw(bool videoOnly);
   // The drawing surface as the next "_screenshots/imageN.png".
   void TakeScreenshot();
   // "_dump/imagelist.html": every registered image with what it holds, the

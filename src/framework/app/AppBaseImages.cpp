@@ -7,6 +7,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/time.h"
@@ -66,6 +67,15 @@ std::string FlagCell(const char* label, bool set) {
 }
 
 } // namespace
+
+void AppBase::SetVideoOnlyDraw(bool videoOnly) {
+  if (videoOnly == mVideoOnlyDraw) return;
+  mVideoOnlyDraw = videoOnly;
+  if (mDDInterface == nullptr) return;
+  mDDInterface->SetVideoOnlyDraw(videoOnly);
+  mWidgetManager->mImage = mDDInterface->GetScreenImage();
+  mWidgetManager->MarkAllDirty();
+}
 
 void AppBase::TakeScreenshot() {
   if (mDDInterface == nullptr || mDDInterface->mDrawSurface == nullptr) return;

@@ -66,12 +66,14 @@ void AppBase::UpdateCursor() {
   if (mDDInterface == nullptr) return;
   if (mIsHidden || !mMouseIn) {
     cursor::set_cursor(cursor::load_cursor(cursor::idc_arrow));
+    if (mDDInterface->SetCursorImage(nullptr)) mCustomCursorDirty = true;
     mSysCursor = true;
     return;
   }
   const bool known = mCursorNum >= 0 && mCursorNum < kCursorCount;
   MemoryImage* image = known ? mCursorImages[mCursorNum] : nullptr;
   if (image != nullptr && (mPlayingDemo || mCustomCursorsEnabled || mCursorNum == 12)) {
+    if (mDDInterface->SetCursorImage(image)) mCustomCursorDirty = true;
     if (mPlayingDemo) {
       // The viewer of a replay keeps a pointer of its own, refused over the window.
       platform::window::Point origin;
@@ -99,6 +101,7 @@ void AppBase::UpdateCursor() {
       shown = cursor::load_cursor(kSystemCursors[mCursorNum]);
   }
   cursor::set_cursor(shown);
+  if (mDDInterface->SetCursorImage(nullptr)) mCustomCursorDirty = true;
   mSysCursor = true;
 }
 

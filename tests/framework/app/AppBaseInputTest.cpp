@@ -154,3 +154,19 @@ TEST_F(AppInput, RedrawDrawsTheDirtyWidgetIntoTheScreenImage) {
 }
 
 } // namespace
+
+namespace {
+
+// The widgets draw into whichever screen image the display now has.
+TEST_F(AppInput, VideoOnlyDrawHandsTheNewScreenImageToTheWidgets) {
+  app.SetVideoOnlyDraw(true);
+  EXPECT_TRUE(app.mVideoOnlyDraw);
+  EXPECT_EQ(app.mDDInterface->GetScreenImage(), app.mWidgetManager->mImage);
+  app.SetVideoOnlyDraw(false);
+  EXPECT_FALSE(app.mDDInterface->mVideoOnlyDraw);
+  EXPECT_EQ(app.mDDInterface->GetScreenImage(), app.mWidgetManager->mImage);
+  app.mWidgetManager->MarkAllDirty();
+  EXPECT_TRUE(app.Redraw());
+}
+
+} // namespace

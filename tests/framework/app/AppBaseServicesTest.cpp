@@ -89,9 +89,13 @@ TEST(AppBaseCursors, ImageCursorsHideTheSystemCursor) {
   app.mMouseIn = true;
   app.SetCursorImage(0, &image);
   EXPECT_EQ(cursor::idc_arrow, ShownSystemCursor());
+  EXPECT_EQ(nullptr, withDisplay.display().mCursorImage);
   app.EnableCustomCursors(true);
   EXPECT_EQ(-1, ShownSystemCursor());
   EXPECT_FALSE(app.mSysCursor);
+  // The display draws the image; the change makes the next frame present.
+  EXPECT_EQ(&image, withDisplay.display().mCursorImage);
+  EXPECT_TRUE(app.mCustomCursorDirty);
   app.EnableCustomCursors(false);
   app.SetCursorImage(12, &image);
   app.SetCursorType(12);
@@ -100,6 +104,8 @@ TEST(AppBaseCursors, ImageCursorsHideTheSystemCursor) {
   app.SetCursorImage(13, &image); // ignored
   app.SetCursorImage(0, nullptr);
   app.SetCursorImage(12, nullptr);
+  EXPECT_EQ(nullptr, withDisplay.display().mCursorImage); // the system's again
+  EXPECT_TRUE(app.mSysCursor);
 }
 
 TEST(AppBaseCursors, NothingWithoutADisplay) {
