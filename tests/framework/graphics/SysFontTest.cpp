@@ -321,6 +321,7 @@ TEST(SysFont, TheRendererIsFlushedBeforeWritingOnTheScreenImageIn3D) {
   auto other = Target(screen, 60, 20);
   Kit::WidgetManager widgets(&screen.app());
   widgets.mImage = frame.get();
+  Kit::WidgetManager* const own = screen.app().mWidgetManager; // the application's, kept
 
   const struct {
     bool is3D;
@@ -341,7 +342,7 @@ TEST(SysFont, TheRendererIsFlushedBeforeWritingOnTheScreenImageIn3D) {
     EXPECT_EQ(c.flushes, renderer->flushes);
   }
   display.mIs3D = false;
-  screen.app().mWidgetManager = nullptr;
+  screen.app().mWidgetManager = own;
 }
 
 } // namespace
