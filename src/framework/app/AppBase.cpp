@@ -1,10 +1,12 @@
 #include "framework/app/AppBase.h"
 
+#include "framework/app/StringUtils.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ScopedCriticalSection.h"
 #include "platform/dxresult.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -125,5 +127,33 @@ void AppBase::CleanSharedImages() {
   }
   mCleanupSharedImages = false;
 }
+
+bool AppBase::RegistryWriteString(const std::string& valueName, const std::string& text) {
+  bool written = false;
+  if (!mPlayingDemo && !mRegKey.empty()) {
+    namespace reg = platform::registry;
+    std::string keyPath = "SOFTWARE\\" + RemoveTrailingSlash(mRegKey);
+    std::string name = valueName;
+    const size_t slash = valueName.rfind('\\');
+    if (slash != std::string::npos) {
+      keyPath += "\\" + valueName.substr(0, slash);
+      name = valueName.substr(slash + 1);
+    }
+    reg::Key key = 0;
+    if (reg::create_key(reg::hkey_local_machine, keyPath.c_str(), "", 0, reg::key_write, &key,
+                        nullptr) == reg::error_success) {
+      // The terminating zero is part of a text value.
+      written = reg::set_value(key, name.c_str(), reg::reg_sz, text.c_str(),
+                               static_cast<uint32_t>(text.size() + 1)) == reg::error_success;
+      reg::close_key(key);
+    }
+  }
+  SyncDemoBool(written);
+  return written;
+}
+
+// Demos are not recorded or played yet: values pass unchanged.
+void AppBase::SyncDemoString(std::string&) {}
+void AppBase::SyncDemoBool(bool&) {}
 
 } // namespace Kit

@@ -62,6 +62,18 @@ public:
   // Called by the display after a 3D test that found no complete cached result.
   virtual void Test3DNotCachedHook() {}
 
+  // Writes a text value under HKEY_LOCAL_MACHINE "SOFTWARE\" + mRegKey; the part
+  // of the name before its last backslash is a sub-key, made when missing.
+  // Nothing is written without a registry key, nor while a demo plays (the
+  // answer then passes through SyncDemoBool). The registry keeps changes in
+  // memory and writes its file at most once per pump pass, so a burst of
+  // writes costs one file write. True when written.
+  bool RegistryWriteString(const std::string& valueName, const std::string& text);
+  // Where a value that decides a run passes through the demo stream; with no
+  // demo recording or playing, the value is left as it is.
+  void SyncDemoString(std::string& value);
+  void SyncDemoBool(bool& value);
+
   DDInterface* mDDInterface = nullptr; // owned
   WidgetManager* mWidgetManager = nullptr;
 
