@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace Kit {
 
 class AppBase;
 class D3DInterface;
+class D3DTester;
 class DDImage;
 class MemoryImage;
 struct Rect;
@@ -90,9 +92,17 @@ public:
   void RemoveDDImage(DDImage* image);
   // Saturating sums of two channel values, from the channel widths.
   void MakeSaturationTables();
+  // Runs the 3D capability test the first time 3D is asked for, and lets its
+  // verdict switch 3D; false when no test ran.
+  bool Run3DTest(platform::window::Handle window);
+
+  struct TesterDeleter {
+    void operator()(D3DTester* tester) const;
+  };
 
   AppBase* mApp;               // the owner
   D3DInterface* mD3DInterface; // the renderer; owned
+  std::unique_ptr<D3DTester, TesterDeleter> mD3DTester; // null until the first 3D test
   bool mIs3D = false;          // drawing on the screen goes through the 3D renderer
   platform::CriticalSection mCritSect;
   // Set while a frame is presented; the cursor thread then only records its
