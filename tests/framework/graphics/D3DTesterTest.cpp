@@ -644,6 +644,28 @@ TEST(D3DTestImage, CountsPixelsOffTheirStripe) {
   EXPECT_EQ(0, image.CountStripeMismatches(4, 0, 4, 4));
 }
 
+// A tile cut by the image's right edge fills only the texture's left columns;
+// 16-bit texels keep the top four bits of each channel.
+TEST(D3DTestImage, CopiesTheTilesPartInsideTheImageToTheTexture) {
+  Kit::D3DTestImage image;
+  image.Create(70, 2);
+  for (int32_t i = 0; i < 140; ++i) image.mBits[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  image.mBits[64] = 0x80FF4020;
+  const uint32_t untouched = 0xDEADBEEF;
+  std::vector<uint32_t> texels32(8 * 3, untouched);
+  image.CopyToTexture32(reinterpret_cast<uint8_t*>(texels32.data()), 8 * 4, 64, 0, 6, 2);
+  EXPECT_EQ(0x80FF4020u, texels32[0]);
+  EXPECT_EQ(0xFF000045u, texels32[5]);          // pixel (69, 0)
+  EXPECT_EQ(0xFF000000u | (70 + 64), texels32[8]); // pixel (64, 1), one pitch down
+  EXPECT_EQ(untouched, texels32[6]);
+  EXPECT_EQ(untouched, texels32[16]);
+  std::vector<uint16_t> texels16(8 * 3, 0xBEEF);
+  image.CopyToTexture16(reinterpret_cast<uint8_t*>(texels16.data()), 8 * 2, 64, 0, 6, 2);
+  EXPECT_EQ(0x8F42, texels16[0]);
+  EXPECT_EQ(0xF004, texels16[5]);
+  EXPECT_EQ(0xBEEF, texels16[6]);
+}
+
 TEST(D3DTestImage, ANonPositiveSizeLeavesItEmpty) {
   Kit::D3DTestImage image;
   image.Create(4, 4);
