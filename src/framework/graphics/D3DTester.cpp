@@ -96,7 +96,8 @@ uint32_t MoveChannel(uint32_t pixel, uint32_t mask, int top) {
 
 uint32_t ToArgb(uint32_t pixel, const DDPIXELFORMAT& pf) {
   return 0xFF000000 | (MoveChannel(pixel, pf.dwRBitMask, 23) & 0xFF0000) |
-         (MoveChannel(pixel, pf.dwGBitMask, 15) & 0xFF00) | (MoveChannel(pixel, pf.dwBBitMask, 7) & 0xFF);
+         (MoveChannel(pixel, pf.dwGBitMask, 15) & 0xFF00) |
+         (MoveChannel(pixel, pf.dwBBitMask, 7) & 0xFF);
 }
 
 // The process-wide Direct3D 8 objects of the probe.
@@ -323,18 +324,18 @@ bool D3DTester::DoTest(platform::window::Handle window, DirectDraw7* dd) {
 
     const std::string keyPath =
         "SOFTWARE\\" + RemoveTrailingSlash(gApplication->mRegKey) + "\\Test3D";
-    reg::create_key(reg::hkey_local_machine, keyPath.c_str(), "", 0, reg::key_all_access,
-                    &mRegKey, nullptr);
+    reg::create_key(reg::hkey_local_machine, keyPath.c_str(), "", 0, reg::key_all_access, &mRegKey,
+                    nullptr);
 
     if (dd != nullptr) {
       dd->AddRef();
       mDD = dd;
     } else {
       platform::modules::Handle module = platform::modules::load_library("ddraw.dll");
-      const auto create = module != nullptr
-                              ? platform::proc_cast<DirectDrawCreateExProc>(
-                                    platform::modules::get_proc_address(module, "DirectDrawCreateEx"))
-                              : nullptr;
+      const auto create =
+          module != nullptr ? platform::proc_cast<DirectDrawCreateExProc>(
+                                  platform::modules::get_proc_address(module, "DirectDrawCreateEx"))
+                            : nullptr;
       if (create == nullptr) {
         if (module != nullptr) platform::modules::free_library(module);
         return Fail("No DirectDrawCreateEx");
@@ -356,9 +357,12 @@ bool D3DTester::DoTest(platform::window::Handle window, DirectDraw7* dd) {
     }
 
     platform::gdi::HDC screen = platform::gdi::GetDC(nullptr);
-    const uint32_t width = static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::HORZRES));
-    const uint32_t height = static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::VERTRES));
-    const uint32_t bits = static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::BITSPIXEL));
+    const uint32_t width =
+        static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::HORZRES));
+    const uint32_t height =
+        static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::VERTRES));
+    const uint32_t bits =
+        static_cast<uint32_t>(platform::gdi::GetDeviceCaps(screen, platform::gdi::BITSPIXEL));
     platform::gdi::ReleaseDC(nullptr, screen);
     DDSCAPS2 caps;
     std::memset(&caps, 0, sizeof caps);
@@ -597,8 +601,8 @@ bool D3DTester::RunBlendTest(const BlendTest& test) {
 
 bool D3DTester::TestAlphaBlend() {
   return RunBlendTest({D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                       D3DBLEND_INVSRCALPHA, "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false,
-                       0xFF0000FF, 0xFFFFFFFF, 0x80FF0000, 0xFFFFFFFF, 0x7F007F,
+                       D3DBLEND_INVSRCALPHA, "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA",
+                       false, 0xFF0000FF, 0xFFFFFFFF, 0x80FF0000, 0xFFFFFFFF, 0x7F007F,
                        "Alpha blend Not Supported", "Alpha blend test not uniform."});
 }
 

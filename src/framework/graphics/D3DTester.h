@@ -112,7 +112,7 @@ public:
   std::string mDescription;
   D3DTestImage mTestImage;
   std::string mFailureReason;
-  std::string mWarning; // the latest replaces any before
+  std::string mWarning;       // the latest replaces any before
   uint32_t mMinVidMemory = 0; // megabytes
   uint32_t mRecVidMemory = 0;
   bool mShouldWriteToCache = false;

@@ -102,7 +102,6 @@ public:
 
   AppBase* mApp;               // the owner
   D3DInterface* mD3DInterface; // the renderer; owned
-  std::unique_ptr<D3DTester, TesterDeleter> mD3DTester; // null until the first 3D test
   bool mIs3D = false;          // drawing on the screen goes through the 3D renderer
   platform::CriticalSection mCritSect;
   // Set while a frame is presented; the cursor thread then only records its
@@ -146,6 +145,9 @@ public:
   std::vector<int32_t> mRedAddTable;
   std::vector<int32_t> mGreenAddTable;
   std::vector<int32_t> mBlueAddTable;
+
+  // The 3D capability test; null until it first runs.
+  std::unique_ptr<D3DTester, TesterDeleter> mD3DTester;
 
 private:
   // Where a cursor at (x, y) lies: on the surface, and inside an area.

@@ -31,8 +31,8 @@ namespace {
 
 namespace headless = platform::headless;
 namespace reg = platform::registry;
-using platform::ddraw::GUID;
 using Kit::D3DTester;
+using platform::ddraw::GUID;
 
 const char* const kTest3DKey = "SOFTWARE\\Orvanel\\Gorvath\\Test3D";
 // The name the error table gives the stand-in's generic failure.
@@ -92,8 +92,7 @@ protected:
 
   static reg::Key OpenTest3D() {
     reg::Key key = 0;
-    reg::create_key(reg::hkey_local_machine, kTest3DKey, "", 0, reg::key_all_access, &key,
-                    nullptr);
+    reg::create_key(reg::hkey_local_machine, kTest3DKey, "", 0, reg::key_all_access, &key, nullptr);
     return key;
   }
 
@@ -110,15 +109,17 @@ protected:
 
   static void WriteValue(const char* name, uint32_t type, const std::string& bytes) {
     const reg::Key key = OpenTest3D();
-    ASSERT_EQ(reg::error_success, reg::set_value(key, name, type, bytes.data(),
-                                                 static_cast<uint32_t>(bytes.size())));
+    ASSERT_EQ(reg::error_success,
+              reg::set_value(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size())));
     reg::close_key(key);
   }
 
   static std::string Dword(uint32_t value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
   }
-  static std::string Text(const std::string& text) { return std::string(text.c_str(), text.size() + 1); }
+  static std::string Text(const std::string& text) {
+    return std::string(text.c_str(), text.size() + 1);
+  }
   static std::string GuidBytes(const GUID& guid) {
     return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
   }
@@ -376,10 +377,8 @@ TEST_F(D3DTesterTest, VideoMemoryIsTheBudgetPlusTheDesktop) {
     const char* warning;
   };
   const Case cases[] = {
-      {32, 6, 14, "", "Low video memory."},
-      {32, 9, 14, "", "Low video memory."},
-      {32, 10, 14, "Not enough video memory.", ""},
-      {32, 6, 9, "", ""},
+      {32, 6, 14, "", "Low video memory."},         {32, 9, 14, "", "Low video memory."},
+      {32, 10, 14, "Not enough video memory.", ""}, {32, 6, 9, "", ""},
       {16, 7, 14, "", "Low video memory."}, // 6 + 1.5 MB
       {16, 8, 14, "Not enough video memory.", ""},
   };
@@ -507,9 +506,8 @@ TEST_F(D3DTesterTest, AGivenDirectDrawObjectIsBorrowed) {
   platform::ddraw::DirectDraw7* dd = nullptr;
   const auto create = platform::proc_cast<platform::ddraw::DirectDrawCreateExProc>(
       platform::find_export(platform::ddraw::ddraw_exports(), "DirectDrawCreateEx"));
-  ASSERT_EQ(platform::DD_OK,
-            create(nullptr, reinterpret_cast<void**>(&dd), platform::ddraw::IID_IDirectDraw7,
-                   nullptr));
+  ASSERT_EQ(platform::DD_OK, create(nullptr, reinterpret_cast<void**>(&dd),
+                                    platform::ddraw::IID_IDirectDraw7, nullptr));
   {
     D3DTester tester;
     tester.mMinVidMemory = 6;
@@ -536,7 +534,8 @@ TEST_F(D3DTesterTest, DirectXFailuresBecomeTheFailureReason) {
       {"d3d.EnumTextureFormats", "DXError - EnumTextureFormats: DDERR_INVALIDOBJECT"},
       {"d3d.BeginScene", "DXError - : DDERR_INVALIDOBJECT"},
       {"d3d.Clear", "DXError - Clear: DDERR_INVALIDOBJECT"},
-      {"d3d.SetRenderState", "DXError - D3DRENDERSTATE_ALPHABLENDENABLE, TRUE: DDERR_INVALIDOBJECT"},
+      {"d3d.SetRenderState",
+       "DXError - D3DRENDERSTATE_ALPHABLENDENABLE, TRUE: DDERR_INVALIDOBJECT"},
       {"d3d.SetTexture", "DXError - SetTexture theTexture: DDERR_INVALIDOBJECT"},
       {"d3d.DrawPrimitive", "DXError - DrawPrimitive: DDERR_INVALIDOBJECT"},
       {"ddraw.Lock:TEXTURE", "DXError - Lock Texture: DDERR_INVALIDOBJECT"},
@@ -583,17 +582,15 @@ TEST_F(D3DTesterTest, CopyPrimaryReadsEachLayoutIntoARGB) {
   const auto create = platform::proc_cast<platform::ddraw::DirectDrawCreateExProc>(
       platform::find_export(platform::ddraw::ddraw_exports(), "DirectDrawCreateEx"));
   platform::ddraw::DirectDraw7* dd = nullptr;
-  ASSERT_EQ(platform::DD_OK,
-            create(nullptr, reinterpret_cast<void**>(&dd), platform::ddraw::IID_IDirectDraw7,
-                   nullptr));
+  ASSERT_EQ(platform::DD_OK, create(nullptr, reinterpret_cast<void**>(&dd),
+                                    platform::ddraw::IID_IDirectDraw7, nullptr));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
     platform::ddraw::DDSURFACEDESC2 desc = testsupport::offscreen(100, 100, &c.format);
     D3DTester tester;
     ASSERT_EQ(platform::DD_OK, dd->CreateSurface(&desc, &tester.mPrimarySurface, nullptr));
-    ASSERT_TRUE(testsupport::fill(tester.mPrimarySurface, [&](int x, int y) {
-      return x == 99 && y == 99 ? c.pixel : 0u;
-    }));
+    ASSERT_TRUE(testsupport::fill(tester.mPrimarySurface,
+                                  [&](int x, int y) { return x == 99 && y == 99 ? c.pixel : 0u; }));
     tester.mTestImage.Create(100, 100);
     tester.CopyPrimary();
     EXPECT_EQ(c.argb, tester.mTestImage.mBits[99 * 100 + 99]);
@@ -655,7 +652,7 @@ TEST(D3DTestImage, CopiesTheTilesPartInsideTheImageToTheTexture) {
   std::vector<uint32_t> texels32(8 * 3, untouched);
   image.CopyToTexture32(reinterpret_cast<uint8_t*>(texels32.data()), 8 * 4, 64, 0, 6, 2);
   EXPECT_EQ(0x80FF4020u, texels32[0]);
-  EXPECT_EQ(0xFF000045u, texels32[5]);          // pixel (69, 0)
+  EXPECT_EQ(0xFF000045u, texels32[5]);             // pixel (69, 0)
   EXPECT_EQ(0xFF000000u | (70 + 64), texels32[8]); // pixel (64, 1), one pitch down
   EXPECT_EQ(untouched, texels32[6]);
   EXPECT_EQ(untouched, texels32[16]);
