@@ -331,19 +331,14 @@ bool D3DTester::DoTest(platform::window::Handle window, DirectDraw7* dd) {
       dd->AddRef();
       mDD = dd;
     } else {
-      platform::modules::Handle module = platform::modules::load_library("ddraw.dll");
       const auto create =
-          module != nullptr ? platform::proc_cast<DirectDrawCreateExProc>(
-                                  platform::modules::get_proc_address(module, "DirectDrawCreateEx"))
-                            : nullptr;
-      if (create == nullptr) {
-        if (module != nullptr) platform::modules::free_library(module);
-        return Fail("No DirectDrawCreateEx");
-      }
+          gDDrawModule != nullptr
+              ? platform::proc_cast<DirectDrawCreateExProc>(
+                    platform::modules::get_proc_address(gDDrawModule, "DirectDrawCreateEx"))
+              : nullptr;
+      if (create == nullptr) return Fail("No DirectDrawCreateEx");
       void* made = nullptr;
-      const platform::HRESULT result = create(nullptr, &made, IID_IDirectDraw7, nullptr);
-      platform::modules::free_library(module);
-      CheckDXError(result, "DirectDrawCreateEx");
+      CheckDXError(create(nullptr, &made, IID_IDirectDraw7, nullptr), "DirectDrawCreateEx");
       mDD = static_cast<DirectDraw7*>(made);
     }
 

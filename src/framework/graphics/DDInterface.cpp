@@ -2,6 +2,7 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -132,7 +133,7 @@ int32_t DDInterface::Init(platform::window::Handle window, bool windowed) {
     createResult = platform::DDERR_NODIRECTDRAWSUPPORT;
   }
 
-  // The 3D capability test runs here; 3D stays off without it.
+  if (Run3DTest(window) && mD3DTester->mResultsChanged) mApp->Test3DNotCachedHook();
 
   mHWnd = window;
   mWidth = mApp->mWidth;
