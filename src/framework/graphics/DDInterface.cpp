@@ -92,7 +92,7 @@ DDInterface::~DDInterface() {
 void DDInterface::Cleanup() {
   ScopedCriticalSection lock(&mCritSect);
   mInitialized = false;
-  // The 3D renderer's cleanup belongs here.
+  mD3DInterface->Cleanup();
   delete mOldCursorAreaImage;
   mOldCursorAreaImage = nullptr;
   delete mNewCursorAreaImage;
@@ -237,7 +237,10 @@ int32_t DDInterface::Init(platform::window::Handle window, bool windowed) {
   MakeSaturationTables();
   SetVideoOnlyDraw(mVideoOnlyDraw);
 
-  // The 3D renderer starts here when 3D is on.
+  if (mIs3D && !mD3DInterface->Init(this)) {
+    mErrorString = "3D init error: " + gD3DLastError;
+    return RESULT_3D_FAIL;
+  }
 
   PrepareCursorImage();
   mInitialized = true;
@@ -269,7 +272,20 @@ bool DDInterface::Redraw(const Rect* rect) {
   if (!mInitialized) return false;
   mRedrawInProgress = true;
 
-  // With 3D on, the renderer's scene ends here.
+  if (mIs3D) {
+    // A failure the renderer met while drawing ends 3D; the application
+    // then initialises the display again.
+    if (!gD3DLastError.empty()) {
+      mRedrawInProgress = false;
+      mIs3D = false;
+      return false;
+    }
+    if (mD3DInterface->mSceneBegun) {
+      mD3DInterface->mD3DDevice->EndScene();
+      mD3DInterface->mSceneBegun = false;
+    }
+    gD3DLastError.clear();
+  }
 
   const RECT source = ToRECT(rect != nullptr ? *rect : Rect(0, 0, mWidth, mHeight));
   platform::window::Point origin;
