@@ -2,6 +2,7 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/app/StringUtils.h"
+#include "framework/graphics/TextureData.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -38,45 +39,9 @@ constexpr uint32_t kTestTextureSize = 64;
 constexpr uint32_t kTestTargetSize = 100;
 constexpr int kCardListPiece = 4000; // a line is read in pieces of 3999 characters
 
-// The texture format codes of the renderer: 1 A8R8G8B8, 2 A4R4G4B4, recognised
-// by their exact layout.
-constexpr int kFormatA8R8G8B8 = 1;
-constexpr int kFormatA4R4G4B4 = 2;
-
-void SetTextureLayout(DDPIXELFORMAT* pf, bool argb8888) {
-  std::memset(pf, 0, sizeof *pf);
-  pf->dwSize = sizeof *pf;
-  pf->dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  if (argb8888) {
-    pf->dwRGBBitCount = 32;
-    pf->dwRBitMask = 0xFF0000;
-    pf->dwGBitMask = 0xFF00;
-    pf->dwBBitMask = 0xFF;
-    pf->dwRGBAlphaBitMask = 0xFF000000;
-  } else {
-    pf->dwRGBBitCount = 16;
-    pf->dwRBitMask = 0xF00;
-    pf->dwGBitMask = 0xF0;
-    pf->dwBBitMask = 0xF;
-    pf->dwRGBAlphaBitMask = 0xF000;
-  }
-}
-
-bool SameLayout(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
-  return a.dwFlags == b.dwFlags && a.dwRGBBitCount == b.dwRGBBitCount &&
-         a.dwRBitMask == b.dwRBitMask && a.dwGBitMask == b.dwGBitMask &&
-         a.dwBBitMask == b.dwBBitMask && a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
-}
-
-platform::HRESULT CollectTestFormats(DDPIXELFORMAT* format, void* context) {
-  DDPIXELFORMAT layout;
-  int* mask = static_cast<int*>(context);
-  SetTextureLayout(&layout, true);
-  if (SameLayout(*format, layout)) *mask |= kFormatA8R8G8B8;
-  SetTextureLayout(&layout, false);
-  if (SameLayout(*format, layout)) *mask |= kFormatA4R4G4B4;
-  return D3DENUMRET_OK;
-}
+// The renderer's texture format codes.
+constexpr int32_t kFormatA8R8G8B8 = 1;
+constexpr int32_t kFormatA4R4G4B4 = 2;
 
 bool Near(uint32_t a, uint32_t b) {
   const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
@@ -412,8 +377,8 @@ bool D3DTester::DoTest(platform::window::Handle window, DirectDraw7* dd) {
     CheckDXError(mD3D->CreateDevice(IID_IDirect3DHALDevice, mPrimarySurface, &mD3DDevice),
                  "CreateDevice");
 
-    int formats = 0;
-    CheckDXError(mD3DDevice->EnumTextureFormats(CollectTestFormats, &formats),
+    int32_t formats = 0;
+    CheckDXError(mD3DDevice->EnumTextureFormats(EnumTextureFormatsMaskCallback, &formats),
                  "EnumTextureFormats");
     if ((formats & kFormatA8R8G8B8) == 0) {
       mWarning = "A8R8G8B8 texture format not supported.";
@@ -428,7 +393,8 @@ bool D3DTester::DoTest(platform::window::Handle window, DirectDraw7* dd) {
     desc.dwWidth = kTestTextureSize;
     desc.dwHeight = kTestTextureSize;
     desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    SetTextureLayout(&desc.ddpfPixelFormat, gD3DTestTexture32);
+    D3DTexturePixelFormat(gD3DTestTexture32 ? kFormatA8R8G8B8 : kFormatA4R4G4B4,
+                          desc.ddpfPixelFormat);
     CheckDXError(mDD->CreateSurface(&desc, &mTextureSurface, nullptr),
                  "CreateSurface (TextureSurface1)");
     CheckDXError(mDD->CreateSurface(&desc, &mTextureSurface2, nullptr),
