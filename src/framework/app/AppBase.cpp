@@ -344,4 +344,8 @@ void AppBase::LogScreenSaverError(const std::string& text) {
   std::fclose(file);
 }
 
+// Demos are not recorded or played yet: values pass unchanged.
+void AppBase::SyncDemoString(std::string&) {}
+void AppBase::SyncDemoBool(bool&) {}
+
 } // namespace Kit

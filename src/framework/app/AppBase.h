@@ -137,6 +137,9 @@ public:
   bool RegistryWrite(const std::string& valueName, uint32_t type, const void* data,
                      uint32_t length);
   bool RegistryWriteString(const std::string& valueName, const std::string& text);
+  // Demos are not recorded or played yet: values pass unchanged.
+  void SyncDemoString(std::string& value);
+  void SyncDemoBool(bool& value);
   // length: in, the buffer's size; out, the value's.
   bool RegistryRead(const std::string& valueName, uint32_t* type, void* data, uint32_t* length);
   void RegistryErase(const std::string& valueName);

@@ -7,7 +7,6 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
-#include "platform/registry.h"
 
 namespace Kit {
 
@@ -27,21 +26,10 @@ std::string gD3DLastError;
 
 namespace {
 
-// Stands in for the application's registry string writer until it has one:
-// the value lands in the registry store, which keeps it in memory and writes
-// its file at most once per pump pass, so a burst of failures costs no file
-// writes.
+// The registry store keeps values in memory and writes its file at most once
+// per pump pass, so a burst of failures costs no file writes.
 void WriteRuntimeError(const std::string& text) {
-  AppBase* app = gApplication;
-  if (app == nullptr || app->mRegKey.empty() || app->mPlayingDemo) return;
-  const std::string path = "SOFTWARE\\" + app->mRegKey + "\\Test3D";
-  registry::Key key = 0;
-  if (registry::create_key(registry::hkey_local_machine, path.c_str(), "", 0,
-                           registry::key_all_access, &key, nullptr) != registry::error_success)
-    return;
-  registry::set_value(key, "RuntimeError", registry::reg_sz, text.c_str(),
-                      static_cast<uint32_t>(text.size() + 1));
-  registry::close_key(key);
+  if (gApplication != nullptr) gApplication->RegistryWriteString("Test3D\\RuntimeError", text);
 }
 
 std::string ErrorName(HRESULT result) {

@@ -2,6 +2,7 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -91,7 +92,7 @@ DDInterface::~DDInterface() {
 void DDInterface::Cleanup() {
   ScopedCriticalSection lock(&mCritSect);
   mInitialized = false;
-  // The 3D renderer's cleanup belongs here.
+  mD3DInterface->Cleanup();
   delete mOldCursorAreaImage;
   mOldCursorAreaImage = nullptr;
   delete mNewCursorAreaImage;
@@ -132,7 +133,7 @@ int32_t DDInterface::Init(platform::window::Handle window, bool windowed) {
     createResult = platform::DDERR_NODIRECTDRAWSUPPORT;
   }
 
-  // The 3D capability test runs here; 3D stays off without it.
+  if (Run3DTest(window) && mD3DTester->mResultsChanged) mApp->Test3DNotCachedHook();
 
   mHWnd = window;
   mWidth = mApp->mWidth;
@@ -236,7 +237,10 @@ int32_t DDInterface::Init(platform::window::Handle window, bool windowed) {
   MakeSaturationTables();
   SetVideoOnlyDraw(mVideoOnlyDraw);
 
-  // The 3D renderer starts here when 3D is on.
+  if (mIs3D && !mD3DInterface->Init(this)) {
+    mErrorString = "3D init error: " + gD3DLastError;
+    return RESULT_3D_FAIL;
+  }
 
   PrepareCursorImage();
   mInitialized = true;
@@ -268,7 +272,20 @@ bool DDInterface::Redraw(const Rect* rect) {
   if (!mInitialized) return false;
   mRedrawInProgress = true;
 
-  // With 3D on, the renderer's scene ends here.
+  if (mIs3D) {
+    // A failure the renderer met while drawing ends 3D; the application
+    // then initialises the display again.
+    if (!gD3DLastError.empty()) {
+      mRedrawInProgress = false;
+      mIs3D = false;
+      return false;
+    }
+    if (mD3DInterface->mSceneBegun) {
+      mD3DInterface->mD3DDevice->EndScene();
+      mD3DInterface->mSceneBegun = false;
+    }
+    gD3DLastError.clear();
+  }
 
   const RECT source = ToRECT(rect != nullptr ? *rect : Rect(0, 0, mWidth, mHeight));
   platform::window::Point origin;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace Kit {
 
 class AppBase;
 class D3DInterface;
+class D3DTester;
 class DDImage;
 class MemoryImage;
 struct Rect;
@@ -90,6 +92,13 @@ public:
   void RemoveDDImage(DDImage* image);
   // Saturating sums of two channel values, from the channel widths.
   void MakeSaturationTables();
+  // Runs the 3D capability test the first time 3D is asked for, and lets its
+  // verdict switch 3D; false when no test ran.
+  bool Run3DTest(platform::window::Handle window);
+
+  struct TesterDeleter {
+    void operator()(D3DTester* tester) const;
+  };
 
   AppBase* mApp;               // the owner
   D3DInterface* mD3DInterface; // the renderer; owned
@@ -136,6 +145,9 @@ public:
   std::vector<int32_t> mRedAddTable;
   std::vector<int32_t> mGreenAddTable;
   std::vector<int32_t> mBlueAddTable;
+
+  // The 3D capability test; null until it first runs.
+  std::unique_ptr<D3DTester, TesterDeleter> mD3DTester;
 
 private:
   // Where a cursor at (x, y) lies: on the surface, and inside an area.

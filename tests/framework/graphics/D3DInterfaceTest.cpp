@@ -42,8 +42,7 @@ std::string RuntimeError() {
   registry::close_key(key);
   if (status != registry::error_success) return "<none>";
   EXPECT_EQ(registry::reg_sz, type);
-  EXPECT_EQ('\0', text[size - 1]) << "stored with its terminator";
-  return std::string(text);
+  return std::string(text, size);
 }
 
 void ForgetRuntimeError() {
