@@ -16,14 +16,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
+} // namespace
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-} // namespace
 
 std::string VFormat(const char* format, va_list args) {
   char small[160];

@@ -19,6 +19,8 @@ bool StringToInt(const std::string& text, int* out);
 // Optional '-', digits, optionally '.' and digits; no exponent. On failure `out` is 0.
 bool StringToDouble(const std::string& text, double* out);
 bool HexStringToInt(const std::string& text, unsigned int* out);
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigit(char c);
 
 // Index of the first case-insensitive occurrence, or -1.
 int StrFindNoCase(const std::string& text, const std::string& pattern);

@@ -11,6 +11,7 @@
 #include "framework/app/StringUtils.h"
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/FMOD_INSTANCE.h"
+#include "framework/sound/WaveHeader.h"
 #include "platform/crt.h"
 #include "platform/dxresult.h"
 #include "platform/files.h"
@@ -21,6 +22,8 @@ namespace Kit {
 
 using namespace platform::dsound;
 using platform::DS_OK;
+
+using namespace wave;
 
 namespace {
 
@@ -69,20 +72,6 @@ bool ReadU32BigEndian(std::FILE* f, std::uint32_t* v) {
   *v = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
        std::uint32_t(b[3]);
   return true;
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-  out.insert(out.end(), tag, tag + 4);
 }
 
 // Bytes from the current position to the end; -1 when unknown.
@@ -579,20 +568,10 @@ bool DSoundManager::WriteCachedSound(unsigned int id, const std::string& cachePa
   const std::uint32_t length = lock.Bytes();
   std::uint64_t sourceTime = 0;
   GetSourceFileTime(sourcePath, &sourceTime);
-  const std::uint32_t blockAlign = format.channels * format.bits_per_sample / 8u;
 
   std::vector<std::uint8_t> head;
-  PutTag(head, "RIFF");
-  PutU32(head, 54 + n + length);
-  PutTag(head, "WAVE");
-  PutTag(head, "fmt ");
-  PutU32(head, 16);
-  PutU16(head, WAVE_FORMAT_PCM);
-  PutU16(head, format.channels);
-  PutU32(head, format.samples_per_sec);
-  PutU32(head, format.samples_per_sec * blockAlign);
-  PutU16(head, blockAlign);
-  PutU16(head, format.bits_per_sample);
+  PutPcmHead(head, 54 + n + length, format.channels, format.samples_per_sec,
+             format.bits_per_sample);
   PutTag(head, "dep ");
   PutU32(head, n + 10);
   PutU16(head, n);

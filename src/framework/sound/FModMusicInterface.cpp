@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/sound/FMOD_INSTANCE.h"
+#include "framework/sound/WaveHeader.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 
@@ -12,24 +13,12 @@ namespace Kit {
 
 using namespace platform::music::fmod;
 
+using namespace wave;
+
 namespace {
 
 unsigned BytesPerSample(unsigned mode) {
   return ((mode & FSOUND_MONO) ? 1u : 2u) * ((mode & FSOUND_8BITS) ? 1u : 2u);
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-  out.insert(out.end(), tag, tag + 4);
 }
 
 } // namespace
@@ -79,17 +68,7 @@ Sample* FModMusicInterface::LoadSampleFromCache(const std::string& path) {
     return sample;
 
   std::vector<std::uint8_t> head;
-  PutTag(head, "RIFF");
-  PutU32(head, bytes1 + 36);
-  PutTag(head, "WAVE");
-  PutTag(head, "fmt ");
-  PutU32(head, 16);
-  PutU16(head, 1);
-  PutU16(head, channels);
-  PutU32(head, std::uint32_t(rate));
-  PutU32(head, std::uint32_t(rate) * blockAlign);
-  PutU16(head, blockAlign);
-  PutU16(head, bits);
+  PutPcmHead(head, bytes1 + 36, channels, std::uint32_t(rate), bits);
   PutTag(head, "data");
   PutU32(head, bytes1);
   if (std::FILE* f = platform::crt::fopen(cachePath, "wb")) {

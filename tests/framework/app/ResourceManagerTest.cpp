@@ -423,9 +423,10 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
   ASSERT_NE(instance, nullptr);
   EXPECT_TRUE(instance->Play(false, true));
 
-  // No slot left: the load fails with the Part's message.
-  for (unsigned id = 0; id < 256; ++id)
+  // No slot left: the load fails with its message.
+  for (unsigned id = 0; id < 256; ++id) {
     if (!sound.mSourceSounds[id]) ASSERT_TRUE(sound.LoadSound(id, "snd/file"));
+  }
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="H"><Sound id="c" path="snd/c"/>
     </Resources></ResourceManifest>)",
                     "h.xml"));
