@@ -950,7 +950,9 @@ TEST_F(Direct3DTest, IdentityProfilesBreakTheProbeOrTheFallback) {
         EXPECT_EQ(utc.tm_year + 1900, c.driver_year);
       }
     }
-    if (module) EXPECT_TRUE(modules::free_library(module));
+    if (module) {
+      EXPECT_TRUE(modules::free_library(module));
+    }
     DDDEVICEIDENTIFIER2 dd_id{};
     EXPECT_EQ(dd_->GetDeviceIdentifier(&dd_id, 0) == DD_OK, c.identifier_ok) << c.profile;
     release_all();

@@ -425,7 +425,9 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
 
   // No slot left: the load fails with its message.
   for (unsigned id = 0; id < 256; ++id) {
-    if (!sound.mSourceSounds[id]) ASSERT_TRUE(sound.LoadSound(id, "snd/file"));
+    if (!sound.mSourceSounds[id]) {
+      ASSERT_TRUE(sound.LoadSound(id, "snd/file"));
+    }
   }
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="H"><Sound id="c" path="snd/c"/>
     </Resources></ResourceManifest>)",
