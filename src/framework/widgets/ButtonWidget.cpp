@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/app/AppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Kit {
@@ -48,6 +50,8 @@ bool ButtonWidget::IsButtonDown() { return mIsDown && mIsOver && !mDisabled; }
 
 void ButtonWidget::Draw(Graphics* g) {
   if (mBtnNoDraw) return;
+  if (mFont == nullptr && !mLabel.empty())
+    mFont = new SysFont(gApplication, "SansSerif", 10, 0, false, false, false);
   const int32_t labelWidth = mFont != nullptr ? mFont->StringWidth(mLabel) : 0;
   const int32_t ascent = mFont != nullptr ? mFont->GetAscent() : 0;
   int32_t fontX = 0;

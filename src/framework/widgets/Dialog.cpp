@@ -6,6 +6,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/SysFont.h"
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -84,7 +85,15 @@ void Dialog::SetLinesFont(Font* font) {
   mLinesFont = font != nullptr ? font->Duplicate() : nullptr;
 }
 
+void Dialog::EnsureFonts() {
+  if (mHeaderFont == nullptr)
+    mHeaderFont = new SysFont(gApplication, "SansSerif", 14, 0, false, false, false);
+  if (mLinesFont == nullptr)
+    mLinesFont = new SysFont(gApplication, "SansSerif", 12, 0, false, false, false);
+}
+
 int32_t Dialog::GetPreferredHeight(int32_t width) {
+  EnsureFonts();
   const Insets& c = mContentInsets;
   const Insets& b = mBackgroundInsets;
   int32_t height = c.mTop + c.mBottom + b.mBottom + b.mTop;
@@ -119,6 +128,7 @@ int32_t Dialog::GetPreferredHeight(int32_t width) {
 bool Dialog::IsModal() { return mIsModal; }
 
 void Dialog::Draw(Graphics* g) {
+  EnsureFonts();
   const int32_t w = mWidth;
   const int32_t h = mHeight;
   const Insets& c = mContentInsets;

@@ -79,6 +79,10 @@ public:
   int32_t mResult = INT_MAX; // until a button is released
   int32_t mButtonHorzSpacing = 8;
   int32_t mButtonSidePadding = 0;
+
+private:
+  // The system fonts a dialog uses until others are set.
+  void EnsureFonts();
 };
 
 } // namespace Kit

@@ -1,7 +1,9 @@
 #include "framework/widgets/DialogButton.h"
 
+#include "framework/app/AppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
 
 namespace Kit {
 
@@ -17,6 +19,8 @@ void DialogButton::Draw(Graphics* g) {
     ButtonWidget::Draw(g);
     return;
   }
+  if (mFont == nullptr && !mLabel.empty())
+    mFont = new SysFont(gApplication, "SansSerif", 12, 1, false, false, false);
   const bool down = IsButtonDown();
   const Rect dest(0, 0, mWidth, mHeight);
   if (mNormalRect.mWidth != 0) {

@@ -6,6 +6,7 @@
 #include "framework/app/AppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clipboard.h"
 
@@ -311,6 +312,7 @@ void EditWidget::Update() {
 }
 
 void EditWidget::Draw(Graphics* g) {
+  if (mFont == nullptr) mFont = new SysFont(gApplication, "SansSerif", 10, 0, false, false, false);
   const int32_t w = mWidth;
   const int32_t h = mHeight;
   g->SetColor(GetColor(0));
