@@ -10,6 +10,8 @@
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Font.h"
+#include "framework/graphics/FontData.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/SoundManager.h"
@@ -38,6 +40,17 @@ std::vector<int32_t> IntList(const std::string& text) {
        comma = text.find(',', comma + 1))
     out.push_back(LeadingInt(text.substr(comma + 1)));
   return out;
+}
+
+// What the application's image reading gives: a surface image of its display
+// with the file's pixels (and those of its alpha file); null when unreadable.
+Image* ReadImageFile(AppBase* app, const std::string& fileName) {
+  if (!app || !app->mDDInterface) return nullptr;
+  std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(fileName, true);
+  if (!raster) return nullptr;
+  auto* image = new DDImage(app->mDDInterface);
+  image->SetBits(raster->mBits, raster->mWidth, raster->mHeight, true);
+  return image;
 }
 
 template <class T>
@@ -431,16 +444,39 @@ bool ResourceManager::ApplyGridAlphaImage(ImageRes* res, MemoryImage* image) {
 
 bool ResourceManager::DoLoadFont(FontRes* res) {
   static const std::string kRef = "!ref:";
+  Font* font = nullptr;
   if (res->mImagePath.empty() && res->mPath.compare(0, kRef.size(), kRef) == 0) {
     const std::string refId = res->mPath.substr(kRef.size());
     auto* ref = Entry<FontRes>(mFontMap, refId);
     if (!ref || !ref->mFont) return Fail("Ref font not found: " + refId);
-    res->mFont = ref->mFont->Duplicate();
-    return true;
+    font = ref->mFont->Duplicate();
+  } else if (res->mImagePath.empty()) {
+    font = new ImageFont(mApp, res->mPath);
+  } else {
+    res->mImage = ReadImageFile(mApp, res->mImagePath);
+    if (!res->mImage) return Fail(StrFormat("Failed to load image: %s", res->mImagePath.c_str()));
+    font = new ImageFont(res->mImage, res->mPath);
   }
-  // Fonts from a descriptor file or an image need Kit::ImageFont, which this
-  // library does not have yet.
-  return Fail(StrFormat("Failed to load font: %s", res->mPath.c_str()));
+
+  auto* imageFont = dynamic_cast<ImageFont*>(font);
+  if (imageFont && !(imageFont->mFontData && imageFont->mFontData->mInitialized)) {
+    delete font;
+    // The next attempt reads the picture again.
+    delete res->mImage;
+    res->mImage = nullptr;
+    return Fail(StrFormat("Failed to load font: %s", res->mPath.c_str()));
+  }
+  if (imageFont) {
+    const std::string tags = res->mTags.substr(0, 1023);
+    std::size_t start = 0;
+    while ((start = tags.find_first_not_of(", \r\n\t", start)) != std::string::npos) {
+      const std::size_t end = tags.find_first_of(", \r\n\t", start);
+      imageFont->AddTag(tags.substr(start, end - start));
+      start = end;
+    }
+  }
+  res->mFont = font;
+  return true;
 }
 
 SharedImageRef ResourceManager::GetImageThrow(const std::string& id) {

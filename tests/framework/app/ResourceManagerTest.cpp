@@ -4,6 +4,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/DSoundManager.h"
@@ -37,7 +38,9 @@ public:
     if (isNew) *isNew = inserted;
     return ref;
   }
+  void ShowFatalError(const std::string& text) override { mFatalErrors.push_back(text); }
   std::vector<std::string> mLoaded;
+  std::vector<std::string> mFatalErrors;
 };
 
 // Records what the resource manager asks of a sound manager.
@@ -84,17 +87,19 @@ public:
   std::string mName;
 };
 
-// Plain font paths give named fonts; "!ref:" goes through the manager.
+// Plain font paths give named fonts unless real fonts are asked for; "!ref:"
+// goes through the manager.
 class TestResourceManager : public ResourceManager {
 public:
   using ResourceManager::ResourceManager;
   bool DoLoadFont(FontRes* res) override {
     mFontOrder.push_back(res->mPath);
-    if (res->mPath.rfind("!ref:", 0) == 0) return ResourceManager::DoLoadFont(res);
+    if (mRealFonts || res->mPath.rfind("!ref:", 0) == 0) return ResourceManager::DoLoadFont(res);
     res->mFont = new NamedFont(res->mPath);
     return true;
   }
   std::vector<std::string> mFontOrder;
+  bool mRealFonts = false;
 };
 
 ImageLib::Image* Raster(int w, int h, uint32_t (*pixel)(int x, int y)) {
@@ -546,6 +551,159 @@ TEST_F(ResourceManagerTest, AFontRefersOnlyToAFontLoadedBeforeIt) {
   EXPECT_EQ(Manager().GetErrorText(), "Ref font not found: B_base");
   EXPECT_FALSE(Manager().LoadResources("I"));
   EXPECT_EQ(Manager().GetErrorText(), "Ref font not found: Nothing");
+}
+
+// The glyph picture: 'A' (columns 0..3) red, 'V' (4..7) green, 'B' (8..11)
+// blue, 6 rows.
+uint32_t Glyphs(int x, int) { return x < 4 ? 0xFFFF0000u : x < 8 ? 0xFF00FF00u : 0xFF0000FFu; }
+
+const char* const kDescriptor =
+    "SetDefaultPointSize 10;\n"
+    "CreateLayer Body; LayerSetImage Body 'glyphs.png'; LayerSetAscent Body 6;\n"
+    "Define Chars (A, V, B);\n"
+    "LayerSetImageMap Body Chars ((0, 0, 4, 6), (4, 0, 4, 6), (8, 0, 4, 6));\n"
+    "LayerSetCharWidths Body Chars (5, 5, 4);\n"
+    "LayerSetKerningPairs Body (AV) (-2);\n";
+
+// How many pixels of each glyph colour a target holds, and whether any lies
+// below the glyphs' six rows.
+struct Colours {
+  int red = 0, green = 0, blue = 0;
+  bool below = false;
+};
+Colours Count(MemoryImage& target) {
+  Colours c;
+  const uint32_t* bits = target.GetBits();
+  for (int y = 0; y < target.mHeight; ++y)
+    for (int x = 0; x < target.mWidth; ++x) {
+      const uint32_t p = bits[y * target.mWidth + x];
+      // Tinting by white may take one step off the full channel.
+      auto only = [p](int shift) {
+        return (p & ~(0xFFu << shift)) == 0xFF000000u && ((p >> shift) & 0xFF) >= 0xFE;
+      };
+      c.red += only(16);
+      c.green += only(8);
+      c.blue += only(0);
+      c.below = c.below || (y >= 6 && p != 0);
+    }
+  return c;
+}
+
+class ResourceFontTest : public ResourceManagerTest {
+protected:
+  ResourceFontTest() {
+    dir_.write("fonts/body.txt", kDescriptor);
+    dir_.write("fonts/widths.txt", "3 6\nA 4 V 4 B 4\n");
+    WritePng("fonts/glyphs.png", 12, 6, Glyphs);
+    Manager().mRealFonts = true;
+  }
+
+  Colours Drawn(Font* font, const std::string& text) {
+    MemoryImage target(&app_);
+    target.Create(40, 10);
+    Graphics g(&target);
+    g.SetFont(font);
+    g.SetColor(Color::White);
+    g.DrawString(text, 1, 6);
+    return Count(target);
+  }
+};
+
+TEST_F(ResourceFontTest, FontsFromADescriptorAnImageAndARefLoadAndDraw) {
+  ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="F"><SetDefaults path="fonts"/>
+    <Font id="body" path="body.txt" tags="Shadow, big"/>
+    <Font id="picture" image="fonts/glyphs.png" path="widths.txt"/>
+    <Font id="zcopy" path="!ref:body" tags="extra,,more"/>
+  </Resources></ResourceManifest>)"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first load" : "after deleting the group");
+    ASSERT_TRUE(Manager().LoadResources("F")) << Manager().GetErrorText();
+
+    auto* body = dynamic_cast<ImageFont*>(Manager().GetFontThrow("body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->StringWidth("AB"), 9);
+    EXPECT_EQ(body->StringWidth("AVB"), 12); // the pair AV is kerned by -2
+    EXPECT_TRUE(body->HasTag("SHADOW"));
+    EXPECT_TRUE(body->HasTag("BIG"));
+    EXPECT_EQ(body->mTagVector.size(), 2u);
+    Colours c = Drawn(body, "AVB");
+    EXPECT_GT(c.red, 0);
+    EXPECT_EQ(c.green, 24);
+    EXPECT_EQ(c.blue, 24);
+    EXPECT_FALSE(c.below);
+
+    // From the picture and its widths file: the entry owns the picture.
+    auto* picture = dynamic_cast<ImageFont*>(Manager().GetFontThrow("picture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->StringWidth("AB"), 8);
+    EXPECT_EQ(picture->GetAscent(), 6);
+    auto* entry = Res<ResourceManager::FontRes>(Manager().mFontMap, "picture");
+    ASSERT_NE(entry->mImage, nullptr);
+    EXPECT_EQ(entry->mImage->GetWidth(), 12);
+    c = Drawn(picture, "AB");
+    EXPECT_EQ(c.red, 24);
+    EXPECT_EQ(c.green, 0);
+    EXPECT_EQ(c.blue, 24);
+
+    // The copy shares the descriptor's data and adds its own tags.
+    auto* copy = dynamic_cast<ImageFont*>(Manager().GetFontThrow("zcopy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, body);
+    EXPECT_EQ(copy->mFontData, body->mFontData);
+    EXPECT_EQ(copy->mTagVector, (std::vector<std::string>{"SHADOW", "BIG", "EXTRA", "MORE"}));
+    EXPECT_EQ(body->mTagVector.size(), 2u);
+
+    Manager().DeleteResources("F");
+    EXPECT_EQ(entry->mFont, nullptr);
+    EXPECT_EQ(entry->mImage, nullptr);
+  }
+}
+
+TEST_F(ResourceFontTest, FontErrorsNameWhatFailed) {
+  WritePng("plain.png", 12, 6, Glyphs);
+  dir_.write("bad.txt", "CreateLayer Body; LayerSetAscent Nobody 6;\n");
+  struct Case {
+    const char* fonts;
+    const char* error;
+    const char* missing;   // an id the getter then does not find
+    bool reported = false; // shown by the font data as well
+  };
+  const Case cases[] = {
+      {R"(<Font id="f" path="fonts/none.txt"/>)", "Failed to load font: fonts/none.txt", "f"},
+      // Reported to the application by the font data first, then here.
+      {R"(<Font id="f" path="bad.txt"/>)", "Failed to load font: bad.txt", "f", true},
+      {R"(<Font id="f" image="none.png" path="fonts/widths.txt"/>)",
+       "Failed to load image: none.png", "f"},
+      {R"(<Font id="f" image="plain.png" path="fonts/none.txt"/>)",
+       "Failed to load font: fonts/none.txt", "f"},
+      // Fonts load in id order: "b" is not loaded yet when "a" asks for it.
+      {R"(<Font id="a" path="!ref:b"/><Font id="b" path="fonts/body.txt"/>)",
+       "Ref font not found: b", "a"},
+      {R"(<Font id="a" path="!ref:nobody"/>)", "Ref font not found: nobody", "a"},
+      // A font that failed is no font to refer to; the first error stays.
+      {R"(<Font id="a" path="fonts/none.txt"/><Font id="b" path="!ref:a"/>)",
+       "Failed to load font: fonts/none.txt", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fonts);
+    manager_.reset();
+    app_.mFatalErrors.clear();
+    Manager().mRealFonts = true;
+    ASSERT_TRUE(Parse(std::string("<ResourceManifest><Resources id=\"G\">") + c.fonts +
+                      "</Resources></ResourceManifest>"));
+    EXPECT_FALSE(Manager().LoadResources("G"));
+    EXPECT_EQ(Manager().GetErrorText(), c.error);
+    EXPECT_THROW(Manager().GetFontThrow(c.missing), ResourceManagerException);
+    EXPECT_EQ(c.reported, !app_.mFatalErrors.empty());
+    for (const std::string& shown : app_.mFatalErrors)
+      EXPECT_NE(shown.find("bad.txt"), std::string::npos) << shown;
+    // A failed font keeps no picture for the next attempt to leak.
+    for (auto& [id, res] : Manager().mFontMap) {
+      if (!static_cast<ResourceManager::FontRes*>(res)->mFont) {
+        EXPECT_EQ(static_cast<ResourceManager::FontRes*>(res)->mImage, nullptr) << id;
+      }
+    }
+  }
 }
 
 } // namespace
