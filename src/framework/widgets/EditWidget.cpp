@@ -8,7 +8,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/clipboard.h"
 
 namespace Kit {
 
@@ -17,21 +16,13 @@ namespace {
 constexpr int32_t kShift = 16;
 constexpr int32_t kCtrl = 17;
 
+// The application's clipboard; without an application there is none.
 void CopyToClipboard(const std::string& text) {
-  namespace cb = platform::clipboard;
-  if (!cb::open_clipboard(nullptr)) return;
-  cb::empty_clipboard();
-  cb::set_clipboard_data(cb::cf_text, text.c_str(), text.size() + 1);
-  cb::close_clipboard();
+  if (gApplication != nullptr) gApplication->CopyToClipboard(text);
 }
 
 std::string GetClipboard() {
-  namespace cb = platform::clipboard;
-  std::string text;
-  if (!cb::open_clipboard(nullptr)) return text;
-  if (!cb::clipboard_text(&text)) text.clear();
-  cb::close_clipboard();
-  return text;
+  return gApplication != nullptr ? gApplication->GetClipboard() : std::string();
 }
 
 void SetCursor(int32_t cursorNum) {

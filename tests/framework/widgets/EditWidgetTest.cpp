@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/AppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -144,6 +145,7 @@ struct Field {
            std::to_string(edit.mHilitePos) + " undo \"" + edit.mUndoString + "\"";
   }
 
+  Kit::AppBase app; // whose clipboard the field uses
   win::InputTranslator translator;
   uint32_t time = 0;
   GappyFont font;
@@ -275,6 +277,17 @@ TEST(EditWidget, ClipboardThroughThePlatform) {
     f.Play("'x ^V");
     EXPECT_EQ("xhello world", f.edit.mString);
   }
+}
+
+// The application's clipboard holds Unicode; the field holds windows-1251.
+TEST(EditWidget, CyrillicGoesThroughTheApplicationsClipboard) {
+  Field f;
+  platform::headless::set_system_clipboard("Жук");
+  f.Play("^V");
+  EXPECT_EQ("\xC6\xF3\xEA", f.edit.mString);
+  f.edit.SetText("\xEC\xE8\xF0");
+  f.Play("^C");
+  EXPECT_EQ("мир", platform::headless::system_clipboard());
 }
 
 TEST(EditWidget, CyrillicTextInputIsStoredAsCodePageBytes) {
