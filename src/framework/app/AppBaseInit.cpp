@@ -160,7 +160,6 @@ void AppBase::Init() {
   MakeWindow();
   if (mSoundManager == nullptr)
     mSoundManager = new DSoundManager(mNoSoundNeeded ? nullptr : mHWnd, mWantFMod);
-  mResourceManager->mSoundManager = mSoundManager;
   SetSfxVolume(mSfxVolume);
   mMusicInterface = CreateMusicInterface(mInvisHWnd);
   SetMusicVolume(mMusicVolume);

@@ -42,17 +42,6 @@ std::vector<int32_t> IntList(const std::string& text) {
   return out;
 }
 
-// What the application's image reading gives: a surface image of its display
-// with the file's pixels (and those of its alpha file); null when unreadable.
-Image* ReadImageFile(AppBase* app, const std::string& fileName) {
-  if (!app || !app->mDDInterface) return nullptr;
-  std::unique_ptr<ImageLib::Image> raster = ImageLib::LoadImage(fileName, true);
-  if (!raster) return nullptr;
-  auto* image = new DDImage(app->mDDInterface);
-  image->SetBits(raster->mBits, raster->mWidth, raster->mHeight, true);
-  return image;
-}
-
 template <class T>
 T* Entry(ResourceManager::ResMap& map, const std::string& id) {
   auto it = map.find(id);
@@ -342,20 +331,23 @@ bool ResourceManager::LoadNextFont() {
   return false;
 }
 
+// Ids come from the sound manager's free slots, so they never collide with
+// sounds loaded by file name.
 bool ResourceManager::DoLoadSound(SoundRes* res) {
+  SoundManager* sounds = mApp ? mApp->mSoundManager : nullptr;
   int id = res->mSoundId;
   bool loaded = false;
-  if (mSoundManager) {
+  if (sounds) {
     if (id < 0) {
-      id = mSoundManager->GetFreeSoundId(res->mPath);
+      id = sounds->GetFreeSoundId(res->mPath);
       loaded = id >= 0;
     } else {
-      loaded = mSoundManager->LoadSound(unsigned(id), res->mPath);
+      loaded = sounds->LoadSound(unsigned(id), res->mPath);
     }
   }
   if (!loaded) return Fail(StrFormat("Failed to load sound: %s", res->mPath.c_str()));
-  if (res->mVolume >= 0) mSoundManager->SetBaseVolume(unsigned(id), res->mVolume);
-  if (res->mPanning != 0) mSoundManager->SetBasePan(unsigned(id), res->mPanning);
+  if (res->mVolume >= 0) sounds->SetBaseVolume(unsigned(id), res->mVolume);
+  if (res->mPanning != 0) sounds->SetBasePan(unsigned(id), res->mPanning);
   res->mSoundId = id;
   res->mLoaded = true;
   return true;
@@ -453,7 +445,7 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
   } else if (res->mImagePath.empty()) {
     font = new ImageFont(mApp, res->mPath);
   } else {
-    res->mImage = ReadImageFile(mApp, res->mImagePath);
+    res->mImage = mApp ? mApp->GetImage(res->mImagePath, true) : nullptr;
     if (!res->mImage) return Fail(StrFormat("Failed to load image: %s", res->mImagePath.c_str()));
     font = new ImageFont(res->mImage, res->mPath);
   }

@@ -14,7 +14,6 @@ class AppBase;
 class Font;
 class Image;
 class MemoryImage;
-class SoundManager;
 class XMLElement;
 class XMLParser;
 
@@ -135,9 +134,6 @@ public:
   std::string mError;
   bool mHasFailed = false;
   AppBase* mApp;
-  // Where sounds are loaded: the application's sound manager. Ids come from
-  // its free slots, so they never collide with sounds loaded by file name.
-  SoundManager* mSoundManager = nullptr;
   std::string mCurResGroup;
   std::string mDefaultPath;
   std::string mDefaultIdPrefix;

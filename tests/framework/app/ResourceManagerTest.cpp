@@ -114,10 +114,11 @@ ImageLib::Image* Raster(int w, int h, uint32_t (*pixel)(int x, int y)) {
 
 class ResourceManagerTest : public ::testing::Test {
 protected:
-  ResourceManagerTest() : cwd_(dir_.path()) {}
+  ResourceManagerTest() : cwd_(dir_.path()) { app_.mSoundManager = &sounds_; }
   ~ResourceManagerTest() override {
     manager_.reset();
     app_.CleanSharedImages();
+    app_.mSoundManager = nullptr; // the test's, not the application's to delete
   }
 
   void WritePng(const std::string& name, int w, int h, uint32_t (*pixel)(int, int)) {
@@ -134,7 +135,6 @@ protected:
   TestResourceManager& Manager() {
     if (!manager_) {
       manager_ = std::make_unique<TestResourceManager>(&app_);
-      manager_->mSoundManager = &sounds_;
     }
     return *manager_;
   }
@@ -407,7 +407,7 @@ TEST_F(ResourceManagerTest, SoundIdsSkipSlotsInUseAndStayAcrossReloads) {
   platform::headless::set_audio_device_present(true);
   static int window;
   DSoundManager sound(&window, false);
-  Manager().mSoundManager = &sound;
+  app_.mSoundManager = &sound;
   for (const char* name : {"snd/a", "snd/b", "snd/file"})
     dir_.write(std::string(name) + ".wav",
                testsupport::wav_file(1, 16, 8000, std::vector<std::int16_t>(40)));
