@@ -77,6 +77,9 @@ AppBase::~AppBase() {
   namespace win = platform::window;
   Shutdown();
   AskAboutHardwareAcceleration();
+  while (!mDialogMap.empty()) KillDialog(mDialogMap.begin()->first);
+  for (auto& [depth, widget] : mSafeDeleteList) delete widget;
+  mSafeDeleteList.clear();
   if (mInvisHWnd != nullptr) {
     win::set_window_long_ptr(mInvisHWnd, win::gwlp_userdata, 0);
     win::destroy_window(mInvisHWnd);

@@ -10,6 +10,8 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SharedImage.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
 #include "platform/cursor.h"
 #include "platform/modules.h"
 #include "platform/process.h"
@@ -18,6 +20,8 @@
 namespace Kit {
 
 class DDImage;
+class Dialog;
+class Widget;
 class DDInterface;
 class Image;
 class MemoryImage;
@@ -29,7 +33,7 @@ class WidgetManager;
 // The application object; exactly one exists per process. Derived classes
 // set the product name, title, registry key, size and the other settings
 // between construction and Init.
-class AppBase {
+class AppBase : public ButtonListener, public DialogListener {
 public:
   AppBase();
   virtual ~AppBase();
@@ -225,6 +229,31 @@ public:
   virtual void UpdateFractional(float fraction);
   virtual bool Redraw();
   virtual void MainLoopEnded() {}
+  // Deleted by the loop once no step at its depth or deeper runs.
+  void SafeDeleteWidget(Widget* widget);
+  void ProcessSafeDeleteList();
+
+  // Framework dialogs, kept by id.
+  virtual Dialog* NewDialog(int32_t id, bool isModal, const std::string& header,
+                            const std::string& lines, const std::string& footer,
+                            int32_t buttonMode);
+  virtual Dialog* DoDialog(int32_t id, bool isModal, const std::string& header,
+                           const std::string& lines, const std::string& footer,
+                           int32_t buttonMode);
+  virtual void AddDialog(int32_t id, Dialog* dialog);
+  virtual void AddDialog(Dialog* dialog);
+  virtual bool KillDialog(int32_t id);
+  virtual bool KillDialog(Dialog* dialog);
+  Dialog* GetDialog(int32_t id);
+  int32_t GetDialogCount() const { return static_cast<int32_t>(mDialogMap.size()); }
+  virtual void ModalOpen() {}
+  virtual void ModalClose() {}
+  // Yes/OK reach the application as button dialog id + 2000, No/Cancel as + 3000.
+  void DialogButtonPressed(int32_t dialogId, int32_t buttonId) override;
+  void DialogButtonReleased(int32_t dialogId, int32_t buttonId) override;
+  std::map<int32_t, Dialog*> mDialogMap;
+  std::list<Dialog*> mDialogList; // in the order added
+  std::list<std::pair<int32_t, Widget*>> mSafeDeleteList; // (step depth at queueing, widget)
   void StartLoadingThread();
   void WaitForLoadingThread();
   virtual double GetLoadingThreadProgress();

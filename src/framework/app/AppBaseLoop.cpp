@@ -104,6 +104,7 @@ bool AppBase::ProcessStep(bool* updated) {
     Redraw();
   }
   --mUpdateAppDepth;
+  ProcessSafeDeleteList();
   return true;
 }
 
@@ -158,6 +159,7 @@ bool AppBase::ProcessFrame(bool allowSleep) {
     if (mayUpdate && timeDue) {
       if (!mPlayingDemo && mUpdateMultiplier == 1.0) CheckVSync(start);
       if (RunUpdate()) mUpdateAppState = 2;
+      ProcessSafeDeleteList();
       mHasPendingDraw = true;
     } else {
       redrawOrSleep = true;
@@ -165,12 +167,15 @@ bool AppBase::ProcessFrame(bool allowSleep) {
   } else if (mUpdateAppState == 2) {
     mUpdateAppState = 3;
     mPendingUpdatesAcc += updateFraction - 1;
+    ProcessSafeDeleteList();
     while (mPendingUpdatesAcc >= 1) {
       ++mUpdatesSinceRedraw;
       if (!RunUpdate()) break;
+      ProcessSafeDeleteList();
       mPendingUpdatesAcc -= 1;
     }
     UpdateFractional(static_cast<float>(updateFraction));
+    ProcessSafeDeleteList();
     mUpdateFTimeAcc -= frameTime;
     if (smooth) {
       mUpdateFTimeAcc -= 0.2;

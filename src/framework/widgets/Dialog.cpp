@@ -127,6 +127,16 @@ int32_t Dialog::GetPreferredHeight(int32_t width) {
 
 bool Dialog::IsModal() { return mIsModal; }
 
+int32_t Dialog::WaitForResult(bool autoKill) {
+  while (gApplication != nullptr && mWidgetManager != nullptr && mResult == INT_MAX &&
+         gApplication->ProcessStep(nullptr)) {
+  }
+  const int32_t result = mResult;
+  // The kill only queues the dialog for deletion; it outlives this call.
+  if (autoKill && gApplication != nullptr) gApplication->KillDialog(mId);
+  return result;
+}
+
 void Dialog::Draw(Graphics* g) {
   EnsureFonts();
   const int32_t w = mWidth;

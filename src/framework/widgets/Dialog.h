@@ -38,6 +38,9 @@ public:
   virtual void SetLinesFont(Font* font);
   virtual int32_t GetPreferredHeight(int32_t width);
   virtual bool IsModal();
+  // Runs the application's steps until a button answers, the dialog leaves its
+  // manager or the loop ends; with autoKill the application then kills it.
+  virtual int32_t WaitForResult(bool autoKill);
 
   void Draw(Graphics* g) override;
   using Widget::Resize;
