@@ -11,6 +11,7 @@
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
 #include "platform/dxresult.h"

@@ -135,4 +135,20 @@ TEST_F(AppDialogs, AWidgetQueuedInANestedStepWaitsUntilTheLoopIsBackAtItsDepth) 
   EXPECT_EQ(3, deleted);
 }
 
+// The application deletes what is still queued, through each widget's own
+// destructor, when it ends.
+TEST(AppDialogsAtExit, WidgetsStillQueuedAreDeletedWithTheApplication) {
+  testsupport::TempDir dir;
+  platform::headless::use_registry_file(dir.file("registry"));
+  int deleted = 0;
+  {
+    DialogApp app;
+    app.mUpdateAppDepth = 1;
+    app.SafeDeleteWidget(new Doomed(&deleted));
+    app.mUpdateAppDepth = 0;
+  }
+  EXPECT_EQ(1, deleted);
+  platform::headless::use_registry_file("");
+}
+
 } // namespace
