@@ -8,6 +8,7 @@
 #include "platform/headless/window_control.h"
 #include "platform/window.h"
 #include "support/DirectDraw.h"
+#include "support/WindowPump.h"
 #include "support/TempDir.h"
 
 #include <png.h>
@@ -25,16 +26,6 @@ namespace {
 
 constexpr const char* k_class = "DirectDrawScreenTest";
 
-pw::LResult plain_proc(pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
-  return pw::def_window_proc(w, m, wp, lp);
-}
-
-// One pass of a main loop: every waiting message, then the pump's hooks.
-void pump() {
-  pw::Message msg;
-  while (pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove)) pw::dispatch_message(msg);
-}
-
 // A shown window whose client area lies at (x, y) on the desktop.
 pw::Handle make_window(std::uint32_t style, int x, int y, int width, int height) {
   pw::Rect r{x, y, x + width, y + height};
@@ -42,7 +33,7 @@ pw::Handle make_window(std::uint32_t style, int x, int y, int width, int height)
   const pw::Handle w =
       pw::create_window(0, k_class, "screen", style, r.left, r.top, r.width(), r.height());
   pw::show_window(w, pw::sw_show);
-  pump();
+  PumpMessages();
   return w;
 }
 
@@ -74,7 +65,7 @@ protected:
     headless::reset_screen();
     faults::clear();
     pw::WindowClass c;
-    c.procedure = plain_proc;
+    c.procedure = PlainWindowProc;
     c.name = k_class;
     ASSERT_NE(pw::register_class(c), 0);
     window_ = make_window(pw::ws_popup, 0, 0, 200, 150);
@@ -214,7 +205,7 @@ TEST_F(DirectDrawScreenTest, TheClipperCutsBlitsToTheClientAreaOnTheDesktop) {
   headless::set_desktop_mode(desktop::mode_xrgb8888(320, 240, 60));
   window_ = make_window(pw::ws_popup, 0, 0, 100, 80);
   headless::move_window_by_user(window_, -20, 200);
-  pump();
+  PumpMessages();
   ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
   DirectDrawSurface7* primary = make(primary_desc());
   DirectDrawSurface7* draw = make(offscreen(100, 80));
@@ -296,7 +287,7 @@ TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
     EXPECT_EQ(primary->Blt(&to, dot, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   }).join();
   EXPECT_TRUE(headless::read_screen(headless::ScreenPart::desktop).pixels.empty());
-  pump();
+  PumpMessages();
   const ScreenCapture screen = headless::read_screen(headless::ScreenPart::desktop);
   ASSERT_FALSE(screen.pixels.empty());
   EXPECT_EQ(screen.at(5, 5), 0xABCDEFu);
@@ -331,11 +322,11 @@ TEST_F(DirectDrawScreenTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousa
       RECT to = rect(0, 0, 200, 150);
       ASSERT_EQ(primary->Blt(&to, frame, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     }
-    pump();
+    PumpMessages();
   }
   done = true;
   cursor_thread.join();
-  pump();
+  PumpMessages();
   EXPECT_GT(cursor_blits.load(), 0);
   const headless::PresentCounts counts = headless::present_counts();
   EXPECT_GE(counts.shown, 1000);

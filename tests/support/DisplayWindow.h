@@ -14,6 +14,7 @@
 #include "platform/headless/screen.h"
 #include "platform/headless/window_control.h"
 #include "platform/window.h"
+#include "support/WindowPump.h"
 
 namespace testsupport {
 
@@ -21,12 +22,6 @@ namespace pw = platform::window;
 
 inline platform::desktop::Mode Rgb555Mode(int width, int height, int hz) {
   return platform::desktop::Mode{width, height, 16, 0x7C00, 0x03E0, 0x001F, hz};
-}
-
-// One pass of a main loop.
-inline void PumpMessages() {
-  pw::Message msg;
-  while (pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove)) pw::dispatch_message(msg);
 }
 
 class DisplayWindow {
@@ -39,9 +34,7 @@ public:
     platform::faults::clear();
     platform::headless::set_desktop_mode(mode);
     pw::WindowClass c;
-    c.procedure = [](pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
-      return pw::def_window_proc(w, m, wp, lp);
-    };
+    c.procedure = PlainWindowProc;
     c.name = "DisplayTestWindow";
     pw::register_class(c);
     handle = pw::create_window(0, c.name, "display", pw::ws_popup, x, y, width, height);

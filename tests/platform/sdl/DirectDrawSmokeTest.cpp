@@ -10,6 +10,7 @@
 #include "platform/sdl/test_screen.h"
 #include "platform/window.h"
 #include "support/DirectDraw.h"
+#include "support/WindowPump.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -25,16 +26,6 @@ namespace {
 
 constexpr const char* k_class = "DirectDrawSmokeTest";
 
-pw::LResult plain_proc(pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
-  return pw::def_window_proc(w, m, wp, lp);
-}
-
-// One pass of a main loop: every waiting message, then the pump's hooks.
-void pump() {
-  pw::Message msg;
-  while (pw::peek_message(&msg, nullptr, 0, 0, pw::pm_remove)) pw::dispatch_message(msg);
-}
-
 // SDL's numbers for the texture formats.
 constexpr std::uint32_t sdl_pixelformat_rgb565 = 0x15151002;
 constexpr std::uint32_t sdl_pixelformat_rgb888 = 0x16161804;
@@ -48,13 +39,13 @@ class DirectDrawSmokeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     pw::WindowClass c;
-    c.procedure = plain_proc;
+    c.procedure = PlainWindowProc;
     c.name = k_class;
     pw::register_class(c);
     window_ = pw::create_window(0, k_class, "Gorvath", pw::ws_popup, 40, 30, 320, 240);
     ASSERT_NE(window_, nullptr);
     pw::show_window(window_, pw::sw_show);
-    pump();
+    PumpMessages();
     ASSERT_EQ(sdl::screen_state(window_).window_width, 320) << "no SDL window (is DISPLAY set?)";
     const auto create =
         proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
@@ -189,11 +180,11 @@ TEST_F(DirectDrawSmokeTest, ASecondThreadBlitsWhileTheMainThreadPresentsAThousan
     }
     EXPECT_EQ(hr, DD_OK);
     if (hr != DD_OK) break;
-    pump();
+    PumpMessages();
   }
   done = true;
   cursor_thread.join();
-  pump();
+  PumpMessages();
   EXPECT_GT(cursor_blits.load(), 0);
   EXPECT_GE(sdl::screen_state(window_).presents, 1000);
 }
