@@ -352,4 +352,6 @@ void AppBase::LogScreenSaverError(const std::string& text) {
 void AppBase::SyncDemoString(std::string&) {}
 void AppBase::SyncDemoBool(bool&) {}
 
+void AppBase::SyncDemoLong(long&) {}
+
 } // namespace Kit

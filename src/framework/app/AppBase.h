@@ -144,6 +144,7 @@ public:
   // Demos are not recorded or played yet: values pass unchanged.
   void SyncDemoString(std::string& value);
   void SyncDemoBool(bool& value);
+  void SyncDemoLong(long& value);
   // length: in, the buffer's size; out, the value's.
   bool RegistryRead(const std::string& valueName, uint32_t* type, void* data, uint32_t* length);
   void RegistryErase(const std::string& valueName);
@@ -270,6 +271,10 @@ public:
   static platform::window::LResult WindowProc(platform::window::Handle window, uint32_t message,
                                               platform::window::WParam wparam,
                                               platform::window::LParam lparam);
+  // Each input record a playing demo replays, as its window message; layers
+  // above feed their input from it while live input is dropped.
+  virtual void DemoMessageReplayed(uint32_t /*message*/, platform::window::WParam /*wparam*/,
+                                   platform::window::LParam /*lparam*/) {}
   // Handles the first queued message; answers whether more are queued.
   virtual bool ProcessDeferredMessages(bool singleMessage);
   // Focus is being active and not minimised; a change mutes or unmutes and
