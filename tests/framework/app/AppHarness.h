@@ -87,7 +87,8 @@ public:
   std::string registryFile() const { return mFolder + "/registry"; }
 
   // Runs the application's own main loop until exactly n more updates ran;
-  // false when the run ended before.
+  // false when the run ended before. A held single step runs no update: step
+  // it with ProcessStep instead.
   bool RunUpdates(int32_t n);
 
   // A message as the window system would queue it (seen at the next pump)
