@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/AppHarness.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/ddraw.h"
 #include "platform/headless/debugger_control.h"
+#include "platform/headless/faults.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +180,22 @@ TEST(AppHarness, TheRunEndsWithItsStatistics) {
   EXPECT_EQ("Screen Blt    = 0\r\n", find("Screen Blt"));
   EXPECT_EQ("", find("Avg FPS"));
   EXPECT_NE("", find("Draw Count    = "));
+}
+
+// A 3D display that cannot start falls back to 2D without a word, and the
+// run goes on drawing.
+TEST(AppHarness, AFailing3DStartFallsBackTo2DSilently) {
+  AppHarness harness;
+  harness.RunUpdates(2);
+  harness.ScriptBoxes({});
+  platform::faults::inject("d3d.CreateDevice", 1, uint32_t(platform::DDERR_INVALIDOBJECT));
+  harness.app().Set3DAcceleration(true);
+  EXPECT_FALSE(harness.app().Is3DAccelerated());
+  EXPECT_TRUE(harness.app().mDDInterface->mInitialized);
+  EXPECT_TRUE(harness.app().mUserChanged3DSetting);
+  EXPECT_EQ(std::vector<std::string>{}, harness.BoxTexts());
+  ASSERT_TRUE(harness.RunUpdates(3));
+  EXPECT_EQ("", Difference(ExpectedFrame(harness.app(), 5, false), harness.Frame(), 320));
 }
 
 } // namespace
