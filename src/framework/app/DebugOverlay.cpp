@@ -24,9 +24,8 @@ void DebugOverlay::SetText(const std::string& text) {
     mImage = new DDImage(mApp->mDDInterface);
     mImage->Create(50, mFont->GetHeight() + 4);
   }
-  if (mDrawn && text == mText) return;
+  // Drawn every time: a display made again keeps no surface pixels.
   mText = text;
-  mDrawn = true;
   Graphics g(mImage);
   g.SetColor(Color(0, 0, 0));
   g.FillRect(0, 0, mImage->mWidth, mImage->mHeight);

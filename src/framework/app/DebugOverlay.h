@@ -20,8 +20,7 @@ public:
   DebugOverlay(const DebugOverlay&) = delete;
   DebugOverlay& operator=(const DebugOverlay&) = delete;
 
-  // The image and its font are made on the first call; the image is drawn
-  // again only when the text changes.
+  // The image and its font are made on the first call.
   void SetText(const std::string& text);
   DDImage* GetImage() const { return mImage; }
   const std::string& GetText() const { return mText; }
@@ -36,7 +35,6 @@ private:
   SysFont* mFont = nullptr;
   DDImage* mImage = nullptr;
   std::string mText;
-  bool mDrawn = false;
   PerfTimer mRateTimer;
   bool mRateStarted = false;
   int32_t mFrames = 0;
