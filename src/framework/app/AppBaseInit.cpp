@@ -148,8 +148,17 @@ void AppBase::Init() {
   if (!ChangeDirHook(folder)) platform::process::set_current_directory(folder);
   mRandSeed = platform::time::tick_count();
   SRand(mRandSeed);
+  if (mPlayingDemo) {
+    std::string error;
+    if (!OpenDemoFile(&error)) {
+      mPlayingDemo = false;
+      ShowFatalError(error);
+      DoExit(0);
+    }
+  }
   PreInitHook();
-  platform::crt::srand(platform::time::tick_count());
+  // A demo's run draws the same C library numbers as its recording.
+  platform::crt::srand(mRecordingDemo || mPlayingDemo ? mRandSeed : platform::time::tick_count());
   ReadFromRegistry();
   MakeHiddenWindow();
   MakeBuiltInCursors();
@@ -159,6 +168,19 @@ void AppBase::Init() {
                       mHeight >= platform::desktop::full_screen_height()))
     mIsWindowed = false;
   MakeWindow();
+  if (mPlayingDemo) {
+    // The recording wrote its screen mode right after its display started;
+    // any other record here means the two runs already went apart.
+    if (!ReadDemoCommandHeader() || mDemoStreamEnded || mDemoIsShortCmd ||
+        mDemoCmdNum != 23 || mDemoBuffer.BitsLeft() < 16) {
+      mPlayingDemo = false;
+      ShowFatalError("Invalid demo file.");
+      DoExit(0);
+    }
+    mDemoNeedsCommand = true;
+    mIsWindowed = mDemoBuffer.ReadBool();
+    mSyncRefreshRate = mDemoBuffer.ReadByte();
+  }
   if (mSoundManager == nullptr)
     mSoundManager = new DSoundManager(mNoSoundNeeded ? nullptr : mHWnd, mWantFMod);
   SetSfxVolume(mSfxVolume);
@@ -223,7 +245,7 @@ void AppBase::MakeWindow() {
   DisplayResetHook();
   FreeAllImagesDisplayPixels();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
 
   if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
     if (mFullScreenFailed) {
@@ -292,7 +314,7 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit) {
   DisplayResetHook();
   FreeAllImagesCaches();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
   if (result != DDInterface::RESULT_OK) {
     if (!is3D) DisplayFailed(result);
     Set3DAcceleration(false, true);
@@ -304,7 +326,7 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit) {
 }
 
 void AppBase::PresentScreen(const Rect* rect) {
-  if (mIsDrawing || mShutdown || mDDInterface == nullptr) return;
+  if (mIsDrawing || mShutdown || mDDInterface == nullptr || gScreenSaverIdle) return;
   if (mDDInterface->Redraw(rect)) {
     if (gDisplayLost) {
       gDisplayLost = false;
@@ -325,7 +347,7 @@ void AppBase::PresentScreen(const Rect* rect) {
   DisplayResetHook();
   FreeAllImagesDisplayPixels();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
   if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
     if (mActive) {
       SwitchScreenMode(false);
