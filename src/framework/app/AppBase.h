@@ -482,6 +482,7 @@ public:
   platform::window::InputTranslator mDemoTranslator;
   bool mDemoKeyHeld[256] = {};
   uint32_t mDemoButtonsHeld = 0; // MK_ bits
+  platform::window::LParam mDemoLastKeyLParam = 1; // of the last key pressed
   bool mDebugKeysEnabled = false;
   bool mCtrlDown = false;
   bool mAltDown = false;

@@ -283,9 +283,15 @@ void AppBase::ProcessDemoCommands() {
       return false;
     };
     auto mouseAt = [&]() { return w::pack_point(mDemoMouseX, mDemoMouseY); };
+    // The MK_ flags a live mouse message would carry.
+    auto mouseFlags = [&]() {
+      return static_cast<w::WParam>(mDemoButtonsHeld |
+                                    (mDemoKeyHeld[w::vk_shift] ? uint32_t(w::mk_shift) : 0u) |
+                                    (mDemoKeyHeld[w::vk_control] ? uint32_t(w::mk_control) : 0u));
+    };
     auto replayMove = [&]() {
       mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
-      DemoMessageReplayed(w::wm_mousemove, mDemoButtonsHeld, mouseAt());
+      DemoMessageReplayed(w::wm_mousemove, mouseFlags(), mouseAt());
     };
     if (mDemoIsShortCmd) {
       if (mDemoCmdNum == 0) {
@@ -314,7 +320,7 @@ void AppBase::ProcessDemoCommands() {
           mWidgetManager->MouseUp(mDemoMouseX, mDemoMouseY, button);
         if (message != 0) {
           mDemoButtonsHeld = down ? (mDemoButtonsHeld | bit) : (mDemoButtonsHeld & ~bit);
-          DemoMessageReplayed(message, mDemoButtonsHeld, mouseAt());
+          DemoMessageReplayed(message, mouseFlags(), mouseAt());
         }
       }
       continue;
@@ -368,15 +374,18 @@ void AppBase::ProcessDemoCommands() {
         record.mods.alt = mDemoKeyHeld[w::vk_menu];
         mDemoKeyHeld[key & 0xFF] = down;
         const w::InputTranslator::KeyMessage built = mDemoTranslator.key(mHWnd, record, 0);
-        if (built.valid)
+        if (built.valid) {
+          if (down) mDemoLastKeyLParam = built.message.lparam;
           DemoMessageReplayed(built.message.message, built.message.wparam, built.message.lparam);
+        }
         break;
       }
       case kChar: {
         if (!need(8)) return;
         const uint32_t c = mDemoBuffer.ReadBits(8, false);
         mWidgetManager->KeyChar(static_cast<char>(c));
-        DemoMessageReplayed(w::wm_char, c, 1);
+        // A character carries the lParam of the key that typed it.
+        DemoMessageReplayed(w::wm_char, c, mDemoLastKeyLParam);
         break;
       }
       case kClose:
@@ -400,11 +409,14 @@ void AppBase::ProcessDemoCommands() {
         if (!need(8)) return;
         const int32_t notches = static_cast<int32_t>(mDemoBuffer.ReadBits(8, true));
         mWidgetManager->MouseWheel(notches);
-        DemoMessageReplayed(w::wm_mousewheel,
-                            static_cast<w::WParam>(static_cast<uint16_t>(notches * w::wheel_delta))
-                                    << 16 |
-                                mDemoButtonsHeld,
-                            mouseAt());
+        // The wheel reports the pointer on the screen.
+        w::Point at{mDemoMouseX, mDemoMouseY};
+        if (mHWnd != nullptr) w::client_to_screen(mHWnd, &at);
+        DemoMessageReplayed(
+            w::wm_mousewheel,
+            static_cast<w::WParam>(static_cast<uint16_t>(notches * w::wheel_delta)) << 16 |
+                mouseFlags(),
+            w::pack_point(at.x, at.y));
         break;
       }
       case kScreenMode:

@@ -2,6 +2,8 @@
 // display, and the question about 3D at the end of the run.
 #include "framework/app/AppBase.h"
 
+#include "framework/app/HTTPTransfer.h"
+
 #include "framework/app/MTRand.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/graphics/DDImage.h"
@@ -148,6 +150,7 @@ void AppBase::Init() {
   if (!ChangeDirHook(folder)) platform::process::set_current_directory(folder);
   mRandSeed = platform::time::tick_count();
   SRand(mRandSeed);
+  if (mRecordingDemo || mPlayingDemo) HTTPTransfer::RestartIds();
   if (mPlayingDemo) {
     std::string error;
     if (!OpenDemoFile(&error)) {

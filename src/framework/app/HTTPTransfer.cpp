@@ -29,6 +29,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 HTTPTransfer::HTTPTransfer() : mTransferId(TakeTransferId()) {}
 
+void HTTPTransfer::RestartIds() { gNextTransferId = 1; }
+
 HTTPTransfer::~HTTPTransfer() {
   mAborted = true;
   mExitRequested = true;

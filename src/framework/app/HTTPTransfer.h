@@ -39,6 +39,9 @@ public:
   void Abort();
 
   const std::string& GetContent() const { return mContent; }
+  // The next transfer id is 1 again: a recorded or replayed run numbers its
+  // transfers from its start, so a replay matches in any process.
+  static void RestartIds();
 
   int32_t mTransferId;
   std::string mURL;
