@@ -265,6 +265,8 @@ public:
   static bool ScreenSaverFilter(platform::window::Handle window, uint32_t message,
                                 platform::window::WParam wparam, platform::window::LParam lparam,
                                 platform::window::LResult* result);
+  // A screen-saver run starts with a filter that has seen nothing yet.
+  static void ResetScreenSaverFilter();
 
   // ---- main loop
 

@@ -134,7 +134,10 @@ void AppBase::Init() {
     DoExit(0);
   }
   if (!mCmdLineParsed) ParseCommandLine();
-  if (mIsScreenSaver) mOnlyAllowOneCopyToRun = false;
+  if (mIsScreenSaver) {
+    mOnlyAllowOneCopyToRun = false;
+    ResetScreenSaverFilter();
+  }
   if (mOnlyAllowOneCopyToRun) {
     mNotifyMessage = win::register_window_message(("Notify" + mProdName).c_str());
     mMutex = platform::process::create_mutex((mProdName + "Mutex").c_str());

@@ -46,6 +46,12 @@ bool CloseSequence(win::Handle window, uint32_t message) {
 
 } // namespace
 
+void AppBase::ResetScreenSaverFilter() {
+  gFirstCreateSeen = false;
+  gClosingOrChecking = false;
+  gSaverMoveCount = 0;
+}
+
 bool AppBase::ScreenSaverFilter(win::Handle window, uint32_t message, win::WParam wparam,
                                 win::LParam lparam, win::LResult* result) {
   if (gClosingOrChecking) return false;
