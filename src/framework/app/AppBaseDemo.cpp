@@ -444,6 +444,7 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
       mDemoBuffer.WriteBits(msg.wparam != 0 ? 1 : 0, 1);
       return;
     case win::wm_size:
+      if (!mainWindow) return; // the replay applies it to the main window
       WriteDemoLongHeader(kMinimized);
       mDemoBuffer.WriteBool(msg.wparam == win::size_minimized);
       return;

@@ -107,7 +107,8 @@ bool AppBase::ScreenSaverFilter(win::Handle window, uint32_t message, win::WPara
 
 void AppBase::UpdateScreenSaverIdle(uint32_t now) {
   namespace sys = platform::system_info;
-  if (mIsScreenSaver || !mIsPhysWindowed) return;
+  // A replay drops live input, so nothing would ever wake it: it never idles.
+  if (mIsScreenSaver || !mIsPhysWindowed || mPlayingDemo) return;
   if (gLastSettingsRead == 0 || now - gLastSettingsRead > 10000) {
     gLastSettingsRead = now;
     const uint32_t timeout = sys::screen_saver_timeout_s();

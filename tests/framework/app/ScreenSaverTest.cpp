@@ -155,6 +155,21 @@ TEST_F(ScreenSaver, IdleFollowsTheSystemSaversTimeoutWhenWindowed) {
   EXPECT_FALSE(Kit::gScreenSaverIdle);
 }
 
+// A replay takes no live input that could wake it again.
+TEST_F(ScreenSaver, AReplayNeverIdles) {
+  SaverApp app(false);
+  app.Init();
+  app.mPlayingDemo = true;
+  hl::SaverFacts facts;
+  facts.timeout_s = 60;
+  facts.active = true;
+  hl::set_saver_facts(facts);
+  app.mLastUserInputTick = 0;
+  app.UpdateScreenSaverIdle(5'000'000);
+  EXPECT_FALSE(Kit::gScreenSaverIdle);
+  app.mPlayingDemo = false;
+}
+
 TEST_F(ScreenSaver, FullScreenNeverIdles) {
   SaverApp app(false);
   app.mIsWindowed = false;
