@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/AppBase.h"
+#include "platform/headless/clock_control.h"
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/faults.h"
 #include "platform/headless/message_box_script.h"
@@ -45,6 +46,7 @@ protected:
     platform::faults::clear();
     hl::use_registry_file(dir.file("registry"));
     hl::set_desktop_mode(platform::desktop::mode_xrgb8888(1024, 768, 60));
+    hl::set_virtual_clock_ns(50'000'000'000ull); // a tick of 0 would mean "never"
     previous = platform::process::current_directory();
     platform::process::set_current_directory(dir.path());
   }
