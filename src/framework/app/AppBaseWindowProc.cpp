@@ -111,10 +111,12 @@ win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WPar
     if (wparam == win::vk_menu) app->mAltDown = down;
     if (down && app->KeyDownHook(static_cast<int>(wparam), app->mCtrlDown, app->mAltDown)) return 0;
   }
-  // During playback the typed characters steer the replay.
+  // During playback the typed characters steer the replay and the debug keys
+  // are on.
   if (message == win::wm_char && app->mPlayingDemo &&
       app->DemoPlaybackKey(static_cast<char>(wparam)))
     return 0;
+  if (message == win::wm_keydown && app->mPlayingDemo) app->DebugKeyDown(static_cast<int>(wparam));
 
   // Nothing after a close; one timer message at the end at most.
   bool appended = false;
