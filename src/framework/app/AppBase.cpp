@@ -1,5 +1,6 @@
 #include "framework/app/AppBase.h"
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/DebugOverlay.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/app/StringUtils.h"
@@ -46,6 +47,7 @@ platform::Proc gGetLastInputInfo = nullptr;
 
 AppBase::AppBase() {
   gApplication = this;
+  CrashHandler::mApp = this;
   if (gDDrawModule == nullptr) gDDrawModule = platform::modules::load_library("ddraw.dll");
   gVersionModule = platform::modules::load_library("version.dll");
   gDSoundModule = platform::modules::load_library("dsound.dll");
@@ -78,6 +80,7 @@ AppBase::AppBase() {
 AppBase::~AppBase() {
   namespace win = platform::window;
   Shutdown();
+  WriteDemoFile();
   AskAboutHardwareAcceleration();
   while (!mDialogMap.empty()) KillDialog(mDialogMap.begin()->first);
   for (auto& [depth, widget] : mSafeDeleteList) delete widget;
@@ -112,6 +115,7 @@ AppBase::~AppBase() {
     *builtIn = nullptr;
   }
   if (gApplication == this) gApplication = nullptr;
+  if (CrashHandler::mApp == this) CrashHandler::mApp = nullptr;
   if (mMutex != nullptr) platform::process::close_mutex(mMutex);
   mMutex = nullptr;
   if (gVersionModule != nullptr) platform::modules::free_library(gVersionModule);
@@ -350,11 +354,5 @@ void AppBase::LogScreenSaverError(const std::string& text) {
   std::fprintf(file, "%s %s %u\n", text.c_str(), clock, platform::time::tick_count());
   std::fclose(file);
 }
-
-// Demos are not recorded or played yet: values pass unchanged.
-void AppBase::SyncDemoString(std::string&) {}
-void AppBase::SyncDemoBool(bool&) {}
-
-void AppBase::SyncDemoLong(long&) {}
 
 } // namespace Kit

@@ -8,11 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "framework/app/Buffer.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SharedImage.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "platform/cursor.h"
+#include "platform/input.h"
 #include "platform/modules.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -146,7 +148,7 @@ public:
   bool RegistryWrite(const std::string& valueName, uint32_t type, const void* data,
                      uint32_t length);
   bool RegistryWriteString(const std::string& valueName, const std::string& text);
-  // Demos are not recorded or played yet: values pass unchanged.
+  // Recording stores the value; a replay gets the recorded one.
   void SyncDemoString(std::string& value);
   void SyncDemoBool(bool& value);
   void SyncDemoLong(long& value);
@@ -218,6 +220,53 @@ public:
   // A file to send with the crash report instead of the demo; "" for none.
   virtual std::string GetCrashExtraText() { return std::string(); }
   virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+
+  // ---- demos (AppBaseDemo.cpp)
+
+  // Reads the demo file to play; false with the text to show.
+  bool OpenDemoFile(std::string* error);
+  // Recording: the file, through a temporary file and a rename.
+  void WriteDemoFile();
+  // The update delta of a new record, with fillers before a long gap.
+  void WriteDemoTimeStamp();
+  // Reads the next record's header unless one waits; whether it is due now.
+  bool ReadDemoCommandHeader();
+  // Replays the input records due now.
+  void ProcessDemoCommands();
+  void RecordScreenMode();
+  void SyncDemoBuffer(Buffer& buffer);
+  // A whole file, or while playing the recorded one (unless bypassing).
+  bool ReadBufferFromFile(const std::string& fileName, Buffer& buffer, bool bypassDemo = false);
+  void ToggleMuteVolumes();
+  void ShowDemoMarkerList();
+  void ShowDemoJumpDialog();
+  // A character typed during playback; true when it steers the replay.
+  bool DemoPlaybackKey(char c);
+  // Recording: the record of a deferred input message.
+  void RecordDemoMessage(const platform::window::Message& msg);
+  // Recording: the form bit and the code of a long record due now.
+  void WriteDemoLongHeader(uint32_t code);
+  // Playing: the next record, due now, has this code; otherwise the replay
+  // ends here (false). Consumes the header.
+  bool ReadDemoRecordOf(uint32_t code);
+  // A damaged or out-of-step stream: the replay stands still from here on.
+  void EndDemoReplay(const std::string& why);
+  // Playing: runs updates without waiting until the demo target update (or
+  // the end); true when the step is over.
+  bool DemoFastForward(double updateFraction);
+  // Updates before the demo's end worth this many milliseconds.
+  int32_t DemoUpdatesBeforeEnd(int32_t ms) const;
+
+  // ---- screen saver (AppBaseScreenSaver.cpp)
+
+  // Enters or leaves the idle state that lets the system's saver run.
+  virtual void UpdateScreenSaverIdle(uint32_t now);
+  // Sees messages first in screen-saver mode; true when it handled one.
+  static bool ScreenSaverFilter(platform::window::Handle window, uint32_t message,
+                                platform::window::WParam wparam, platform::window::LParam lparam,
+                                platform::window::LResult* result);
+  // A screen-saver run starts with a filter that has seen nothing yet.
+  static void ResetScreenSaverFilter();
 
   // ---- main loop
 
@@ -420,6 +469,22 @@ public:
   bool mClosing = false;
   std::string mDemoPrefix = "kitapp";
   std::string mDemoFileName;
+  Buffer mDemoBuffer; // the command bit stream
+  int32_t mDemoNextCmdUpdate = 0; // of the next record; recording: of the last one
+  bool mDemoNeedsCommand = true;  // need-header
+  bool mDemoIsShortCmd = false;
+  uint32_t mDemoCmdNum = 0;
+  std::atomic<int32_t> mDemoMouseX{0}; // read by the cursor thread
+  std::atomic<int32_t> mDemoMouseY{0};
+  bool mDemoLoadingComplete = false;
+  int32_t mDemoLength = 0; // in updates
+  std::list<std::pair<std::string, int32_t>> mDemoMarkerList; // (name, update)
+  bool mDemoStreamEnded = false; // damaged or out of step: no more records
+  // Builds replayed keys as the platform would deliver them; held keys and buttons.
+  platform::window::InputTranslator mDemoTranslator;
+  bool mDemoKeyHeld[256] = {};
+  uint32_t mDemoButtonsHeld = 0; // MK_ bits
+  platform::window::LParam mDemoLastKeyLParam = 1; // of the last key pressed
   bool mDebugKeysEnabled = false;
   bool mCtrlDown = false;
   bool mAltDown = false;
@@ -482,6 +547,9 @@ extern AppBase* gApplication;
 
 // Set while presenting fails; the next presents retry the display.
 extern bool gDisplayLost;
+
+// The idle state that lets the system's screen saver run: no updates, no drawing.
+extern bool gScreenSaverIdle;
 
 // When the system last asked to switch the monitor off (tick count).
 extern uint32_t gMonitorPowerTick;

@@ -2,6 +2,8 @@
 // display, and the question about 3D at the end of the run.
 #include "framework/app/AppBase.h"
 
+#include "framework/app/HTTPTransfer.h"
+
 #include "framework/app/MTRand.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/graphics/DDImage.h"
@@ -132,7 +134,10 @@ void AppBase::Init() {
     DoExit(0);
   }
   if (!mCmdLineParsed) ParseCommandLine();
-  if (mIsScreenSaver) mOnlyAllowOneCopyToRun = false;
+  if (mIsScreenSaver) {
+    mOnlyAllowOneCopyToRun = false;
+    ResetScreenSaverFilter();
+  }
   if (mOnlyAllowOneCopyToRun) {
     mNotifyMessage = win::register_window_message(("Notify" + mProdName).c_str());
     mMutex = platform::process::create_mutex((mProdName + "Mutex").c_str());
@@ -148,8 +153,18 @@ void AppBase::Init() {
   if (!ChangeDirHook(folder)) platform::process::set_current_directory(folder);
   mRandSeed = platform::time::tick_count();
   SRand(mRandSeed);
+  if (mRecordingDemo || mPlayingDemo) HTTPTransfer::RestartIds();
+  if (mPlayingDemo) {
+    std::string error;
+    if (!OpenDemoFile(&error)) {
+      mPlayingDemo = false;
+      ShowFatalError(error);
+      DoExit(0);
+    }
+  }
   PreInitHook();
-  platform::crt::srand(platform::time::tick_count());
+  // A demo's run draws the same C library numbers as its recording.
+  platform::crt::srand(mRecordingDemo || mPlayingDemo ? mRandSeed : platform::time::tick_count());
   ReadFromRegistry();
   MakeHiddenWindow();
   MakeBuiltInCursors();
@@ -159,6 +174,19 @@ void AppBase::Init() {
                       mHeight >= platform::desktop::full_screen_height()))
     mIsWindowed = false;
   MakeWindow();
+  if (mPlayingDemo) {
+    // The recording wrote its screen mode right after its display started;
+    // any other record here means the two runs already went apart.
+    if (!ReadDemoCommandHeader() || mDemoStreamEnded || mDemoIsShortCmd ||
+        mDemoCmdNum != 23 || mDemoBuffer.BitsLeft() < 16) {
+      mPlayingDemo = false;
+      ShowFatalError("Invalid demo file.");
+      DoExit(0);
+    }
+    mDemoNeedsCommand = true;
+    mIsWindowed = mDemoBuffer.ReadBool();
+    mSyncRefreshRate = mDemoBuffer.ReadByte();
+  }
   if (mSoundManager == nullptr)
     mSoundManager = new DSoundManager(mNoSoundNeeded ? nullptr : mHWnd, mWantFMod);
   SetSfxVolume(mSfxVolume);
@@ -223,7 +251,7 @@ void AppBase::MakeWindow() {
   DisplayResetHook();
   FreeAllImagesDisplayPixels();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
 
   if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
     if (mFullScreenFailed) {
@@ -292,7 +320,7 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit) {
   DisplayResetHook();
   FreeAllImagesCaches();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
   if (result != DDInterface::RESULT_OK) {
     if (!is3D) DisplayFailed(result);
     Set3DAcceleration(false, true);
@@ -304,7 +332,7 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit) {
 }
 
 void AppBase::PresentScreen(const Rect* rect) {
-  if (mIsDrawing || mShutdown || mDDInterface == nullptr) return;
+  if (mIsDrawing || mShutdown || mDDInterface == nullptr || gScreenSaverIdle) return;
   if (mDDInterface->Redraw(rect)) {
     if (gDisplayLost) {
       gDisplayLost = false;
@@ -325,7 +353,7 @@ void AppBase::PresentScreen(const Rect* rect) {
   DisplayResetHook();
   FreeAllImagesDisplayPixels();
   const int32_t result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
-  mSyncRefreshRate = mDDInterface->mRefreshRate;
+  RecordScreenMode();
   if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
     if (mActive) {
       SwitchScreenMode(false);

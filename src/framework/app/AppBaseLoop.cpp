@@ -89,6 +89,7 @@ bool AppBase::ProcessStep(bool* updated) {
       win::translate_message(msg);
       win::dispatch_message(msg);
     }
+    ProcessDemoCommands();
     if (!ProcessDeferredMessages(true)) mUpdateAppState = 1;
   } else if (mStepMode == 0) {
     const int32_t before = mUpdateCount;
@@ -139,6 +140,7 @@ bool AppBase::ProcessFrame(bool allowSleep) {
   const bool smooth = !mPlayingDemo && mVSyncUpdates && !mLastDrawWasEmpty && !mVSyncBroken &&
                       (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
 
+  if (mPlayingDemo && DemoFastForward(updateFraction)) return true;
   if (mPaused || mUpdateMultiplier <= 0) {
     // Only the messages go on, so that a key can resume.
     mUpdateAppState = 3;
@@ -169,6 +171,7 @@ bool AppBase::ProcessFrame(bool allowSleep) {
     mPendingUpdatesAcc += updateFraction - 1;
     ProcessSafeDeleteList();
     while (mPendingUpdatesAcc >= 1) {
+      ProcessDemoCommands();
       ++mUpdatesSinceRedraw;
       if (!RunUpdate()) break;
       ProcessSafeDeleteList();
@@ -212,10 +215,20 @@ bool AppBase::ProcessFrame(bool allowSleep) {
 }
 
 bool AppBase::RunUpdate() {
-  if (mLoadingThreadCompleted && !mLoaded) {
+  if (gScreenSaverIdle) return false;
+  if (mPlayingDemo) {
+    if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete) {
+      mLoaded = true;
+      mLoadingFailed = false;
+      LoadingThreadCompleted();
+    }
+    // The demo's records for this update run first.
+    if (mLoaded != mDemoLoadingComplete || mUpdateCount == mDemoNextCmdUpdate) return false;
+  } else if (mLoadingThreadCompleted && !mLoaded) {
     mLoaded = true;
     mLoadingFailed = false;
     LoadingThreadCompleted();
+    if (mRecordingDemo) WriteDemoLongHeader(9);
   }
   UpdateFrame();
   return true;
@@ -242,6 +255,16 @@ bool AppBase::Redraw() {
   }
   RefreshDebugOverlay();
   const uint32_t now = Now();
+  static uint32_t lastIdleCheck = 0;
+  if (now - lastIdleCheck > 1000) {
+    lastIdleCheck = now;
+    UpdateScreenSaverIdle(now);
+  }
+  if (gScreenSaverIdle) {
+    mLastDrawWasEmpty = true;
+    mHasPendingDraw = false;
+    return false;
+  }
   mIsDrawing = true;
   const bool drew = mWidgetManager->DrawScreen();
   mIsDrawing = false;
@@ -305,8 +328,12 @@ void AppBase::CursorThreadProc() {
   while (!mShutdown) {
     platform::time::sleep_ms(10);
     win::Point at;
-    if (!platform::cursor::cursor_pos(&at)) continue;
-    if (!win::screen_to_client(mCursorWindow, &at)) continue;
+    if (mPlayingDemo) {
+      at.x = mDemoMouseX;
+      at.y = mDemoMouseY;
+    } else if (!platform::cursor::cursor_pos(&at) || !win::screen_to_client(mCursorWindow, &at)) {
+      continue;
+    }
     DDInterface* display = mDDInterface;
     if (display == nullptr) continue;
     if (mDrawCount > 0) {

@@ -4,6 +4,8 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace Kit {
 
@@ -35,16 +37,26 @@ bool AppBase::RegistryWrite(const std::string& valueName, uint32_t type, const v
                             uint32_t length) {
   namespace reg = platform::registry;
   if (mRegKey.empty()) return false;
+  if (mPlayingDemo) {
+    if (mClosing) return true;
+    if (!ReadDemoRecordOf(12)) return true;
+    return mDemoBuffer.ReadBits(1, false) == 1;
+  }
   std::string keyPath, name;
   SplitValuePath(mRegKey, valueName, &keyPath, &name);
   Key key = 0;
-  if (reg::open_key(reg::hkey_local_machine, keyPath.c_str(), reg::key_write, &key) !=
-          reg::error_success &&
+  bool written = false;
+  if (reg::open_key(reg::hkey_local_machine, keyPath.c_str(), reg::key_write, &key) ==
+          reg::error_success ||
       reg::create_key(reg::hkey_local_machine, keyPath.c_str(), "Key", 0, reg::key_all_access, &key,
-                      nullptr) != reg::error_success)
-    return false;
-  const bool written = reg::set_value(key, name.c_str(), type, data, length) == reg::error_success;
-  reg::close_key(key);
+                      nullptr) == reg::error_success) {
+    written = reg::set_value(key, name.c_str(), type, data, length) == reg::error_success;
+    reg::close_key(key);
+  }
+  if (mRecordingDemo) {
+    WriteDemoLongHeader(12);
+    mDemoBuffer.WriteBits(written ? 1 : 0, 1);
+  }
   return written;
 }
 
@@ -57,14 +69,47 @@ bool AppBase::RegistryRead(const std::string& valueName, uint32_t* type, void* d
                            uint32_t* length) {
   namespace reg = platform::registry;
   if (mRegKey.empty()) return false;
+  if (mPlayingDemo) {
+    if (mClosing || !ReadDemoRecordOf(11)) return false;
+    if (mDemoBuffer.ReadBits(1, false) != 1) return false;
+    const uint32_t recordedType = mDemoBuffer.ReadLong();
+    const uint32_t recordedLength = mDemoBuffer.ReadLong();
+    if (static_cast<int64_t>(recordedLength) * 8 > mDemoBuffer.BitsLeft()) {
+      EndDemoReplay("a recorded registry value is longer than the stream");
+      return false;
+    }
+    std::vector<uint8_t> bytes(recordedLength);
+    mDemoBuffer.ReadBytes(bytes.data(), static_cast<int>(recordedLength));
+    // The record is consumed either way; a value larger than the caller's
+    // buffer is not copied, as the registry itself would refuse it.
+    const uint32_t room = *length;
+    if (type != nullptr) *type = recordedType;
+    *length = recordedLength;
+    if (recordedLength > room) return false;
+    if (data != nullptr && recordedLength > 0) std::memcpy(data, bytes.data(), recordedLength);
+    return true;
+  }
   std::string keyPath, name;
   SplitValuePath(mRegKey, valueName, &keyPath, &name);
   Key key = 0;
-  if (reg::open_key(reg::hkey_local_machine, keyPath.c_str(), reg::key_read, &key) !=
-      reg::error_success)
-    return false;
-  const bool read = reg::query_value(key, name.c_str(), type, data, length) == reg::error_success;
-  reg::close_key(key);
+  bool read = false;
+  if (reg::open_key(reg::hkey_local_machine, keyPath.c_str(), reg::key_read, &key) ==
+      reg::error_success) {
+    read = reg::query_value(key, name.c_str(), type, data, length) == reg::error_success;
+    reg::close_key(key);
+  }
+  if (mRecordingDemo) {
+    WriteDemoLongHeader(11);
+    mDemoBuffer.WriteBits(read ? 1 : 0, 1);
+    if (read) {
+      mDemoBuffer.WriteLong(type != nullptr ? *type : 0);
+      mDemoBuffer.WriteLong(*length);
+      if (data != nullptr)
+        mDemoBuffer.WriteBytes(static_cast<const uint8_t*>(data), static_cast<int>(*length));
+      else
+        for (uint32_t i = 0; i < *length; ++i) mDemoBuffer.WriteByte(0);
+    }
+  }
   return read;
 }
 

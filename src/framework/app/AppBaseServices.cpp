@@ -222,6 +222,7 @@ std::string AppBase::GetClipboard() {
     if (!clip::clipboard_text(&text)) text.clear();
     clip::close_clipboard();
   }
+  SyncDemoString(text);
   return text;
 }
 
@@ -247,6 +248,11 @@ void AppBase::Shutdown() {
   mExitToTop = true;
   mShutdown = true;
   PreTerminate();
+  if (mPlayingDemo) {
+    // Playback's silence never reaches the registry.
+    SetMusicVolume(mDemoMusicVolume != 0 ? mDemoMusicVolume : GetMusicVolume());
+    SetSfxVolume(mDemoSfxVolume != 0 ? mDemoSfxVolume : GetSfxVolume());
+  }
   while (mCursorThreadRunning) platform::time::sleep_ms(10);
   if (mMusicInterface != nullptr) mMusicInterface->StopAllMusic();
   if (!mIsPhysWindowed && mDDInterface != nullptr && mDDInterface->mDD != nullptr)

@@ -42,6 +42,10 @@ bool AppBase::SwallowsSysChar(char c) { return std::tolower(static_cast<unsigned
 win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WParam wparam,
                                  win::LParam lparam) {
   AppBase* app = reinterpret_cast<AppBase*>(win::window_long_ptr(window, win::gwlp_userdata));
+  if (gApplication != nullptr && gApplication->mIsScreenSaver) {
+    win::LResult result = 0;
+    if (ScreenSaverFilter(window, message, wparam, lparam, &result)) return result;
+  }
   switch (message) {
     case win::wm_destroy:
       platform::process::debug_output(StrFormat(
@@ -107,6 +111,12 @@ win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WPar
     if (wparam == win::vk_menu) app->mAltDown = down;
     if (down && app->KeyDownHook(static_cast<int>(wparam), app->mCtrlDown, app->mAltDown)) return 0;
   }
+  // During playback the typed characters steer the replay and the debug keys
+  // are on.
+  if (message == win::wm_char && app->mPlayingDemo &&
+      app->DemoPlaybackKey(static_cast<char>(wparam)))
+    return 0;
+  if (message == win::wm_keydown && app->mPlayingDemo) app->DebugKeyDown(static_cast<int>(wparam));
 
   // Nothing after a close; one timer message at the end at most.
   bool appended = false;
@@ -148,6 +158,7 @@ bool AppBase::ProcessDeferredMessages(bool singleMessage) {
     const win::Message msg = mDeferredMessages.front();
     mDeferredMessages.pop_front();
     const bool mainWindow = msg.window == mHWnd;
+    RecordDemoMessage(msg);
     if (!mPlayingDemo) {
       switch (msg.message) {
         case win::wm_activateapp:
@@ -289,6 +300,7 @@ void AppBase::TimerCheck(win::Handle window) {
   const bool inside = win::window_from_point(at) == window && at.x >= origin.x &&
                       at.x < origin.x + mWidth && at.y >= origin.y && at.y < origin.y + mHeight;
   if (inside != mMouseIn) {
+    if (mRecordingDemo && !mShutdown) WriteDemoLongHeader(inside ? 7 : 8);
     if (!inside) mWidgetManager->MouseExit();
     mMouseIn = inside;
     UpdateCursor();

@@ -34,6 +34,10 @@ public:
   void ReadBytes(std::uint8_t* destination, int length);
 
   bool AtEnd() const { return mReadBitPos >= mDataBitSize; }
+  // Bits between the read cursor and the end of the data.
+  std::int64_t BitsLeft() const { return mDataBitSize > mReadBitPos ? mDataBitSize - mReadBitPos : 0; }
+  std::int64_t GetReadBitPos() const { return mReadBitPos; }
+  void SetReadBitPos(std::int64_t pos) { mReadBitPos = pos; }
   int GetDataLen() const { return static_cast<int>((mDataBitSize + 7) / 8); }
   const std::uint8_t* GetData() const { return mData.empty() ? nullptr : mData.data(); }
   void SeekFront() { mReadBitPos = 0; }

@@ -1,0 +1,317 @@
+#include "framework/app/HTTPTransfer.h"
+
+#include "framework/app/AppBase.h"
+#include "framework/app/StringUtils.h"
+#include "platform/sync.h"
+#include "platform/time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <thread>
+
+namespace Kit {
+
+namespace {
+
+namespace net = platform::net;
+
+// Ids are never reused, so a replay matches each result to its request.
+std::atomic<int32_t> gNextTransferId{1};
+int32_t TakeTransferId() { return gNextTransferId++; }
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+} // namespace
+
+HTTPTransfer::HTTPTransfer() : mTransferId(TakeTransferId()) {}
+
+void HTTPTransfer::RestartIds() { gNextTransferId = 1; }
+
+HTTPTransfer::~HTTPTransfer() {
+  mAborted = true;
+  mExitRequested = true;
+  while (mThreadRunning) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void HTTPTransfer::PrepareTransfer(const std::string& url) {
+  Abort();
+  mTransferId = TakeTransferId();
+  mURL = url;
+  mExitRequested = false;
+  mAborted = false;
+  mResult = TransferInProgress;
+  mWorkResult = TransferInProgress;
+  mContent.clear();
+  mPort = 80;
+  mProto.clear();
+  std::size_t hostStart = 0;
+  const std::size_t slashes = url.find("//");
+  if (url.size() >= 2 && slashes != std::string::npos) {
+    mProto = slashes > 0 ? url.substr(0, slashes - 1) : std::string();
+    hostStart = slashes + 2;
+  }
+  const std::size_t slash = hostStart < url.size() ? url.find('/', hostStart) : std::string::npos;
+  if (slash != std::string::npos) {
+    mHost = url.substr(hostStart, slash - hostStart);
+    mPath = url.substr(slash);
+  } else {
+    mHost = hostStart < url.size() ? url.substr(hostStart) : std::string();
+    mPath = "/";
+  }
+  const std::size_t colon = mHost.find(':');
+  if (colon != std::string::npos) {
+    mPort = std::atoi(mHost.c_str() + colon + 1);
+    mHost.erase(colon);
+  }
+}
+
+void HTTPTransfer::Start(const std::string& url, const std::string& request) {
+  PrepareTransfer(url);
+  mSendString = request;
+  mTransferPending = true;
+  if (gApplication != nullptr && gApplication->mPlayingDemo) return;
+  mThreadRunning = true;
+  std::thread([this] { platform::run_platform_thread([this] { ThreadProc(this); }); }).detach();
+}
+
+void HTTPTransfer::ThreadProc(HTTPTransfer* transfer) { transfer->Run(); }
+
+void HTTPTransfer::Fail(int32_t result) {
+  mWorkResult = result;
+  mExitRequested = true;
+}
+
+bool HTTPTransfer::WaitForSocket(bool forRead, bool forWrite) {
+  while (!mExitRequested) {
+    net::FdSet readSet, writeSet, exceptSet;
+    net::fd_zero(&readSet);
+    net::fd_zero(&writeSet);
+    net::fd_zero(&exceptSet);
+    if (forRead) net::fd_add(mSocket, &readSet);
+    if (forWrite) net::fd_add(mSocket, &writeSet);
+    net::fd_add(mSocket, &exceptSet);
+    const net::TimeVal timeout{0, 100000};
+    const int ready = net::select(0, &readSet, &writeSet, &exceptSet, &timeout);
+    if (ready < 0 || net::fd_is_set(mSocket, &exceptSet)) {
+      Fail(TransferSocketError);
+      return false;
+    }
+    if ((forRead && net::fd_is_set(mSocket, &readSet)) ||
+        (forWrite && net::fd_is_set(mSocket, &writeSet)))
+      return true;
+  }
+  return true;
+}
+
+void HTTPTransfer::Run() {
+  net::WsaData data;
+  net::wsa_startup(net::make_version(1, 1), &data);
+  mSocket = net::socket(net::af_inet, net::sock_stream, 0);
+  if (mSocket == net::invalid_socket) {
+    mSocket = 0;
+    Fail(TransferSocketError);
+  } else {
+    unsigned long nonBlocking = 1;
+    net::ioctlsocket(mSocket, net::fionbio, &nonBlocking);
+  }
+
+  if (!mExitRequested) {
+    uint32_t address = net::inet_addr(mHost.c_str());
+    if (address == net::inaddr_none) {
+      const net::HostEnt* host = net::gethostbyname(mHost.c_str());
+      if (host == nullptr || host->address_type != net::af_inet || host->length != 4 ||
+          host->address_list == nullptr || host->address_list[0] == nullptr)
+        Fail(TransferHostNotFound);
+      else
+        std::memcpy(&address, host->address_list[0], 4);
+    }
+    if (!mExitRequested) {
+      net::SockAddrIn to;
+      to.family = net::af_inet;
+      to.port = net::host_to_net16(static_cast<uint16_t>(mPort));
+      to.address = address;
+      if (net::connect(mSocket, reinterpret_cast<const net::SockAddr*>(&to), sizeof to) ==
+              net::socket_error &&
+          net::wsa_get_last_error() != net::wsaewouldblock)
+        Fail(TransferConnectFailed);
+      else if (!WaitForSocket(false, true))
+        Fail(TransferConnectFailed); // a refused connection, not a socket fault
+    }
+  }
+
+  while (!mSendString.empty() && !mExitRequested) {
+    if (!WaitForSocket(false, true) || mExitRequested) break;
+    const int sent = net::send(mSocket, mSendString.data(),
+                               static_cast<int>(std::min<std::size_t>(mSendString.size(), 1 << 20)),
+                               0);
+    if (sent < 1) {
+      Fail(TransferSendFailed);
+      break;
+    }
+    mSendString.erase(0, static_cast<std::size_t>(sent));
+  }
+
+  std::string received;
+  std::size_t pos = 0;
+  bool headersDone = false, chunked = false, chunkOpen = false;
+  long long lengthLeft = 0;
+  bool byLength = false;
+  int chunkLeft = 0;
+  std::size_t skip = 0; // the line end after a chunk's data
+  bool done = false;
+  while (!mExitRequested && !done) {
+    // Parse what has arrived.
+    while (!headersDone && received.size() - pos >= 2 && !mExitRequested) {
+      const std::size_t end = received.find("\r\n", pos);
+      if (end == std::string::npos) break;
+      const std::string line = received.substr(pos, end - pos);
+      pos = end + 2;
+      if (StartsWith(line, "HTTP/1.")) {
+        const std::string status = line.size() > 9 ? line.substr(9, 3) : std::string();
+        if (status == "404")
+          Fail(TransferNotFound);
+        else if (status != "200")
+          Fail(TransferHttpError);
+      } else if (line == "Transfer-Encoding: chunked") {
+        chunked = true;
+      } else if (StartsWith(line, "Transfer-Encoding: ")) {
+        if (line.substr(19) != "identity") chunked = true;
+      } else if (StartsWith(line, "Content-Length: ")) {
+        lengthLeft = std::strtoll(line.c_str() + 16, nullptr, 10);
+        byLength = lengthLeft > 0;
+      } else if (line.empty()) {
+        headersDone = true;
+      }
+    }
+    if (mExitRequested) break;
+    if (headersDone) {
+      if (!chunked && !byLength) {
+        mContent.append(received, pos, std::string::npos);
+        pos = received.size();
+      } else if (!chunked) {
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<long long>(lengthLeft, received.size() - pos));
+        mContent.append(received, pos, take);
+        pos += take;
+        lengthLeft -= static_cast<long long>(take);
+        if (lengthLeft == 0) done = true;
+      } else {
+        while (!done) {
+          if (skip > 0) {
+            const std::size_t n = std::min(skip, received.size() - pos);
+            pos += n;
+            skip -= n;
+            if (skip > 0) break;
+          }
+          if (!chunkOpen) {
+            const std::size_t end = received.find("\r\n", pos);
+            if (end == std::string::npos) break;
+            int size = 0;
+            const bool parsed = StringToInt("0x" + Trim(received.substr(pos, end - pos)), &size);
+            pos = end + 2;
+            if (!parsed || size <= 0) {
+              done = true;
+              break;
+            }
+            chunkOpen = true;
+            chunkLeft = size;
+          }
+          const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(chunkLeft),
+                                                         received.size() - pos);
+          mContent.append(received, pos, take);
+          pos += take;
+          chunkLeft -= static_cast<int>(take);
+          if (chunkLeft > 0) break;
+          chunkOpen = false;
+          skip = 2;
+        }
+      }
+    }
+    if (done) break;
+    // Keep only what is still to be parsed.
+    received.erase(0, pos);
+    pos = 0;
+    if (!WaitForSocket(true, false) || mExitRequested) break;
+    char bytes[256];
+    const int got = net::recv(mSocket, bytes, sizeof bytes, 0);
+    if (got < 1) break; // closed: what arrived is the body
+    received.append(bytes, static_cast<std::size_t>(got));
+  }
+
+  if (mSocket != 0) net::closesocket(mSocket);
+  mSocket = 0;
+  net::wsa_cleanup();
+  if (mAborted) {
+    mWorkResult = TransferAborted;
+    mExitRequested = true;
+  } else if (mWorkResult == TransferInProgress) {
+    mWorkResult = TransferDone;
+  }
+  // The content is final before the result says so.
+  mResult.store(mWorkResult, std::memory_order_release);
+  mTransferPending = false;
+  mThreadRunning = false;
+}
+
+int32_t HTTPTransfer::GetResult() {
+  AppBase* app = gApplication;
+  if (app != nullptr && app->mRecordingDemo && !app->mPlayingDemo) {
+    const int32_t result = mResult.load(std::memory_order_acquire);
+    if (result != mLastRecordedResult) {
+      app->WriteDemoLongHeader(17);
+      app->mDemoBuffer.WriteLong(static_cast<uint32_t>(mTransferId));
+      app->mDemoBuffer.WriteByte(static_cast<uint8_t>(result));
+      // A string record holds at most 32767 bytes.
+      app->mDemoBuffer.WriteString(result == TransferInProgress ? std::string()
+                                                                : mContent.substr(0, 32767));
+      mLastRecordedResult = result;
+    }
+  } else if (app != nullptr && app->mPlayingDemo && !app->mDemoStreamEnded) {
+    Buffer& demo = app->mDemoBuffer;
+    if (app->ReadDemoCommandHeader() && !app->mDemoStreamEnded && !app->mDemoIsShortCmd &&
+        app->mDemoCmdNum == 17 && demo.BitsLeft() >= 32) {
+      const int64_t at = demo.GetReadBitPos();
+      const int32_t id = static_cast<int32_t>(demo.ReadLong());
+      if (id != mTransferId) {
+        demo.SetReadBitPos(at);
+      } else if (demo.BitsLeft() < 24) {
+        app->EndDemoReplay("a transfer's record is cut short");
+      } else {
+        const int32_t result = demo.ReadByte();
+        mContent = demo.ReadString();
+        mResult = result;
+        mLastRecordedResult = result;
+        if (result != TransferInProgress) mTransferPending = false;
+        app->mDemoNeedsCommand = true;
+      }
+    }
+  }
+  return mResult.load(std::memory_order_acquire);
+}
+
+void HTTPTransfer::Abort() {
+  if (mThreadRunning) {
+    mAborted = true;
+    mExitRequested = true;
+    while (mTransferPending) {
+      GetResult();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  mResult = TransferIdle;
+  mLastRecordedResult = TransferIdle;
+  mTransferId = TakeTransferId();
+  mContent.clear();
+  mURL.clear();
+  mSendString.clear();
+  mPath.clear();
+  mExitRequested = false;
+  mAborted = false;
+  mTransferPending = false;
+}
+
+} // namespace Kit

@@ -1,0 +1,305 @@
+// A recorded session replayed: the same updates, drawn frames and answers from
+// outside, despite other live input, another clock and a changed machine.
+
+#include <gtest/gtest.h>
+
+#include "framework/app/AppBase.h"
+#include "framework/app/HTTPTransfer.h"
+#include "framework/app/MTRand.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/crt.h"
+#include "platform/headless/clipboard_control.h"
+#include "platform/headless/clock_control.h"
+#include "platform/headless/desktop_control.h"
+#include "platform/headless/faults.h"
+#include "platform/headless/registry_control.h"
+#include "platform/headless/window_control.h"
+#include "platform/time.h"
+#include "platform/window.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace win = platform::window;
+namespace hl = platform::headless;
+
+// Draws a square whose colour and place follow the application's state.
+class StateWidget : public Kit::Widget {
+public:
+  void Draw(Kit::Graphics* g) override {
+    g->SetColor(Kit::Color(0, 0, 0));
+    g->FillRect(0, 0, mWidth, mHeight);
+    g->SetColor(Kit::Color(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    g->FillRect(int(x % 200), int(y % 150), 20, 20);
+  }
+  uint32_t colour = 0;
+  int32_t x = 0, y = 0;
+};
+
+// Takes its input as the layer above will: from the queue live while not
+// playing, from the replay hook while playing. Every update folds its input,
+// the C library's numbers, the framework generator's seed and a clock seed
+// taken once into its state.
+class ReplayApp : public Kit::AppBase {
+public:
+  ReplayApp(const std::string& regKey) {
+    mProdName = "DemoReplay" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    mRegKey = regKey;
+    mWidth = 320;
+    mHeight = 240;
+    mCmdLineParsed = true;
+  }
+  bool ChangeDirHook(const std::string&) override { return true; }
+  void InitHook() override {
+    widget.Resize(0, 0, mWidth, mHeight);
+    mWidgetManager->AddWidget(&widget);
+  }
+  ~ReplayApp() override { mWidgetManager->RemoveWidget(&widget); }
+
+  bool ProcessDeferredMessages(bool singleMessage) override {
+    if (!mPlayingDemo && !mDeferredMessages.empty()) {
+      const win::Message& m = mDeferredMessages.front();
+      if (IsInput(m.message)) queue.push_back({m.message, m.wparam, m.lparam});
+    }
+    return AppBase::ProcessDeferredMessages(singleMessage);
+  }
+  void DemoMessageReplayed(uint32_t message, win::WParam wparam, win::LParam lparam) override {
+    if (IsInput(message)) queue.push_back({message, wparam, lparam});
+  }
+  static bool IsInput(uint32_t m) {
+    return (m >= win::wm_keydown && m <= win::wm_syskeyup) ||
+           (m >= win::wm_mousemove && m <= win::wm_mousewheel);
+  }
+
+  void UpdateFrame() override {
+    AppBase::UpdateFrame();
+    uint64_t h = state;
+    auto fold = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const Input& in : queue) {
+      fold(in.message);
+      fold(in.wparam);
+      fold(uint64_t(in.lparam));
+      inputs.push_back(in);
+      if (in.message == win::wm_mousemove) {
+        widget.x = int16_t(in.lparam & 0xFFFF);
+        widget.y = int16_t(uint32_t(in.lparam) >> 16);
+      }
+    }
+    queue.clear();
+    fold(uint32_t(platform::crt::rand()));
+    fold(Kit::TheMTRand().mMT[mUpdateCount % Kit::MTRand::kStateSize]);
+    if (mUpdateCount == 5) {
+      long clockSeed = long(platform::time::tick_count());
+      SyncDemoLong(clockSeed);
+      fold(uint64_t(clockSeed));
+    }
+    if (onUpdate) onUpdate(*this, mUpdateCount);
+    state = h;
+    widget.colour = uint32_t(h);
+    widget.MarkDirty();
+    trace[mUpdateCount] = h;
+    if (mUpdateCount % 25 == 0) {
+      // The frame as drawn after this update.
+      mWidgetManager->MarkAllDirty();
+      mWidgetManager->DrawScreen();
+      const Kit::MemoryImage* screen = mWidgetManager->mImage;
+      const uint32_t* bits = const_cast<Kit::MemoryImage*>(screen)->GetBits();
+      frames[mUpdateCount].assign(bits, bits + screen->mWidth * screen->mHeight);
+    }
+    if (mDemoMute) mutedUpdates++;
+    clockAt[mUpdateCount] = hl::virtual_clock_ns();
+  }
+
+  struct Input {
+    uint32_t message;
+    win::WParam wparam;
+    win::LParam lparam;
+    bool operator==(const Input& o) const {
+      return message == o.message && wparam == o.wparam && lparam == o.lparam;
+    }
+  };
+  StateWidget widget;
+  std::vector<Input> queue, inputs;
+  uint64_t state = 14695981039346656037ull;
+  std::map<int, uint64_t> trace;
+  std::map<int, std::vector<uint32_t>> frames;
+  std::function<void(ReplayApp&, int)> onUpdate;
+  int mutedUpdates = 0;
+  std::map<int, uint64_t> clockAt;
+};
+
+class DemoReplay : public ::testing::Test {
+protected:
+  DemoReplay() {
+    hl::reset_windows();
+    platform::faults::clear();
+    hl::use_registry_file(dir.file("registry"));
+    hl::set_desktop_mode(platform::desktop::mode_xrgb8888(1024, 768, 60));
+  }
+  ~DemoReplay() override {
+    hl::reset_windows();
+    hl::reset_desktop_mode();
+    hl::use_registry_file("");
+  }
+  // Where a client position lies on the desktop.
+  static win::Point OnDesktop(const ReplayApp& app, int x, int y) {
+    win::Point p{x, y};
+    win::client_to_screen(app.mHWnd, &p);
+    return p;
+  }
+  // The scripted session: keys (with Alt and a held repeat), characters,
+  // moves small and large, clicks, the wheel, the clipboard, a file, a
+  // transfer and a close.
+  void Record(const std::string& demo, ReplayApp& app, testsupport::LoopbackHttpServer& server) {
+    app.HandleCommandLineParam("-record", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    hl::set_system_clipboard("clipped at recording");
+    dir.write("level.txt", "recorded level");
+    Kit::HTTPTransfer transfer;
+    app.onUpdate = [&](ReplayApp& a, int update) {
+      switch (update) {
+        case 3: hl::move_pointer(OnDesktop(a, 10, 10).x, OnDesktop(a, 10, 10).y); break;
+        case 8: hl::press_key('A', "a"); break;
+        case 9: hl::press_key('A', "a"); break; // held: a repeat
+        case 10: hl::release_key('A'); break;
+        case 12: hl::move_pointer(OnDesktop(a, 41, 40).x, OnDesktop(a, 41, 40).y); break;
+        case 14: hl::move_pointer(OnDesktop(a, 72, 8).x, OnDesktop(a, 72, 8).y); break;
+        case 16: hl::press_button(win::MouseButton::left); break;
+        case 17: hl::release_button(win::MouseButton::left); break;
+        case 20: hl::press_key(win::vk_menu); break;
+        case 21: hl::press_key('X'); break;
+        case 22: hl::release_key('X'); break;
+        case 23: hl::release_key(win::vk_menu); break;
+        case 26: hl::turn_wheel(-2 * win::wheel_delta); break;
+        case 30: a.state ^= std::hash<std::string>()(a.GetClipboard()); break;
+        case 40: {
+          Kit::Buffer file;
+          a.state ^= a.ReadBufferFromFile(dir.file("level.txt"), file) ? file.GetDataLen() : 99;
+          break;
+        }
+        case 45: transfer.Start(server.url("/news"), "GET /news HTTP/1.1\r\n\r\n"); break;
+        case 140: hl::close_by_user(a.mHWnd); break;
+        default: break;
+      }
+      if (update >= 45) a.state = a.state * 31 + uint64_t(transfer.GetResult());
+      if (update >= 45 && transfer.GetResult() == Kit::TransferDone)
+        a.state ^= std::hash<std::string>()(transfer.GetContent());
+      // The worker thread runs in real time; give it some while the clock stands.
+      if (update >= 45 && update < 120 && transfer.GetResult() == Kit::TransferInProgress)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    app.Init();
+    app.Start();
+  }
+  void Play(const std::string& demo, ReplayApp& app, bool fastForward) {
+    // Another machine: other settings, clipboard, file and no server.
+    app.RegistryWriteInteger("MusicVolume", 3);
+    app.HandleCommandLineParam("-play", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    hl::set_system_clipboard("something else");
+    dir.write("level.txt", "a level edited since");
+    Kit::HTTPTransfer transfer;
+    app.onUpdate = [&](ReplayApp& a, int update) {
+      switch (update) {
+        case 2:
+          if (fastForward) hl::type_text("0");
+          break;
+        case 4: hl::press_key('Q', "q"); break; // live input: dropped
+        case 11: hl::move_pointer(OnDesktop(a, 200, 100).x, OnDesktop(a, 200, 100).y); break;
+        case 15: hl::press_button(win::MouseButton::right); break;
+        case 19: hl::release_button(win::MouseButton::right); break;
+        case 30: a.state ^= std::hash<std::string>()(a.GetClipboard()); break;
+        case 40: {
+          Kit::Buffer file;
+          a.state ^= a.ReadBufferFromFile(dir.file("level.txt"), file) ? file.GetDataLen() : 99;
+          break;
+        }
+        case 45: transfer.Start("http://127.0.0.1:1/news", "GET /news HTTP/1.1\r\n\r\n"); break;
+        default: break;
+      }
+      if (update >= 45) a.state = a.state * 31 + uint64_t(transfer.GetResult());
+      if (update >= 45 && transfer.GetResult() == Kit::TransferDone)
+        a.state ^= std::hash<std::string>()(transfer.GetContent());
+    };
+    app.Init();
+    app.Start();
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(DemoReplay, AReplayReproducesTheRecordedFrames) {
+  const std::string demo = dir.file("session.dmo");
+  std::map<int, uint64_t> recorded;
+  std::map<int, std::vector<uint32_t>> recordedFrames;
+  std::vector<ReplayApp::Input> recordedInputs;
+  {
+    testsupport::LoopbackHttpServer server;
+    server.script({testsupport::LoopbackHttpServer::Reply::with_length("headline")});
+    hl::set_virtual_clock_ns(5'000'000'000ull);
+    ReplayApp app("DemoReplayTest");
+    Record(demo, app, server);
+    recorded = app.trace;
+    recordedFrames = app.frames;
+    recordedInputs = app.inputs;
+    EXPECT_EQ(140, app.mUpdateCount);
+  }
+  ASSERT_TRUE(dir.exists("session.dmo"));
+  ASSERT_GT(recordedInputs.size(), 10u);
+
+  hl::reset_windows();
+  hl::set_virtual_clock_ns(77'000'000'000ull);
+  ReplayApp app("DemoReplayTest");
+  Play(demo, app, false);
+  EXPECT_TRUE(app.mShutdown);
+  EXPECT_EQ(recorded, app.trace);
+  EXPECT_EQ(recordedFrames.size(), app.frames.size());
+  EXPECT_TRUE(recordedFrames == app.frames);
+  // The hook saw each input as the live queue had it: SYS forms under Alt,
+  // the repeat bit, positions, buttons and the wheel.
+  ASSERT_EQ(recordedInputs.size(), app.inputs.size());
+  for (std::size_t i = 0; i < recordedInputs.size(); ++i)
+    EXPECT_TRUE(recordedInputs[i] == app.inputs[i])
+        << i << ": " << std::hex << recordedInputs[i].message << " " << recordedInputs[i].wparam
+        << " " << recordedInputs[i].lparam << " / " << app.inputs[i].message << " "
+        << app.inputs[i].wparam << " " << app.inputs[i].lparam;
+  EXPECT_EQ(0, app.mutedUpdates);
+}
+
+TEST_F(DemoReplay, FastForwardEndsOnTheSameFrameMuted) {
+  const std::string demo = dir.file("session.dmo");
+  std::map<int, uint64_t> recorded;
+  {
+    testsupport::LoopbackHttpServer server;
+    server.script({testsupport::LoopbackHttpServer::Reply::with_length("headline")});
+    hl::set_virtual_clock_ns(5'000'000'000ull);
+    ReplayApp app("DemoReplayTest");
+    Record(demo, app, server);
+    recorded = app.trace;
+  }
+  hl::reset_windows();
+  hl::set_virtual_clock_ns(9'000'000'000ull);
+  ReplayApp app("DemoReplayTest");
+  Play(demo, app, true);
+  EXPECT_EQ(recorded, app.trace);
+  EXPECT_GT(app.mutedUpdates, 100);
+  EXPECT_FALSE(app.mDemoMute);
+  // Without waiting for the clock: the updates after the key ran at once.
+  ASSERT_TRUE(app.clockAt.count(10) && app.clockAt.count(139));
+  EXPECT_LT(app.clockAt[139] - app.clockAt[10], 50'000'000ull);
+}
+
+} // namespace

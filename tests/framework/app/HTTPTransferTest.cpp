@@ -1,0 +1,180 @@
+// HTTP transfers against a server on 127.0.0.1 with scripted replies.
+
+#include <gtest/gtest.h>
+
+#include "framework/app/AppBase.h"
+#include "framework/app/HTTPTransfer.h"
+#include "platform/headless/faults.h"
+#include "platform/net.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testsupport::LoopbackHttpServer;
+using Reply = LoopbackHttpServer::Reply;
+
+// Polls as a caller would until the transfer has ended.
+int32_t Finish(Kit::HTTPTransfer& transfer) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int32_t result = transfer.GetResult();
+  while (result == Kit::TransferInProgress && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    result = transfer.GetResult();
+  }
+  return result;
+}
+
+Reply Raw(const std::string& bytes, bool close = true) {
+  Reply r;
+  r.bytes = bytes;
+  r.close = close;
+  return r;
+}
+
+class HttpTransfer : public ::testing::Test {
+protected:
+  HttpTransfer() { platform::faults::clear(); }
+  ~HttpTransfer() override { platform::faults::clear(); }
+  LoopbackHttpServer server;
+};
+
+TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
+  Reply slowChunks = Reply::chunked({"abcd", "efg"});
+  slowChunks.piece = 3;
+  slowChunks.pause_ms = 5;
+  const struct {
+    const char* what;
+    Reply reply;
+    int32_t result;
+    std::string content;
+  } cases[] = {
+      {"chunks of 4 and 3", Reply::chunked({"abcd", "efg"}), Kit::TransferDone, "abcdefg"},
+      {"chunks arriving in pieces", slowChunks, Kit::TransferDone, "abcdefg"},
+      {"length 5 with 10 sent",
+       Raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0123456789", false), Kit::TransferDone,
+       "01234"},
+      {"until the server closes", Reply::until_close("all of it"), Kit::TransferDone, "all of it"},
+      {"any encoding but identity is chunked",
+       Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n3\r\nxyz\r\n0\r\n\r\n", false),
+       Kit::TransferDone, "xyz"},
+      {"not found", Reply::with_length("missing", 404, "Not Found"), Kit::TransferNotFound, ""},
+      {"server error on 1.0", Raw("HTTP/1.0 500 Internal Server Error\r\n\r\noops"),
+       Kit::TransferHttpError, ""},
+      // Damaged replies end with what arrived.
+      {"no status line", Raw("garbage\r\n\r\nbody"), Kit::TransferDone, "body"},
+      {"a bad chunk size", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\nzz\r\nlost"),
+       Kit::TransferDone, "ok"},
+      {"a huge length cut short", Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nshort"),
+       Kit::TransferDone, "short"},
+      {"closed inside a chunk", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nhalf"),
+       Kit::TransferDone, "half"},
+  };
+  for (const auto& c : cases) {
+    server.script({c.reply});
+    Kit::HTTPTransfer transfer;
+    transfer.Start(server.url("/file.txt"), "GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n");
+    EXPECT_EQ(c.result, Finish(transfer)) << c.what;
+    EXPECT_EQ(c.content, transfer.GetContent()) << c.what;
+  }
+  const auto requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ("GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n", requests.front());
+}
+
+TEST_F(HttpTransfer, ConnectionFailures) {
+  Kit::HTTPTransfer refused;
+  refused.Start("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/",
+                "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(Kit::TransferConnectFailed, Finish(refused));
+
+  // The name is never looked up outside: the platform's resolver fails first.
+  platform::faults::inject("gethostbyname", 1, platform::net::wsahost_not_found);
+  Kit::HTTPTransfer unknown;
+  unknown.Start("http://no-such-host.invalid/x", "GET /x HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(Kit::TransferHostNotFound, Finish(unknown));
+
+  platform::faults::inject("socket", 1, platform::net::wsaemfile);
+  Kit::HTTPTransfer noSocket;
+  noSocket.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(Kit::TransferSocketError, Finish(noSocket));
+
+  server.script({Reply::with_length("never read")});
+  platform::faults::inject("send", 1, platform::net::wsaeconnreset);
+  Kit::HTTPTransfer unsent;
+  unsent.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(Kit::TransferSendFailed, Finish(unsent));
+}
+
+TEST_F(HttpTransfer, UrlsGiveHostPortAndPath) {
+  platform::faults::inject("gethostbyname", 1, platform::net::wsahost_not_found);
+  platform::faults::inject("gethostbyname", 2, platform::net::wsahost_not_found);
+  platform::faults::inject("gethostbyname", 3, platform::net::wsahost_not_found);
+  const struct {
+    const char* url;
+    const char* host;
+    int port;
+    const char* path;
+  } cases[] = {
+      {"reports.example", "reports.example", 80, "/"},
+      {"reports.example:8080", "reports.example", 8080, "/"},
+      {"http://reports.example:81/error_report.php", "reports.example", 81, "/error_report.php"},
+  };
+  for (const auto& c : cases) {
+    Kit::HTTPTransfer transfer;
+    transfer.Start(c.url, "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(c.host, transfer.mHost) << c.url;
+    EXPECT_EQ(c.port, transfer.mPort) << c.url;
+    EXPECT_EQ(c.path, transfer.mPath) << c.url;
+    EXPECT_EQ(Kit::TransferHostNotFound, Finish(transfer)) << c.url;
+  }
+}
+
+// A server that never answers: the caller aborts, and the transfer is idle
+// again with a new id.
+TEST_F(HttpTransfer, AbortEndsASilentTransfer) {
+  server.script({Raw("", false)});
+  Kit::HTTPTransfer transfer;
+  transfer.Start(server.url("/slow"), "GET /slow HTTP/1.1\r\n\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(Kit::TransferInProgress, transfer.GetResult());
+  const int32_t id = transfer.mTransferId;
+  transfer.Abort();
+  EXPECT_EQ(Kit::TransferIdle, transfer.GetResult());
+  EXPECT_GT(transfer.mTransferId, id);
+  EXPECT_TRUE(transfer.GetContent().empty());
+  // It can start again.
+  server.script({Reply::with_length("again")});
+  transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(Kit::TransferDone, Finish(transfer));
+  EXPECT_EQ("again", transfer.GetContent());
+}
+
+// While recording, each change of the result is a record 17 with the
+// transfer's id, the result and (once ended) the content.
+TEST_F(HttpTransfer, RecordingWritesEachResultChange) {
+  Kit::AppBase app;
+  app.mRecordingDemo = true;
+  server.script({Reply::with_length("news")});
+  Kit::HTTPTransfer transfer;
+  transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(Kit::TransferDone, Finish(transfer));
+  Kit::Buffer& demo = app.mDemoBuffer;
+  demo.SeekFront();
+  for (const auto& [result, content] :
+       {std::pair<int, std::string>{Kit::TransferInProgress, ""}, {Kit::TransferDone, "news"}}) {
+    EXPECT_EQ(0u, demo.ReadBits(4, false));
+    EXPECT_EQ(0u, demo.ReadBits(1, false));
+    EXPECT_EQ(17u, demo.ReadBits(5, false));
+    EXPECT_EQ(uint32_t(transfer.mTransferId), demo.ReadLong());
+    EXPECT_EQ(result, demo.ReadByte());
+    EXPECT_EQ(content, demo.ReadString());
+  }
+  EXPECT_LT(demo.BitsLeft(), 8);
+  app.mRecordingDemo = false;
+}
+
+} // namespace
