@@ -54,12 +54,12 @@ constexpr int kScrollButtonH = 20;
 constexpr Box kNameEdit{230, 262, 340, 40};
 
 // Options: slide bars and check boxes at the right, labels baked on the left.
-constexpr Box kMusicBar{360, 170, 280, 28};
-constexpr Box kSoundBar{360, 226, 280, 28};
+constexpr Box kMusicBar{400, 170, 260, 28};
+constexpr Box kSoundBar{400, 226, 260, 28};
 constexpr int kCheckSize = 30;
-constexpr Box kFullScreenCheck{360, 290, kCheckSize, kCheckSize};
-constexpr Box kAccelerationCheck{360, 340, kCheckSize, kCheckSize};
-constexpr Box kCustomCursorsCheck{360, 390, kCheckSize, kCheckSize};
+constexpr Box kFullScreenCheck{400, 290, kCheckSize, kCheckSize};
+constexpr Box kAccelerationCheck{400, 340, kCheckSize, kCheckSize};
+constexpr Box kCustomCursorsCheck{400, 390, kCheckSize, kCheckSize};
 constexpr int kSlideThumbW = 20, kSlideThumbH = 28;
 constexpr int kOptionsLabelX = 180;
 

@@ -31,7 +31,7 @@ void fail(png_structp png, png_const_charp message) {
 
 void write_rows(png_structp png, png_infop info, const Canvas& canvas) {
   // Fixed settings: the bytes then depend on the pixels alone.
-  png_set_compression_level(png, 9);
+  png_set_compression_level(png, 6);
   png_set_compression_strategy(png, 0);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
   png_set_IHDR(png, info, png_uint_32(canvas.width()), png_uint_32(canvas.height()), 8,
