@@ -102,15 +102,19 @@ function(gorvath_check_layers)
   endforeach()
 endfunction()
 
-# gorvath_tests(name GLOBS pattern... LIBS lib...)
+# gorvath_tests(name GLOBS pattern... [EXCLUDE regex...] LIBS lib...)
 # One test executable per subsystem folder, its sources matched by glob
-# patterns relative to tests/; every test runs with the headless platform.
+# patterns relative to tests/ (less those an EXCLUDE regex matches); every
+# test runs with the headless platform.
 function(gorvath_tests name)
-  cmake_parse_arguments(ARG "" "" "GLOBS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "GLOBS;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(pattern ${ARG_GLOBS})
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${pattern})
     list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   if(NOT sources)
     message(FATAL_ERROR "${name}: no test sources")
