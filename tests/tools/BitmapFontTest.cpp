@@ -64,6 +64,8 @@ TEST_F(GeneratedFonts, CyrillicLettersHaveGlyphs) {
 // FreeType's coverage of one line of text, summed, for the same face, size
 // and pen positions as the bitmap font's advances.
 double freetype_coverage(const std::string& style, int size, const std::string& text) {
+  // Its caches go at the end, so that the leak check sees only ours.
+  FcInit();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(("DejaVu Sans:style=" + style).c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -89,6 +91,7 @@ double freetype_coverage(const std::string& style, int size, const std::string& 
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+  FcFini();
   return total;
 }
 

@@ -65,20 +65,31 @@ Typefaces& Typefaces::get() {
 }
 
 Typefaces::Typefaces() : mImpl(std::make_unique<Impl>()) {
-  if (FT_Init_FreeType(&mImpl->library) != 0) throw std::runtime_error("FreeType does not start");
-  const char* styles[2] = {"Book", "Bold"};
-  for (int k = 0; k < 2; ++k) {
-    mImpl->files[k] = find_file(styles[k]);
-    if (FT_New_Face(mImpl->library, mImpl->files[k].c_str(), 0, &mImpl->faces[k]) != 0)
-      throw std::runtime_error("FreeType cannot open " + mImpl->files[k]);
+  if (FcInit() == FcFalse) throw std::runtime_error("fontconfig does not start");
+  try {
+    if (FT_Init_FreeType(&mImpl->library) != 0) throw std::runtime_error("FreeType does not start");
+    const char* styles[2] = {"Book", "Bold"};
+    for (int k = 0; k < 2; ++k) {
+      mImpl->files[k] = find_file(styles[k]);
+      if (FT_New_Face(mImpl->library, mImpl->files[k].c_str(), 0, &mImpl->faces[k]) != 0)
+        throw std::runtime_error("FreeType cannot open " + mImpl->files[k]);
+    }
+  } catch (...) {
+    release();
+    throw;
   }
 }
 
-Typefaces::~Typefaces() {
-  for (FT_Face f : mImpl->faces)
-    if (f) FT_Done_Face(f);
+void Typefaces::release() {
+  for (FT_Face& f : mImpl->faces)
+    if (f) FT_Done_Face(f), f = nullptr;
   if (mImpl->library) FT_Done_FreeType(mImpl->library);
+  mImpl->library = nullptr;
+  // fontconfig's caches go too, so that leak checks see only our own.
+  FcFini();
 }
+
+Typefaces::~Typefaces() { release(); }
 
 std::string Typefaces::file(Face face) const { return mImpl->files[int(face)]; }
 

@@ -52,6 +52,7 @@ public:
 
 private:
   Typefaces();
+  void release();
   struct Impl;
   std::unique_ptr<Impl> mImpl;
 };
