@@ -10,7 +10,8 @@ namespace datagen {
 
 namespace {
 
-uint8_t to_byte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
+// Rounds half up; the clamp keeps it non-negative, so the cast truncates as floor.
+uint8_t to_byte(double v) { return uint8_t(int(std::clamp(v, 0.0, 255.0) + 0.5)); }
 
 // Signed distance from a pixel centre to a rounded rectangle (negative inside).
 double round_rect_distance(double px, double py, double x, double y, double w, double h, double r) {
@@ -21,6 +22,8 @@ double round_rect_distance(double px, double py, double x, double y, double w, d
   const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - r;
 }
+
+double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 double edge_coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
 
@@ -131,13 +134,13 @@ void Canvas::round_gradient(double x, double y, double w, double h, double radiu
 
 void Canvas::disc(double cx, double cy, double r, Rgba c) {
   cover(cx - r, cy - r, cx + r, cy + r, c, [&](double px, double py) {
-    return edge_coverage(std::hypot(px - cx, py - cy) - r);
+    return edge_coverage(length(px - cx, py - cy) - r);
   });
 }
 
 void Canvas::ring(double cx, double cy, double r, double thickness, Rgba c) {
   cover(cx - r, cy - r, cx + r, cy + r, c, [&](double px, double py) {
-    const double d = std::hypot(px - cx, py - cy);
+    const double d = length(px - cx, py - cy);
     return std::min(edge_coverage(d - r), edge_coverage(r - thickness - d));
   });
 }
@@ -149,11 +152,11 @@ void Canvas::sphere(double cx, double cy, double r, Rgba base, double light) {
   for (int j = j0; j < j1; ++j)
     for (int i = i0; i < i1; ++i) {
       const double px = i + 0.5, py = j + 0.5;
-      const double a = edge_coverage(std::hypot(px - cx, py - cy) - r);
+      const double a = edge_coverage(length(px - cx, py - cy) - r);
       if (a <= 0) continue;
       // Darker towards the rim, a highlight near the light.
-      const double rim = std::hypot(px - cx, py - cy) / r;
-      const double spot = std::max(0.0, 1 - std::hypot(px - lx, py - ly) / (r * 0.7));
+      const double rim = length(px - cx, py - cy) / r;
+      const double spot = std::max(0.0, 1 - length(px - lx, py - ly) / (r * 0.7));
       Rgba c = shade(base, 1.0 - 0.45 * rim * rim);
       c = mix(c, rgba(255, 255, 255, base.a), 0.85 * spot * spot);
       blend(i, j, c, a);
@@ -162,7 +165,7 @@ void Canvas::sphere(double cx, double cy, double r, Rgba base, double light) {
 
 void Canvas::glow(double cx, double cy, double r, Rgba c) {
   cover(cx - r, cy - r, cx + r, cy + r, c, [&](double px, double py) {
-    const double t = 1 - std::hypot(px - cx, py - cy) / r;
+    const double t = 1 - length(px - cx, py - cy) / r;
     return t > 0 ? smoothstep(t) : 0.0;
   });
 }
