@@ -11,6 +11,9 @@ set(gorvath_slow_tests
   WayToolTest.RefusesWhatTheGameCannotUseAndKeepsTheOldFiles
   TriangleFuzz.NothingLandsOutsideTheClipRectangle
   BassMusicTest.AMissingLibraryOrEntryEndsTheProgramWithItsBox
+  GeneratedDataSet.TwoRunsAreByteIdentical
+  GeneratedDataSet.ARunKeepsThePlayersConfigurationAndReplacesTheData
+  KeyAudit.PassesOnTheGeneratedSet
 )
 
 get_cmake_property(gorvath_variables VARIABLES)

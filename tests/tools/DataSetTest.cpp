@@ -30,7 +30,7 @@ std::string read_file(const std::string& path) {
 
 TEST(GeneratedDataSet, TwoRunsAreByteIdentical) {
   testsupport::TempDir dir;
-  const auto run = testsupport::run_child(testsupport::datagen_program(), {dir.file("game")});
+  const auto run = testsupport::run_tool(testsupport::datagen_program(), {dir.file("game")});
   ASSERT_EQ(0, run.exit_code) << run.output;
 
   for (const char* part : {"data", "config"}) {
@@ -49,7 +49,7 @@ TEST(GeneratedDataSet, ARunKeepsThePlayersConfigurationAndReplacesTheData) {
   testsupport::TempDir dir;
   dir.write("game/config/Zelvar.cfg.xml", "<root><app lang=\"en\"/></root>\n");
   dir.write("game/data/stale.txt", "from an older set");
-  const auto run = testsupport::run_child(testsupport::datagen_program(), {dir.file("game")});
+  const auto run = testsupport::run_tool(testsupport::datagen_program(), {dir.file("game")});
   ASSERT_EQ(0, run.exit_code) << run.output;
   EXPECT_EQ("<root><app lang=\"en\"/></root>\n", dir.read("game/config/Zelvar.cfg.xml"));
   EXPECT_FALSE(dir.exists("game/data/stale.txt"));

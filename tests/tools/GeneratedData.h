@@ -16,11 +16,25 @@ inline std::string game_folder() { return built_program(GAME_FOLDER); }
 inline std::string datagen_program() { return built_program(DATAGEN_PROGRAM); }
 inline std::string keyaudit_program() { return built_program(KEYAUDIT_PROGRAM); }
 
-// A program run to its end with its errors in the output.
+// A program run to its end. The generator and the audit take seconds, and
+// many times that under the sanitizers on a busy machine, so the waits are
+// long.
+inline ChildResult run_tool(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env = {}) {
+  constexpr int kTimeoutMs = 600000;
+  ChildProcess child(program, args, env);
+  ChildResult result;
+  std::string line;
+  while (child.read_line(&line, kTimeoutMs)) result.output += line + "\n";
+  result.exit_code = child.wait(kTimeoutMs);
+  return result;
+}
+
+// The same with its errors in the output.
 inline ChildResult run_with_errors(const std::string& program, std::vector<std::string> args,
                                    const std::map<std::string, std::string>& env = {}) {
   args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", program});
-  return run_child("/bin/sh", args, env);
+  return run_tool("/bin/sh", args, env);
 }
 
 // Every regular file below a folder, relative to it, in byte order.

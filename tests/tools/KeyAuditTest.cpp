@@ -27,7 +27,7 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 TEST(KeyAudit, PassesOnTheGeneratedSet) {
-  const auto run = testsupport::run_child(testsupport::keyaudit_program(), {testsupport::game_folder()});
+  const auto run = testsupport::run_tool(testsupport::keyaudit_program(), {testsupport::game_folder()});
   EXPECT_EQ(0, run.exit_code) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("MISSING")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("ok       group  Common"));
@@ -59,7 +59,7 @@ TEST_P(KeyAuditMiss, NamesTheRemovedEntry) {
   } else {
     ASSERT_TRUE(fs::remove(path)) << path;
   }
-  const auto run = testsupport::run_child(testsupport::keyaudit_program(), {copy});
+  const auto run = testsupport::run_tool(testsupport::keyaudit_program(), {copy});
   EXPECT_EQ(1, run.exit_code) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(r.missing)) << run.output;
 }
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyAudit, AMissingSoundIsAMiss) {
   testsupport::TempDir dir;
   dir.write("list.txt", "sound sounds/none/tick.wav R\nsound sounds/none/button_%state%.wav O\n");
-  const auto run = testsupport::run_child(testsupport::keyaudit_program(),
+  const auto run = testsupport::run_tool(testsupport::keyaudit_program(),
                                           {"--list", dir.file("list.txt"), testsupport::game_folder()});
   EXPECT_EQ(1, run.exit_code) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("MISSING  sound  sounds/none/tick.wav")) << run.output;
