@@ -147,7 +147,7 @@ void App::Impl::flush_input_queue() {
 }
 
 bool App::Impl::is_queued_message(std::uint32_t message) {
-  return (message >= win::wm_keydown && message <= 0x108) ||
+  return (message >= win::wm_keydown && message <= win::wm_keylast) ||
          (message >= win::wm_mousemove && message <= win::wm_mousewheel) ||
          message == win::wm_ncmousemove || message >= 0x8000;
 }
