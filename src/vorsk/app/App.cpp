@@ -16,6 +16,7 @@
 #include "vorsk/app/ResourceManager.h"
 #include "vorsk/app/ScreenSystem.h"
 #include "vorsk/app/ScreenSystem_Impl_.h"
+#include "vorsk/app/Sound.h"
 
 namespace vorsk::app {
 
@@ -192,7 +193,9 @@ App::App() : impl_(new Impl(this)) {
 }
 
 App::~App() {
+  impl_->screen_system = nullptr; // the subclass has destroyed it
   try {
+    release_sound_instances();
     if (mHWnd != nullptr && impl_->previous_window_proc != nullptr)
       win::set_window_long_ptr(mHWnd, win::gwlp_wndproc,
                                reinterpret_cast<std::intptr_t>(impl_->previous_window_proc));
