@@ -271,8 +271,13 @@ void App::MainLoop() { Kit::AppBase::MainLoop(); }
 
 bool App::RunUntilUpdate() {
   Kit::AppBase::RunUntilUpdate();
-  impl_->step_timer();
+  if (!impl_->demo_active()) impl_->step_timer();
   return true;
+}
+
+void App::UpdateFrame() {
+  Kit::AppBase::UpdateFrame();
+  if (impl_->demo_active()) impl_->step_timer();
 }
 
 void App::DemoMessageReplayed(std::uint32_t message, win::WParam wparam, win::LParam lparam) {

@@ -296,12 +296,14 @@ TEST_F(AppTest, ARecordedSessionReplaysToTheSameInput) {
   auto run = [&](bool playing, const std::vector<Scripted>& live, DemoTrace* out) {
     Make();
     app->mFrameTime = 10;
+    app->mUpdateCount = 0;
     (playing ? app->mPlayingDemo : app->mRecordingDemo) = true;
     impl().translated = [&, out](const vorsk::app::MessageEntry& e) {
       out->emplace_back(app->mUpdateCount, e.message(), e.wparam(), e.lparam());
     };
     size_t next_live = 0, next_replayed = 0;
-    for (app->mUpdateCount = 0; app->mUpdateCount < updates; ++app->mUpdateCount) {
+    // The framework's updates, each followed by a pass of the step driver.
+    while (app->mUpdateCount < updates) {
       for (; next_live < live.size() && live[next_live].update == app->mUpdateCount; ++next_live)
         Send(live[next_live].message, live[next_live].wparam, live[next_live].lparam);
       if (playing) {
@@ -311,7 +313,7 @@ TEST_F(AppTest, ARecordedSessionReplaysToTheSameInput) {
           app->DemoMessageReplayed(script[next_replayed].message, script[next_replayed].wparam,
                                    script[next_replayed].lparam);
       }
-      impl().step_timer();
+      app->UpdateFrame();
     }
     std::vector<int> keys;
     for (uint32_t k = 0; k < 256; ++k)
