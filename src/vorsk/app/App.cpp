@@ -16,6 +16,7 @@
 #include "vorsk/app/ResourceManager.h"
 #include "vorsk/app/ScreenSystem.h"
 #include "vorsk/app/ScreenSystem_Impl_.h"
+#include "vorsk/app/Sound.h"
 
 namespace vorsk::app {
 
@@ -147,7 +148,7 @@ void App::Impl::flush_input_queue() {
 }
 
 bool App::Impl::is_queued_message(std::uint32_t message) {
-  return (message >= win::wm_keydown && message <= 0x108) ||
+  return (message >= win::wm_keydown && message <= win::wm_keylast) ||
          (message >= win::wm_mousemove && message <= win::wm_mousewheel) ||
          message == win::wm_ncmousemove || message >= 0x8000;
 }
@@ -192,7 +193,9 @@ App::App() : impl_(new Impl(this)) {
 }
 
 App::~App() {
+  impl_->screen_system = nullptr; // the subclass has destroyed it
   try {
+    release_sound_instances();
     if (mHWnd != nullptr && impl_->previous_window_proc != nullptr)
       win::set_window_long_ptr(mHWnd, win::gwlp_wndproc,
                                reinterpret_cast<std::intptr_t>(impl_->previous_window_proc));
@@ -268,8 +271,13 @@ void App::MainLoop() { Kit::AppBase::MainLoop(); }
 
 bool App::RunUntilUpdate() {
   Kit::AppBase::RunUntilUpdate();
-  impl_->step_timer();
+  if (!impl_->demo_active()) impl_->step_timer();
   return true;
+}
+
+void App::UpdateFrame() {
+  Kit::AppBase::UpdateFrame();
+  if (impl_->demo_active()) impl_->step_timer();
 }
 
 void App::DemoMessageReplayed(std::uint32_t message, win::WParam wparam, win::LParam lparam) {

@@ -54,6 +54,10 @@ public:
   void MainLoop() override;
   // The framework's pass, then one pass of the step driver; always true.
   bool RunUntilUpdate() override;
+  // While a demo records or plays, the step driver runs after every update
+  // instead, so that steps and input fall on the same updates however the
+  // framework groups its updates (catching up, fast-forward).
+  void UpdateFrame() override;
   // While a demo plays, its input is queued in place of the live input.
   void DemoMessageReplayed(std::uint32_t message, platform::window::WParam wparam,
                            platform::window::LParam lparam) override;

@@ -119,6 +119,15 @@ void stop_sound_instance(int handle) {
   instances.erase(it);
 }
 
+void release_sound_instances() {
+  PlayingSounds& sounds = playing();
+  for (auto& entry : sounds.instances) entry.second->Release();
+  sounds.instances.clear();
+  sounds.counter = 1;
+  // The next application may come to the same address.
+  sounds.app = nullptr;
+}
+
 void write_silent_wav(const std::string& path) {
   namespace files = platform::files;
   make_directories_text(path.c_str());

@@ -19,6 +19,9 @@ void set_sound_instance_volume(int handle, int percent);
 // Unscaled, 0..1 (fades).
 void set_sound_instance_value(int handle, double value);
 void stop_sound_instance(int handle);
+// Lets go of every sound a handle names; the application calls it before
+// its sound manager goes.
+void release_sound_instances();
 // The 50-byte silent WAVE file, with its folders; an existing file is left
 // as it is.
 void write_silent_wav(const std::string& path);
