@@ -49,12 +49,20 @@ Canvas backdrop(uint64_t seed, const std::string& title) {
   c.gradient_rect(0, 0, 800, 600, kDusk, kNight);
   c.noise(seed, 90, 0.22);
   Rng rng(seed ^ 0x5EEDull);
-  // A few soft lights and small stars.
-  for (int k = 0; k < 5; ++k)
-    c.glow(rng.uniform(0, 800), rng.uniform(0, 600), rng.uniform(120, 260), rgba(120, 90, 220, 40));
+  // A few soft lights and small stars. One draw per statement: the order in
+  // which arguments are evaluated differs between compilers.
+  for (int k = 0; k < 5; ++k) {
+    const double x = rng.uniform(0, 800);
+    const double y = rng.uniform(0, 600);
+    const double r = rng.uniform(120, 260);
+    c.glow(x, y, r, rgba(120, 90, 220, 40));
+  }
   for (int k = 0; k < 70; ++k) {
-    const double x = rng.uniform(0, 800), y = rng.uniform(0, 600);
-    c.disc(x, y, rng.uniform(0.6, 1.5), rgba(255, 255, 240, rng.range(60, 200)));
+    const double x = rng.uniform(0, 800);
+    const double y = rng.uniform(0, 600);
+    const double r = rng.uniform(0.6, 1.5);
+    const int alpha = rng.range(60, 200);
+    c.disc(x, y, r, rgba(255, 255, 240, alpha));
   }
   c.round_frame(8, 8, 784, 584, 22, 3, rgba(150, 170, 235, 160));
   if (!title.empty()) {
