@@ -1,5 +1,6 @@
 #include "framework/app/AppBase.h"
 
+#include "framework/app/DebugOverlay.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDImage.h"
@@ -90,6 +91,8 @@ AppBase::~AppBase() {
   mWidgetManager = nullptr;
   delete mResourceManager;
   mResourceManager = nullptr;
+  delete mStatsOverlay;
+  mStatsOverlay = nullptr;
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
   mSharedImageMap.clear();
   delete mDDInterface;

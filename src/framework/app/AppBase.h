@@ -20,6 +20,7 @@
 namespace Kit {
 
 class DDImage;
+class DebugOverlay;
 class Dialog;
 class Widget;
 class DDInterface;
@@ -68,6 +69,8 @@ public:
 
   // The display's 3D flag; false while there is no display.
   bool Is3DAccelerated() const;
+  // The display's 3D test ran and found nothing against 3D; false without one.
+  bool Is3DAccelerationRecommended() const;
 
   // The symbolic name of a DirectX result, or the code in lower-case hex.
   std::string DXErrorName(int32_t result) const;
@@ -119,6 +122,8 @@ public:
   // "_dump/imagelist.html": every registered image with what it holds, the
   // largest first, with its pixels and a thumbnail beside it.
   void DumpImages();
+  // "Video Stats" box: the 3D mode, video memory and the images' textures.
+  virtual void ShowVideoStats();
 
   // ---- system message boxes
 
@@ -287,6 +292,8 @@ public:
   }
   // Alt+R would beep.
   virtual bool SwallowsSysChar(char c);
+  // The debug keys, while they are on (Ctrl+Alt+D); true consumes the key.
+  virtual bool DebugKeyDown(int key);
   virtual void CloseRequested() {}
   virtual void GotFocus() {}
   virtual void LostFocus() {}
@@ -396,8 +403,9 @@ public:
   bool mCustomCursorDirty = false; // cursor changed
   int32_t mDrawTime = 0;
   int32_t mScreenBltTime = 0;
-  bool mShowFPS = false;
-  int32_t mShowFPSMode = 0;
+  bool mShowFPS = false;   // the debug overlay is on
+  int32_t mShowFPSMode = 0; // its kind: 0 frames per second, 1 mouse position
+  DebugOverlay* mStatsOverlay = nullptr; // made when first shown; owned
   bool mAutoStartLoadingThread = true;
   bool mLoadingThreadStarted = false;
   std::atomic<bool> mLoadingThreadCompleted{false}; // the thread is done
@@ -464,6 +472,9 @@ protected:
   void CheckVSync(uint32_t now);
   void CursorThreadProc();
   void LoadingThreadProc();
+  // The debug overlay before a redraw, and onto the drawn frame.
+  void RefreshDebugOverlay();
+  void DrawDebugOverlay();
 };
 
 // The one application, set by its constructor before any image exists.

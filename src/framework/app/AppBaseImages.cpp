@@ -6,6 +6,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/TextureData.h"
 #include "framework/imagelib/ImageLib.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
@@ -60,6 +61,19 @@ struct ImageSizes {
 std::string AmountCell(const char* label, int amount) {
   if (amount == 0) return "<TD>&nbsp;</TD>\n";
   return std::string("<TD>") + label + "<BR>" + CommaSeparate(amount) + "</TD>\n";
+}
+
+std::string TextureCell(const TextureData* data, int amount) {
+  if (amount == 0) return "<TD>&nbsp;</TD>\n";
+  const char* format = "";
+  switch (data->mPixelFormat) {
+    case TEXTURE_FORMAT_A8R8G8B8: format = "A8R8G8B8"; break;
+    case TEXTURE_FORMAT_A4R4G4B4: format = "A4R4G4B4"; break;
+    case TEXTURE_FORMAT_R5G6B5: format = "R5G6B5"; break;
+    case TEXTURE_FORMAT_PALETTE8: format = "Palette8"; break;
+    default: break;
+  }
+  return std::string("<TD>Texture<BR>") + format + "<BR>" + CommaSeparate(amount) + "</TD>\n";
 }
 
 std::string FlagCell(const char* label, bool set) {
@@ -126,6 +140,7 @@ void AppBase::DumpImages() {
       sizes.nativeAlpha = image->mColorTable != nullptr ? 1024 : pixels * 4;
     if (image->mRLAlpha != nullptr) sizes.rlAlpha = pixels;
     if (image->mRLAdditive != nullptr) sizes.rlAdditive = pixels;
+    if (image->mTextureData != nullptr) sizes.texture = image->mTextureData->mTexMemSize;
     images.push_back(sizes);
   }
   std::stable_sort(images.begin(), images.end(),
@@ -156,7 +171,7 @@ void AppBase::DumpImages() {
     text += AmountCell("mBits", sizes.bits);
     text += AmountCell("Palletized", sizes.palettized);
     text += AmountCell("DDSurface", sizes.surface);
-    text += "<TD>&nbsp;</TD>\n"; // textures: the renderer keeps no record of their size
+    text += TextureCell(image->mTextureData, sizes.texture);
     text += FlagCell("Volatile", image->mVolatile);
     text += FlagCell("Forced", image->mForced);
     text += FlagCell("HasAlpha", image->mHasAlpha);

@@ -5,6 +5,7 @@
 #include "framework/app/MTRand.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -311,6 +312,8 @@ void AppBase::PresentScreen(const Rect* rect) {
     }
     return;
   }
+  // The renderer's fault belongs to the display that is gone.
+  gD3DRenderTargetFailed = false;
   gDisplayLost = true;
   win::Placement placement;
   win::window_placement(mHWnd, &placement);
@@ -334,25 +337,6 @@ void AppBase::PresentScreen(const Rect* rect) {
     RestoreAllImages();
     mWidgetManager->mImage = mDDInterface->GetScreenImage();
     mWidgetManager->MarkAllDirty();
-  }
-}
-
-void AppBase::AskAboutHardwareAcceleration() {
-  // A screen saver asks nothing: nobody is there to answer.
-  if (mDDInterface == nullptr || mIsScreenSaver || !mUserChanged3DSetting) return;
-  int32_t stored = 0;
-  if (RegistryReadInteger("Is3D", &stored)) {
-    RegistryWriteInteger("Is3D", mDDInterface->mIs3D ? 1 : 0);
-  } else if (mDDInterface->mIs3D) {
-    const int answer = win::message_box(
-        nullptr,
-        "Hardware Acceleration was switched on during this session.\r\nIf this resulted in "
-        "slower performance, it should be switched off.\r\nWould you like to keep Hardware "
-        "Acceleration switched on?",
-        (mDialogTitlePrefix + " Hardware Acceleration Confirmation").c_str(),
-        win::mb_iconquestion | win::mb_yesno);
-    mDDInterface->mIs3D = answer == win::idyes;
-    if (answer == win::idyes) RegistryWriteInteger("Is3D", 1);
   }
 }
 

@@ -240,6 +240,7 @@ bool AppBase::Redraw() {
     mLastDrawWasEmpty = true;
     return false;
   }
+  RefreshDebugOverlay();
   const uint32_t now = Now();
   mIsDrawing = true;
   const bool drew = mWidgetManager->DrawScreen();
@@ -253,6 +254,7 @@ bool AppBase::Redraw() {
   ++mDrawCount;
   mLastDrawWasEmpty = false;
   mDrawTime += static_cast<int32_t>(Now() - now);
+  DrawDebugOverlay();
   if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait && mDDInterface != nullptr) {
     const uint32_t sincePresent = Now() - mLastDrawTick;
     const uint32_t frame = static_cast<uint32_t>(mDDInterface->mMillisecondsPerFrame.load());

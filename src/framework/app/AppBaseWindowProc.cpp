@@ -190,7 +190,7 @@ bool AppBase::ProcessDeferredMessages(bool singleMessage) {
           if (key == 'D' && mWidgetManager->IsKeyDown(win::vk_control) &&
               mWidgetManager->IsKeyDown(win::vk_menu))
             mDebugKeysEnabled = !mDebugKeysEnabled;
-          mWidgetManager->KeyDown(key);
+          if (!mDebugKeysEnabled || !DebugKeyDown(key)) mWidgetManager->KeyDown(key);
           break;
         }
         case win::wm_keyup:

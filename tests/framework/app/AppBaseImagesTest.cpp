@@ -6,6 +6,7 @@
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/TextureData.h"
 #include "framework/imagelib/ImageLib.h"
 #include "platform/ddraw.h"
 #include "platform/headless/desktop_control.h"
@@ -159,6 +160,41 @@ TEST(AppBaseDumpImages, ReportListsTheImagesLargestFirstWithTotals) {
   ASSERT_NE(nullptr, thumb);
   EXPECT_EQ(64, thumb->mWidth);
   EXPECT_EQ(64, thumb->mHeight);
+}
+
+// The renderer's textures of an image count in its total and in a column of
+// their own, named by their format.
+TEST(AppBaseDumpImages, TexturesHaveTheirColumn) {
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir inside(dir.path());
+  testsupport::AppWithDisplay host;
+  Kit::AppBase& app = host.app;
+  const struct {
+    int32_t format;
+    int32_t bytes;
+    const char* cell;
+  } cases[] = {{Kit::TEXTURE_FORMAT_A8R8G8B8, 16384, "<TD>Texture<BR>A8R8G8B8<BR>16,384</TD>"},
+               {Kit::TEXTURE_FORMAT_A4R4G4B4, 8192, "<TD>Texture<BR>A4R4G4B4<BR>8,192</TD>"},
+               {Kit::TEXTURE_FORMAT_R5G6B5, 2048, "<TD>Texture<BR>R5G6B5<BR>2,048</TD>"},
+               {Kit::TEXTURE_FORMAT_PALETTE8, 5120, "<TD>Texture<BR>Palette8<BR>5,120</TD>"}};
+  std::vector<std::unique_ptr<Kit::MemoryImage>> images;
+  for (const auto& c : cases) {
+    images.push_back(std::make_unique<Kit::MemoryImage>(&app));
+    images.back()->Create(1, 1);
+    images.back()->GetBits();
+    images.back()->mTextureData = new Kit::TextureData(); // the renderer's, freed with the image
+    images.back()->mTextureData->mPixelFormat = c.format;
+    images.back()->mTextureData->mTexMemSize = c.bytes;
+  }
+  app.DumpImages();
+  const std::string html = dir.read("_dump/imagelist.html");
+  for (const auto& c : cases) EXPECT_NE(std::string::npos, html.find(c.cell)) << c.cell;
+  // Largest first, the textures counted in.
+  EXPECT_LT(html.find("1 x 1<BR>16,388 bytes"), html.find("1 x 1<BR>8,196 bytes"));
+  EXPECT_NE(std::string::npos,
+            html.find("<TR><TD>Totals</TD>\n<TD>31,760</TD>\n<TD>16</TD>\n<TD>0</TD>\n"
+                      "<TD>0</TD>\n<TD>31,744</TD>\n"))
+      << html;
 }
 
 } // namespace
