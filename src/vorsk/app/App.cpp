@@ -33,11 +33,6 @@ constexpr std::int32_t hover_half_box = 2; // the 4 x 4 pixels a resting pointer
 
 ConfigValueReadOnly<float> config_dt("app/@dt", default_dt);
 
-// Milliseconds of a tick count, exact and without overflow for any frequency.
-std::uint64_t ticks_to_ms(std::uint64_t ticks, std::uint64_t frequency) {
-  return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
-}
-
 // load_file keeps what it read up to a syntax error; the damage is told here.
 bool config_file_parses(const std::string& path, std::string* error) {
   Kit::XMLParser parser;
@@ -82,6 +77,12 @@ std::int32_t MessageEntry::lparam() const { return record_->lparam; }
 // ---- App::Impl
 
 App::Impl::Impl(App* owner_) : owner(owner_) {}
+
+std::uint64_t App::Impl::ticks_to_ms(std::uint64_t ticks, std::uint64_t frequency) {
+  // Whole seconds first: ticks × 1000 overflows after five hours of a
+  // nanosecond counter.
+  return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
+}
 
 const std::string& App::Impl::config_file_path() const {
   // Built once, from the name of that moment, for the whole process.

@@ -30,6 +30,8 @@ public:
   // The step clock in milliseconds: the performance counter since
   // construction, or, while a demo records or plays, updates × interval.
   std::uint64_t now_ms() const;
+  // Milliseconds of a tick count, exact for every frequency below 2^54.
+  static std::uint64_t ticks_to_ms(std::uint64_t ticks, std::uint64_t frequency);
   // Queues what the screen system translates: keys, characters, mouse
   // messages, the non-client move and application messages.
   void queue_message(std::uint32_t message, std::uint32_t wparam, std::int32_t lparam);

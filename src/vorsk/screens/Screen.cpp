@@ -11,7 +11,9 @@ struct Screen::Impl {
   bool modal = false;
 };
 
-Screen::Screen(ScreenSystem* system) : impl_(new Impl{this, system}) {}
+Screen::Screen(ScreenSystem* system) : impl_(new Impl{this, system}) {
+  if (system != nullptr) system->join(this);
+}
 
 Screen::~Screen() {
   // The system also drops commands still queued for this screen, which
@@ -33,5 +35,7 @@ void Screen::set_active(bool active) {
 }
 
 void Screen::set_modal() { impl_->modal = true; }
+
+void Screen::forget_system() { impl_->system = nullptr; }
 
 } // namespace vorsk::screens

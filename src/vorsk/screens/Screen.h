@@ -16,6 +16,7 @@ public:
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
+  // Null once the system is gone.
   ScreenSystem* screen_system() const;
   bool is_active() const;
   // Set by a modal push and never cleared.
@@ -38,6 +39,7 @@ public:
 private:
   friend class ScreenSystem;
   void set_modal();
+  void forget_system();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -12,11 +12,23 @@ struct ScreenSystem::Impl {
   // The commands the running update executes, and the next one to run.
   std::vector<ScreenCommand> running;
   std::size_t next_running = 0;
+  // Every living screen made for this system, so that screens outliving it
+  // forget it instead of calling into freed memory.
+  std::vector<Screen*> members;
 };
 
 ScreenSystem::ScreenSystem() : impl_(new Impl) {}
 
-ScreenSystem::~ScreenSystem() = default;
+ScreenSystem::~ScreenSystem() {
+  for (Screen* screen : impl_->members) screen->forget_system();
+}
+
+void ScreenSystem::join(Screen* screen) { impl_->members.push_back(screen); }
+
+void ScreenSystem::leave(Screen* screen) {
+  auto& members = impl_->members;
+  members.erase(std::remove(members.begin(), members.end(), screen), members.end());
+}
 
 void ScreenSystem::push_screen(Screen* screen) { queue(ScreenCommand::push, screen); }
 void ScreenSystem::push_modal_screen(Screen* screen) { queue(ScreenCommand::push_modal, screen); }
@@ -125,6 +137,7 @@ const std::vector<Screen*>& ScreenSystem::stack() const { return impl_->stack; }
 const std::vector<ScreenCommand>& ScreenSystem::commands() const { return impl_->commands; }
 
 void ScreenSystem::on_screen_destroyed(Screen* screen) {
+  leave(screen);
   auto& commands = impl_->commands;
   commands.erase(std::remove_if(commands.begin(), commands.end(),
                                 [screen](const ScreenCommand& c) { return c.screen == screen; }),

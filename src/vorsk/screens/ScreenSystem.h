@@ -58,6 +58,9 @@ protected:
   virtual void on_update() {}
 
 private:
+  friend class Screen;
+  void join(Screen* screen);
+  void leave(Screen* screen);
   void queue(ScreenCommand::Kind kind, Screen* screen);
   void run_push(Screen* screen);
   void run_push_modal(Screen* screen);

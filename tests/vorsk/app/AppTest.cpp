@@ -146,12 +146,22 @@ TEST_F(AppTest, TheStepDriverRunsWholeStepsAndAtMostFivePerPass) {
 }
 
 // A nanosecond counter: ticks × 1000 would overflow 64 bits after five hours.
-TEST_F(AppTest, TheStepClockStaysRightAfterHoursOfNanosecondTicks) {
-  Make();
-  const uint64_t before = impl().now_ms();
-  platform::headless::set_virtual_clock_ns(platform::headless::virtual_clock_ns() +
-                                           6ull * 3600u * 1000'000'000u);
-  EXPECT_EQ(before + 6u * 3600u * 1000u, impl().now_ms());
+TEST(AppStepClock, MillisecondsOfAnyTickCountAreExact) {
+  using Impl = vorsk::app::App::Impl;
+  const uint64_t ns = 1'000'000'000;
+  const struct {
+    uint64_t ticks, frequency, ms;
+  } cases[] = {
+      {0, ns, 0},
+      {999'999, ns, 0},
+      {33'000'000, ns, 33},
+      {6 * 3600 * ns, ns, 6 * 3600 * 1000},
+      {100 * 24 * 3600 * ns + 1'500'000, ns, 100ull * 24 * 3600 * 1000 + 1},
+      {18'446'744'073'709'551'615ull, ns, 18'446'744'073'709ull},
+      {12345, 1000, 12345},
+      {3'579'545ull * 7200, 3'579'545, 7'200'000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ms, Impl::ticks_to_ms(c.ticks, c.frequency)) << c.ticks;
 }
 
 TEST_F(AppTest, IsFinishedEndsTheMainLoop) {

@@ -257,3 +257,23 @@ TEST_F(ScreenStack, SetActiveCallsItsHooksOnlyOnChange) {
 }
 
 } // namespace
+
+namespace {
+
+// Screens that outlive their system forget it (the sanitizer build reads
+// freed memory otherwise).
+TEST(ScreenLifetime, AScreenOutlivingItsSystemForgetsIt) {
+  auto system = std::make_unique<vorsk::screens::ScreenSystem>();
+  auto pushed = std::make_unique<Screen>(system.get());
+  auto queued = std::make_unique<Screen>(system.get());
+  auto idle = std::make_unique<Screen>(system.get());
+  system->push_screen(pushed.get());
+  system->update();
+  system->push_screen(queued.get());
+  system.reset();
+  EXPECT_EQ(nullptr, pushed->screen_system());
+  EXPECT_EQ(nullptr, idle->screen_system());
+  EXPECT_TRUE(pushed->is_active());
+}
+
+} // namespace

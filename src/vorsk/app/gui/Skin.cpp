@@ -115,8 +115,8 @@ Skin::Skin(ResourceManager* resources) : impl_(new Impl) {
   impl_->resources = resources;
   const Settings& s = settings();
   if (resources != nullptr && !resources->ParseManifest(s.manifest_path))
-    channels::error().entry() << "Cannot read resource manifest \"" << s.manifest_path
-                              << "\": " << resources->GetErrorText() << std::endl;
+    channels::error().entry() << "Resource manifest \"" << s.manifest_path
+                              << "\" not fully read: " << resources->GetErrorText() << std::endl;
   read_table(s.attributes_file, impl_->attributes);
   read_table(s.text_file, impl_->texts);
 }
@@ -207,15 +207,22 @@ std::string Skin::text_with_params(const std::string& key, const TextParams& par
 
 // ---- resources
 
+Kit::ResourceManager& Skin::resources() const {
+  if (impl_->resources == nullptr)
+    throw_logic_error(VORSK_HERE("vorsk::app::Skin::resources"),
+                      "The skin has no resource manager.");
+  return *impl_->resources;
+}
+
 Kit::Image* Skin::image(const std::string& id) const {
-  return impl_->resources->GetImageThrow(id).GetImage();
+  return resources().GetImageThrow(id).GetImage();
 }
 
 Kit::Image* Skin::image_by_path(const std::string& id) const {
-  return impl_->resources->GetImage(id).GetImage();
+  return impl_->resources != nullptr ? impl_->resources->GetImage(id).GetImage() : nullptr;
 }
 
-Kit::Font* Skin::font(const std::string& id) const { return impl_->resources->GetFontThrow(id); }
+Kit::Font* Skin::font(const std::string& id) const { return resources().GetFontThrow(id); }
 
 std::shared_ptr<Kit::DDImage> Skin::shared_image(const std::string& file_name, bool no_cache) {
   const auto it = impl_->images.find(file_name);
@@ -227,9 +234,9 @@ std::shared_ptr<Kit::DDImage> Skin::shared_image(const std::string& file_name, b
 }
 
 void Skin::load_resources(const std::string& group) {
-  ResourceManager* resources = impl_->resources;
-  if (resources->mLoadedGroups.count(group) != 0) return;
-  if (!resources->LoadResources(group))
+  Kit::ResourceManager& manager = resources();
+  if (manager.mLoadedGroups.count(group) != 0) return;
+  if (!manager.LoadResources(group))
     throw_runtime_error(VORSK_HERE("vorsk::app::Skin::load_resources"),
                         "Resource group: '" + group + "' could not be loaded");
 }

@@ -15,6 +15,7 @@ namespace Kit {
 class DDImage;
 class Font;
 class Image;
+class ResourceManager;
 } // namespace Kit
 
 namespace vorsk {
@@ -104,6 +105,8 @@ public:
 
 private:
   explicit Skin(ResourceManager* resources);
+  // Raises a logic error for a skin made without one.
+  Kit::ResourceManager& resources() const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
