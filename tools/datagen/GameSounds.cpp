@@ -1,6 +1,6 @@
-#include "GameSounds.h"
+#include "datagen/GameSounds.h"
 
-#include "Synth.h"
+#include "datagen/Synth.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "MusicScore.h"
+#include "datagen/MusicScore.h"
 
-#include "Synth.h"
+#include "datagen/Synth.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Synth.h"
+#include "datagen/Synth.h"
 
 #include <algorithm>
 #include <cmath>

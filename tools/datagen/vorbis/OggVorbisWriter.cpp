@@ -1,4 +1,4 @@
-#include "OggVorbisWriter.h"
+#include "datagen/vorbis/OggVorbisWriter.h"
 
 #include <vorbis/vorbisenc.h>
 
