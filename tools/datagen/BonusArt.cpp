@@ -8,6 +8,7 @@
 
 #include "datagen/ArtShapes.h"
 #include "datagen/DataSet.h"
+#include "datagen/GameNames.h"
 #include "datagen/Step.h"
 #include "datagen/Typefaces.h"
 
@@ -202,9 +203,7 @@ void bonuses(DataSet& data) {
   with_shadow("coin", "coin", coin());
 
   // One badge per letter of the word the text table holds.
-  const XmlElement* word = data.texts().find("bonus_word");
-  if (!word || word->text_value().empty()) throw std::runtime_error("the text table has no bonus word");
-  const std::string& text = word->text_value();
+  const std::string text = kBonusWord;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.find(text[i]) != i) throw std::runtime_error("the bonus word repeats a letter: " + text);
     with_shadow("letter_" + std::to_string(i), "letter_" + std::to_string(i), letter(text.substr(i, 1)));

@@ -69,7 +69,8 @@ Canvas consuming(Rgba colour, bool rainbow) {
       const Rgba spark = rainbow ? hsv(45 * k, 0.8, 1.0) : shade(colour, 1.4);
       c.disc(24 + (r + 3) * std::cos(a), 24 + (r + 3) * std::sin(a), 2.2 * (1 - t) + 0.8, spark);
     }
-    c.disc(24, 24, 6 * (1 - t), rgba(255, 255, 255, 220));
+    // A core of the colour itself, so even black reads as black.
+    c.disc(24, 24, 6 * (1 - t), rainbow ? rgba(255, 255, 255, 220) : with_alpha(shade(colour, 1.25), 0.86));
   });
 }
 
