@@ -1,5 +1,7 @@
 #include "Audit.h"
 
+#include "SoundCheck.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,13 +205,23 @@ int run_audit(const std::string& game_folder, const std::vector<Item>& items, st
       }
       for (const std::string& p : paths) {
         const std::string file = find_sound(kDataFolder + p);
-        print.line(!file.empty(), item.required, kind, p);
+        // Found is not enough: the player must read it to its end.
+        const std::string why = file.empty() ? std::string() : check_sound_file(file);
+        print.line(!file.empty() && why.empty(), item.required, kind, p, why);
       }
       break;
     }
     case Kind::File: {
       const std::string problem = check_file(item.key);
       print.line(problem.empty(), item.required, kind, item.key, problem);
+      break;
+    }
+    case Kind::Playlist: {
+      const std::string problem = check_file(item.key);
+      print.line(problem.empty(), item.required, kind, item.key, problem);
+      if (!problem.empty()) break;
+      // The tracks, opened from the game's folder as the music player opens them.
+      for (const auto& [track, why] : check_playlist(item.key)) print.line(why.empty(), item.required, "track", track, why);
       break;
     }
     }

@@ -39,6 +39,7 @@ const char* kind_name(Kind kind) {
   case Kind::Font: return "font";
   case Kind::Sound: return "sound";
   case Kind::File: return "file";
+  case Kind::Playlist: return "playlist";
   }
   return "?";
 }
@@ -80,7 +81,8 @@ std::vector<Item> parse_list(const std::string& text) {
     const char* name;
     Kind kind;
   } kKinds[] = {{"skin-attr", Kind::SkinAttr}, {"text", Kind::Text}, {"image", Kind::Image},
-                {"font", Kind::Font},          {"sound", Kind::Sound}, {"file", Kind::File}};
+                {"font", Kind::Font},          {"sound", Kind::Sound}, {"file", Kind::File},
+                {"playlist", Kind::Playlist}};
   std::vector<Item> items;
   Counts counts;
   std::istringstream in(text);

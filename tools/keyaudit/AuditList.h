@@ -3,7 +3,8 @@
 // ("menu/main/play/@position"), text ("menu/window_name",
 // "menu/game-break/@title"), image and font (resource ids), sound (a path
 // under the data folder, extension optional), file (a path from the game
-// folder). Keys may hold patterns, each expanded in place:
+// folder), playlist (a path from the game folder; its tracks are checked
+// too). Keys may hold patterns, each expanded in place:
 //   {medal}  the 24 medal names      {grade}     0, 1, 2
 //   {level}  1 … levels              {sublevel}  1 … sublevels
 // "levels N" and "sublevels N" lines set those counts (3 each by default);
@@ -14,7 +15,7 @@
 
 namespace keyaudit {
 
-enum class Kind { SkinAttr, Text, Image, Font, Sound, File };
+enum class Kind { SkinAttr, Text, Image, Font, Sound, File, Playlist };
 
 struct Item {
   Kind kind;
