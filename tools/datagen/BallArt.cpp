@@ -53,10 +53,12 @@ void lightning_sign(Canvas& c, double angle, Rgba colour) {
 }
 void aiming_sign(Canvas& c, double angle, Rgba colour) {
   const double cx = kBall / 2.0, cy = kBall / 2.0;
-  c.ring(cx, cy, 6.5, 1.8, colour);
+  c.ring(cx, cy, 6, 1.6, colour);
+  c.disc(cx, cy, 1.6, colour);
+  // Ticks outside the ring, so the sign stays a clean sight as it turns.
   for (int k = 0; k < 4; ++k) {
     const double a = angle + k * kPi / 2;
-    c.line(cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 10, cy + std::sin(a) * 10, 1.8, colour);
+    c.line(cx + std::cos(a) * 7, cy + std::sin(a) * 7, cx + std::cos(a) * 10.5, cy + std::sin(a) * 10.5, 1.8, colour);
   }
 }
 

@@ -137,7 +137,7 @@ Canvas jewel(const Jewel& j) {
     const double a = 2 * kPi * t / j.sides;
     c.polygon(regular_points(kMid, kMid, 13, j.sides, a), shade(j.colour, 0.7));
     c.polygon(regular_points(kMid, kMid, 8, j.sides, a), j.colour);
-    const auto outer = regular_points(kMid, kMid, 13, j.sides, a);
+    const auto outer = regular_points(kMid, kMid, 12, j.sides, a);
     const auto inner = regular_points(kMid, kMid, 8, j.sides, a);
     for (std::size_t k = 0; k < outer.size(); k += 2)
       c.line(outer[k], outer[k + 1], inner[k], inner[k + 1], 1, shade(j.colour, 1.6));
