@@ -17,6 +17,31 @@ constexpr int R = kMusicRate;
 
 double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
+// A sine by table and linear interpolation: the voices need tens of millions
+// of values, and the table gives the same ones on every machine.
+class SineTable {
+public:
+  SineTable() {
+    for (std::size_t i = 0; i <= kSize; ++i) values_[i] = float(std::sin(kTwoPi * double(i) / kSize));
+  }
+  // phase in turns, any value.
+  float operator()(double turns) const {
+    const double x = (turns - std::floor(turns)) * kSize;
+    const std::size_t i = std::min(std::size_t(x), kSize - 1);
+    const float f = float(x - double(i));
+    return values_[i] + f * (values_[i + 1] - values_[i]);
+  }
+
+private:
+  static constexpr std::size_t kSize = 4096;
+  std::array<float, kSize + 1> values_;
+};
+
+const SineTable& sine() {
+  static const SineTable table;
+  return table;
+}
+
 struct Stereo {
   std::vector<float> left, right;
   explicit Stereo(std::size_t n) : left(n, 0.0f), right(n, 0.0f) {}
@@ -36,15 +61,19 @@ std::vector<float> voice(double seconds, double f, const std::vector<synth::Part
                          double attack, double release, double vibrato) {
   const std::size_t n = synth::frames(R, seconds + release);
   std::vector<float> s(n, 0.0f);
+  // The base's phase in turns, bent by the vibrato; partials are multiples.
+  std::vector<double> turns(n);
+  double phase = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = double(i) / R;
+    const double wobble = vibrato > 0 ? 1.0 + vibrato * sine()(5.5 * t) * std::min(1.0, t * 3) : 1.0;
+    phase += f * wobble / R;
+    turns[i] = phase;
+  }
   for (const synth::Partial& p : partials) {
     if (f * p.multiple >= R / 2.0) continue;
-    double phase = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double t = double(i) / R;
-      const double wobble = vibrato > 0 ? 1.0 + vibrato * std::sin(kTwoPi * 5.5 * t) * std::min(1.0, t * 3) : 1.0;
-      phase += kTwoPi * f * p.multiple * wobble / R;
-      s[i] += float(p.level * std::sin(phase));
-    }
+    const float level = float(p.level);
+    for (std::size_t i = 0; i < n; ++i) s[i] += level * sine()(turns[i] * p.multiple);
   }
   const double held = seconds * R;
   const double a = std::max(1.0, attack * R);
