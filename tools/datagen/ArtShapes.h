@@ -9,6 +9,10 @@ namespace datagen::art {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The shooter's picture; the skin places its shadow from these.
+constexpr int kPlatformWidth = 150;
+constexpr int kPlatformHeight = 56;
+
 // The eight ball colours in the game's order (codes 1 to 8).
 struct BallColour {
   const char* name;

@@ -135,7 +135,7 @@ void balls(DataSet& data) {
 // The shooter: a hull with two cradles whose ball pictures the program
 // draws at (35, 13) and (100, 13) from its top-left.
 Canvas platform_picture() {
-  Canvas c(150, 56);
+  Canvas c(kPlatformWidth, kPlatformHeight);
   c.round_gradient(4, 20, 142, 32, 14, rgba(150, 160, 184), rgba(58, 64, 84));
   c.round_frame(4, 20, 142, 32, 14, 2, rgba(30, 34, 46));
   c.round_gradient(60, 8, 30, 26, 8, rgba(200, 206, 222), rgba(90, 96, 116));
@@ -150,7 +150,7 @@ Canvas platform_picture() {
 
 void platform(DataSet& data) {
   data.image("platform", "game/platform/platform.png", platform_picture());
-  data.image("platform_shadow", "game/platform/shadow.png", soft_shadow(150, 56, 72, 22, 110));
+  data.image("platform_shadow", "game/platform/shadow.png", soft_shadow(kPlatformWidth, kPlatformHeight, 72, 22, 110));
   for (const BallColour& colour : ball_colours()) {
     Canvas c(kBall, kBall);
     ball(c, colour.base, 0);

@@ -3,6 +3,7 @@
 // layout with its fonts, and where an earned medal first appears.
 #include <string>
 
+#include "datagen/ArtShapes.h"
 #include "datagen/DataSet.h"
 #include "datagen/Step.h"
 
@@ -16,7 +17,10 @@ void game_skin(DataSet& data) {
   game.set("position", {0, 0}).set("dimensions", {800, 600});
   game.at("background_shift").set("offset", {14, 10});
   game.at("ball_shadow").set("offset", {3, 4});
-  game.at("platform_shadow").set("offset", {4, 6});
+  // The platform's shadow is placed by its top-left, from the platform's
+  // centre (the ball's shadow is centred): half the picture back, then 4
+  // right and 6 down.
+  game.at("platform_shadow").set("offset", {4 - art::kPlatformWidth / 2, 6 - art::kPlatformHeight / 2});
   // Two rows of 40-pixel medals along the foot of the screen.
   game.at("medals/game-screen").set("position", {30, 536}).set("dimensions", {42, 40}).set("num_at_row", 18);
 
