@@ -104,7 +104,7 @@ Canvas progress_bar() {
 // sits on.
 Canvas screen_background() {
   Canvas c(800, 600, rgba(18, 22, 34));
-  c.noise(0x6A3E, 40, 0.12);
+  c.noise(0x6A3E, 40, 0.05);
   c.gradient_rect(0, 0, 800, 40, rgba(54, 62, 92), rgba(26, 30, 48));
   c.fill_rect(0, 39, 800, 1, rgba(120, 130, 170));
   c.round_frame(10, 6, 780, 28, 10, 1.5, rgba(90, 100, 140));
