@@ -50,7 +50,10 @@ Canvas stroke(int w, int h, int cels_count, Rgba colour, int branches, std::uint
     for (int b = 0; b < branches; ++b) {
       const std::size_t at = 2 * std::size_t(rng.range(2, 7));
       const double x = main[at], y = main[at + 1];
-      const auto side = bolt_path(x, y, x + rng.uniform(-w / 2.5, w / 2.5), y + rng.uniform(8, h / 4.0), 4, 3, s + 7 + b);
+      // One draw per statement: the order of a call's arguments is the compiler's.
+      const double dx = rng.uniform(-w / 2.5, w / 2.5);
+      const double dy = rng.uniform(8, h / 4.0);
+      const auto side = bolt_path(x, y, x + dx, y + dy, 4, 3, s + 7 + b);
       polyline(c, side, 1.3, with_alpha(colour, 0.9));
     }
     c.glow(w / 2.0, h - 6, w / 3.0, with_alpha(colour, 0.6));

@@ -52,7 +52,10 @@ Signal crackle(double seconds, int sparks, double buzz, std::uint32_t seed) {
     Signal z = white_noise(R, 0.004 + 0.02 * n.unit(), n);
     high_pass(z, R, 2000);
     attack_decay(z, R, 0.0005, 0.006);
-    mix(s, z, R, n.unit() * seconds * 0.85, 0.4 + 0.6 * n.unit());
+    // One draw per statement: the order of a call's arguments is the compiler's.
+    const double at = n.unit() * seconds * 0.85;
+    const double gain = 0.4 + 0.6 * n.unit();
+    mix(s, z, R, at, gain);
   }
   Signal hum = tone(R, seconds, buzz, {{1, 0.5}, {2, 0.3}, {3, 0.2}, {5, 0.1}});
   tremolo(hum, R, 23, 0.7);

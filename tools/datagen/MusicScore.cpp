@@ -42,61 +42,65 @@ const SineTable& sine() {
   return table;
 }
 
+// A note's colour: the harmonics' levels, its envelope and its vibrato.
+struct Timbre {
+  std::vector<synth::Partial> partials;
+  double attack, release; // seconds
+  double vibrato;         // depth; 0 for none
+  double decay;           // seconds of exponential fall; 0 for none
+};
+
+const Timbre kPad{{{1, 1}, {2, 0.2}}, 0.3, 0.4, 0, 0};
+const Timbre kBass{{{1, 1.0}, {2, 0.35}, {3, 0.12}}, 0.004, 0.03, 0, 0.18};
+const Timbre kLead{{{1, 1}, {2, 0.5}, {3, 0.3}, {4, 0.15}, {5, 0.1}}, 0.01, 0.08, 0.004, 0};
+
 struct Stereo {
   std::vector<float> left, right;
   explicit Stereo(std::size_t n) : left(n, 0.0f), right(n, 0.0f) {}
+
   // pan -1 (left) .. 1 (right), equal power.
+  static std::pair<double, double> gains(double gain, double pan) {
+    return {gain * std::cos((pan + 1) * kTwoPi / 8), gain * std::sin((pan + 1) * kTwoPi / 8)};
+  }
+
   void add(std::size_t at, const std::vector<float>& s, double gain, double pan) {
-    const double l = gain * std::cos((pan + 1) * kTwoPi / 8);
-    const double r = gain * std::sin((pan + 1) * kTwoPi / 8);
+    const auto [l, r] = gains(gain, pan);
     for (std::size_t i = 0; i < s.size() && at + i < left.size(); ++i) {
       left[at + i] += float(l * s[i]);
       right[at + i] += float(r * s[i]);
     }
   }
+
+  // One note mixed in where it sounds, without a buffer of its own: a piece
+  // plays a few thousand of them.
+  void note(std::size_t at, const Timbre& timbre, double f, double seconds, double gain, double pan) {
+    if (at >= left.size()) return;
+    const auto [l, r] = gains(gain, pan);
+    std::vector<synth::Partial> heard;
+    for (const synth::Partial& p : timbre.partials)
+      if (f * p.multiple < R / 2.0) heard.push_back(p);
+    const std::size_t n = std::min(synth::frames(R, seconds + timbre.release), left.size() - at);
+    const double held = seconds * R;
+    const double a = std::max(1.0, timbre.attack * R);
+    const double fall = std::max(1.0, timbre.release * R);
+    const double k = timbre.decay > 0 ? std::exp(-1.0 / (timbre.decay * R)) : 1.0;
+    double dying = 1, phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = double(i);
+      const double wobble =
+          timbre.vibrato > 0 ? 1.0 + timbre.vibrato * sine()(5.5 * x / R) * std::min(1.0, 3 * x / R) : 1.0;
+      phase += f * wobble / R;
+      float v = 0;
+      for (const synth::Partial& p : heard) v += float(p.level) * sine()(phase * p.multiple);
+      double g = x < a ? x / a : 1.0;
+      if (x > held) g *= std::max(0.0, 1.0 - (x - held) / fall);
+      v *= float(g * dying);
+      dying *= k;
+      left[at + i] += float(l) * v;
+      right[at + i] += float(r) * v;
+    }
+  }
 };
-
-// Additive voices: the harmonics' levels give the colour.
-std::vector<float> voice(double seconds, double f, const std::vector<synth::Partial>& partials,
-                         double attack, double release, double vibrato) {
-  const std::size_t n = synth::frames(R, seconds + release);
-  std::vector<float> s(n, 0.0f);
-  // The base's phase in turns, bent by the vibrato; partials are multiples.
-  std::vector<double> turns(n);
-  double phase = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = double(i) / R;
-    const double wobble = vibrato > 0 ? 1.0 + vibrato * sine()(5.5 * t) * std::min(1.0, t * 3) : 1.0;
-    phase += f * wobble / R;
-    turns[i] = phase;
-  }
-  for (const synth::Partial& p : partials) {
-    if (f * p.multiple >= R / 2.0) continue;
-    const float level = float(p.level);
-    for (std::size_t i = 0; i < n; ++i) s[i] += level * sine()(turns[i] * p.multiple);
-  }
-  const double held = seconds * R;
-  const double a = std::max(1.0, attack * R);
-  const double r = std::max(1.0, release * R);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = double(i);
-    double g = x < a ? x / a : 1.0;
-    if (x > held) g *= std::max(0.0, 1.0 - (x - held) / r);
-    s[i] *= float(g);
-  }
-  return s;
-}
-
-std::vector<float> pluck(double seconds, double f, double decay) {
-  std::vector<float> s = voice(seconds, f, {{1, 1.0}, {2, 0.35}, {3, 0.12}}, 0.004, 0.03, 0);
-  const double k = std::exp(-1.0 / (decay * R));
-  double g = 1;
-  for (float& v : s) {
-    v *= float(g);
-    g *= k;
-  }
-  return s;
-}
 
 std::vector<float> kick() {
   std::vector<float> s = synth::sweep(R, 0.3, 150, 42);
@@ -206,16 +210,14 @@ std::vector<float> render_track(const MusicTrack& t) {
     // Pad: the chord held over the bar, slightly different left and right.
     for (int k = 0; k < 3; ++k) {
       const double f = midi_hz(degree_pitch(t, chord + 2 * k) - 12);
-      const auto left = voice(bar, f * 0.998, {{1, 1}, {2, 0.2}}, 0.3, 0.4, 0);
-      const auto right = voice(bar, f * 1.002, {{1, 1}, {2, 0.2}}, 0.3, 0.4, 0);
-      out.add(synth::frames(R, start), left, 0.05, -0.7);
-      out.add(synth::frames(R, start), right, 0.05, 0.7);
+      out.note(synth::frames(R, start), kPad, f * 0.998, bar, 0.05, -0.7);
+      out.note(synth::frames(R, start), kPad, f * 1.002, bar, 0.05, 0.7);
     }
     // Bass: the root on the beats, its fifth on the last eighth.
     for (int e = 0; e < 8; ++e) {
       if (e % 2 == 1 && e != 7) continue;
       const int note = degree_pitch(t, chord + (e == 7 ? 4 : 0)) - 24;
-      out.add(synth::frames(R, start + e * beat / 2), pluck(beat * 0.45, midi_hz(note), 0.18), 0.32, 0);
+      out.note(synth::frames(R, start + e * beat / 2), kBass, midi_hz(note), beat * 0.45, 0.32, 0);
     }
     // Drums from the second bar; a snare fill closes each phrase.
     if (n >= 1) {
@@ -238,9 +240,7 @@ std::vector<float> render_track(const MusicTrack& t) {
         int held = 1;
         while (half * 8 + e + held < 16 && p[std::size_t(half * 8 + e + held)] == -98) ++held;
         const double f = midi_hz(degree_pitch(t, d));
-        const auto lead = voice(held * beat / 2 * 0.9, f, {{1, 1}, {2, 0.5}, {3, 0.3}, {4, 0.15}, {5, 0.1}},
-                                0.01, 0.08, 0.004);
-        out.add(synth::frames(R, start + e * beat / 2), lead, 0.13, 0.25);
+        out.note(synth::frames(R, start + e * beat / 2), kLead, f, held * beat / 2 * 0.9, 0.13, 0.25);
       }
     }
   }
