@@ -14,6 +14,9 @@ set(gorvath_slow_tests
   GeneratedDataSet.TwoRunsAreByteIdentical
   GeneratedDataSet.ARunKeepsThePlayersConfigurationAndReplacesTheData
   KeyAudit.PassesOnTheGeneratedSet
+  GameArtTest.EveryImageIdLoadsThroughTheManifestWithItsCels
+  GameArtTest.StripsDivideIntoEqualCelsAndIdsOfOneFileAgree
+  Music.EachTrackDecodesThroughThePlayersDecoderToItsEnd
 )
 
 get_cmake_property(gorvath_variables VARIABLES)
