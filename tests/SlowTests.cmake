@@ -11,6 +11,12 @@ set(gorvath_slow_tests
   WayToolTest.RefusesWhatTheGameCannotUseAndKeepsTheOldFiles
   TriangleFuzz.NothingLandsOutsideTheClipRectangle
   BassMusicTest.AMissingLibraryOrEntryEndsTheProgramWithItsBox
+  GeneratedDataSet.TwoRunsAreByteIdentical
+  GeneratedDataSet.ARunKeepsThePlayersConfigurationAndReplacesTheData
+  KeyAudit.PassesOnTheGeneratedSet
+  GameArtTest.EveryImageIdLoadsThroughTheManifestWithItsCels
+  GameArtTest.StripsDivideIntoEqualCelsAndIdsOfOneFileAgree
+  Music.EachTrackDecodesThroughThePlayersDecoderToItsEnd
 )
 
 get_cmake_property(gorvath_variables VARIABLES)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/app/AppBase.h"
+#include "framework/app/LookupRecorder.h"
 #include "framework/app/StringUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Font.h"
@@ -473,6 +474,7 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
 
 SharedImageRef ResourceManager::GetImageThrow(const std::string& id) {
   auto* res = Entry<ImageRes>(mImageMap, id);
+  LookupRecorder::Record(LookupRecorder::Kind::Image, id, res && res->mImage.GetImage());
   if (res && res->mImage.GetImage()) return res->mImage;
   // The message names this id, whatever failed before.
   const std::string message = StrFormat("Image resource not found: %s", id.c_str());
@@ -482,6 +484,7 @@ SharedImageRef ResourceManager::GetImageThrow(const std::string& id) {
 
 int ResourceManager::GetSoundThrow(const std::string& id) {
   auto* res = Entry<SoundRes>(mSoundMap, id);
+  LookupRecorder::Record(LookupRecorder::Kind::Sound, id, res && res->mLoaded);
   if (res && res->mLoaded) return res->mSoundId;
   const std::string message = StrFormat("Sound resource not found: %s", id.c_str());
   Fail(message);
@@ -490,6 +493,7 @@ int ResourceManager::GetSoundThrow(const std::string& id) {
 
 Font* ResourceManager::GetFontThrow(const std::string& id) {
   auto* res = Entry<FontRes>(mFontMap, id);
+  LookupRecorder::Record(LookupRecorder::Kind::Font, id, res && res->mFont);
   if (res && res->mFont) return res->mFont;
   const std::string message = StrFormat("Font resource not found: %s", id.c_str());
   Fail(message);
@@ -498,6 +502,7 @@ Font* ResourceManager::GetFontThrow(const std::string& id) {
 
 SharedImageRef ResourceManager::GetImage(const std::string& id) {
   auto* res = Entry<ImageRes>(mImageMap, id);
+  LookupRecorder::Record(LookupRecorder::Kind::Image, id, res && res->mImage.GetImage());
   return res ? res->mImage : SharedImageRef();
 }
 
