@@ -29,14 +29,14 @@ struct Row {
 constexpr Row rows[] = {
     // id           name   ways col chain dtime fwd  roll  done  bonus      coins      life st easy
     {"meadow-1", "l1s1", 1, 3, 16, 32, 22, 150, 40, 6, 10, 8, 14, 4, 6, 1.0f},
-    {"meadow-2", "l1s2", 1, 3, 18, 30, 24, 155, 45, 7, 11, 9, 15, 4, 6, 0.9f},
-    {"meadow-3", "l1s3", 1, 3, 20, 28, 26, 160, 50, 8, 12, 10, 16, 4, 6, 0.8f},
-    {"marsh-1", "l2s1", 2, 4, 20, 28, 26, 160, 55, 8, 12, 10, 16, 5, 6, 0.8f},
-    {"marsh-2", "l2s2", 1, 4, 22, 26, 28, 165, 60, 9, 13, 11, 17, 5, 6, 0.7f},
-    {"marsh-3", "l2s3", 1, 4, 24, 26, 30, 170, 65, 9, 14, 12, 18, 5, 6, 0.6f},
-    {"summit-1", "l3s1", 2, 4, 24, 24, 30, 170, 70, 10, 15, 12, 18, 6, 5, 0.6f},
-    {"summit-2", "l3s2", 2, 4, 26, 24, 32, 175, 75, 10, 16, 13, 19, 6, 5, 0.5f},
-    {"summit-3", "l3s3", 3, 5, 26, 22, 32, 180, 80, 11, 17, 14, 20, 6, 5, 0.4f},
+    {"meadow-2", "l1s2", 1, 3, 18, 30, 24, 155, 50, 7, 11, 9, 15, 4, 6, 0.9f},
+    {"meadow-3", "l1s3", 1, 3, 20, 28, 26, 160, 60, 8, 12, 10, 16, 4, 6, 0.8f},
+    {"marsh-1", "l2s1", 1, 4, 20, 28, 26, 160, 70, 8, 12, 10, 16, 5, 6, 0.8f},
+    {"marsh-2", "l2s2", 1, 4, 22, 26, 28, 165, 85, 9, 13, 11, 17, 5, 6, 0.7f},
+    {"marsh-3", "l2s3", 2, 4, 24, 26, 30, 170, 100, 9, 14, 12, 18, 5, 6, 0.6f},
+    {"summit-1", "l3s1", 2, 4, 24, 24, 30, 170, 110, 10, 15, 12, 18, 6, 5, 0.6f},
+    {"summit-2", "l3s2", 2, 5, 26, 24, 32, 175, 125, 10, 16, 13, 19, 6, 5, 0.5f},
+    {"summit-3", "l3s3", 3, 5, 26, 22, 32, 180, 140, 11, 17, 14, 20, 6, 5, 0.4f},
 };
 
 const char* const palette[] = {"red", "green", "blue", "yellow", "purple"};
@@ -58,7 +58,8 @@ WayTuning tuning(const Row& r) {
   w.bonus_increment = 0.5f;
   w.path_roll_out = 120;
   w.path_for_next = 400;
-  w.roll_out = {r.roll_out, r.roll_out, 0};
+  // Held against friction until path_roll_out, then braked to the forward speed.
+  w.roll_out = {r.roll_out, r.roll_out, 300};
   w.roll_out_braking = -300;
   w.roll_in = {0, 300, 600};
   w.forward = {0, r.forward, 200};
@@ -135,15 +136,15 @@ void place_scenery(std::vector<Level>& levels) {
   auto at = [&](int l, int s) -> SubLevel& { return levels[l].sub_levels[s]; };
   at(0, 0).sprites = {hole_at(294, 388)};
   at(0, 1).sprites = {hole_at(217, 288)};
-  at(0, 2).sprites = {hole_at(163, 158)};
-  at(1, 0).sprites = {hole_at(194, 398), hole_at(534, 398)};
-  at(1, 1).sprites = {hole_at(377, 315)};
-  at(1, 2).sprites = {hole_at(397, 388)};
-  at(1, 2).portals = {{{"portal_ring", 82, 196, 1200, 0, 1}, {"portal_ring", 382, 286, 1200, 0, 1}}};
+  at(0, 2).sprites = {hole_at(227, 158)};
+  at(1, 0).sprites = {hole_at(377, 335)};
+  at(1, 1).sprites = {hole_at(397, 388)};
+  at(1, 2).sprites = {hole_at(194, 398), hole_at(534, 398)};
+  at(1, 1).portals = {{{"portal_ring", 82, 196, 1200, 0, 1}, {"portal_ring", 382, 286, 1200, 0, 1}}};
   at(2, 0).sprites = {hole_at(194, 398), hole_at(534, 398),
                       {"bridge_left", 72, 200, bridge_level, 125, 42},
                       {"bridge_right", 575, 200, bridge_level, 125, 42}};
-  at(2, 1).sprites = {hole_at(170, 230), hole_at(558, 230)};
+  at(2, 1).sprites = {hole_at(170, 245), hole_at(558, 245)};
   at(2, 2).sprites = {hole_at(114, 328), hole_at(344, 328), hole_at(574, 328)};
 }
 
