@@ -150,10 +150,12 @@ void place_scenery(std::vector<Level>& levels) {
 
 std::vector<Level> build() {
   const char* const ids[] = {"meadow", "marsh", "summit"};
+  const char* const names[] = {"Meadow", "Marsh", "Summit"};
   std::vector<Level> levels;
   for (int l = 0; l < 3; ++l) {
     Level level;
     level.id = ids[l];
+    level.name = names[l];
     level.folder = "level0" + std::to_string(l + 1);
     for (int s = 0; s < 3; ++s) level.sub_levels.push_back(make(rows[3 * l + s], 3 * l + s));
     levels.push_back(level);

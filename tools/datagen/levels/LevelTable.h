@@ -104,6 +104,7 @@ struct SubLevel {
 
 struct Level {
   std::string id;
+  std::string name; // shown on the campaign map
   std::string folder; // below "data/levels-xml"; sorted names give the play order
   std::vector<SubLevel> sub_levels;
 };
