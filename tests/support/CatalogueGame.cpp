@@ -132,7 +132,11 @@ PlaythroughResult play_sub_level(const core::SubLevelDescriptor& sub_level,
   game.start(creator);
 
   int restarts_seen = 0;
+  bool losing = false;
   for (; result.steps < max_steps; ++result.steps) {
+    // Every life lost, the last one too (which ends the mission instead).
+    if (game.phase() == logic::losing && !losing) ++result.lives_lost;
+    losing = game.phase() == logic::losing;
     const logic::Mission* mission = game.mission().get();
     if (mission && mission->is_finished()) break;
     // The play screen starts the sub-level again once a lost life has rolled in.
@@ -150,7 +154,6 @@ PlaythroughResult play_sub_level(const core::SubLevelDescriptor& sub_level,
   result.shots = player.shots();
   result.aimed_shots = player.aimed_shots();
   result.swaps = player.swaps();
-  result.lives_lost = creator.actions.of(logic::GameActionType::roll_in_finished);
   result.points = game.points();
   result.actions = creator.actions;
   result.state = describe_game(game) + "; " + player.describe();
