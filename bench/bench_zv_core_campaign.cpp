@@ -4,6 +4,7 @@
 // core in a release build, so that the level tests stay short.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
