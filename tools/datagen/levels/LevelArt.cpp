@@ -1,6 +1,7 @@
 // The campaign's pictures: a background per sub-level with its ways worn
 // into the ground, the still sprites (holes, bridges, the frame), the torch
 // and portal strips, and the campaign map with its skin sections.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +30,6 @@ namespace {
 
 struct TrackPoint {
   double x, y; // on the background image
-  bool shown;  // shots can reach here (not under a bridge or off the field)
 };
 
 // The points of every way in a way file (stream header, a byte, the count,
@@ -65,9 +65,9 @@ std::vector<std::vector<TrackPoint>> read_tracks(const std::string& path) {
       take(1);
       const double x = real() * 0.78125, y = real() * 0.78125;
       int32();
-      const bool hittable = *take(1) != 0;
-      int32();
-      points.push_back({x, y, hittable});
+      take(1); // hittable
+      int32(); // portal
+      points.push_back({x, y});
     }
     take(36); // the three marks
     tracks.push_back(points);
@@ -97,26 +97,51 @@ void no_pure_white(Canvas& c) {
     }
 }
 
+// The worn track: ground the balls roll on with a darker edge, by each
+// pixel's nearness to the way points (a few pixels apart, so this follows
+// the way within a fraction of a pixel); half a pixel of blend at each
+// boundary keeps the edges smooth.
+void wear_tracks(Canvas& c, const Theme& theme, const std::vector<std::vector<TrackPoint>>& tracks) {
+  constexpr double inner = 13, outer = 17;
+  const int reach = static_cast<int>(outer) + 1;
+  const std::size_t w = static_cast<std::size_t>(c.width());
+  std::vector<std::uint8_t> edge(w * static_cast<std::size_t>(c.height()));
+  std::vector<std::uint8_t> ground(edge.size());
+  for (const auto& track : tracks)
+    for (const TrackPoint& p : track) {
+      const int cx = static_cast<int>(p.x), cy = static_cast<int>(p.y);
+      for (int y = std::max(0, cy - reach); y <= std::min(c.height() - 1, cy + reach); ++y)
+        for (int x = std::max(0, cx - reach); x <= std::min(c.width() - 1, cx + reach); ++x) {
+          const double dx = x + 0.5 - p.x, dy = y + 0.5 - p.y;
+          const double d = std::sqrt(dx * dx + dy * dy);
+          const std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+          const auto level = [d](double boundary) {
+            return static_cast<std::uint8_t>(std::clamp(boundary + 0.5 - d, 0.0, 1.0) * 255 + 0.5);
+          };
+          edge[at] = std::max(edge[at], level(outer));
+          ground[at] = std::max(ground[at], level(inner));
+        }
+    }
+  for (std::size_t at = 0; at < edge.size(); ++at) {
+    if (!edge[at]) continue;
+    const int x = static_cast<int>(at % w), y = static_cast<int>(at / w);
+    c.blend(x, y, theme.track_edge, edge[at] / 255.0);
+    if (ground[at]) c.blend(x, y, theme.track, ground[at] / 255.0);
+  }
+}
+
 Canvas background(const SubLevel& s, const Theme& theme, std::uint64_t seed,
                   const std::vector<std::vector<TrackPoint>>& tracks) {
   Canvas c(s.background_width, s.background_height);
   c.gradient_rect(0, 0, c.width(), c.height(), theme.ground_top, theme.ground_bottom);
   c.noise(seed, 60, 0.18);
-  c.noise(seed + 1, 14, 0.06);
-  Rng rng(seed);
-  for (int k = 0; k < 140; ++k)
-    c.disc(rng.range(0, c.width() - 1), rng.range(0, c.height() - 1), rng.range(2, 5),
-           with_alpha(theme.scatter, 0.35));
-  // The worn track: a dark edge, then the ground the balls roll on.
-  for (const auto& track : tracks)
-    for (double width : {34.0, 26.0})
-      for (std::size_t i = 1; i < track.size(); ++i) {
-        if (!track[i - 1].shown && !track[i].shown) continue;
-        c.line(track[i - 1].x, track[i - 1].y, track[i].x, track[i].y, width,
-               width > 30 ? theme.track_edge : theme.track);
-      }
-  // The rim the store runs round, and the rail.
-  c.round_frame(6, 40, c.width() - 12, c.height() - 46, 24, 3, with_alpha(theme.track_edge, 0.8));
+  wear_tracks(c, theme, tracks);
+  // A line round the field where the store runs, and the rail.
+  const Rgba line = with_alpha(theme.track_edge, 0.8);
+  c.fill_rect(6, 40, c.width() - 12, 3, line);
+  c.fill_rect(6, c.height() - 9, c.width() - 12, 3, line);
+  c.fill_rect(6, 40, 3, c.height() - 46, line);
+  c.fill_rect(c.width() - 9, 40, 3, c.height() - 46, line);
   c.fill_rect(40, s.platform_y - background_shift_y + 22, c.width() - 80, 4,
               with_alpha(theme.track_edge, 0.7));
   return c;
