@@ -14,7 +14,6 @@
 #include "datagen/ArtShapes.h"
 #include "datagen/ArtStyle.h"
 #include "datagen/DataSet.h"
-#include "datagen/Rng.h"
 #include "datagen/Step.h"
 #include "datagen/Typefaces.h"
 #include "datagen/levels/LevelGeometry.h"
@@ -78,13 +77,13 @@ std::vector<std::vector<TrackPoint>> read_tracks(const std::string& path) {
 // --- Colours of each level ------------------------------------------------
 
 struct Theme {
-  Rgba ground_top, ground_bottom, track, track_edge, scatter;
+  Rgba ground_top, ground_bottom, track, track_edge;
 };
 
 const Theme themes[] = {
-    {rgba(70, 122, 58), rgba(40, 86, 44), rgba(150, 120, 76), rgba(96, 74, 44), rgba(120, 170, 80)},
-    {rgba(46, 96, 98), rgba(28, 62, 70), rgba(108, 110, 84), rgba(60, 66, 52), rgba(70, 140, 130)},
-    {rgba(104, 110, 128), rgba(62, 66, 84), rgba(170, 160, 150), rgba(96, 90, 88), rgba(190, 196, 214)},
+    {rgba(70, 122, 58), rgba(40, 86, 44), rgba(150, 120, 76), rgba(96, 74, 44)},
+    {rgba(46, 96, 98), rgba(28, 62, 70), rgba(108, 110, 84), rgba(60, 66, 52)},
+    {rgba(104, 110, 128), rgba(62, 66, 84), rgba(170, 160, 150), rgba(96, 90, 88)},
 };
 
 // No pixel of a still sprite may be opaque white: the game would show the
