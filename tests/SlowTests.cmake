@@ -17,6 +17,8 @@ set(gorvath_slow_tests
   GameArtTest.EveryImageIdLoadsThroughTheManifestWithItsCels
   GameArtTest.StripsDivideIntoEqualCelsAndIdsOfOneFileAgree
   Music.EachTrackDecodesThroughThePlayersDecoderToItsEnd
+  CampaignTest.TheScriptedPlayerWinsEverySubLevelForEachSeedAndTheLevelsGetHarder
+  CatalogueTest.SceneryFollowsTheWays
 )
 
 get_cmake_property(gorvath_variables VARIABLES)
