@@ -36,6 +36,7 @@ public:
   void set_text(const std::string& text);
 
 private:
+  void set_text_layout();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
