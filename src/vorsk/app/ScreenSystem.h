@@ -1,6 +1,7 @@
 #pragma once
 // The screen stack bound to the framework's widget manager; the application
 // hands it the window messages it queued.
+#include <cstdint>
 #include <memory>
 
 #include "vorsk/screens/ScreenSystem.h"
@@ -11,6 +12,8 @@ class WidgetManager;
 
 namespace vorsk::app {
 
+class BasicScreen;
+class Control;
 class ResourceManager;
 
 class ScreenSystem : public vorsk::screens::ScreenSystem {
@@ -20,11 +23,35 @@ public:
 
   Kit::WidgetManager* widget_manager() const;
 
+  // Screens in the stack that were pushed modal.
+  std::int32_t modal_count() const;
+  // The framework's cursor number; set only when it differs.
+  int cursor() const;
+  void set_cursor(int number);
+  // False remembers the cursor and shows none; true brings it back.
+  void hide_cursor(bool visible);
+  // The widget manager's popup, placed over the window point.
+  void show_tooltip(const std::shared_ptr<Control>& tooltip, std::int32_t x, std::int32_t y);
+  std::shared_ptr<Control> tooltip() const;
+  // Takes a screen's root widget and its modal layer out of the widget
+  // manager (a re-push, or a screen deleted while stacked).
+  void unbind_screen(BasicScreen* screen);
+
   class Impl;
   Impl* impl() const { return impl_.get(); }
+
+protected:
+  void add_screen(vorsk::screens::Screen* screen) override;
+  void add_modal_screen(vorsk::screens::Screen* screen) override;
+  void remove_top_screen() override;
 
 private:
   std::unique_ptr<Impl> impl_;
 };
+
+// One-line calls on the framework's application object.
+void app_switch_screen_mode(bool windowed, bool is3d);
+void app_enable_custom_cursors(bool enabled);
+bool app_is_3d_accelerated();
 
 } // namespace vorsk::app

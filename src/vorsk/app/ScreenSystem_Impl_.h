@@ -1,11 +1,18 @@
 #pragma once
 // The state behind vorsk::app::ScreenSystem.
 #include <cstdint>
+#include <list>
+#include <memory>
 
 #include "vorsk/app/Input.h"
 #include "vorsk/app/ScreenSystem.h"
 
 namespace vorsk::app {
+
+class Control;
+namespace events {
+class Event;
+}
 
 class ScreenSystem::Impl {
 public:
@@ -27,10 +34,28 @@ public:
   // The character: the low byte of wParam.
   static char char_of(std::uint32_t wparam) { return char(wparam & 0xFF); }
 
+  // Offers one event to the controls of every screen: topmost first,
+  // children before their parents; the first that handles it is recorded.
+  void dispatch_event(events::Event& event);
+  void collect_event_targets(Control* control, events::Event& event);
+  void run_event_handlers(events::Event& event);
+  // The deepest tooltip under the window point, down to the modal widget.
+  std::shared_ptr<Control> find_tooltip_control(std::int32_t x, std::int32_t y) const;
+  void place_tooltip(Control& tooltip, std::int32_t x, std::int32_t y) const;
+  void update_tooltip(std::int32_t x, std::int32_t y);
+  // Hides the tooltip once the pointer has left it.
+  void check_tooltip(std::int32_t x, std::int32_t y);
+  void forget_tooltip();
+
   ScreenSystem* owner;
   Kit::WidgetManager* widget_manager;
   ResourceManager* resource_manager; // kept, not used by this layer
   Input input;
+  std::list<Control*> targets;             // during one dispatch only
+  events::Event* current_event = nullptr;  // during one dispatch only
+  int saved_cursor = 0;
+  std::int32_t modal_count = 0;
+  std::shared_ptr<Control> tooltip;
 };
 
 } // namespace vorsk::app

@@ -8,7 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "vorsk/TextParams.h"
 #include "vorsk/app/Events.h"
-#include "vorsk/app/SoundFunctions.h"
+#include "vorsk/app/Sound.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::app {

@@ -17,17 +17,17 @@ Kit::Image* required_thumb(const std::string& path) {
 
 } // namespace
 
-void impl::Listener::SliderValueChanged(int32_t id, double value) {
-  Slidebar* bar = Registry::instance().find(id);
-  if (bar != nullptr && bar->impl_->onChange)
-    bar->impl_->onChange(static_cast<int32_t>(value * 100.0));
-}
-
 struct Slidebar::Impl {
   std::string path;
   std::function<void(int32_t)> onChange;
   Kit::WidgetContainer* container = nullptr;
 };
+
+void impl::Listener::SliderValueChanged(int32_t id, double value) {
+  Slidebar* bar = Registry::instance().find(id);
+  if (bar != nullptr && bar->impl_->onChange)
+    bar->impl_->onChange(static_cast<int32_t>(value * 100.0));
+}
 
 Slidebar::Slidebar(Kit::WidgetContainer* container, const std::string& path)
     : Kit::Slider(nullptr, required_thumb(path), Registry::instance().issue(),
