@@ -327,6 +327,8 @@ Kit::Image* ImageCheckButton::current_image() const {
   return impl_->images[group + state];
 }
 
+Kit::Image* ImageCheckButton::image() const { return impl_->current; }
+
 void ImageCheckButton::set_checked(bool checked) {
   if (checked == impl_->checked) return;
   impl_->checked = checked;

@@ -96,7 +96,10 @@ public:
   bool is_checked() const;
   void set_checked(bool checked);
   void set_on_change(std::function<void(bool)> handler);
+  // The image of the flags as they stand now.
   Kit::Image* current_image() const;
+  // The image chosen at the last change, which draw shows.
+  Kit::Image* image() const;
 
 private:
   struct Impl;

@@ -55,6 +55,16 @@ inline int32_t lparam_of(int32_t x, int32_t y) {
                               static_cast<uint32_t>(x & 0xFFFF));
 }
 
+// Colours equal within 2 per channel (blending rounds down).
+inline bool near(uint32_t expected, uint32_t actual) {
+  for (int shift : {0, 8, 16}) {
+    const int e = static_cast<int>(expected >> shift & 0xFF);
+    const int a = static_cast<int>(actual >> shift & 0xFF);
+    if (e - a > 2 || a - e > 2) return false;
+  }
+  return true;
+}
+
 class GuiWorld {
 public:
   static constexpr int32_t kWidth = 320;
