@@ -117,6 +117,7 @@ void ScreenSystem::Impl::translate_message(std::uint32_t message, std::uint32_t 
 // ---- dispatch
 
 void ScreenSystem::Impl::dispatch_event(events::Event& event) {
+  if (widget_manager == nullptr) return; // nothing to offer it to
   current_event = &event;
   // Top-level widgets from the topmost down, also those below a modal screen.
   const std::vector<Kit::Widget*> top(widget_manager->mWidgets.rbegin(),
@@ -231,7 +232,7 @@ void ScreenSystem::show_tooltip(const std::shared_ptr<Control>& tooltip, std::in
 
 void ScreenSystem::Impl::forget_tooltip() {
   tooltip.reset();
-  widget_manager->RemovePopup();
+  if (widget_manager != nullptr) widget_manager->RemovePopup();
 }
 
 void ScreenSystem::Impl::check_tooltip(std::int32_t x, std::int32_t y) {
@@ -276,6 +277,7 @@ void ScreenSystem::Impl::place_tooltip(Control& tooltip, std::int32_t x, std::in
 }
 
 void ScreenSystem::Impl::update_tooltip(std::int32_t x, std::int32_t y) {
+  if (widget_manager == nullptr) return;
   // The framework may have closed the popup (a click outside it).
   if (tooltip && widget_manager->mPopupCommandWidget != tooltip->widget()) tooltip.reset();
   if (tooltip && tooltip->contains({x, y})) return;
