@@ -166,7 +166,7 @@ void ScreenSystem::unbind_screen(BasicScreen* screen) {
   if (root->mParent != &manager) return;
   remove_modal_layer(manager, root);
   manager.RemoveWidget(root);
-  if (screen->is_modal()) --impl_->modal_count;
+  if (impl_->modal_screens.erase(screen) != 0) --impl_->modal_count;
 }
 
 void ScreenSystem::add_screen(vorsk::screens::Screen* screen) {
@@ -184,7 +184,7 @@ void ScreenSystem::add_modal_screen(vorsk::screens::Screen* screen) {
   unbind_screen(static_cast<BasicScreen*>(screen));
   impl_->widget_manager->AddBaseModal(root, Kit::FlagsModifier{2, 48});
   impl_->widget_manager->AddWidget(root);
-  ++impl_->modal_count;
+  if (impl_->modal_screens.insert(screen).second) ++impl_->modal_count;
 }
 
 void ScreenSystem::remove_top_screen() {
@@ -193,7 +193,7 @@ void ScreenSystem::remove_top_screen() {
   if (root == nullptr) return;
   impl_->widget_manager->RemoveBaseModal(root);
   impl_->widget_manager->RemoveWidget(root);
-  if (top->is_modal()) --impl_->modal_count;
+  if (impl_->modal_screens.erase(top) != 0) --impl_->modal_count;
 }
 
 std::int32_t ScreenSystem::modal_count() const { return impl_->modal_count; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 
 #include "vorsk/app/Input.h"
 #include "vorsk/app/ScreenSystem.h"
@@ -55,6 +56,9 @@ public:
   events::Event* current_event = nullptr;  // during one dispatch only
   int saved_cursor = 0;
   std::int32_t modal_count = 0;
+  // The screens whose root went in as a modal layer: each counts once, also
+  // when it is pushed again or deleted while stacked.
+  std::set<const vorsk::screens::Screen*> modal_screens;
   std::shared_ptr<Control> tooltip;
 };
 

@@ -226,6 +226,17 @@ TEST_F(Dispatch, AModalScreenPushedAgainIsCountedOnce) {
   EXPECT_EQ(0, world.system->modal_count());
 }
 
+TEST_F(Dispatch, AModalScreenPushedAgainAsAPlainOneIsNoLongerCounted) {
+  push("menu/lower", false);
+  KeyScreen* dialog = push("menu/dialog", true);
+  world.system->push_screen(dialog); // still flagged modal, but a plain layer now
+  world.step();
+  EXPECT_EQ(0, world.system->modal_count());
+  world.system->pop_screen();
+  world.step();
+  EXPECT_EQ(0, world.system->modal_count());
+}
+
 TEST_F(Dispatch, AScreenDeletedWhileStackedLeavesNoLayerBehind) {
   Kit::WidgetManager& manager = world.manager();
   KeyScreen* lower = push("menu/lower", false);
