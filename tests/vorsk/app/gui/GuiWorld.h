@@ -5,13 +5,18 @@
 // with window messages as the application feeds it, a sound manager that
 // records which sound files were asked for, and a frame drawn by the widget
 // manager.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/imagelib/ImageLib.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/messages.h"
@@ -92,6 +97,7 @@ public:
   }
 
   ~GuiWorld() {
+    if (::testing::Test::HasFailure()) keep_frame();
     manager().mImage = nullptr;
     system.reset();
     vorsk::app::Skin::destroy_instance();
@@ -159,6 +165,23 @@ public:
   uint32_t pixel(int32_t x, int32_t y) { return frame.GetBits()[y * kWidth + x]; }
   // The pixel's colour channels, alpha left out.
   uint32_t rgb(int32_t x, int32_t y) { return pixel(x, y) & 0xFFFFFF; }
+
+  // The last frame of a failed test, as a PNG in the process's own folder
+  // (kept when the process fails).
+  void keep_frame() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || frame.GetBits() == nullptr) return;
+    ImageLib::Image raster;
+    raster.mWidth = kWidth;
+    raster.mHeight = kHeight;
+    raster.mBits = frame.GetBits(); // lent, taken back below
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(folder) + "/" + info->test_suite_name() + "." +
+                             info->name() + ".png";
+    ImageLib::WritePng(name, raster);
+    raster.mBits = nullptr;
+    std::fprintf(stderr, "frame kept in %s\n", name.c_str());
+  }
 
   testsupport::TempDir dir;
   testsupport::AppWithDisplay display;
