@@ -125,7 +125,9 @@ public:
     auto* res = new Kit::ResourceManager::ImageRes;
     res->mFromProgram = true;
     res->mImage = image.get();
-    resources->mImageMap[id] = res;
+    Kit::ResourceManager::BaseRes*& entry = resources->mImageMap[id];
+    delete entry; // one image per id
+    entry = res;
     images.push_back(std::move(image));
     return images.back().get();
   }

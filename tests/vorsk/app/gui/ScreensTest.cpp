@@ -106,7 +106,8 @@ class LogoFader : public Screens {
 protected:
   LogoFaderScreen* make_fader(int logos) {
     fader = std::make_unique<LogoFaderScreen>(world.system.get());
-    for (int i = 0; i < logos; ++i) fader->add_logo(world.add_image("logo", 320, 240, 0xFF00FF00u));
+    for (int i = 0; i < logos; ++i)
+      fader->add_logo(world.add_image("logo" + std::to_string(i), 320, 240, 0xFF00FF00u));
     fader->set_on_finished([this] { ++finished; });
     fader->set_time_per_update(0.5f);
     push(fader.get(), false);
