@@ -7,8 +7,9 @@
 #include "vorsk/screens/ScreenSystem.h"
 
 namespace Kit {
+class Widget;
 class WidgetManager;
-}
+} // namespace Kit
 
 namespace vorsk::app {
 
@@ -48,6 +49,10 @@ protected:
 private:
   std::unique_ptr<Impl> impl_;
 };
+
+// Takes a widget's modal layer out of the manager wherever it lies in the
+// list of layers.
+void remove_modal_layer(Kit::WidgetManager& manager, Kit::Widget* widget);
 
 // One-line calls on the framework's application object.
 void app_switch_screen_mode(bool windowed, bool is3d);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kNoCursor = 11;
 
+} // namespace
+
 // The layer of a modal widget leaves the manager's list wherever it lies;
 // the layer above it then restores what this one had saved.
 void remove_modal_layer(Kit::WidgetManager& manager, Kit::Widget* widget) {
@@ -38,8 +40,6 @@ void remove_modal_layer(Kit::WidgetManager& manager, Kit::Widget* widget) {
   if (above->mPrevFocusWidget == nullptr) above->mPrevFocusWidget = it->mPrevFocusWidget;
   layers.erase(it);
 }
-
-} // namespace
 
 // ---- translation
 

@@ -52,7 +52,8 @@ EventResult ScreenControl::accepts(const events::Event&) { return true; }
 EventResult ScreenControl::process(const events::Event& event) {
   BasicScreen* screen = impl_->screen;
   bool handled = screen->is_modal();
-  if (screen->screen_system()->top_screen() == screen) {
+  const screens::ScreenSystem* system = screen->screen_system();
+  if (system != nullptr && system->top_screen() == screen) {
     handled = true;
     if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) {
       if (key->key() == kEnterKey) screen->on_enter();
@@ -117,7 +118,11 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& sectionPath)
 BasicScreen::~BasicScreen() {
   // A screen deleted while stacked leaves no layer or widget of its own in
   // the widget manager.
-  impl_->system->unbind_screen(this);
+  if (screen_system() != nullptr) {
+    impl_->system->unbind_screen(this);
+  } else if (auto* manager = dynamic_cast<Kit::WidgetManager*>(control()->widget()->mParent)) {
+    remove_modal_layer(*manager, control()->widget()); // the system went first
+  }
   if (Kit::Widget* w = impl_->backdrop->widget(); w->mParent != nullptr) w->mParent->RemoveWidget(w);
   impl_->root.reset();
   impl_->backdrop.reset();
@@ -151,7 +156,9 @@ ScreenControl* BasicScreen::control() const {
 
 Size BasicScreen::size() const { return control()->size(); }
 const std::string& BasicScreen::section_path() const { return impl_->sectionPath; }
-ScreenSystem* BasicScreen::app_screen_system() const { return impl_->system; }
+ScreenSystem* BasicScreen::app_screen_system() const {
+  return screen_system() != nullptr ? impl_->system : nullptr;
+}
 Control* BasicScreen::backdrop() const { return impl_->backdrop.get(); }
 
 } // namespace vorsk::app

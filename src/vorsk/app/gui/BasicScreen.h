@@ -56,6 +56,7 @@ public:
   ScreenControl* control() const;
   Size size() const;
   const std::string& section_path() const;
+  // Null once the system is gone.
   ScreenSystem* app_screen_system() const;
   Control* backdrop() const;
 

@@ -102,6 +102,17 @@ TEST_F(Screens, ItsSizeIsThatOfItsRootControl) {
   EXPECT_EQ((vorsk::app::Size{320, 240}), s->size());
 }
 
+TEST_F(Screens, AScreenOutlivingItsSystemLetsGoOfItsWidgetsAlone) {
+  KeyScreen* lower = make("menu/lower");
+  push(lower, false);
+  world.system.reset();
+  EXPECT_EQ(nullptr, lower->app_screen_system());
+  screens.clear(); // nothing reaches the destroyed system
+  EXPECT_TRUE(world.manager().mWidgets.empty());
+  EXPECT_TRUE(world.manager().mPreModalInfoList.empty());
+  EXPECT_EQ(nullptr, world.manager().mBaseModalWidget);
+}
+
 class LogoFader : public Screens {
 protected:
   LogoFaderScreen* make_fader(int logos) {
