@@ -239,6 +239,15 @@ TEST_F(Skinned, TheThumbShowsItsStatesOnlyWithASkinLength) {
   EXPECT_EQ(without->thumb_image(0), without->current_thumb());
   withLength->MouseLeft();
   EXPECT_EQ(withLength->thumb_image(0), withLength->current_thumb());
+  // Held on the thumb: selected at the next update, until released.
+  withLength->MousePressed(5, onThumb, 1);
+  without->MousePressed(5, without->GetThumbPosition() + 2, 1);
+  withLength->Update();
+  without->Update();
+  EXPECT_EQ(withLength->thumb_image(2), withLength->current_thumb());
+  EXPECT_EQ(without->thumb_image(0), without->current_thumb());
+  withLength->MouseReleased(5, onThumb);
+  EXPECT_EQ(withLength->thumb_image(1), withLength->current_thumb());
 }
 
 TEST_F(Skinned, AListWithoutItsFontFails) {
