@@ -57,6 +57,7 @@ void remove_modal_layer(Kit::WidgetManager& manager, Kit::Widget* widget);
 // One-line calls on the framework's application object.
 void app_switch_screen_mode(bool windowed, bool is3d);
 void app_enable_custom_cursors(bool enabled);
+bool app_3d_recommended();
 bool app_is_3d_accelerated();
 
 } // namespace vorsk::app

@@ -297,6 +297,10 @@ void app_enable_custom_cursors(bool enabled) {
   if (Kit::gApplication != nullptr) Kit::gApplication->EnableCustomCursors(enabled);
 }
 
+bool app_3d_recommended() {
+  return Kit::gApplication != nullptr && Kit::gApplication->Is3DAccelerationRecommended();
+}
+
 bool app_is_3d_accelerated() {
   return Kit::gApplication != nullptr && Kit::gApplication->Is3DAccelerated();
 }

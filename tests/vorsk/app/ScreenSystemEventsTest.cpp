@@ -261,4 +261,13 @@ TEST_F(Dispatch, TheCursorIsSetOnlyWhenItChangesAndHidingRemembersIt) {
   EXPECT_EQ(0, system.cursor());
 }
 
+TEST_F(Dispatch, TheApplicationWrappersFollowTheApplication) {
+  world.display.display().mIs3D = true;
+  EXPECT_TRUE(vorsk::app::app_is_3d_accelerated());
+  world.display.display().mIs3D = false;
+  EXPECT_FALSE(vorsk::app::app_is_3d_accelerated());
+  vorsk::app::app_enable_custom_cursors(true);
+  EXPECT_TRUE(world.app().mCustomCursorsEnabled);
+}
+
 } // namespace
