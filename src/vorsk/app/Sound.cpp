@@ -3,6 +3,7 @@
 #include <map>
 
 #include "framework/app/AppBase.h"
+#include "framework/app/LookupRecorder.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
@@ -70,7 +71,8 @@ int play_sound_file(const std::string& path, bool looping) {
   Kit::AppBase* app = Kit::gApplication;
   if (app == nullptr || app->mSoundManager == nullptr) return 0;
   // Separators as every path the system opens has them.
-  std::string name = platform::files::normalize(path);
+  const std::string file = platform::files::normalize(path);
+  std::string name = file;
 
   PlayingSounds& sounds = playing();
   for (auto it = sounds.instances.begin(); it != sounds.instances.end();) {
@@ -87,6 +89,7 @@ int play_sound_file(const std::string& path, bool looping) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
 
   const int id = app->mSoundManager->GetFreeSoundId(name);
+  Kit::LookupRecorder::Record(Kit::LookupRecorder::Kind::Sound, file, id != -1);
   if (id == -1) {
     write_silent_wav(name + ".wav");
     return 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/app/LookupRecorder.h"
 #include "framework/sound/DSoundInstance.h"
 #include "platform/crt.h"
 #include "platform/headless/audio.h"
@@ -16,6 +17,7 @@
 #include "vorsk/app/TestApp.h"
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -151,6 +153,33 @@ TEST_F(SoundTest, AMissingSoundLeavesTheSilentPlaceholderOnce) {
   // A folder that does not exist yet is made.
   app::write_silent_wav("new/folder/x.wav");
   EXPECT_EQ(bytes, dir.read("new/folder/x.wav"));
+}
+
+// Each path played is noted as the caller named it (separators made even),
+// with whether a sound was found for it.
+TEST_F(SoundTest, TheRecorderListsTheSoundFilesPlayed) {
+  using Kit::LookupRecorder;
+  LookupRecorder::Clear();
+  LookupRecorder::SetEnabled(true);
+  app::play_sound_file("tone.wav");
+  app::play_sound_file("tone.wav");
+  app::play_sound_file("sounds\\missing.ogg");
+  const auto entries = LookupRecorder::Entries();
+  LookupRecorder::SetEnabled(false);
+  LookupRecorder::Clear();
+
+  const struct {
+    const char* key;
+    bool found;
+    unsigned count;
+  } expected[] = {{"sounds/missing.ogg", false, 1}, {"tone.wav", true, 2}};
+  ASSERT_EQ(std::size(expected), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(LookupRecorder::Kind::Sound, entries[i].kind);
+    EXPECT_EQ(expected[i].key, entries[i].key);
+    EXPECT_EQ(expected[i].found, entries[i].found);
+    EXPECT_EQ(expected[i].count, entries[i].count);
+  }
 }
 
 TEST_F(SoundTest, VolumesArePercent) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "framework/app/AppBase.h"
+#include "framework/app/LookupRecorder.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/xml/XMLParser.h"
 #include "vorsk/Failure.h"
@@ -147,7 +148,10 @@ Skin::Pair Skin::screen_size() { return settings().screen_size; }
 // ---- attributes
 
 std::string Skin::attribute(const std::string& section, const std::string& name) const {
-  const auto it = impl_->attributes.find(attribute_key(section, name));
+  const std::string key = attribute_key(section, name);
+  const auto it = impl_->attributes.find(key);
+  Kit::LookupRecorder::Record(Kit::LookupRecorder::Kind::SkinAttr, key,
+                              it != impl_->attributes.end());
   return it == impl_->attributes.end() ? std::string() : it->second;
 }
 
@@ -192,15 +196,22 @@ Kit::Font* Skin::font_by_path(const std::string& section) const {
 
 // ---- texts
 
-std::string Skin::text(const std::string& key) const {
+const std::string* Skin::find_text(const std::string& key) const {
   const auto it = impl_->texts.find(key);
-  return it == impl_->texts.end() ? key : it->second;
+  const bool found = it != impl_->texts.end();
+  Kit::LookupRecorder::Record(Kit::LookupRecorder::Kind::Text, key, found);
+  return found ? &it->second : nullptr;
+}
+
+std::string Skin::text(const std::string& key) const {
+  const std::string* text = find_text(key);
+  return text != nullptr ? *text : key;
 }
 
 std::string Skin::text_with_params(const std::string& key, const TextParams& params) const {
-  const auto it = impl_->texts.find(key);
-  if (it == impl_->texts.end()) return key;
-  std::string result = it->second;
+  const std::string* text = find_text(key);
+  if (text == nullptr) return key;
+  std::string result = *text;
   params.apply(result);
   return result;
 }

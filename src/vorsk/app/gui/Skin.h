@@ -107,6 +107,8 @@ private:
   explicit Skin(ResourceManager* resources);
   // Raises a logic error for a skin made without one.
   Kit::ResourceManager& resources() const;
+  // The table's text of the key, or null; noted by the lookup recorder.
+  const std::string* find_text(const std::string& key) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/app/LookupRecorder.h"
 #include "framework/app/ResourceManager.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Font.h"
@@ -18,6 +19,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <stdexcept>
@@ -278,6 +280,54 @@ TEST_F(SkinTest, UnreadableFilesAreLoggedWithTheirNames) {
 }
 
 // Numbers read the same under a user's locale with a decimal comma.
+// A run with the recorder on lists every attribute and text it asked for,
+// through whichever reader, and which of them the tables lacked.
+TEST_F(SkinTest, TheRecorderListsAttributesAndTextsLookedUp) {
+  using Kit::LookupRecorder;
+  using Kind = LookupRecorder::Kind;
+  const Skin& skin = Create();
+  LookupRecorder::Clear();
+  LookupRecorder::SetEnabled(true);
+  skin.dimensions("menu/main");
+  skin.color("menu/main/red");
+  skin.color("menu/main/red");
+  skin.float_attribute("menu/main/numbers", "fraction");
+  skin.file_path("menu/gone");
+  skin.attribute("menu", "position"); // not "/menu/@position"
+  skin.text("menu/window_name");
+  skin.text("menu/nothing");
+  skin.text_with_params("menu/greeting", vorsk::TextParams());
+  skin.text_with_params("menu/farewell", vorsk::TextParams());
+  const auto entries = LookupRecorder::Entries();
+  LookupRecorder::SetEnabled(false);
+  LookupRecorder::Clear();
+
+  const struct {
+    Kind kind;
+    const char* key;
+    bool found;
+    unsigned count;
+  } expected[] = {
+      {Kind::SkinAttr, "menu/@position", false, 1},
+      {Kind::SkinAttr, "menu/gone/@path", false, 1},
+      {Kind::SkinAttr, "menu/main/@dimensions", true, 1},
+      {Kind::SkinAttr, "menu/main/numbers/@fraction", true, 1},
+      {Kind::SkinAttr, "menu/main/red/@color", true, 2},
+      {Kind::Text, "menu/farewell", false, 1},
+      {Kind::Text, "menu/greeting", true, 1},
+      {Kind::Text, "menu/nothing", false, 1},
+      {Kind::Text, "menu/window_name", true, 1},
+  };
+  ASSERT_EQ(std::size(expected), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(expected[i].key);
+    EXPECT_EQ(expected[i].kind, entries[i].kind);
+    EXPECT_EQ(expected[i].key, entries[i].key);
+    EXPECT_EQ(expected[i].found, entries[i].found);
+    EXPECT_EQ(expected[i].count, entries[i].count);
+  }
+}
+
 TEST_F(SkinTest, NumbersIgnoreTheUsersLocale) {
   struct CommaPunct : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
