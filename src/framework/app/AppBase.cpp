@@ -96,6 +96,8 @@ AppBase::~AppBase() {
   mResourceManager = nullptr;
   delete mStatsOverlay;
   mStatsOverlay = nullptr;
+  delete mDemoTimeOverlay;
+  mDemoTimeOverlay = nullptr;
   for (auto& entry : mSharedImageMap) delete entry.second.mImage;
   mSharedImageMap.clear();
   delete mDDInterface;

@@ -455,6 +455,8 @@ public:
   bool mShowFPS = false;   // the debug overlay is on
   int32_t mShowFPSMode = 0; // its kind: 0 frames per second, 1 mouse position
   DebugOverlay* mStatsOverlay = nullptr; // made when first shown; owned
+  DebugOverlay* mDemoTimeOverlay = nullptr; // time left of a played demo; owned
+  uint32_t mDemoTimeRefreshTick = 0;
   bool mAutoStartLoadingThread = true;
   bool mLoadingThreadStarted = false;
   std::atomic<bool> mLoadingThreadCompleted{false}; // the thread is done

@@ -14,8 +14,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/time.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Kit {
@@ -113,6 +115,20 @@ void AppBase::RefreshDebugOverlay() {
   else
     mStatsOverlay->SetText(
         StrFormat("%d,%d", mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY));
+  if (!mPlayingDemo) return;
+
+  // The time left rolls at the demo's pace: once a second of its own time.
+  if (mDemoTimeOverlay == nullptr) mDemoTimeOverlay = new DebugOverlay(this);
+  const uint32_t now = platform::time::tick_count();
+  if (mDemoTimeOverlay->GetImage() != nullptr &&
+      (mUpdateMultiplier <= 0 || (now - mDemoTimeRefreshTick) < 1000.0 / mUpdateMultiplier))
+    return;
+  mDemoTimeRefreshTick = now;
+  // Past the recorded end (the replay may run on) it stays at zero.
+  const int64_t left = std::max<int64_t>(0, int64_t(mDemoLength) - mUpdateCount);
+  const int64_t seconds = left * mFrameTime / 1000;
+  mDemoTimeOverlay->SetText(StrFormat("%02d:%02d:%02d", int(seconds / 3600),
+                                      int(seconds / 60 % 60), int(seconds % 60)));
 }
 
 void AppBase::DrawDebugOverlay() {
@@ -120,6 +136,10 @@ void AppBase::DrawDebugOverlay() {
   DDImage* image = mStatsOverlay->GetImage();
   Graphics g(mDDInterface->GetScreenImage());
   g.DrawImage(image, mWidth - image->mWidth - 10, mHeight - image->mHeight - 10);
+  if (!mPlayingDemo || mDemoTimeOverlay == nullptr) return;
+  DDImage* time = mDemoTimeOverlay->GetImage();
+  if (time == nullptr) return;
+  g.DrawImage(time, mWidth - time->mWidth - 10, mHeight - image->mHeight - time->mHeight - 15);
 }
 
 void AppBase::ShowVideoStats() {

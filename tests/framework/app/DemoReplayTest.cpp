@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/AppBase.h"
+#include "framework/app/DebugOverlay.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -17,6 +19,7 @@
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/faults.h"
 #include "platform/headless/registry_control.h"
+#include "platform/headless/screen.h"
 #include "platform/headless/window_control.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -24,6 +27,7 @@
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -300,6 +304,98 @@ TEST_F(DemoReplay, FastForwardEndsOnTheSameFrameMuted) {
   // Without waiting for the clock: the updates after the key ran at once.
   ASSERT_TRUE(app.clockAt.count(10) && app.clockAt.count(139));
   EXPECT_LT(app.clockAt[139] - app.clockAt[10], 50'000'000ull);
+}
+
+// The overlay counts the demo's time down from its recorded end, rolling once
+// a second of the demo's own pace, and sits above the rate in the corner.
+TEST_F(DemoReplay, TheOverlayShowsTheTimeLeftOfTheDemo) {
+  const std::string demo = dir.file("quiet.dmo");
+  const int closeAt = 350;
+  int length = 0;
+  {
+    hl::set_virtual_clock_ns(5'000'000'000ull);
+    ReplayApp app("DemoReplayTest");
+    app.HandleCommandLineParam("-record", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    app.onUpdate = [&](ReplayApp& a, int update) {
+      if (update == closeAt) hl::close_by_user(a.mHWnd);
+    };
+    app.Init();
+    app.Start();
+    length = app.mUpdateCount;
+  }
+  ASSERT_GE(length, closeAt);
+  auto clock = [](int updatesLeft) {
+    const int s = updatesLeft * 10 / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return std::string(text);
+  };
+
+  struct Case {
+    double speed;
+    int minGap; // updates between two refreshes: a second of demo time at any speed
+  };
+  for (const Case c : {Case{1.0, 100}, Case{2.0, 100}}) {
+    SCOPED_TRACE(c.speed);
+    hl::reset_windows();
+    hl::set_virtual_clock_ns(9'000'000'000ull);
+    ReplayApp app("DemoReplayTest");
+    app.HandleCommandLineParam("-play", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    app.mShowFPS = true;
+    std::vector<std::pair<int, std::string>> shown; // (update seen, text)
+    bool placed = false;
+    app.onUpdate = [&](ReplayApp& a, int update) {
+      if (update == 1) a.mUpdateMultiplier = c.speed;
+      if (a.mDemoTimeOverlay == nullptr || a.mDemoTimeOverlay->GetImage() == nullptr) return;
+      const std::string text = a.mDemoTimeOverlay->GetText();
+      // The last redraw ran after the previous update.
+      if (shown.empty() || shown.back().second != text) shown.emplace_back(update - 1, text);
+      if (placed || update % 25 == 0) return;
+      // Above the rate: black with white figures, clear of the widget's colour.
+      const Kit::DDImage* rate = a.mStatsOverlay->GetImage();
+      const Kit::DDImage* time = a.mDemoTimeOverlay->GetImage();
+      const auto screen = platform::headless::read_screen(
+          platform::headless::ScreenPart::client_area, a.mHWnd);
+      const int left = a.mWidth - time->mWidth - 10;
+      const int top = a.mHeight - rate->mHeight - time->mHeight - 15;
+      int black = 0, white = 0;
+      for (int y = top; y < top + time->mHeight; ++y)
+        for (int x = left; x < left + time->mWidth; ++x) {
+          const uint32_t p = screen.argb(x, y) & 0xFFFFFF;
+          black += p == 0;
+          white += (p & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p >> 16) >= 0xC0;
+        }
+      EXPECT_GT(black, time->mWidth * time->mHeight / 2);
+      EXPECT_GT(white, 5);
+      // The five pixels between the two images keep the frame.
+      EXPECT_NE(0u, screen.argb(left, top + time->mHeight + 2) & 0xFFFFFF);
+      placed = true;
+    };
+    app.Init();
+    app.Start();
+    EXPECT_TRUE(placed);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(clock(length - shown.front().first), shown.front().second);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_GE(shown[i].first - shown[i - 1].first, c.minGap - 1) << shown[i].second;
+      EXPECT_LE(shown[i].first - shown[i - 1].first, c.minGap + 1) << shown[i].second;
+      EXPECT_EQ(clock(length - shown[i].first), shown[i].second);
+    }
+  }
+  // Recording shows no time left.
+  hl::reset_windows();
+  ReplayApp app("DemoReplayTest");
+  app.HandleCommandLineParam("-record", "");
+  app.HandleCommandLineParam("-demofile", dir.file("other.dmo"));
+  app.mShowFPS = true;
+  app.onUpdate = [&](ReplayApp& a, int update) {
+    if (update == 30) hl::close_by_user(a.mHWnd);
+  };
+  app.Init();
+  app.Start();
+  EXPECT_EQ(nullptr, app.mDemoTimeOverlay);
 }
 
 } // namespace
