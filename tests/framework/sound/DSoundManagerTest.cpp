@@ -38,10 +38,6 @@ std::uint32_t Le16(const std::string& s, std::size_t at) {
   return std::uint8_t(s[at]) | (std::uint32_t(std::uint8_t(s[at + 1])) << 8);
 }
 
-std::string Bytes(const std::vector<std::int16_t>& samples) {
-  return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-}
-
 class DSoundManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -227,7 +223,7 @@ TEST_F(DSoundManagerTest, NamesThatAreNotRelativeAreNeverCached) {
   WriteTone("abs/tone.ogg");
   WriteTone("C:tone.ogg");
   WriteTone("ab.ogg");
-  for (const std::string name : {dir_.file("abs/tone"), std::string("C:tone"), std::string("ab")}) {
+  for (const std::string& name : {dir_.file("abs/tone"), std::string("C:tone"), std::string("ab")}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(Manager().LoadSound(1, name));
     EXPECT_NE(Manager().mSourceSounds[1], nullptr);
@@ -523,7 +519,9 @@ TEST_F(DSoundInstanceTest, AFailedDuplicationIsLoggedAndGivesNoInstance) {
   EXPECT_TRUE(headless::message_box_log().empty());
   EXPECT_NE(Manager().GetSoundInstance(10), nullptr);
   for (DSoundInstance* slot : Manager().mPlayingSounds) {
-    if (slot) EXPECT_NE(slot->mSoundBuffer, nullptr);
+    if (slot) {
+      EXPECT_NE(slot->mSoundBuffer, nullptr);
+    }
   }
 }
 
