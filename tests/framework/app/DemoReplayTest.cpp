@@ -353,24 +353,27 @@ TEST_F(DemoReplay, TheOverlayShowsTheTimeLeftOfTheDemo) {
       // The last redraw ran after the previous update.
       if (shown.empty() || shown.back().second != text) shown.emplace_back(update - 1, text);
       if (placed || update % 25 == 0) return;
-      // Above the rate: black with white figures, clear of the widget's colour.
+      // Above the rate, five rows clear of it: the image's own pixels.
       const Kit::DDImage* rate = a.mStatsOverlay->GetImage();
-      const Kit::DDImage* time = a.mDemoTimeOverlay->GetImage();
+      Kit::DDImage* time = a.mDemoTimeOverlay->GetImage();
       const auto screen = platform::headless::read_screen(
           platform::headless::ScreenPart::client_area, a.mHWnd);
       const int left = a.mWidth - time->mWidth - 10;
       const int top = a.mHeight - rate->mHeight - time->mHeight - 15;
-      int black = 0, white = 0;
-      for (int y = top; y < top + time->mHeight; ++y)
-        for (int x = left; x < left + time->mWidth; ++x) {
-          const uint32_t p = screen.argb(x, y) & 0xFFFFFF;
-          black += p == 0;
+      const uint32_t* bits = time->GetBits();
+      int white = 0, differ = 0;
+      for (int y = 0; y < time->mHeight; ++y)
+        for (int x = 0; x < time->mWidth; ++x) {
+          const uint32_t p = screen.argb(left + x, top + y) & 0xFFFFFF;
+          differ += p != (bits[y * time->mWidth + x] & 0xFFFFFF);
           white += (p & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p >> 16) >= 0xC0;
         }
-      EXPECT_GT(black, time->mWidth * time->mHeight / 2);
+      EXPECT_EQ(0, differ);
       EXPECT_GT(white, 5);
-      // The five pixels between the two images keep the frame.
-      EXPECT_NE(0u, screen.argb(left, top + time->mHeight + 2) & 0xFFFFFF);
+      // The widget's background stays black in the gap and above.
+      for (int y : {top - 1, top + time->mHeight, top + time->mHeight + 4})
+        for (int x = left; x < left + time->mWidth; ++x)
+          EXPECT_EQ(0u, screen.argb(x, y) & 0xFFFFFF) << x << "," << y;
       placed = true;
     };
     app.Init();
