@@ -30,13 +30,17 @@ void MedalRow::load(io::IStream& in) {
   io::read_byte(in, version);
   std::int32_t places = 0;
   io::read_int32(in, places);
-  // Read the whole block first: a damaged stream leaves the row as it was.
+  // Read the whole block first: a short stream leaves the row as it was
+  // (and the stream failed for the caller to see).
   std::int32_t values[logic::medal_kind_count][grade_count][3];
   for (auto& medal : values)
     for (auto& c : medal)
       for (std::int32_t& v : c) io::read_int32(in, v);
+  if (!in.good()) return;
   reset();
-  places_used_ = places;
+  // A damaged count must not run the next place off the int range.
+  const std::int32_t most = logic::medal_kind_count * grade_count;
+  places_used_ = places < 0 ? 0 : places > most ? most : places;
   for (int m = 0; m < logic::medal_kind_count; ++m)
     for (int g = 0; g < grade_count; ++g) {
       Cell& c = cells_[m][g];

@@ -34,7 +34,8 @@ public:
   // medal and grade by grade.
   void save(io::OStream& out) const;
   // Reads the same and lays a resting medal, with its count, in every cell
-  // that has one; the desktop's renderers get them.
+  // that has one; the desktop's renderers get them. A stream that ends
+  // early raises its error and changes nothing.
   void load(io::IStream& in);
 
   Cell& cell(int medal, int grade) { return cells_[medal][grade]; }
