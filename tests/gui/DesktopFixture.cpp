@@ -9,9 +9,25 @@ namespace gui_test {
 
 namespace {
 
+boost::shared_ptr<logic::Way> way_through(const std::vector<std::pair<float, float>>& xy,
+                                          std::int32_t layer, bool marks) {
+  std::vector<logic::WayPoint> points(xy.size());
+  for (std::size_t i = 0; i < xy.size(); ++i) {
+    points[i].x = xy[i].first;
+    points[i].y = xy[i].second;
+    points[i].layer = layer;
+    points[i].hittable = marks;
+  }
+  if (!marks) return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
+  const auto at = [](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, 300); };
+  return boost::shared_ptr<logic::Way>(
+      new logic::Way(logic::WayFile(points, at(100), at(750), at(700))));
+}
+
 class TestCreator : public logic::GameCreator {
 public:
-  explicit TestCreator(gui::GameDesktop* desktop) : desktop_(desktop) {}
+  TestCreator(gui::GameDesktop* desktop, const DesktopFixture::GameOptions& options)
+      : desktop_(desktop), options_(options) {}
   void create(logic::GameBuilder& b) override {
     gui::GameDesktop* d = desktop_;
     b.set_obj_added_callback([d](boost::weak_ptr<logic::Obj> o) { d->on_object_created(o); });
@@ -20,32 +36,31 @@ public:
     b.set_game_action_callback([](boost::shared_ptr<logic::GameAction>) {});
     b.set_aim_point_callback([d] { return d->mouse_position(); });
     logic::SubLevelRules rules;
+    rules.storage = options_.storage;
     rules.num_conis_for_life = 3;
+    rules.num_balls_for_bonus_min = rules.num_balls_for_bonus_max = 1e6f;
+    rules.num_balls_for_coin_min = rules.num_balls_for_coin_max = 1e6f;
+    rules.field_width = 800;
+    rules.field_height = 600;
     b.set_rules(rules);
     b.set_colors({logic::Color::red, logic::Color::green, logic::Color::blue});
     logic::WaySettings still;
-    still.sequences_size = 0;
+    still.sequences_size = options_.chain_size;
     still.sequences_uniformity = 1;
     still.sequences_dtime = 1000;
     still.path_for_next_sequence = 10000;
     b.set_way_settings(0, still);
+    b.set_contour_speed(logic::SpeedRecord(0, 100, 200));
     b.set_mission(boost::shared_ptr<logic::Mission>(new logic::Mission(1000)));
-    std::vector<logic::WayPoint> points(3);
-    const float ys[3] = {0, 300, 600};
-    for (int i = 0; i < 3; ++i) {
-      points[i].x = 100;
-      points[i].y = ys[i];
-      points[i].layer = 0;
-      points[i].hittable = true;
-    }
-    const auto at = [](float y) { return logic::WayPosition(y < 300 ? 0 : 1, 100, y); };
-    b.add_way(boost::shared_ptr<logic::Way>(
-        new logic::Way(logic::WayFile(points, at(50), at(550), at(550)))));
+    b.add_way(way_through({{0, 300}, {400, 300}, {800, 300}}, 7, true));
+    if (options_.storage > 0)
+      b.set_contour(way_through({{50, 500}, {50, 50}, {750, 50}, {750, 500}}, 0, false));
     b.place_platform(560, 50, 750);
   }
 
 private:
   gui::GameDesktop* desktop_;
+  DesktopFixture::GameOptions options_;
 };
 
 } // namespace
@@ -66,8 +81,8 @@ DesktopFixture::~DesktopFixture() {
   profiles.reset();
 }
 
-void DesktopFixture::start_game() {
-  TestCreator creator(desktop.get());
+void DesktopFixture::start_game(GameOptions options) {
+  TestCreator creator(desktop.get(), options);
   impl().game.start(creator);
 }
 

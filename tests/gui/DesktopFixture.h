@@ -37,13 +37,22 @@ public:
 };
 
 class DesktopFixture : public PlayFieldFixture {
+public:
+  // The test game: an 800 × 600 field with one main way across y = 300
+  // (balls on layer 7), a rim contour whose store holds `storage` balls a
+  // side, and the platform on its rail at y = 560 (x 50 to 750).
+  struct GameOptions {
+    int storage = 0;
+    int chain_size = 0; // the main way's first chain
+  };
+
 protected:
   DesktopFixture();
   ~DesktopFixture() override;
 
-  // Starts the embedded game: rules, colours, a mission and one straight
-  // way, the desktop's callbacks wired.
-  void start_game();
+  // Starts the embedded game through the builder, the desktop's callbacks wired.
+  void start_game(GameOptions options);
+  void start_game() { start_game(GameOptions()); }
   // Announces an object to the desktop through the game's added callback.
   void announce(const boost::shared_ptr<logic::Obj>& obj);
 
