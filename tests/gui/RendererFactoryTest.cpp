@@ -110,9 +110,11 @@ TEST_F(RendererFactoryTest, BallsByKindAndColour) {
       EXPECT_EQ(shadow->resource_id(), "ball_shadow");
       EXPECT_EQ(shadow->offset(), Point(2, 3));
     }
-    for (const auto& r : renderers_of(c.ball.get()))
-      if (auto* obj = dynamic_cast<ObjRenderer*>(r.get()))
+    for (const auto& r : renderers_of(c.ball.get())) {
+      if (auto* obj = dynamic_cast<ObjRenderer*>(r.get())) {
         EXPECT_EQ(obj->rotation_speed(), c.rotation_speed) << c.what;
+      }
+    }
   }
   // The wild ball's stars are its animation's own spot.
   const auto wild = renderers_of(cases[3].ball.get());
@@ -213,8 +215,11 @@ TEST_F(RendererFactoryTest, RenderersLeaveWithTheirObjects) {
   ball.reset();
   coin.reset();
   door.reset();
-  for (std::size_t i = 0; i < made.size(); ++i)
-    if (!dynamic_cast<EffectRendererTail*>(made[i].get())) EXPECT_TRUE(made[i]->is_finished()) << i;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!dynamic_cast<EffectRendererTail*>(made[i].get())) {
+      EXPECT_TRUE(made[i]->is_finished()) << i;
+    }
+  }
   // The tail lets its last star play out.
   EffectRendererTail& tail = dynamic_cast<EffectRendererTail&>(*made[1]);
   EXPECT_FALSE(tail.is_finished());
