@@ -247,6 +247,8 @@ TEST_F(ObjRendererTest, DoorCelsFollowTheDoorsValue) {
   EXPECT_EQ(drawn(r), Calls{"Blit ? at 295,195 from 70,0,10,10 c=255,255,255,255 m0"});
   door->reset();
   EXPECT_EQ(drawn(r), Calls{"Blit ? at 295,195 from 0,0,10,10 c=255,255,255,255 m0"});
+  set_3d(false);
+  EXPECT_EQ(drawn(r), Calls{"Blit ? at 295,195 from 0,0,10,10 c=255,255,255,255 m0"});
   EXPECT_TRUE(r.draw_while_paused());
 }
 
@@ -264,6 +266,8 @@ TEST_F(ObjRendererTest, HeadsAndTailsCycleTheirCelsAlongTheirAngle) {
   ASSERT_EQ(calls.size(), 1u);
   // Offset −20 along (sin a, cos a) = (1, 0): centre (80, 100).
   EXPECT_EQ(calls[0].substr(0, calls[0].find(" clip")), "BlitRotated ? at 77,97 from 12,0,6,6");
+  set_3d(false);
+  EXPECT_EQ(drawn(r), calls) << "the same without 3-D";
 }
 
 TEST_F(ObjRendererTest, ACycleTimeOfZeroStopsTheAnimation) {
