@@ -109,17 +109,21 @@ MedalStaticRenderer::~MedalStaticRenderer() = default;
 
 void MedalStaticRenderer::draw(Kit::Graphics* g) {
   g->DrawImage(image_, top_left_.x, top_left_.y);
-  app::Skin* skin = app::Skin::instance();
   if (count_ > 1) {
-    Kit::Font* font = skin->font("menu/game/medals/font");
+    // Looked up once: the skin does not change under a running game.
+    if (count_font_ == nullptr) {
+      app::Skin* skin = app::Skin::instance();
+      count_font_ = skin->font("menu/game/medals/font");
+      count_colour_ = skin->color("menu/trophy-room/medals/num");
+    }
     const std::string text = std::to_string(count_);
-    g->SetFont(font);
-    g->SetColor(skin->color("menu/trophy-room/medals/num"));
-    g->DrawString(text, top_left_.x + image_->GetWidth() - font->StringWidth(text),
+    g->SetFont(count_font_);
+    g->SetColor(count_colour_);
+    g->DrawString(text, top_left_.x + image_->GetWidth() - count_font_->StringWidth(text),
                   top_left_.y + image_->GetHeight());
   }
   if (draw_medal_name) {
-    g->SetFont(skin->font("DebugFont"));
+    g->SetFont(app::Skin::instance()->font("DebugFont"));
     g->SetColor(Kit::Color(0, 0, 0));
     g->DrawString(medal_name_text(medal_) + std::to_string(grade_), top_left_.x, top_left_.y + 20);
   }

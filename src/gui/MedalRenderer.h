@@ -4,14 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "framework/graphics/Color.h"
 #include "gui/BasicRenderer.h"
 #include "gui/GameDesktop.h"
 #include "vorsk/app/gui/AnimationSpot.h"
 #include "vorsk/math/Point2.h"
 
 namespace Kit {
+class Font;
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk::app {
 class Control;
@@ -83,6 +85,8 @@ private:
   Kit::Image* image_;
   math::Point2<int> top_left_;
   std::unique_ptr<app::Control> control_;
+  Kit::Font* count_font_ = nullptr;
+  Kit::Color count_colour_;
 };
 
 } // namespace vorsk::zv::gui

@@ -228,23 +228,36 @@ TEST_F(RendererFactoryTest, RenderersLeaveWithTheirObjects) {
 }
 
 TEST_F(RendererFactoryTest, ALookChangeReplacesEveryRendererOfThatObjectOnly) {
-  boost::shared_ptr<logic::BallBomb> bomb(new logic::BallBomb(0));
+  const struct {
+    boost::shared_ptr<logic::BallBonus> ball;
+    const char* image;
+    bool glowing;
+  } cases[] = {
+      {boost::shared_ptr<logic::BallBonus>(new logic::BallBomb(0)), "ball-bomb_intensive", true},
+      {boost::shared_ptr<logic::BallBonus>(new logic::BallLightning(0)), "ball-lightning_intensive", true},
+      {boost::shared_ptr<logic::BallBonus>(new logic::BallAimingHit(0)), "ball-aiming_hit_intensive", false},
+  };
   boost::shared_ptr<logic::Obj> neighbour(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 3)));
-  announce(bomb);
   announce(neighbour);
-  const auto old_bomb = renderers_of(bomb.get());
   const auto old_neighbour = renderers_of(neighbour.get());
-  const std::size_t count = renderers().size();
-  bomb->attach(&impl().game);
-  ASSERT_TRUE(bomb->intensify_and_announce());
-  const auto now = renderers_of(bomb.get());
-  ASSERT_EQ(now.size(), 1u);
-  EXPECT_NE(now[0], old_bomb[0]);
-  EXPECT_TRUE(dynamic_cast<GlowingObjRenderer*>(now[0].get()));
-  EXPECT_EQ(image_of(*bomb)->resource_id(), "ball-bomb_intensive");
+  for (const auto& c : cases) {
+    announce(c.ball);
+    const auto old = renderers_of(c.ball.get());
+    ASSERT_EQ(old.size(), 1u);
+    const std::size_t count = renderers().size();
+    c.ball->attach(&impl().game);
+    ASSERT_TRUE(c.ball->intensify_and_announce()) << c.image;
+    const auto now = renderers_of(c.ball.get());
+    ASSERT_EQ(now.size(), 1u) << c.image;
+    EXPECT_NE(now[0], old[0]) << c.image;
+    EXPECT_EQ(dynamic_cast<GlowingObjRenderer*>(now[0].get()) != nullptr, c.glowing) << c.image;
+    EXPECT_TRUE(dynamic_cast<ObjRenderer*>(now[0].get())) << c.image;
+    EXPECT_EQ(image_of(*c.ball)->resource_id(), c.image);
+    EXPECT_FALSE(shadow_of(*c.ball)) << c.image;
+    EXPECT_EQ(renderers().size(), count) << c.image;
+    c.ball->detach();
+  }
   EXPECT_EQ(renderers_of(neighbour.get()), old_neighbour);
-  EXPECT_EQ(renderers().size(), count);
-  bomb->detach();
 }
 
 TEST_F(RendererFactoryTest, AChangedFallingBonusLosesItsTailAndGetsANewOne) {
