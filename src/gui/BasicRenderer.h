@@ -6,11 +6,11 @@
 
 namespace Kit {
 class Graphics;
-}
+} // namespace Kit
 
 namespace vorsk::zv::logic {
 class Obj;
-}
+} // namespace vorsk::zv::logic
 
 namespace vorsk::zv::gui {
 

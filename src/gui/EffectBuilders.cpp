@@ -32,12 +32,15 @@ ConfigValueReadOnly<float> complete_speed_star1("level_complete_effect/@speed_st
 ConfigValueReadOnly<float> complete_dispersion("level_complete_effect/@speed_dispersion", 0.4f);
 ConfigValueReadOnly<float> complete_time_usual("level_complete_effect/@time_usual_star", 0.5f);
 ConfigValueReadOnly<int> destroy_num_stars0("effect_head_and_tail_destroing/@num_stars0", 5);
-ConfigValueReadOnly<float> destroy_time_star0("effect_head_and_tail_destroing/@time_star0", 14.0f / 30);
+ConfigValueReadOnly<float> destroy_time_star0("effect_head_and_tail_destroing/@time_star0",
+                                              14.0f / 30);
 ConfigValueReadOnly<float> destroy_speed_star0("effect_head_and_tail_destroing/@speed_star0", 25);
 ConfigValueReadOnly<int> destroy_num_stars1("effect_head_and_tail_destroing/@num_stars1", 8);
-ConfigValueReadOnly<float> destroy_time_star1("effect_head_and_tail_destroing/@time_star1", 7.0f / 30);
+ConfigValueReadOnly<float> destroy_time_star1("effect_head_and_tail_destroing/@time_star1",
+                                              7.0f / 30);
 ConfigValueReadOnly<float> destroy_speed_star1("effect_head_and_tail_destroing/@speed_star1", 30);
-ConfigValueReadOnly<float> destroy_dispersion("effect_head_and_tail_destroing/@speed_dispersion", 0.4f);
+ConfigValueReadOnly<float> destroy_dispersion("effect_head_and_tail_destroing/@speed_dispersion",
+                                              0.4f);
 ConfigValueReadOnly<int> medal_num_stars("effect_medal/@num_stars", 10);
 ConfigValueReadOnly<float> medal_time_star("effect_medal/@time_star", 1.0f);
 ConfigValueReadOnly<float> medal_speed_star("effect_medal/@speed_star", 50);
@@ -45,7 +48,9 @@ ConfigValueReadOnly<float> medal_dispersion("effect_medal/@speed_dispersion", 0.
 
 Kit::Image* image(const std::string& id) { return app::Skin::instance()->image(id); }
 
-Point velocity_at(float angle, float speed) { return Point(std::cos(angle), std::sin(angle)) * speed; }
+Point velocity_at(float angle, float speed) {
+  return Point(std::cos(angle), std::sin(angle)) * speed;
+}
 
 // A speed drawn within the dispersion, then a direction.
 Point dispersed_velocity(float speed, float dispersion) {
@@ -61,7 +66,9 @@ SpotRenderer* star(GameDesktop* desktop, Kit::Image* strip, Point centre, Point 
 
 class Timeline {
 public:
-  void add(BasicRenderer* r) { entries_.push_back(EffectEntry{0, boost::shared_ptr<BasicRenderer>(r)}); }
+  void add(BasicRenderer* r) {
+    entries_.push_back(EffectEntry{0, boost::shared_ptr<BasicRenderer>(r)});
+  }
   EffectRendererSimple* make(GameDesktop* desktop, int layer = effect_layer) {
     return new EffectRendererSimple(desktop, entries_, layer);
   }
@@ -116,10 +123,10 @@ EffectRendererSimple* make_lightning_effect(GameDesktop* desktop, Point p, bool 
 EffectRendererSimple* make_explosion_effect(GameDesktop* desktop, Point p, bool intensive) {
   Timeline t;
   t.add(star(desktop, image("explosion_center_star"), p, Point(), Point(), 0.7f));
-  add_burst(t, desktop, "explosion_star0", p, intensive ? 31 : 21, intensive ? 285.71429f : 142.85715f,
-            0.7f);
-  add_burst(t, desktop, "explosion_star1", p, intensive ? 46 : 31, intensive ? 628.5714f : 342.85715f,
-            0.35f);
+  add_burst(t, desktop, "explosion_star0", p, intensive ? 31 : 21,
+            intensive ? 285.71429f : 142.85715f, 0.7f);
+  add_burst(t, desktop, "explosion_star1", p, intensive ? 46 : 31,
+            intensive ? 628.5714f : 342.85715f, 0.35f);
   return t.make(desktop);
 }
 

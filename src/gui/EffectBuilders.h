@@ -24,9 +24,11 @@ EffectRendererSimple* make_explosion_effect(GameDesktop* desktop, EffectPoint p,
 EffectRendererSimple* make_intensify_effect(GameDesktop* desktop, EffectPoint p);
 EffectRendererSimple* make_roll_in_effect(GameDesktop* desktop, EffectPoint p);
 // With burst a timeline of stars in the layer, else one star.
-BasicRenderer* make_level_complete_effect(GameDesktop* desktop, int layer, EffectPoint p, bool burst);
+BasicRenderer* make_level_complete_effect(GameDesktop* desktop, int layer, EffectPoint p,
+                                          bool burst);
 EffectRendererSimple* make_head_and_tail_destroying_effect(GameDesktop* desktop, EffectPoint p);
-EffectRendererSimple* make_medal_effect(GameDesktop* desktop, EffectPoint p, EffectPoint added_velocity);
+EffectRendererSimple* make_medal_effect(GameDesktop* desktop, EffectPoint p,
+                                        EffectPoint added_velocity);
 // Null for colour 0 (empty).
 EffectRendererSimple* make_consuming_effect(GameDesktop* desktop, EffectPoint p, int colour);
 TextRenderer* make_bonus_name_text(GameDesktop* desktop, EffectPoint p, const std::string& text);

@@ -129,7 +129,9 @@ void EffectRendererShining::update(float dt) {
 ExplosiveSpotRenderer::ExplosiveSpotRenderer(GameDesktop* desktop,
                                              const boost::shared_ptr<SpotRenderer>& first,
                                              const EffectEntries& second)
-    : EffectRenderer(desktop, effect_layer), first_(first), second_(desktop, second, effect_layer) {}
+    : EffectRenderer(desktop, effect_layer),
+      first_(first),
+      second_(desktop, second, effect_layer) {}
 
 ExplosiveSpotRenderer::~ExplosiveSpotRenderer() = default;
 
@@ -152,7 +154,8 @@ void ExplosiveSpotRenderer::update(float dt) {
   if (!burst_) {
     burst_ = true;
     for (const EffectEntry& e : second_.entries())
-      if (auto* spot = dynamic_cast<SpotRenderer*>(e.child.get())) spot->set_position(first_->centre());
+      if (auto* spot = dynamic_cast<SpotRenderer*>(e.child.get()))
+        spot->set_position(first_->centre());
   }
   second_.update(dt);
 }

@@ -72,8 +72,8 @@ private:
 
 class EffectRendererShining : public EffectRenderer {
 public:
-  EffectRendererShining(GameDesktop* desktop, const boost::weak_ptr<logic::Obj>& obj,
-                        float radius, int max_stars);
+  EffectRendererShining(GameDesktop* desktop, const boost::weak_ptr<logic::Obj>& obj, float radius,
+                        int max_stars);
   ~EffectRendererShining() override;
 
   // Ends with its object; the stars freeze then.

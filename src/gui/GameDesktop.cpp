@@ -79,7 +79,9 @@ GameDesktop::GameDesktop(app::Control* parent, ScreenSystem* screen_system,
 
 GameDesktop::~GameDesktop() { delete impl_; }
 
-void GameDesktop::on_object_created(boost::weak_ptr<logic::Obj> obj) { impl_->create_renderer(obj); }
+void GameDesktop::on_object_created(boost::weak_ptr<logic::Obj> obj) {
+  impl_->create_renderer(obj);
+}
 
 void GameDesktop::on_object_changed(logic::Obj* obj) { impl_->recreate_renderer(obj); }
 

@@ -12,15 +12,15 @@
 
 namespace Kit {
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk::zv::core {
 class Session;
-}
+} // namespace vorsk::zv::core
 
 namespace vorsk::zv::logic {
 class Obj;
-}
+} // namespace vorsk::zv::logic
 
 namespace vorsk::zv::gui {
 

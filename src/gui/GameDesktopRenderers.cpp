@@ -44,19 +44,32 @@ math::Point2<float> skin_offset(const char* section) {
 const char* plain_bonus_image(logic::BonusKind kind) {
   using logic::BonusKind;
   switch (kind) {
-    case BonusKind::wild_ball: return "wild_ball";
-    case BonusKind::slowing: return "slowing";
-    case BonusKind::go_back: return "go_back";
-    case BonusKind::stop: return "stop";
-    case BonusKind::bomb: return "bomb";
-    case BonusKind::lightning: return "lightning";
-    case BonusKind::pull_in: return "pull_in";
-    case BonusKind::intensifier: return "intensifier";
-    case BonusKind::progress: return "progress";
-    case BonusKind::coin: return "coin";
-    case BonusKind::aiming_hit: return "aiming_hit";
-    case BonusKind::sequence_acceleration: return "sequence_acceleration";
-    default: return nullptr;
+    case BonusKind::wild_ball:
+      return "wild_ball";
+    case BonusKind::slowing:
+      return "slowing";
+    case BonusKind::go_back:
+      return "go_back";
+    case BonusKind::stop:
+      return "stop";
+    case BonusKind::bomb:
+      return "bomb";
+    case BonusKind::lightning:
+      return "lightning";
+    case BonusKind::pull_in:
+      return "pull_in";
+    case BonusKind::intensifier:
+      return "intensifier";
+    case BonusKind::progress:
+      return "progress";
+    case BonusKind::coin:
+      return "coin";
+    case BonusKind::aiming_hit:
+      return "aiming_hit";
+    case BonusKind::sequence_acceleration:
+      return "sequence_acceleration";
+    default:
+      return nullptr;
   }
 }
 
@@ -91,13 +104,14 @@ boost::shared_ptr<ObjectPropertyImage> GameDesktop::Impl_::attach_image_property
   return p;
 }
 
-void GameDesktop::Impl_::attach_shadow(logic::Obj& obj, const std::string& resource_id, Point offset) {
-  obj.set_property(ObjectPropertyShadow::key(),
-                   boost::shared_ptr<logic::ObjProperty>(new ObjectPropertyShadow(resource_id, offset)));
+void GameDesktop::Impl_::attach_shadow(logic::Obj& obj, const std::string& resource_id,
+                                       Point offset) {
+  obj.set_property(ObjectPropertyShadow::key(), boost::shared_ptr<logic::ObjProperty>(
+                                                    new ObjectPropertyShadow(resource_id, offset)));
 }
 
-void GameDesktop::Impl_::attach_shadow(logic::Obj& obj, const std::string& resource_id, Point offset,
-                                       Point target, float speed) {
+void GameDesktop::Impl_::attach_shadow(logic::Obj& obj, const std::string& resource_id,
+                                       Point offset, Point target, float speed) {
   obj.set_property(ObjectPropertyShadow::key(),
                    boost::shared_ptr<logic::ObjProperty>(
                        new ObjectPropertyShadow(resource_id, offset, target, speed)));
@@ -132,8 +146,8 @@ boost::shared_ptr<AnimatedObjRenderer> GameDesktop::Impl_::add_animated_obj_rend
 boost::shared_ptr<GlowingObjRenderer> GameDesktop::Impl_::add_glowing_obj_renderer(
     const boost::weak_ptr<logic::Obj>& obj, float rotation_speed, Kit::Image* glow_a,
     Kit::Image* glow_b, float glow_play_time, bool additive) {
-  return append(
-      new GlowingObjRenderer(desktop, obj, rotation_speed, glow_a, glow_b, glow_play_time, additive));
+  return append(new GlowingObjRenderer(desktop, obj, rotation_speed, glow_a, glow_b, glow_play_time,
+                                       additive));
 }
 
 boost::shared_ptr<PlatformRenderer> GameDesktop::Impl_::add_platform_renderer(
@@ -188,9 +202,15 @@ void GameDesktop::Impl_::create_ball_renderer(const boost::shared_ptr<logic::Obj
   std::string image;
   float rotation_speed = two_pi;
   switch (kind) {
-    case 1: image = intensive ? "ball-bomb_intensive" : "ball-bomb"; break;
-    case 2: image = intensive ? "ball-lightning_intensive" : "ball-lightning"; break;
-    case 3: image = intensive ? "ball-aiming_hit_intensive" : "ball-aiming_hit"; break;
+    case 1:
+      image = intensive ? "ball-bomb_intensive" : "ball-bomb";
+      break;
+    case 2:
+      image = intensive ? "ball-lightning_intensive" : "ball-lightning";
+      break;
+    case 3:
+      image = intensive ? "ball-aiming_hit_intensive" : "ball-aiming_hit";
+      break;
     default:
       image = std::string("ball-") + (colour >= 2 && colour <= 9 ? colour_name(colour) : "red");
       rotation_speed = 0;

@@ -15,7 +15,7 @@
 
 namespace Kit {
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk::zv::logic {
 class Ball;
@@ -70,13 +70,14 @@ public:
   boost::shared_ptr<GlowingObjRenderer> add_glowing_obj_renderer(
       const boost::weak_ptr<logic::Obj>& obj, float rotation_speed, Kit::Image* glow_a,
       Kit::Image* glow_b, float glow_play_time, bool additive);
-  boost::shared_ptr<PlatformRenderer> add_platform_renderer(const boost::weak_ptr<logic::Obj>& platform);
+  boost::shared_ptr<PlatformRenderer> add_platform_renderer(
+      const boost::weak_ptr<logic::Obj>& platform);
   boost::shared_ptr<GorvathRegionRenderer> add_gorvath_region_renderer(
       const boost::weak_ptr<logic::Obj>& region);
   boost::shared_ptr<EffectRendererTail> add_tail_effect(const boost::weak_ptr<logic::Obj>& obj,
                                                         float x_range, float y_range);
-  boost::shared_ptr<EffectRendererShining> add_shining_effect(const boost::weak_ptr<logic::Obj>& obj,
-                                                              float radius, int max_stars);
+  boost::shared_ptr<EffectRendererShining> add_shining_effect(
+      const boost::weak_ptr<logic::Obj>& obj, float radius, int max_stars);
 
   // --- Medal row ----------------------------------------------------------
   // Books the medal in the player and sends it flying to its cell (a new

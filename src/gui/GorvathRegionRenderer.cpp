@@ -51,8 +51,8 @@ void GorvathRegionRenderer::draw(Kit::Graphics* g) {
   const float x = o->position().x + offset_ * std::sin(a);
   const float y = o->position().y + offset_ * std::cos(a);
   const Kit::Rect rect = image_->GetCelRect(cel);
-  g->DrawImageRotatedAtFloat(image_, x - image_->GetCelWidth() / 2, y - image_->GetCelHeight() / 2, a,
-                             &rect);
+  g->DrawImageRotatedAtFloat(image_, x - image_->GetCelWidth() / 2, y - image_->GetCelHeight() / 2,
+                             a, &rect);
 }
 
 } // namespace vorsk::zv::gui

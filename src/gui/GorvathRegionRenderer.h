@@ -7,7 +7,7 @@
 
 namespace Kit {
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk::zv::gui {
 

@@ -94,7 +94,8 @@ MedalStaticRenderer::MedalStaticRenderer(GameDesktop* desktop, int medal, int gr
       medal_(medal),
       grade_(grade),
       image_(app::Skin::instance()->image(medal_image_id(medal, grade))) {
-  top_left_ = math::Point2<int>(centre.x - image_->GetWidth() / 2, centre.y - image_->GetHeight() / 2);
+  top_left_ =
+      math::Point2<int>(centre.x - image_->GetWidth() / 2, centre.y - image_->GetHeight() / 2);
   control_.reset(new app::Control(desktop, ""));
   control_->set_position(app::Point{top_left_.x, top_left_.y});
   control_->set_size(app::Size{image_->GetWidth(), image_->GetHeight()});

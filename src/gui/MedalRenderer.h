@@ -17,7 +17,7 @@ class Image;
 
 namespace vorsk::app {
 class Control;
-}
+} // namespace vorsk::app
 
 namespace vorsk::zv::gui {
 

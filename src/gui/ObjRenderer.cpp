@@ -79,8 +79,8 @@ BasicObjRenderer::BasicObjRenderer(GameDesktop* desktop, const boost::weak_ptr<l
   const boost::shared_ptr<logic::Obj> o = obj_.lock();
   if (!o) return;
   set_layer(o->layer());
-  const auto shadow = boost::dynamic_pointer_cast<ObjectPropertyShadow>(
-      o->property(ObjectPropertyShadow::key()));
+  const auto shadow =
+      boost::dynamic_pointer_cast<ObjectPropertyShadow>(o->property(ObjectPropertyShadow::key()));
   if (shadow) {
     shadow_image_ = skin_image(shadow->resource_id());
     shadow_offset_ = shadow->offset();
@@ -122,12 +122,12 @@ void BasicObjRenderer::update(float dt) {
 
 // --- AnimatedObjRenderer -----------------------------------------------------
 
-AnimatedObjRenderer::AnimatedObjRenderer(GameDesktop* desktop, const boost::weak_ptr<logic::Obj>& obj,
-                                         Kit::Image* strip, bool play_once, float play_time)
+AnimatedObjRenderer::AnimatedObjRenderer(GameDesktop* desktop,
+                                         const boost::weak_ptr<logic::Obj>& obj, Kit::Image* strip,
+                                         bool play_once, float play_time)
     : BasicObjRenderer(desktop, obj),
-      animation_(strip,
-                 obj.expired() ? math::Point2<float>() : obj.lock()->position(), play_time, true,
-                 play_once, true) {}
+      animation_(strip, obj.expired() ? math::Point2<float>() : obj.lock()->position(), play_time,
+                 true, play_once, true) {}
 
 AnimatedObjRenderer::~AnimatedObjRenderer() = default;
 
@@ -161,8 +161,8 @@ ObjRenderer::ObjRenderer(GameDesktop* desktop, const boost::weak_ptr<logic::Obj>
     : BasicObjRenderer(desktop, obj), rotation_speed_(rotation_speed), additive_(additive) {
   const boost::shared_ptr<logic::Obj> o = obj.lock();
   if (!o) return;
-  const auto image = boost::dynamic_pointer_cast<ObjectPropertyImage>(
-      o->property(ObjectPropertyImage::key()));
+  const auto image =
+      boost::dynamic_pointer_cast<ObjectPropertyImage>(o->property(ObjectPropertyImage::key()));
   if (image) {
     image_ = skin_image(image->resource_id());
     rotation_strip_ = image->rotation_strip() != 0;
@@ -206,14 +206,16 @@ void ObjRenderer::draw(Kit::Graphics* g) {
   if (draw_bonus_name && !debug_name_.empty()) {
     g->SetFont(app::Skin::instance()->font("DebugFont"));
     g->SetColor(Kit::Color(0, 0, 0));
-    g->DrawString(debug_name_, static_cast<int>(o->position().x), static_cast<int>(o->position().y));
+    g->DrawString(debug_name_, static_cast<int>(o->position().x),
+                  static_cast<int>(o->position().y));
   }
   if (additive_) g->SetDrawMode(mode);
 }
 
 void ObjRenderer::add_spot(Kit::Image* strip, bool play_once, float play_time) {
   const boost::shared_ptr<logic::Obj> o = obj().lock();
-  set_extra_spot(looping_spot(strip, play_once, play_time, o ? o->position() : math::Point2<float>()));
+  set_extra_spot(
+      looping_spot(strip, play_once, play_time, o ? o->position() : math::Point2<float>()));
 }
 
 // --- GlowingObjRenderer ------------------------------------------------------
@@ -223,10 +225,10 @@ GlowingObjRenderer::GlowingObjRenderer(GameDesktop* desktop, const boost::weak_p
                                        float glow_play_time, bool additive)
     : ObjRenderer(desktop, obj, additive, rotation_speed),
       glowing_(obj),
-      glow_a_(glow_a, obj.expired() ? math::Point2<float>() : obj.lock()->position(), glow_play_time,
-              true, true, true),
-      glow_b_(glow_b, obj.expired() ? math::Point2<float>() : obj.lock()->position(), glow_play_time,
-              true, true, true) {}
+      glow_a_(glow_a, obj.expired() ? math::Point2<float>() : obj.lock()->position(),
+              glow_play_time, true, true, true),
+      glow_b_(glow_b, obj.expired() ? math::Point2<float>() : obj.lock()->position(),
+              glow_play_time, true, true, true) {}
 
 GlowingObjRenderer::~GlowingObjRenderer() = default;
 

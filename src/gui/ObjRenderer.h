@@ -13,11 +13,11 @@
 
 namespace Kit {
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk {
 class LogChannel;
-}
+} // namespace vorsk
 
 namespace vorsk::zv::gui {
 

@@ -31,11 +31,16 @@ const char* const lightnings_section = "menu/game/platform_lightnings";
 
 std::string ball_image_id(int kind, int colour) {
   switch (kind) {
-    case 0: return std::string("platform_ball_") + colour_name(colour);
-    case 1: return "platform_ball_bomb";
-    case 2: return "platform_ball_lightning";
-    case 3: return "platform_ball_aiming_hit";
-    default: return "platform_ball_";
+    case 0:
+      return std::string("platform_ball_") + colour_name(colour);
+    case 1:
+      return "platform_ball_bomb";
+    case 2:
+      return "platform_ball_lightning";
+    case 3:
+      return "platform_ball_aiming_hit";
+    default:
+      return "platform_ball_";
   }
 }
 
@@ -52,20 +57,21 @@ const LightningTiming& platform_lightning_timing() {
   return timing;
 }
 
-PlatformRenderer::PlatformRenderer(GameDesktop* desktop, const boost::weak_ptr<logic::Obj>& platform)
+PlatformRenderer::PlatformRenderer(GameDesktop* desktop,
+                                   const boost::weak_ptr<logic::Obj>& platform)
     : BasicRenderer(desktop, 2000),
       next_lightning_time_(std::numeric_limits<float>::infinity()),
       platform_(platform) {
   app::Skin* skin = app::Skin::instance();
   if (const boost::shared_ptr<logic::Obj> o = platform_.lock()) {
-    const auto image = boost::dynamic_pointer_cast<ObjectPropertyImage>(
-        o->property(ObjectPropertyImage::key()));
+    const auto image =
+        boost::dynamic_pointer_cast<ObjectPropertyImage>(o->property(ObjectPropertyImage::key()));
     if (image)
       image_ = skin->image(image->resource_id());
     else
       obj_renderer_log().entry() << "Object does not contain image property. No image to load.";
-    const auto shadow = boost::dynamic_pointer_cast<ObjectPropertyShadow>(
-        o->property(ObjectPropertyShadow::key()));
+    const auto shadow =
+        boost::dynamic_pointer_cast<ObjectPropertyShadow>(o->property(ObjectPropertyShadow::key()));
     if (shadow) {
       shadow_image_ = skin->image(shadow->resource_id());
       shadow_offset_ = shadow->offset();
@@ -76,11 +82,12 @@ PlatformRenderer::PlatformRenderer(GameDesktop* desktop, const boost::weak_ptr<l
   for (int i = n - 1; i >= 0; --i) {
     const std::string index = std::to_string(i);
     const std::string section = std::string(lightnings_section) + "/lightning" + index;
-    lightnings_.emplace_back(new MovableAnimationSpot(skin->image("platform_lightning" + index),
-                                                      Point(), skin->float_attribute(section, "time"),
-                                                      false, true, false));
+    lightnings_.emplace_back(
+        new MovableAnimationSpot(skin->image("platform_lightning" + index), Point(),
+                                 skin->float_attribute(section, "time"), false, true, false));
     const auto offset = skin->offset(section);
-    lightning_offsets_.emplace_back(static_cast<float>(offset.first), static_cast<float>(offset.second));
+    lightning_offsets_.emplace_back(static_cast<float>(offset.first),
+                                    static_cast<float>(offset.second));
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace Kit {
 class Image;
-}
+} // namespace Kit
 
 namespace vorsk::zv::gui {
 

@@ -24,8 +24,9 @@ public:
   bool focus_lost = false;
 };
 
-ScreenSystem::ScreenSystem(Kit::WidgetManager* widget_manager, app::ResourceManager* resource_manager,
-                           core::Profiles* profiles, app::App* application)
+ScreenSystem::ScreenSystem(Kit::WidgetManager* widget_manager,
+                           app::ResourceManager* resource_manager, core::Profiles* profiles,
+                           app::App* application)
     : app::ScreenSystem(widget_manager, resource_manager),
       impl_(new Impl_{this, application, profiles, {}, {}, false, false, false}) {}
 
@@ -35,9 +36,11 @@ ScreenSystem::~ScreenSystem() {
   delete impl_;
 }
 
-boost::shared_ptr<SessionControllerBase> ScreenSystem::find_controller(const char* class_name) const {
+boost::shared_ptr<SessionControllerBase> ScreenSystem::find_controller(
+    const char* class_name) const {
   const auto found = impl_->registry.find(class_name);
-  return found != impl_->registry.end() ? found->second : boost::shared_ptr<SessionControllerBase>();
+  return found != impl_->registry.end() ? found->second
+                                        : boost::shared_ptr<SessionControllerBase>();
 }
 
 void ScreenSystem::store_controller(const char* class_name,
@@ -56,7 +59,9 @@ const boost::shared_ptr<SessionControllerBase>& ScreenSystem::controller() const
   return impl_->controller;
 }
 
-boost::shared_ptr<SessionControllerBase>* ScreenSystem::controller_cell() { return &impl_->controller; }
+boost::shared_ptr<SessionControllerBase>* ScreenSystem::controller_cell() {
+  return &impl_->controller;
+}
 
 std::uint64_t ScreenSystem::frame_time() const {
   return impl_->application != nullptr ? impl_->application->step_ms() : 0;

@@ -13,11 +13,11 @@
 
 namespace vorsk::app {
 class App;
-}
+} // namespace vorsk::app
 
 namespace vorsk::zv::core {
 class Profiles;
-}
+} // namespace vorsk::zv::core
 
 namespace vorsk::zv::gui {
 

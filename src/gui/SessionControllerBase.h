@@ -5,7 +5,7 @@
 
 namespace vorsk::app {
 class BasicScreen;
-}
+} // namespace vorsk::app
 
 namespace vorsk::zv::core {
 class Profiles;

@@ -37,7 +37,8 @@ SpotRenderer::~SpotRenderer() = default;
 
 void SpotRenderer::place() {
   const Point top_left = centre_ - half_size_;
-  spot_.set_position(app::Point{static_cast<int32_t>(top_left.x), static_cast<int32_t>(top_left.y)});
+  spot_.set_position(
+      app::Point{static_cast<int32_t>(top_left.x), static_cast<int32_t>(top_left.y)});
 }
 
 void SpotRenderer::update(float dt) {

@@ -7,7 +7,11 @@ namespace vorsk::zv::gui {
 
 TextRenderer::TextRenderer(GameDesktop* desktop, const std::vector<std::string>& lines,
                            Point position, Kit::Font* font, const Kit::Color& colour)
-    : BasicRenderer(desktop, 6000), lines_(lines), position_(position), font_(font), colour_(colour) {}
+    : BasicRenderer(desktop, 6000),
+      lines_(lines),
+      position_(position),
+      font_(font),
+      colour_(colour) {}
 
 TextRenderer::~TextRenderer() = default;
 

@@ -9,7 +9,7 @@
 
 namespace Kit {
 class Font;
-}
+} // namespace Kit
 
 namespace vorsk::zv::gui {
 

@@ -4,6 +4,8 @@
 
 namespace vorsk::zv::gui {
 
-bool is_3d_drawing() { return Kit::gApplication != nullptr && Kit::gApplication->Is3DAccelerated(); }
+bool is_3d_drawing() {
+  return Kit::gApplication != nullptr && Kit::gApplication->Is3DAccelerated();
+}
 
 } // namespace vorsk::zv::gui

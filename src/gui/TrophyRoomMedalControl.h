@@ -7,7 +7,7 @@
 
 namespace vorsk::zv::core {
 class Session;
-}
+} // namespace vorsk::zv::core
 
 namespace vorsk::zv::gui {
 

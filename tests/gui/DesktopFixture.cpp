@@ -18,7 +18,8 @@ boost::shared_ptr<logic::Way> way_through(const std::vector<std::pair<float, flo
     points[i].layer = layer;
     points[i].hittable = marks;
   }
-  if (!marks) return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
+  if (!marks)
+    return boost::shared_ptr<logic::Way>(new logic::Way(logic::WayFile(points, {}, {}, {})));
   const auto at = [](float x) { return logic::WayPosition(x < 400 ? 0 : 1, x, 300); };
   return boost::shared_ptr<logic::Way>(
       new logic::Way(logic::WayFile(points, at(100), at(750), at(700))));
@@ -86,9 +87,12 @@ void DesktopFixture::start_game(GameOptions options) {
   impl().game.start(creator);
 }
 
-void DesktopFixture::announce(const boost::shared_ptr<logic::Obj>& obj) { impl().game.add_obj(obj); }
+void DesktopFixture::announce(const boost::shared_ptr<logic::Obj>& obj) {
+  impl().game.add_obj(obj);
+}
 
-std::vector<boost::shared_ptr<gui::BasicRenderer>> DesktopFixture::renderers_of(const logic::Obj* obj) {
+std::vector<boost::shared_ptr<gui::BasicRenderer>> DesktopFixture::renderers_of(
+    const logic::Obj* obj) {
   std::vector<boost::shared_ptr<gui::BasicRenderer>> out;
   for (const auto& r : renderers())
     if (r->get_obj().lock().get() == obj) out.push_back(r);

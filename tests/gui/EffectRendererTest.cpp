@@ -37,13 +37,20 @@ TEST_F(EffectRendererTest, EveryBuilderMakesItsStars) {
     std::unique_ptr<EffectRendererSimple> effect;
     std::size_t count;
   } cases[] = {
-      {"catch bonus", std::unique_ptr<EffectRendererSimple>(make_catch_bonus_effect(nullptr, p)), 13},
-      {"lightning", std::unique_ptr<EffectRendererSimple>(make_lightning_effect(nullptr, p, false)), 1},
-      {"explosion", std::unique_ptr<EffectRendererSimple>(make_explosion_effect(nullptr, p, false)), 1 + 21 + 31},
-      {"intensive explosion", std::unique_ptr<EffectRendererSimple>(make_explosion_effect(nullptr, p, true)), 1 + 31 + 46},
+      {"catch bonus", std::unique_ptr<EffectRendererSimple>(make_catch_bonus_effect(nullptr, p)),
+       13},
+      {"lightning", std::unique_ptr<EffectRendererSimple>(make_lightning_effect(nullptr, p, false)),
+       1},
+      {"explosion", std::unique_ptr<EffectRendererSimple>(make_explosion_effect(nullptr, p, false)),
+       1 + 21 + 31},
+      {"intensive explosion",
+       std::unique_ptr<EffectRendererSimple>(make_explosion_effect(nullptr, p, true)), 1 + 31 + 46},
       {"intensify", std::unique_ptr<EffectRendererSimple>(make_intensify_effect(nullptr, p)), 1},
-      {"roll-in: centre and six bursting spots", std::unique_ptr<EffectRendererSimple>(make_roll_in_effect(nullptr, p)), 7},
-      {"head and tail", std::unique_ptr<EffectRendererSimple>(make_head_and_tail_destroying_effect(nullptr, p)), 6 + 9},
+      {"roll-in: centre and six bursting spots",
+       std::unique_ptr<EffectRendererSimple>(make_roll_in_effect(nullptr, p)), 7},
+      {"head and tail",
+       std::unique_ptr<EffectRendererSimple>(make_head_and_tail_destroying_effect(nullptr, p)),
+       6 + 9},
       {"medal", std::unique_ptr<EffectRendererSimple>(make_medal_effect(nullptr, p, Point())), 11},
       {"consuming", std::unique_ptr<EffectRendererSimple>(make_consuming_effect(nullptr, p, 3)), 1},
   };
@@ -82,14 +89,16 @@ TEST_F(EffectRendererTest, ConfiguredCountsMakeOneMoreStarOrNone) {
 }
 
 TEST_F(EffectRendererTest, TheLevelCompleteEffectIsABurstInItsLayerOrOneStar) {
-  std::unique_ptr<BasicRenderer> burst(make_level_complete_effect(nullptr, 7000, Point(5, 5), true));
+  std::unique_ptr<BasicRenderer> burst(
+      make_level_complete_effect(nullptr, 7000, Point(5, 5), true));
   auto* simple = dynamic_cast<EffectRendererSimple*>(burst.get());
   ASSERT_NE(simple, nullptr);
   EXPECT_EQ(simple->layer(), 7000);
   EXPECT_EQ(stars(simple), 21u + 31u);
   EXPECT_EQ(star(*simple, 0).layer(), 7000);
 
-  std::unique_ptr<BasicRenderer> single(make_level_complete_effect(nullptr, 7000, Point(5, 5), false));
+  std::unique_ptr<BasicRenderer> single(
+      make_level_complete_effect(nullptr, 7000, Point(5, 5), false));
   auto* spot = dynamic_cast<SpotRenderer*>(single.get());
   ASSERT_NE(spot, nullptr);
   EXPECT_EQ(spot->layer(), 7000);
@@ -144,7 +153,8 @@ TEST_F(EffectRendererTest, MedalStarsCarryTheAddedVelocity) {
 }
 
 TEST_F(EffectRendererTest, TheLightningStandsOnItsPoint) {
-  std::unique_ptr<EffectRendererSimple> effect(make_lightning_effect(nullptr, Point(30, 100), true));
+  std::unique_ptr<EffectRendererSimple> effect(
+      make_lightning_effect(nullptr, Point(30, 100), true));
   EXPECT_EQ(star(*effect, 0).centre(), Point(30, 100 - gui_test::lightning_height / 2));
 }
 
@@ -161,9 +171,9 @@ TEST_F(EffectRendererTest, ATimelineStartsEachChildAtItsTime) {
   Kit::Image* strip = app::Skin::instance()->image("star_tail");
   EffectEntries entries;
   for (float start : {0.0f, 0.5f})
-    entries.push_back(EffectEntry{
-        start, boost::shared_ptr<BasicRenderer>(new SpotRenderer(
-                   nullptr, strip, Point(), 0, Point(0, 10), Point(), 0, 0.4f, true, 5000, false, true))});
+    entries.push_back(EffectEntry{start, boost::shared_ptr<BasicRenderer>(new SpotRenderer(
+                                             nullptr, strip, Point(), 0, Point(0, 10), Point(), 0,
+                                             0.4f, true, 5000, false, true))});
   EffectRendererSimple effect(nullptr, entries, 5000);
   effect.update(0.25f);
   const auto& late = dynamic_cast<const SpotRenderer&>(*std::next(effect.entries().begin())->child);
@@ -177,12 +187,12 @@ TEST_F(EffectRendererTest, ATimelineStartsEachChildAtItsTime) {
 
 TEST_F(EffectRendererTest, ASecondStageStartsWhereTheFirstEnded) {
   Kit::Image* strip = app::Skin::instance()->image("roll_in_star0");
-  boost::shared_ptr<SpotRenderer> first(
-      new SpotRenderer(nullptr, strip, Point(0, 0), 0, Point(100, 0), Point(), 0, 0.5f, true, 5000, false, true));
+  boost::shared_ptr<SpotRenderer> first(new SpotRenderer(
+      nullptr, strip, Point(0, 0), 0, Point(100, 0), Point(), 0, 0.5f, true, 5000, false, true));
   EffectEntries second;
   second.push_back(EffectEntry{0, boost::shared_ptr<BasicRenderer>(new SpotRenderer(
-                                      nullptr, strip, Point(0, 0), 0, Point(0, 10), Point(), 0, 0.5f,
-                                      true, 5000, false, true))});
+                                      nullptr, strip, Point(0, 0), 0, Point(0, 10), Point(), 0,
+                                      0.5f, true, 5000, false, true))});
   ExplosiveSpotRenderer burst(nullptr, first, second);
   const auto& child = dynamic_cast<const SpotRenderer&>(*burst.second().entries().front().child);
   burst.update(0.25f);

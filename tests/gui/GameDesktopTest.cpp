@@ -51,7 +51,8 @@ TEST_F(GameDesktopTest, TheBackgroundIsAStillImageAtItsCorner) {
   test::RecordingImage frame(800, 600);
   Kit::Graphics g(&frame);
   background->draw(&g);
-  EXPECT_EQ(frame.mCalls, std::vector<std::string>{"Blit ? at 14,10 from 0,0,40,20 c=255,255,255,255 m0"});
+  EXPECT_EQ(frame.mCalls,
+            std::vector<std::string>{"Blit ? at 14,10 from 0,0,40,20 c=255,255,255,255 m0"});
   EXPECT_TRUE(renderers().empty()) << "the background is not in the list";
 }
 
@@ -77,7 +78,8 @@ TEST_F(GameDesktopTest, TheRestingMedalsTooltipTextPerMedalKind) {
   player->update_grade_best(2, 4);
   session->add_play_time(125);
   session->add_game_result(core::ResultEntry(
-      "Bea", boost::shared_ptr<core::LevelResultI>(new core::ScoreLevelResult(900, core::GameStage()))));
+      "Bea",
+      boost::shared_ptr<core::LevelResultI>(new core::ScoreLevelResult(900, core::GameStage()))));
   const struct {
     int medal, grade;
     bool earned;
@@ -92,8 +94,8 @@ TEST_F(GameDesktopTest, TheRestingMedalsTooltipTextPerMedalKind) {
       {1, 2, true, "menu/trophy-room/medals/consume_grey2/@exist"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TrophyRoomMedalControl::tooltip_text(session.get(), logic::MedalGrade{c.medal, c.grade},
-                                                   c.earned),
+    EXPECT_EQ(TrophyRoomMedalControl::tooltip_text(session.get(),
+                                                   logic::MedalGrade{c.medal, c.grade}, c.earned),
               c.text)
         << c.medal << "/" << c.grade;
 }

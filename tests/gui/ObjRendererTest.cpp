@@ -91,7 +91,9 @@ TEST_F(ObjRendererTest, ThePhaseCelIntoAFrame) {
   r.draw(&g);
   // Cels differ by 10 in red; blending may round by one.
   const auto red = [&] { return static_cast<int>((frame.GetBits()[30 * 80 + 40] >> 16) & 0xFF); };
-  const auto cel_red = [](int k) { return static_cast<int>((gui_test::cel_colour(k) >> 16) & 0xFF); };
+  const auto cel_red = [](int k) {
+    return static_cast<int>((gui_test::cel_colour(k) >> 16) & 0xFF);
+  };
   EXPECT_NEAR(red(), cel_red(8), 2);
   set_3d(false);
   frame.Clear();
@@ -103,8 +105,8 @@ TEST_F(ObjRendererTest, CelsFromPhases) {
   const struct {
     float phase;
     int cels, cel;
-  } cases[] = {{0, 16, 0},      {pi, 16, 8},         {-pi / 2, 16, 12}, {2 * pi + 0.1f, 16, 0},
-               {6.2831850f, 16, 15}, {1.0f, 1, 0},   {1.0f, 0, 0}};
+  } cases[] = {{0, 16, 0},           {pi, 16, 8},  {-pi / 2, 16, 12}, {2 * pi + 0.1f, 16, 0},
+               {6.2831850f, 16, 15}, {1.0f, 1, 0}, {1.0f, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(cel_from_phase(c.phase, c.cels), c.cel) << c.phase;
 }
 
@@ -137,7 +139,8 @@ TEST_F(ObjRendererTest, ShadowsShowOnlyWith3D) {
 }
 
 TEST_F(ObjRendererTest, AJewelsGlowIsDrawnInTheShadowPassEvenWithout3D) {
-  boost::shared_ptr<logic::Obj> jewel(new logic::BonusJewel(&impl().game.bonuses(), Point(60, 60), 1));
+  boost::shared_ptr<logic::Obj> jewel(
+      new logic::BonusJewel(&impl().game.bonuses(), Point(60, 60), 1));
   announce(jewel);
   ObjRenderer& r = renderer_of<ObjRenderer>(jewel.get());
   r.update(0.01f);
@@ -253,7 +256,8 @@ TEST_F(ObjRendererTest, DoorCelsFollowTheDoorsValue) {
 }
 
 TEST_F(ObjRendererTest, HeadsAndTailsCycleTheirCelsAlongTheirAngle) {
-  boost::shared_ptr<logic::GorvathRegion> tail(new logic::GorvathRegion(logic::GorvathRegion::tail, nullptr));
+  boost::shared_ptr<logic::GorvathRegion> tail(
+      new logic::GorvathRegion(logic::GorvathRegion::tail, nullptr));
   tail->set_position(Point(100, 100));
   tail->set_angle(pi / 2);
   tail->set_layer(7);

@@ -15,7 +15,7 @@ namespace gui_test {
 
 namespace {
 
-const char* const colour_names[] = {"red", "green", "blue", "yellow", "black",
+const char* const colour_names[] = {"red",  "green",  "blue",  "yellow", "black",
                                     "grey", "purple", "white", "wild"};
 
 void write_png(const std::string& path, int w, int h, std::uint32_t (*pixel)(int x, int y, int cw),
@@ -23,7 +23,8 @@ void write_png(const std::string& path, int w, int h, std::uint32_t (*pixel)(int
   ImageLib::Image raster;
   raster.mWidth = w;
   raster.mHeight = h;
-  raster.mBits = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * std::size_t(w * h)));
+  raster.mBits =
+      static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * std::size_t(w * h)));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) raster.mBits[y * w + x] = pixel(x, y, cel_width);
   ASSERT_TRUE(ImageLib::WritePng(path, raster)) << path;
@@ -99,9 +100,14 @@ void PlayFieldFixture::write_font() {
   dir.write("images/font.txt",
             "SetDefaultPointSize 10;\n"
             "CreateLayer Body; LayerSetImage Body 'glyphs.png'; LayerSetAscent Body 6;\n"
-            "Define Chars (" + chars + ");\n"
-            "LayerSetImageMap Body Chars (" + map + ");\n"
-            "LayerSetCharWidths Body Chars (" + widths + ");\n");
+            "Define Chars (" +
+                chars +
+                ");\n"
+                "LayerSetImageMap Body Chars (" +
+                map +
+                ");\n"
+                "LayerSetCharWidths Body Chars (" +
+                widths + ");\n");
 }
 
 void PlayFieldFixture::write_manifest() {
@@ -113,8 +119,8 @@ void PlayFieldFixture::write_manifest() {
     m += image(std::string("ball-") + kind, "strip16.png", ball_cels);
     m += image(std::string("ball-") + kind + "_intensive", "strip16.png", ball_cels);
   }
-  for (const char* id : {"ball-wild", "wild_ball_stars", "ball_glowing_active", "ball_glowing_passive",
-                         "gorvath_head", "gorvath_tail", "portal_end"})
+  for (const char* id : {"ball-wild", "wild_ball_stars", "ball_glowing_active",
+                         "ball_glowing_passive", "gorvath_head", "gorvath_tail", "portal_end"})
     m += image(id, "strip4.png", region_cels);
   m += image("ball_shadow", "solid8.png");
   m += image("platform_shadow", "platform.png");
@@ -122,12 +128,15 @@ void PlayFieldFixture::write_manifest() {
   for (const char* c : colour_names) m += image(std::string("platform_ball_") + c, "solid8.png");
   for (const char* kind : {"bomb", "lightning", "aiming_hit"})
     m += image(std::string("platform_ball_") + kind, "solid8.png");
-  for (int i = 0; i < 3; ++i) m += image("platform_lightning" + std::to_string(i), "strip4.png", region_cels);
-  std::vector<std::string> bonuses = {"wild_ball", "slowing", "go_back", "stop", "bomb", "lightning",
-                                      "pull_in", "intensifier", "progress", "coin", "aiming_hit",
-                                      "sequence_acceleration", "colorbomb"};
+  for (int i = 0; i < 3; ++i)
+    m += image("platform_lightning" + std::to_string(i), "strip4.png", region_cels);
+  std::vector<std::string> bonuses = {
+      "wild_ball", "slowing",     "go_back",  "stop", "bomb",       "lightning",
+      "pull_in",   "intensifier", "progress", "coin", "aiming_hit", "sequence_acceleration",
+      "colorbomb"};
   for (const char* c : colour_names)
-    if (std::string(c) != "wild") m += image(std::string("colorbomb-") + c, "strip16.png", ball_cels);
+    if (std::string(c) != "wild")
+      m += image(std::string("colorbomb-") + c, "strip16.png", ball_cels);
   for (int i = 0; i < 3; ++i) {
     bonuses.push_back("jewel" + std::to_string(i));
     m += image("jewel" + std::to_string(i) + "_glowing", "strip4.png", region_cels);
@@ -149,11 +158,13 @@ void PlayFieldFixture::write_manifest() {
     m += image(id, "strip4.png", region_cels);
   m += image("lightning_effect", "tall.png");
   m += image("lightning_intensive_effect", "tall.png");
-  for (const char* c : colour_names) m += image(std::string("consuming_") + c, "strip4.png", region_cels);
+  for (const char* c : colour_names)
+    m += image(std::string("consuming_") + c, "strip4.png", region_cels);
   for (int k = 0; k < vorsk::zv::logic::medal_kind_count; ++k)
     for (int g = 0; g < 3; ++g)
-      m += image(std::string("menu/game/medals/") + vorsk::zv::logic::medal_name(k) + std::to_string(g),
-                 "medal.png");
+      m += image(
+          std::string("menu/game/medals/") + vorsk::zv::logic::medal_name(k) + std::to_string(g),
+          "medal.png");
   m += image("menu/trophy-room/tooltip", "frame.png");
   for (const char* id : {"DebugFont", "BonusName", "Points", "level_complete_effect_points",
                          "menu/game/medals/font", "menu/trophy-room/tooltip/font"})
@@ -167,40 +178,46 @@ void PlayFieldFixture::write_skin() {
   for (int i = 0; i < 9; ++i)
     colours += std::string("<") + colour_names[i] + " color=\"" + std::to_string(10 * (i + 1)) +
                " 0 0\"/>";
-  dir.write("Skin.xml",
-            "<menu>\n"
-            "<game>\n"
-            "  <ball_shadow offset=\"2 3\"/>\n"
-            "  <platform_shadow offset=\"4 5\"/>\n"
-            "  <platform_lightnings num_lightnings=\"3\" dtime_min=\"0.5\" dtime_max=\"1.5\">\n"
-            "    <lightning0 time=\"0.2\" offset=\"1 2\"/>\n"
-            "    <lightning1 time=\"0.2\" offset=\"11 2\"/>\n"
-            "    <lightning2 time=\"0.2\" offset=\"21 2\"/>\n"
-            "  </platform_lightnings>\n"
-            "  <medals><game-screen position=\"100 20\" dimensions=\"30 25\" num_at_row=\"8\"/></medals>\n"
-            "  <text_colors><bonus_catch color=\"1 2 3\"/>"
-            "<level_complete_effect_points color=\"4 5 6\"/>" + colours + "</text_colors>\n"
-            "</game>\n"
-            "<trophy-room>\n"
-            "  <medals><appearance_in_game position=\"400 300\" speed=\"100\" acceleration=\"0\""
-            " scale_start=\"3\" dtime_effect=\"0.25\"/>\n"
-            "  <num color=\"255 255 0\"/></medals>\n"
-            "  <tooltip><border left=\"2\" top=\"2\" right=\"2\" bottom=\"2\"/><text color=\"0 0 0\"/></tooltip>\n"
-            "</trophy-room>\n"
-            "</menu>\n");
+  dir.write(
+      "Skin.xml",
+      "<menu>\n"
+      "<game>\n"
+      "  <ball_shadow offset=\"2 3\"/>\n"
+      "  <platform_shadow offset=\"4 5\"/>\n"
+      "  <platform_lightnings num_lightnings=\"3\" dtime_min=\"0.5\" dtime_max=\"1.5\">\n"
+      "    <lightning0 time=\"0.2\" offset=\"1 2\"/>\n"
+      "    <lightning1 time=\"0.2\" offset=\"11 2\"/>\n"
+      "    <lightning2 time=\"0.2\" offset=\"21 2\"/>\n"
+      "  </platform_lightnings>\n"
+      "  <medals><game-screen position=\"100 20\" dimensions=\"30 25\" "
+      "num_at_row=\"8\"/></medals>\n"
+      "  <text_colors><bonus_catch color=\"1 2 3\"/>"
+      "<level_complete_effect_points color=\"4 5 6\"/>" +
+          colours +
+          "</text_colors>\n"
+          "</game>\n"
+          "<trophy-room>\n"
+          "  <medals><appearance_in_game position=\"400 300\" speed=\"100\" acceleration=\"0\""
+          " scale_start=\"3\" dtime_effect=\"0.25\"/>\n"
+          "  <num color=\"255 255 0\"/></medals>\n"
+          "  <tooltip><border left=\"2\" top=\"2\" right=\"2\" bottom=\"2\"/><text color=\"0 0 "
+          "0\"/></tooltip>\n"
+          "</trophy-room>\n"
+          "</menu>\n");
 }
 
 void PlayFieldFixture::write_texts() {
   dir.write("en.xml",
-            std::string("<menu>\n<bonus_word>") + bonus_word + "</bonus_word>\n"
-            "<trophy-room><medals>\n"
-            "  <consume_red0 exist=\"red %count%\" not_exist=\"no red %count%\"/>\n"
-            "  <play_time1 exist=\"time %time% now %curtime%\" not_exist=\"no time\"/>\n"
-            "  <quick_complete_sublevels2 exist=\"quick %count%\" not_exist=\"no quick\"/>\n"
-            "  <prize_place0 exist=\"first %name%\" not_exist=\"no first %name%\"/>\n"
-            "  <game_complete0 exist=\"done %count%\" not_exist=\"not done\"/>\n"
-            "</medals></trophy-room>\n"
-            "</menu>\n");
+            std::string("<menu>\n<bonus_word>") + bonus_word +
+                "</bonus_word>\n"
+                "<trophy-room><medals>\n"
+                "  <consume_red0 exist=\"red %count%\" not_exist=\"no red %count%\"/>\n"
+                "  <play_time1 exist=\"time %time% now %curtime%\" not_exist=\"no time\"/>\n"
+                "  <quick_complete_sublevels2 exist=\"quick %count%\" not_exist=\"no quick\"/>\n"
+                "  <prize_place0 exist=\"first %name%\" not_exist=\"no first %name%\"/>\n"
+                "  <game_complete0 exist=\"done %count%\" not_exist=\"not done\"/>\n"
+                "</medals></trophy-room>\n"
+                "</menu>\n");
 }
 
 } // namespace gui_test

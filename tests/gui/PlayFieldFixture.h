@@ -19,7 +19,7 @@
 
 namespace vorsk::app {
 class ResourceManager;
-}
+} // namespace vorsk::app
 
 namespace gui_test {
 
@@ -31,10 +31,10 @@ inline std::uint32_t cel_colour(int k) {
 constexpr std::uint32_t solid_colour = 0xFF30A050u;
 
 // The strip shapes of the manifest.
-constexpr int ball_cels = 16;   // ball and bonus rotation strips, 8 × 8 cels
+constexpr int ball_cels = 16; // ball and bonus rotation strips, 8 × 8 cels
 constexpr int ball_size = 8;
-constexpr int door_cels = 8;    // the door, 10 × 10 cels
-constexpr int region_cels = 4;  // heads, tails and animations, 6 × 6 cels
+constexpr int door_cels = 8;   // the door, 10 × 10 cels
+constexpr int region_cels = 4; // heads, tails and animations, 6 × 6 cels
 constexpr int platform_width = 40;
 constexpr int platform_height = 20;
 constexpr int medal_size = 16;

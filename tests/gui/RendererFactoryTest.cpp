@@ -32,7 +32,8 @@ protected:
     return boost::dynamic_pointer_cast<ObjectPropertyImage>(o.property(ObjectPropertyImage::key()));
   }
   static boost::shared_ptr<ObjectPropertyShadow> shadow_of(const logic::Obj& o) {
-    return boost::dynamic_pointer_cast<ObjectPropertyShadow>(o.property(ObjectPropertyShadow::key()));
+    return boost::dynamic_pointer_cast<ObjectPropertyShadow>(
+        o.property(ObjectPropertyShadow::key()));
   }
 
   // The class names of an object's renderers, in list order.
@@ -40,16 +41,26 @@ protected:
     std::vector<std::string> out;
     for (const auto& r : renderers_of(o)) {
       BasicRenderer* p = r.get();
-      if (dynamic_cast<GlowingObjRenderer*>(p)) out.push_back("glowing");
-      else if (dynamic_cast<ObjRenderer*>(p)) out.push_back("obj");
-      else if (dynamic_cast<AnimatedObjRenderer*>(p)) out.push_back("animated");
-      else if (dynamic_cast<EffectRendererTail*>(p)) out.push_back("tail");
-      else if (dynamic_cast<EffectRendererShining*>(p)) out.push_back("shining");
-      else if (dynamic_cast<PlatformRenderer*>(p)) out.push_back("platform");
-      else if (dynamic_cast<GorvathRegionRenderer*>(p)) out.push_back("region");
-      else if (dynamic_cast<DoorRenderer*>(p)) out.push_back("door");
-      else if (dynamic_cast<LiftRenderer*>(p)) out.push_back("lift");
-      else out.push_back("other");
+      if (dynamic_cast<GlowingObjRenderer*>(p))
+        out.push_back("glowing");
+      else if (dynamic_cast<ObjRenderer*>(p))
+        out.push_back("obj");
+      else if (dynamic_cast<AnimatedObjRenderer*>(p))
+        out.push_back("animated");
+      else if (dynamic_cast<EffectRendererTail*>(p))
+        out.push_back("tail");
+      else if (dynamic_cast<EffectRendererShining*>(p))
+        out.push_back("shining");
+      else if (dynamic_cast<PlatformRenderer*>(p))
+        out.push_back("platform");
+      else if (dynamic_cast<GorvathRegionRenderer*>(p))
+        out.push_back("region");
+      else if (dynamic_cast<DoorRenderer*>(p))
+        out.push_back("door");
+      else if (dynamic_cast<LiftRenderer*>(p))
+        out.push_back("lift");
+      else
+        out.push_back("other");
     }
     return out;
   }
@@ -79,19 +90,48 @@ TEST_F(RendererFactoryTest, BallsByKindAndColour) {
     Kinds kinds;
     float rotation_speed;
   } cases[] = {
-      {"plain red", boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 1))),
-       "ball-red", true, {"obj"}, 0},
-      {"plain white", boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 8))),
-       "ball-white", true, {"obj"}, 0},
-      {"plain of an unknown colour", boost::shared_ptr<logic::Ball>(new logic::Ball(Point(), 0, logic::BallType(0, 12))),
-       "ball-red", true, {"obj"}, 0},
-      {"wild", boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 9))),
-       "", true, {"animated"}, 0},
-      {"bomb", boost::shared_ptr<logic::Ball>(new logic::BallBomb(0)), "ball-bomb", false, {"glowing"}, 6.2831855f},
-      {"lightning", boost::shared_ptr<logic::Ball>(new logic::BallLightning(0)), "ball-lightning", false,
-       {"glowing"}, 6.2831855f},
-      {"aiming hit", boost::shared_ptr<logic::Ball>(new logic::BallAimingHit(0)), "ball-aiming_hit", false,
-       {"obj"}, 6.2831855f},
+      {"plain red",
+       boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 1))),
+       "ball-red",
+       true,
+       {"obj"},
+       0},
+      {"plain white",
+       boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 8))),
+       "ball-white",
+       true,
+       {"obj"},
+       0},
+      {"plain of an unknown colour",
+       boost::shared_ptr<logic::Ball>(new logic::Ball(Point(), 0, logic::BallType(0, 12))),
+       "ball-red",
+       true,
+       {"obj"},
+       0},
+      {"wild",
+       boost::shared_ptr<logic::Ball>(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 9))),
+       "",
+       true,
+       {"animated"},
+       0},
+      {"bomb",
+       boost::shared_ptr<logic::Ball>(new logic::BallBomb(0)),
+       "ball-bomb",
+       false,
+       {"glowing"},
+       6.2831855f},
+      {"lightning",
+       boost::shared_ptr<logic::Ball>(new logic::BallLightning(0)),
+       "ball-lightning",
+       false,
+       {"glowing"},
+       6.2831855f},
+      {"aiming hit",
+       boost::shared_ptr<logic::Ball>(new logic::BallAimingHit(0)),
+       "ball-aiming_hit",
+       false,
+       {"obj"},
+       6.2831855f},
   };
   for (const auto& c : cases) {
     announce(c.ball);
@@ -139,24 +179,74 @@ TEST_F(RendererFactoryTest, EveryFallingBonusKind) {
     const char* shadow;
     Kinds kinds;
   } cases[] = {
-      {boost::shared_ptr<logic::Obj>(new logic::BonusWildBall(&m, p)), "wild_ball", "wild_ball_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusSlowing(&m, p)), "slowing", "slowing_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusGoBack(&m, p)), "go_back", "go_back_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusStop(&m, p)), "stop", "stop_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusBomb(&m, p)), "bomb", "bomb_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusLightning(&m, p)), "lightning", "lightning_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusColorBomb(&m, p, 3)), "colorbomb-blue", "colorbomb_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusColorBomb(&m, p, 9)), "colorbomb-red", "colorbomb_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusPullIn(&m, p)), "pull_in", "pull_in_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusIntensifier(&m, p)), "intensifier", "intensifier_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusProgress(&m, p)), "progress", "progress_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusJewel(&m, p, 2)), "jewel2", "jewel2_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusCoin(&m, p)), "coin", "coin_shadow", {"tail", "obj", "shining"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusLetter(&m, p, 'L')), "letter_2", "letter_2_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusLetter(&m, p, 'Q')), "letter_0", "letter_0_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusAimingHit(&m, p)), "aiming_hit", "aiming_hit_shadow", {"tail", "obj"}},
-      {boost::shared_ptr<logic::Obj>(new logic::BonusSequenceAcceleration(&m, p)), "sequence_acceleration",
-       "sequence_acceleration_shadow", {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusWildBall(&m, p)),
+       "wild_ball",
+       "wild_ball_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusSlowing(&m, p)),
+       "slowing",
+       "slowing_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusGoBack(&m, p)),
+       "go_back",
+       "go_back_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusStop(&m, p)),
+       "stop",
+       "stop_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusBomb(&m, p)),
+       "bomb",
+       "bomb_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusLightning(&m, p)),
+       "lightning",
+       "lightning_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusColorBomb(&m, p, 3)),
+       "colorbomb-blue",
+       "colorbomb_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusColorBomb(&m, p, 9)),
+       "colorbomb-red",
+       "colorbomb_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusPullIn(&m, p)),
+       "pull_in",
+       "pull_in_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusIntensifier(&m, p)),
+       "intensifier",
+       "intensifier_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusProgress(&m, p)),
+       "progress",
+       "progress_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusJewel(&m, p, 2)),
+       "jewel2",
+       "jewel2_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusCoin(&m, p)),
+       "coin",
+       "coin_shadow",
+       {"tail", "obj", "shining"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusLetter(&m, p, 'L')),
+       "letter_2",
+       "letter_2_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusLetter(&m, p, 'Q')),
+       "letter_0",
+       "letter_0_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusAimingHit(&m, p)),
+       "aiming_hit",
+       "aiming_hit_shadow",
+       {"tail", "obj"}},
+      {boost::shared_ptr<logic::Obj>(new logic::BonusSequenceAcceleration(&m, p)),
+       "sequence_acceleration",
+       "sequence_acceleration_shadow",
+       {"tail", "obj"}},
   };
   for (const auto& c : cases) {
     announce(c.bonus);
@@ -234,8 +324,10 @@ TEST_F(RendererFactoryTest, ALookChangeReplacesEveryRendererOfThatObjectOnly) {
     bool glowing;
   } cases[] = {
       {boost::shared_ptr<logic::BallBonus>(new logic::BallBomb(0)), "ball-bomb_intensive", true},
-      {boost::shared_ptr<logic::BallBonus>(new logic::BallLightning(0)), "ball-lightning_intensive", true},
-      {boost::shared_ptr<logic::BallBonus>(new logic::BallAimingHit(0)), "ball-aiming_hit_intensive", false},
+      {boost::shared_ptr<logic::BallBonus>(new logic::BallLightning(0)), "ball-lightning_intensive",
+       true},
+      {boost::shared_ptr<logic::BallBonus>(new logic::BallAimingHit(0)),
+       "ball-aiming_hit_intensive", false},
   };
   boost::shared_ptr<logic::Obj> neighbour(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 3)));
   announce(neighbour);

@@ -150,7 +150,8 @@ TEST_F(RendererMotionTest, PortalEndsShowOnlyWhilePlayedAndAreNotRestartedMidway
   EXPECT_TRUE(drawn(*portal.first()).empty()) << "not animated before it is played";
 
   portal.play();
-  EXPECT_EQ(drawn(*portal.first()), std::vector<std::string>{"Blit ? at 10,20 from 0,0,6,6 c=255,255,255,255 m0"});
+  EXPECT_EQ(drawn(*portal.first()),
+            std::vector<std::string>{"Blit ? at 10,20 from 0,0,6,6 c=255,255,255,255 m0"});
   portal.first()->update(0.15f);
   portal.play();
   EXPECT_EQ(portal.first()->spot().current_frame(), 1) << "still playing: not restarted";
@@ -236,9 +237,11 @@ TEST_F(RendererMotionTest, TheNinthMedalKindOpensTheSecondRow) {
 }
 
 TEST_F(RendererMotionTest, ARowWidthBelowOneCountsAsOne) {
-  dir.write("Skin.xml",
-            "<menu><game><medals><game-screen position=\"10 10\" dimensions=\"5 7\"/></medals></game>"
-            "<trophy-room><medals><appearance_in_game position=\"0 0\" speed=\"1\"/></medals></trophy-room></menu>");
+  dir.write(
+      "Skin.xml",
+      "<menu><game><medals><game-screen position=\"10 10\" dimensions=\"5 7\"/></medals></game>"
+      "<trophy-room><medals><appearance_in_game position=\"0 0\" "
+      "speed=\"1\"/></medals></trophy-room></menu>");
   app::Skin::create_and_load(resources.get(), "Common");
   impl().fly_medal(0, 0);
   impl().fly_medal(1, 0);

@@ -35,7 +35,11 @@ class LoggedScreen : public app::BasicScreen {
 public:
   LoggedScreen(ScreenSystem* system, std::string name, std::vector<std::string>* log,
                SessionControllerBase* controller = nullptr, int slot = 0)
-      : BasicScreen(system, ""), name_(std::move(name)), log_(log), controller_(controller), slot_(slot) {}
+      : BasicScreen(system, ""),
+        name_(std::move(name)),
+        log_(log),
+        controller_(controller),
+        slot_(slot) {}
   ~LoggedScreen() override {
     std::string entry = name_;
     if (controller_ != nullptr)
