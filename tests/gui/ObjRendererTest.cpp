@@ -102,11 +102,13 @@ TEST_F(ObjRendererTest, ThePhaseCelIntoAFrame) {
 }
 
 TEST_F(ObjRendererTest, CelsFromPhases) {
+  // A phase just below 0 wraps to 2π in float arithmetic: the last cel, not
+  // one past it.
   const struct {
     float phase;
     int cels, cel;
-  } cases[] = {{0, 16, 0},           {pi, 16, 8},  {-pi / 2, 16, 12}, {2 * pi + 0.1f, 16, 0},
-               {6.2831850f, 16, 15}, {1.0f, 1, 0}, {1.0f, 0, 0}};
+  } cases[] = {{0, 16, 0},           {pi, 16, 8},      {-pi / 2, 16, 12}, {2 * pi + 0.1f, 16, 0},
+               {6.2831850f, 16, 15}, {-1e-9f, 16, 15}, {1.0f, 1, 0},      {1.0f, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(cel_from_phase(c.phase, c.cels), c.cel) << c.phase;
 }
 
