@@ -17,6 +17,7 @@
 #include "logic/Lift.h"
 #include "logic/Platform.h"
 #include "logic/PowerBalls.h"
+#include "logic/Sequence.h"
 
 namespace vorsk::zv::gui {
 namespace {
@@ -397,6 +398,47 @@ TEST_F(RendererFactoryTest, FallingBonusShadowsFollowTheConfiguration) {
   announce(stop);
   EXPECT_EQ(shadow_of(*stop)->target(), Point(20, 10));
   EXPECT_EQ(shadow_of(*stop)->speed(), 5);
+}
+
+class RunningGameTest : public gui_test::DesktopFixture {
+protected:
+  RunningGameTest() {
+    GameOptions options;
+    options.storage = 2;
+    options.chain_size = 4;
+    start_game(options);
+  }
+};
+
+TEST_F(RunningGameTest, EveryObjectOfTheGameIsShownAndLeavesWithIt) {
+  int balls = 0, regions = 0;
+  for (const auto& chain : impl().game.sequences()) {
+    for (const auto& ball : chain->balls()) {
+      ++balls;
+      EXPECT_EQ(renderers_of(ball.get()).size(), 1u);
+    }
+    for (logic::Obj* region : {static_cast<logic::Obj*>(chain->head().get()),
+                               static_cast<logic::Obj*>(chain->tail().get())}) {
+      if (region == nullptr) continue;
+      ++regions;
+      ASSERT_EQ(renderers_of(region).size(), 1u);
+      EXPECT_TRUE(dynamic_cast<GorvathRegionRenderer*>(renderers_of(region)[0].get()));
+    }
+  }
+  EXPECT_GE(balls, 4 + 2 * 2);
+  EXPECT_GE(regions, 2);
+  EXPECT_EQ(renderers_of(impl().game.platform().get()).size(), 1u);
+
+  // Cleared, the game lets its objects go and their renderers finish; the
+  // lift and its door live as long as the game does.
+  const std::vector<boost::shared_ptr<BasicRenderer>> before(renderers().begin(),
+                                                             renderers().end());
+  impl().game.clear();
+  for (const auto& r : before) {
+    const bool lift_system = dynamic_cast<DoorRenderer*>(r.get()) != nullptr ||
+                             dynamic_cast<LiftRenderer*>(r.get()) != nullptr;
+    EXPECT_EQ(r->is_finished(), !lift_system) << typeid(*r).name();
+  }
 }
 
 } // namespace
