@@ -7,11 +7,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "gui/ObjectProperty.h"
-#include "gui/ThreeD.h"
 #include "logic/FallingBonus.h"
 #include "logic/Obj.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/ConfigValue.h"
+#include "vorsk/app/ScreenSystem.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::zv::gui {
@@ -93,7 +93,7 @@ BasicObjRenderer::~BasicObjRenderer() = default;
 
 void BasicObjRenderer::draw_shadow(Kit::Graphics* g) {
   const boost::shared_ptr<logic::Obj> o = obj_.lock();
-  if (o && shadow_image_ != nullptr && is_3d_drawing()) {
+  if (o && shadow_image_ != nullptr && app::app_is_3d_accelerated()) {
     const Point centre = o->position() + shadow_offset_;
     g->DrawImagePartAtFloat(shadow_image_, centre.x - shadow_image_->GetCelWidth() / 2,
                             centre.y - shadow_image_->GetCelHeight() / 2,
@@ -194,7 +194,7 @@ void ObjRenderer::draw(Kit::Graphics* g) {
     const Point p = o->position();
     const int w = image_->GetCelWidth();
     const int h = image_->GetCelHeight();
-    if (is_3d_drawing()) {
+    if (app::app_is_3d_accelerated()) {
       const Kit::Rect cel = image_->GetCelRect(cel_);
       g->DrawImageRotatedAtFloat(image_, p.x - w / 2, p.y - h / 2, o->angle(), &cel);
     } else {

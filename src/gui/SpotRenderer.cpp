@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "framework/graphics/Image.h"
-#include "gui/ThreeD.h"
+#include "vorsk/app/ScreenSystem.h"
 
 namespace vorsk::zv::gui {
 
@@ -50,7 +50,7 @@ void SpotRenderer::update(float dt) {
 }
 
 void SpotRenderer::draw(Kit::Graphics* g) {
-  if (software_ || is_3d_drawing()) spot_.draw(g);
+  if (software_ || app::app_is_3d_accelerated()) spot_.draw(g);
 }
 
 void SpotRenderer::set_position(Point centre) {
