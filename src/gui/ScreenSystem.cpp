@@ -1,0 +1,96 @@
+#include "gui/ScreenSystem.h"
+
+#include <map>
+#include <string>
+
+#include "framework/app/AppBase.h"
+#include "gui/SessionControllerBase.h"
+#include "platform/cursor.h"
+#include "platform/window.h"
+#include "vorsk/app/App.h"
+
+namespace vorsk::zv::gui {
+
+class ScreenSystem::Impl_ {
+public:
+  ScreenSystem* owner;
+  app::App* application;
+  core::Profiles* profiles;
+  // Keyed by the controller class's run-time name; one class exists.
+  std::map<std::string, boost::shared_ptr<SessionControllerBase>> registry;
+  boost::shared_ptr<SessionControllerBase> controller;
+  bool start_pending = false;
+  bool started = false;
+  bool focus_lost = false;
+};
+
+ScreenSystem::ScreenSystem(Kit::WidgetManager* widget_manager,
+                           app::ResourceManager* resource_manager, core::Profiles* profiles,
+                           app::App* application)
+    : app::ScreenSystem(widget_manager, resource_manager),
+      impl_(new Impl_{this, application, profiles, {}, {}, false, false, false}) {}
+
+ScreenSystem::~ScreenSystem() {
+  if (impl_->controller) impl_->controller->clear_game_screen();
+  impl_->controller.reset();
+  delete impl_;
+}
+
+boost::shared_ptr<SessionControllerBase> ScreenSystem::find_controller(
+    const char* class_name) const {
+  const auto found = impl_->registry.find(class_name);
+  return found != impl_->registry.end() ? found->second
+                                        : boost::shared_ptr<SessionControllerBase>();
+}
+
+void ScreenSystem::store_controller(const char* class_name,
+                                    const boost::shared_ptr<SessionControllerBase>& controller) {
+  impl_->registry[class_name] = controller;
+}
+
+core::Profiles* ScreenSystem::profiles() const { return impl_->profiles; }
+
+void ScreenSystem::set_controller(const boost::shared_ptr<SessionControllerBase>& controller) {
+  impl_->controller = controller;
+  impl_->start_pending = true;
+}
+
+const boost::shared_ptr<SessionControllerBase>& ScreenSystem::controller() const {
+  return impl_->controller;
+}
+
+boost::shared_ptr<SessionControllerBase>* ScreenSystem::controller_cell() {
+  return &impl_->controller;
+}
+
+std::uint64_t ScreenSystem::frame_time() const {
+  return impl_->application != nullptr ? impl_->application->step_ms() : 0;
+}
+
+math::Point2<int> ScreenSystem::cursor_position() const {
+  platform::window::Point p{};
+  if (!platform::cursor::cursor_pos(&p)) return math::Point2<int>();
+  if (impl_->application != nullptr && impl_->application->mHWnd != nullptr)
+    platform::window::screen_to_client(impl_->application->mHWnd, &p);
+  return math::Point2<int>(p.x, p.y);
+}
+
+bool ScreenSystem::is_started() const { return impl_->started; }
+
+bool ScreenSystem::is_active() const { return !impl_->focus_lost; }
+
+void ScreenSystem::set_focus_lost(bool lost) { impl_->focus_lost = lost; }
+
+void ScreenSystem::on_update() {
+  if (!impl_->controller) return;
+  // The controller may replace itself while it starts or ticks.
+  const boost::shared_ptr<SessionControllerBase> current = impl_->controller;
+  if (impl_->start_pending) {
+    impl_->start_pending = false;
+    impl_->started = true;
+    current->start();
+  }
+  current->tick(frame_time() * 1000);
+}
+
+} // namespace vorsk::zv::gui

@@ -1,0 +1,76 @@
+#pragma once
+// The one place that decides the game's flow between screens: a controller
+// owns one instance of every screen kind (a slot each) and the game session.
+#include <cstdint>
+
+namespace vorsk::app {
+class BasicScreen;
+} // namespace vorsk::app
+
+namespace vorsk::zv::core {
+class Profiles;
+class Session;
+} // namespace vorsk::zv::core
+
+namespace vorsk::zv::gui {
+
+class ScreenSystem;
+
+class SessionControllerBase_Impl_ {
+public:
+  static constexpr int slot_count = 23;
+
+  SessionControllerBase_Impl_(ScreenSystem* screen_system, core::Profiles* profiles)
+      : screen_system(screen_system), profiles(profiles) {}
+  // Deletes every screen still held, from the last slot to the first.
+  virtual ~SessionControllerBase_Impl_();
+  SessionControllerBase_Impl_(const SessionControllerBase_Impl_&) = delete;
+  SessionControllerBase_Impl_& operator=(const SessionControllerBase_Impl_&) = delete;
+
+  ScreenSystem* screen_system;
+  core::Profiles* profiles;
+  core::Session* session = nullptr;
+  app::BasicScreen* screens[slot_count] = {};
+};
+
+class SessionControllerBase {
+public:
+  // The game screen's slot.
+  static constexpr int game_screen_slot = 0;
+
+  SessionControllerBase(ScreenSystem* screen_system, core::Profiles* profiles);
+  SessionControllerBase(const SessionControllerBase&) = delete;
+  SessionControllerBase& operator=(const SessionControllerBase&) = delete;
+  virtual ~SessionControllerBase();
+
+  // Once, at the screen system's first update after the controller became
+  // current.
+  virtual void start() = 0;
+  // Every fixed step.
+  virtual void update() = 0;
+
+  // update(); the step length is not used further.
+  void tick(std::uint64_t microseconds);
+
+  ScreenSystem* screen_system() const;
+  core::Session* session() const;
+  void set_session(core::Session* session);
+
+  // Stores the screen in its slot, then deletes the one it held: the old and
+  // the new instance exist side by side while the new one is built. A
+  // deleted screen still in the stack leaves a null entry there.
+  void replace_screen(int slot, app::BasicScreen* screen);
+  app::BasicScreen* screen(int slot) const;
+  // Deletes the game screen and empties its slot.
+  void clear_game_screen();
+
+protected:
+  // For controllers whose Impl adds members of its own.
+  SessionControllerBase(SessionControllerBase_Impl_* impl);
+  SessionControllerBase_Impl_* impl() const { return impl_; }
+
+private:
+  SessionControllerBase_Impl_* impl_;
+};
+
+} // namespace vorsk::zv::gui
