@@ -202,22 +202,23 @@ void GameDesktop::Impl_::on_sequence_roll(float speed) {
   rolling = true;
 }
 
+int GameDesktop::Impl_::rolling_volume(float top, float threshold, float full_volume_speed) {
+  const float span = full_volume_speed - threshold;
+  // No range to scale over: the sound is full or silent.
+  if (!(span > 0)) return top > threshold ? 100 : 0;
+  const float v = std::clamp((top - threshold) / span, 0.0f, 1.0f);
+  return std::isnan(v) ? 0 : static_cast<int>(v * 100);
+}
+
 void GameDesktop::Impl_::update_roll_sound() {
   if (!rolling) return;
   if (!rolling_speeds.empty()) {
     const float top = *std::max_element(rolling_speeds.begin(), rolling_speeds.end());
-    const float threshold = speed_for_sound_rolling;
-    const float span = full_volume_rolling_speed - threshold;
-    float v;
-    if (!(span > 0))
-      v = top > threshold ? 1.0f : 0.0f; // no range to scale over
-    else
-      v = std::clamp((top - threshold) / span, 0.0f, 1.0f);
-    if (std::isnan(v)) v = 0;
-    app::set_sound_instance_volume(rolling_sound, static_cast<int>(v * 100));
+    app::set_sound_instance_volume(
+        rolling_sound, rolling_volume(top, speed_for_sound_rolling, full_volume_rolling_speed));
     rolling_speeds.clear();
   }
-  if (rolling && game.time() > rolling_stop_time) silence_rolling();
+  if (game.time() > rolling_stop_time) silence_rolling();
 }
 
 void GameDesktop::Impl_::update_fading_sound() {

@@ -60,6 +60,8 @@ public:
   // per mission.
   void on_mission_finished(int state);
   void update_roll_sound();
+  // The rolling sound's volume in percent for the fastest chain's speed.
+  static int rolling_volume(float top, float threshold, float full_volume_speed);
   void update_fading_sound();
   void update_cursor();
   // A chain reported its speed this frame.
