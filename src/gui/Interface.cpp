@@ -168,6 +168,31 @@ bool Interface::is_letter_lit(int i) const {
 
 app::Control* Interface::menu_button() const { return impl_->menu; }
 
+namespace {
+
+const app::BasicSpot& spot_of(const Interface::Impl_& m, Interface::Part part);
+
+} // namespace
+
+app::Point Interface::part_position(Part part) const { return spot_of(*impl_, part).position(); }
+
+app::Size Interface::part_size(Part part) const { return spot_of(*impl_, part).size(); }
+
+namespace {
+
+const app::BasicSpot& spot_of(const Interface::Impl_& m, Interface::Part part) {
+  switch (part) {
+  case Interface::Part::stage: return m.stage;
+  case Interface::Part::score: return m.score;
+  case Interface::Part::lives: return m.lives;
+  case Interface::Part::coins: return m.coins;
+  case Interface::Part::progress: break;
+  }
+  return m.progress;
+}
+
+} // namespace
+
 void Interface::draw(Kit::Graphics* g) {
   Impl_& m = *impl_;
   m.score.draw(g);

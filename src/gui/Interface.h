@@ -40,7 +40,10 @@ public:
   void activate_letter(int i);
   void set_menu_callback(const boost::function<void()>& callback);
 
-  // For the desktop's tests and the screenshot reference.
+  // What the display shows, for the desktop and its tests.
+  enum class Part { stage, score, lives, coins, progress };
+  app::Point part_position(Part part) const;
+  app::Size part_size(Part part) const;
   const std::string& bonus_word() const;
   bool is_letter_lit(int i) const;
   // Null when the skin has no style for it.

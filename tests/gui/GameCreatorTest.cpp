@@ -94,7 +94,7 @@ TEST_F(GameCreatorTest, SceneryIsPlacedByTheShiftExceptTheFrame) {
 
   gui::ImageRenderer* frame = image_on_layer(9);
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->top_left(), IntPoint(0, 0));
+  EXPECT_EQ(frame->top_left(), IntPoint(14, 10)) << "not shifted";
   // A frame sprite is never filled from the background, white as it is.
   EXPECT_EQ(bits_of(frame->image())[0], 0xFFFFFFFFu);
 

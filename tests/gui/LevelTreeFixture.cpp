@@ -149,7 +149,7 @@ void LevelTreeFixture::write_level_tree() {
             " play_time=\"1\"/></portal0></portals>"
             "</sub-level></zv>\n");
   dir.write(root + "GraphicsSettings/frame.xml",
-            "<zv><sub-level><sprites><sprite0 id=\"frame.png\" position=\"0;0\" level=\"9\"/>"
+            "<zv><sub-level><sprites><sprite0 id=\"frame.png\" position=\"14;10\" level=\"9\"/>"
             "</sprites></sub-level></zv>\n");
   dir.write("data/ways/.keep", "");
   write_ways("a.way", 2);
