@@ -72,15 +72,17 @@ std::uint8_t read_head(io::IStream& in, core::Session& session, core::GameStage&
 // The whole file read into a game of its own, so a damaged save is found
 // before the running game is touched.
 void check_save(const std::string& path, core::Session& session) {
-  io::IFStream in(path, std::ios_base::in, io::Stream::default_exceptions);
-  core::GameStage stage;
-  const std::uint8_t version = read_head(in, session, stage);
+  // Made before the stream: the stream's table still holds the loaded
+  // objects, which leave their game when the stream lets them go.
   logic::Game scratch;
   scratch.set_obj_added_callback([](boost::weak_ptr<logic::Obj>) {});
   scratch.set_obj_changed_callback([](logic::Obj*) {});
   scratch.set_obj_removed_callback([](boost::weak_ptr<logic::Obj>) {});
   scratch.set_game_action_callback([](boost::shared_ptr<logic::GameAction>) {});
   scratch.set_aim_point_callback([] { return math::Point2<float>(0, 0); });
+  io::IFStream in(path, std::ios_base::in, io::Stream::default_exceptions);
+  core::GameStage stage;
+  const std::uint8_t version = read_head(in, session, stage);
   scratch.load(in);
   refuse(!in.good(), "the game in it is damaged");
   if (version >= 2) {
