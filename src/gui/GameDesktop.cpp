@@ -4,12 +4,16 @@
 #include "Core/Profile.h"
 #include "Core/Session.h"
 #include "gui/GameDesktop_Impl_.h"
+#include "logic/Mission.h"
 #include "gui/GameSounds.h"
 #include "gui/ImageRenderer.h"
+#include "gui/Interface.h"
 #include "gui/MedalRenderer.h"
 #include "gui/PortalRenderer.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "vorsk/Log.h"
+#include "vorsk/app/Sound.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::zv::gui {
@@ -18,6 +22,11 @@ namespace {
 
 core::Session* session_of(ControllerCell* cell) {
   return cell != nullptr && *cell ? (*cell)->session() : nullptr;
+}
+
+LogChannel& desktop_log() {
+  static LogChannel channel("Gui.GameDesktop", log_flag_warning);
+  return channel;
 }
 
 } // namespace
@@ -30,9 +39,27 @@ GameDesktop::Impl_::Impl_(GameDesktop* desktop, ScreenSystem* screen_system,
       screen_system(screen_system),
       controller_cell(controller_cell),
       session(session_of(controller_cell)),
-      medal_row(desktop) {}
+      interface(new Interface(desktop, screen_system)),
+      creator(desktop),
+      medal_row(desktop) {
+  // The rolling sound plays silently for the desktop's whole life; chains
+  // only turn its volume up.
+  rolling_sound = play_game_sound("sequence_roll", true);
+  app::set_sound_instance_volume(rolling_sound, 0);
+}
 
-GameDesktop::Impl_::~Impl_() = default;
+GameDesktop::Impl_::~Impl_() {
+  app::stop_sound_instance(rolling_sound);
+  rolling = false;
+  try {
+    if (game_running && game.mission() && game.mission()->state() == 0) save_game();
+  } catch (const std::exception& e) {
+    desktop_log().entry() << "The running game was not saved: " << e.what();
+  }
+  stop_game();
+  renderers.clear();
+  background.reset();
+}
 
 void GameDesktop::Impl_::fly_medal(int medal, int grade) {
   if (session != nullptr)
@@ -75,7 +102,15 @@ void GameDesktop::Impl_::on_medal_arrived(int medal, int grade) {
 
 GameDesktop::GameDesktop(app::Control* parent, ScreenSystem* screen_system,
                          ControllerCell* controller_cell)
-    : app::Control(parent, ""), impl_(new Impl_(this, screen_system, controller_cell)) {}
+    : app::Control(parent, ""), impl_(nullptr) {
+  // The desktop covers the play screen; without the skin's size every
+  // drawing would be clipped away.
+  const app::Skin::Pair size = app::Skin::instance()->dimensions("menu/game");
+  if (size.first <= 0 || size.second <= 0)
+    desktop_log().entry() << "The skin gives \"menu/game\" no dimensions; the play field is empty";
+  set_size(app::Size{size.first, size.second});
+  impl_ = new Impl_(this, screen_system, controller_cell);
+}
 
 GameDesktop::~GameDesktop() { delete impl_; }
 

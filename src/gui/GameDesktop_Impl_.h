@@ -2,14 +2,19 @@
 // The game desktop's state and the operations of its renderer factory and
 // medal row.
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/function.hpp>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "gui/GameDesktop.h"
+#include "Core/GameStage.h"
 #include "gui/MedalRow.h"
+#include "gui/SimpleGameCreator.h"
 #include "logic/Game.h"
 #include "vorsk/math/Point2.h"
 
@@ -32,6 +37,7 @@ class GorvathRegionRenderer;
 class ObjRenderer;
 class ObjectPropertyImage;
 class PlatformRenderer;
+class TextRenderer;
 
 using RendererList = std::list<boost::shared_ptr<BasicRenderer>>;
 
@@ -43,6 +49,45 @@ public:
   ~Impl_();
   Impl_(const Impl_&) = delete;
   Impl_& operator=(const Impl_&) = delete;
+
+  // --- Running the game ----------------------------------------------------
+  void start_game();
+  void stop_game();
+  void pause_game();
+  bool is_paused() const { return game.is_paused(); }
+  void update();
+  // Books a finished mission (1 complete, 2 failed) into the player, once
+  // per mission.
+  void on_mission_finished(int state);
+  void update_roll_sound();
+  // The rolling sound's volume in percent for the fastest chain's speed.
+  static int rolling_volume(float top, float threshold, float full_volume_speed);
+  void update_fading_sound();
+  void update_cursor();
+  // A chain reported its speed this frame.
+  void on_sequence_roll(float speed);
+  void silence_rolling();
+  app::EventResult process(const app::events::Event& event);
+  // The logic's game actions; only the chain-roll report is taken here.
+  void on_game_action(const boost::shared_ptr<logic::GameAction>& action);
+
+  // --- Drawing --------------------------------------------------------------
+  void draw(Kit::Graphics* g);
+  void draw_ways(Kit::Graphics* g);
+  void draw_stats(Kit::Graphics* g);
+  void draw_medal_stats(Kit::Graphics* g);
+  void update_bonus_names();
+  void refresh_interface();
+
+  // --- The running-game save ------------------------------------------------
+  // The file of the logged-in player and game mode; empty without one.
+  std::string save_path() const;
+  // Whole or not at all: the previous save survives a failed write. Raises
+  // the stream's failure.
+  void save_game();
+  // False, with the reason logged and the file kept, when there is no save
+  // or it cannot be read; the game is then left empty.
+  bool load_game();
 
   // --- Renderer factory ---------------------------------------------------
   // Properties and renderers for a new object, by its class; an expired
@@ -91,11 +136,35 @@ public:
   ScreenSystem* screen_system;
   ControllerCell* controller_cell;
   core::Session* session;
+  std::unique_ptr<Interface> interface;
+  boost::function<void()> escape_callback;
+  boost::function<void()> pause_callback;
+  bool game_running = false;
   logic::Game game;
+  float last_draw_time = 0;
+  float full_volume_rolling_speed = 0;
+  SimpleGameCreator creator;
   RendererList renderers;
   std::vector<boost::shared_ptr<PortalRenderManager>> portals;
+  float rolling_stop_time = 0;
+  bool rolling = false;
+  int rolling_sound = -1;
+  std::vector<float> rolling_speeds;
+  float fade_start = 0;
+  float fade_end = 0;
+  int fading_sound = -1;
   boost::shared_ptr<BasicRenderer> background;
+  boost::function<void()> mission_complete_callback;
+  boost::function<void()> mission_failed_callback;
+  core::GameStage stage;
+  int points_seen = 0;
+  int running_score = 0;
+  int score_at_start = 0;
   MedalRow medal_row;
+  std::list<std::string> bonus_names;
+  boost::weak_ptr<TextRenderer> current_bonus_name;
+  // Set when the running mission's end was booked; a new game clears it.
+  bool mission_booked = false;
 
 private:
   void create_ball_renderer(const boost::shared_ptr<logic::Obj>& obj, logic::Ball& ball);

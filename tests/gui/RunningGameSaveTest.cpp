@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Core/CampaignPlayer.h"
+#include "LevelTreeFixture.h"
+#include "gui/ImageRenderer.h"
+#include "gui/MedalRenderer.h"
+#include "logic/Mission.h"
+#include "vorsk/FileSystem.h"
+#include "vorsk/app/Events.h"
+#include "vorsk/app/Input.h"
+
+namespace {
+
+using namespace gui_test;
+
+constexpr std::size_t header_size = 21;   // the stream's magic and options
+constexpr std::size_t stage_size = 12;    // int32 0, level, sub-level
+constexpr std::size_t medal_row_size = 1 + 4 + 24 * 3 * 12;
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::int32_t int_at(const std::string& bytes, std::size_t at) {
+  std::int32_t v = 0;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+std::string int_bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+class RunningGameSaveTest : public LevelTreeFixture {
+protected:
+  void SetUp() override { desktop->set_pause_callback([this] { ++pauses; }); }
+  void press(std::uint32_t key) {
+    vorsk::app::Input input;
+    vorsk::app::KeyPressEvent e(&input, key, 0);
+    desktop->process(e);
+  }
+  void play(int steps) {
+    for (int i = 0; i < steps; ++i) impl().game.update(0.05f);
+  }
+  int scenery_on_layer(int layer) {
+    int n = 0;
+    for (const auto& r : renderers())
+      if (dynamic_cast<gui::ImageRenderer*>(r.get()) && r->layer() == layer) ++n;
+    return n;
+  }
+  int resting_medals() {
+    int n = 0;
+    for (const auto& r : renderers())
+      if (dynamic_cast<gui::MedalStaticRenderer*>(r.get())) ++n;
+    return n;
+  }
+  // A save made by F2 at stage (0, 1) after some play and one medal at rest.
+  std::string saved_game() {
+    player().set_stage(core::GameStage(0, 1));
+    desktop->start_game();
+    play(40);
+    impl().game.add_points(250);
+    impl().fly_medal(3, 0);
+    impl().on_medal_arrived(3, 0);
+    press(113);
+    return read_file(save_path());
+  }
+  int pauses = 0;
+};
+
+TEST_F(RunningGameSaveTest, F2WritesTheVersionTheStageAndTheGame) {
+  const std::string bytes = saved_game();
+  ASSERT_GT(bytes.size(), header_size + 1 + stage_size + medal_row_size);
+  EXPECT_EQ(bytes.compare(0, 17, "vorsk::io::Stream"), 0);
+  EXPECT_EQ(bytes[header_size], 2);
+  EXPECT_EQ(int_at(bytes, header_size + 1), 0);
+  EXPECT_EQ(int_at(bytes, header_size + 5), 0);
+  EXPECT_EQ(int_at(bytes, header_size + 9), 1);
+  // The medal row closes the file: places used 1, and cell (3, 0) counts 1.
+  const std::size_t row = bytes.size() - medal_row_size;
+  EXPECT_EQ(bytes[row], 0);
+  EXPECT_EQ(int_at(bytes, row + 1), 1);
+  EXPECT_EQ(int_at(bytes, row + 5 + (3 * 3 + 0) * 12), 1);
+  // The player remembers the saved game for the continue screen.
+  EXPECT_EQ(player().autosave_points[0], 250);
+  EXPECT_EQ(player().autosave_stage[0], core::GameStage(1, 2));
+}
+
+TEST_F(RunningGameSaveTest, EachGameModeHasItsFile) {
+  const std::string campaign = save_path();
+  player().mode = 1;
+  EXPECT_EQ(save_path(), campaign + "S");
+  desktop->start_game();
+  press(113);
+  EXPECT_TRUE(vorsk::file_exists(campaign + "S"));
+  EXPECT_FALSE(vorsk::file_exists(campaign));
+  EXPECT_EQ(campaign.rfind("saves/autosave/", 0), 0u) << campaign;
+}
+
+TEST_F(RunningGameSaveTest, F3GivesBackTheGameAsItWas) {
+  saved_game();
+  const float time = impl().game.time();
+  const int points = impl().game.points();
+  const std::size_t chains = impl().game.sequences().size();
+  play(30);
+  impl().game.add_points(1000);
+  player().set_stage(core::GameStage(1, 0));
+  press(114);
+  EXPECT_FLOAT_EQ(impl().game.time(), time);
+  EXPECT_EQ(impl().game.points(), points);
+  EXPECT_EQ(impl().game.sequences().size(), chains);
+  EXPECT_EQ(player().stage(), core::GameStage(0, 1));
+  EXPECT_EQ(desktop->stage(), core::GameStage(1, 2));
+  EXPECT_EQ(impl().medal_row.cell(3, 0).count, 1);
+  EXPECT_EQ(resting_medals(), 1);
+  EXPECT_EQ(scenery_on_layer(3), 1) << "the scenery is made once";
+  EXPECT_EQ(pauses, 1);
+  EXPECT_TRUE(vorsk::file_exists(save_path())) << "F3 keeps the file";
+}
+
+TEST_F(RunningGameSaveTest, TheNextGameRestoresTheAutosaveAndRemovesIt) {
+  saved_game();
+  const float time = impl().game.time();
+  const int points = impl().game.points();
+  reopen();
+  desktop->set_pause_callback([this] { ++pauses; });
+  desktop->start_game();
+  EXPECT_FLOAT_EQ(impl().game.time(), time);
+  EXPECT_EQ(impl().game.points(), points);
+  EXPECT_EQ(desktop->stage(), core::GameStage(1, 2));
+  EXPECT_FALSE(vorsk::file_exists(save_path()));
+  EXPECT_EQ(scenery_on_layer(3), 1) << "connected once";
+  EXPECT_EQ(resting_medals(), 1);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_TRUE(impl().game_running);
+}
+
+TEST_F(RunningGameSaveTest, OlderVersionsLoad) {
+  const std::string v2 = saved_game();
+  const float time = impl().game.time();
+  const std::string game = v2.substr(header_size + 1 + stage_size,
+                                     v2.size() - header_size - 1 - stage_size - medal_row_size);
+  const std::string head = v2.substr(0, header_size);
+  struct Case {
+    std::string bytes;
+    const char* what;
+  };
+  const Case cases[] = {
+      {head + '\1' + v2.substr(header_size + 1, stage_size) + game, "version 1"},
+      {head + '\0' + int_bytes(3) + "S12" + game, "version 0"},
+  };
+  for (const Case& c : cases) {
+    player().set_stage(core::GameStage(1, 0));
+    desktop->start_game();
+    write_file(save_path(), c.bytes);
+    EXPECT_TRUE(desktop->load_game()) << c.what;
+    EXPECT_FLOAT_EQ(impl().game.time(), time) << c.what;
+    EXPECT_EQ(player().stage(), core::GameStage(0, 1)) << c.what;
+    EXPECT_EQ(resting_medals(), 0) << c.what;
+  }
+}
+
+TEST_F(RunningGameSaveTest, DamagedSavesAreRefusedAndKept) {
+  const std::string good = saved_game();
+  const std::string head = good.substr(0, header_size);
+  std::string late_version = good;
+  late_version[header_size] = 9;
+  std::string bad_stage = good;
+  bad_stage[header_size + 5] = 7;
+  std::string flipped = good;
+  for (std::size_t i = header_size + 1 + stage_size + 8; i < header_size + 60; ++i) flipped[i] ^= 0x5A;
+  const std::string cases[] = {
+      "",
+      "not a save at all, not even a stream",
+      head,
+      good.substr(0, header_size + 7),
+      good.substr(0, header_size + 1 + stage_size + 30),
+      good.substr(0, good.size() / 2),
+      good.substr(0, good.size() - 10),
+      late_version,
+      bad_stage,
+      flipped,
+      head + '\0' + int_bytes(5) + "nosub",
+      head + '\0' + int_bytes(0x7FFFFFF0) + "S12",
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    desktop->start_game();
+    play(3);
+    const float time = impl().game.time();
+    write_file(save_path(), cases[i]);
+    EXPECT_FALSE(desktop->load_game()) << i;
+    EXPECT_EQ(read_file(save_path()), cases[i]) << i;
+    EXPECT_FLOAT_EQ(impl().game.time(), time) << i << ": the game goes on untouched";
+    EXPECT_EQ(impl().game.ways().size(), 2u) << i;
+    // The next game builds its sub-level and keeps the file.
+    desktop->start_game();
+    EXPECT_EQ(impl().game.ways().size(), 2u) << i;
+    EXPECT_TRUE(impl().game.mission()) << i;
+    EXPECT_EQ(read_file(save_path()), cases[i]) << i;
+    desktop->autosave();
+  }
+}
+
+TEST_F(RunningGameSaveTest, AFailedWriteKeepsTheOldSave) {
+  const std::string old = saved_game();
+  // The writer's temporary file cannot be made where a folder stands.
+  dir.write(save_path() + ".tmp/blocker", "");
+  play(10);
+  press(113);
+  desktop->autosave();
+  EXPECT_EQ(read_file(save_path()), old);
+}
+
+} // namespace
