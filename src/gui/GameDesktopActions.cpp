@@ -57,6 +57,11 @@ boost::shared_ptr<core::CampaignPlayer> player_of(core::Session* session) {
   return profile ? profile->campaign_player() : nullptr;
 }
 
+// A builder may make nothing (the consuming effect of colour 0).
+void add_to(GameDesktop* desktop, BasicRenderer* renderer) {
+  if (renderer != nullptr) desktop->add_renderer(boost::shared_ptr<BasicRenderer>(renderer));
+}
+
 std::string points_text(const char* key) {
   return app::Skin::instance()->text(std::string("menu/points/") + key);
 }
@@ -109,8 +114,8 @@ void GameDesktop::Impl_::on_points(const logic::GameActionPoints& p) {
   // The colour table covers the ball colours only; another one shows in the
   // skin's fallback colour rather than reading past the table.
   const char* name = p.color >= 1 && p.color <= 9 ? colour_name(p.color) : "";
-  append(new TextRenderer(desktop, lines, Point(p.x, p.y), skin->font("Points"),
-                          skin->color(std::string("menu/game/text_colors/") + name)));
+  add_to(desktop, new TextRenderer(desktop, lines, Point(p.x, p.y), skin->font("Points"),
+                                   skin->color(std::string("menu/game/text_colors/") + name)));
 }
 
 void GameDesktop::Impl_::on_restart() {
@@ -240,12 +245,12 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
           if (ball)
             if (EffectRendererSimple* e = make_consuming_effect(desktop, ball->position(),
                                                                 static_cast<int>(ball->color())))
-              append(e);
+              add_to(desktop, e);
       break;
     case T::catch_bonus:
       play_game_sound("catch_bonus");
       if (const auto* r = a.record<logic::GameActionCatchBonus>()) {
-        append(make_catch_bonus_effect(desktop, Point(r->x, r->y)));
+        add_to(desktop, make_catch_bonus_effect(desktop, Point(r->x, r->y)));
         bonus_names.push_back(r->name);
       }
       break;
@@ -259,18 +264,18 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
       play_game_sound("sequence_roll_in_complete");
       if (const auto* r = a.record<logic::GameActionSequenceRollInComplete>())
         if (r->way != nullptr)
-          append(make_roll_in_effect(desktop, r->way->complete_effect_position().point()));
+          add_to(desktop, make_roll_in_effect(desktop, r->way->complete_effect_position().point()));
       break;
     case T::lightning:
       if (const auto* r = a.record<logic::GameActionLightning>()) {
         play_game_sound(r->intensive ? "lightning_intensive" : "lightning");
-        append(make_lightning_effect(desktop, Point(r->x, r->y), r->intensive));
+        add_to(desktop, make_lightning_effect(desktop, Point(r->x, r->y), r->intensive));
       }
       break;
     case T::intensify:
       play_game_sound("intensify");
       if (const auto* r = a.record<logic::GameActionIntensify>())
-        append(make_intensify_effect(desktop, Point(r->x, r->y)));
+        add_to(desktop, make_intensify_effect(desktop, Point(r->x, r->y)));
       break;
     case T::ball_free_hit:
       play_game_sound("ballfree_hit");
@@ -278,7 +283,7 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
     case T::explosion:
       if (const auto* r = a.record<logic::GameActionExplosion>()) {
         play_game_sound(r->intensive ? "bomb_intensive" : "bomb");
-        append(make_explosion_effect(desktop, Point(r->x, r->y), r->intensive));
+        add_to(desktop, make_explosion_effect(desktop, Point(r->x, r->y), r->intensive));
       }
       break;
     case T::sequences_connection:
@@ -303,8 +308,8 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
       if (const auto* r = a.record<logic::GameActionLevelCompleteEffect>()) {
         play_game_sound("complete_effect");
         const Point p(r->x, r->y);
-        append(make_level_complete_effect(desktop, r->layer, p, r->final != 0));
-        if (r->final != 0) append(make_level_complete_points_text(desktop, p, r->points));
+        add_to(desktop, make_level_complete_effect(desktop, r->layer, p, r->final != 0));
+        if (r->final != 0) add_to(desktop, make_level_complete_points_text(desktop, p, r->points));
       }
       break;
     case T::level_complete_effect_start:
@@ -313,14 +318,15 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
       break;
     case T::head_and_tail_destroing:
       if (const auto* r = a.record<logic::GameActionHeadAndTailDestroing>()) {
-        append(make_head_and_tail_destroying_effect(desktop, Point(r->x1, r->y1)));
-        append(make_head_and_tail_destroying_effect(desktop, Point(r->x2, r->y2)));
+        add_to(desktop, make_head_and_tail_destroying_effect(desktop, Point(r->x1, r->y1)));
+        add_to(desktop, make_head_and_tail_destroying_effect(desktop, Point(r->x2, r->y2)));
       }
       break;
     case T::aiming_hit:
       if (const auto* r = a.record<logic::GameActionAimingHit>()) {
         play_game_sound(r->intensive != 0 ? "aiming_hit_intensive" : "aiming_hit");
-        append(make_explosion_effect(desktop, desktop->mouse_position(), r->intensive != 0));
+        add_to(desktop,
+               make_explosion_effect(desktop, desktop->mouse_position(), r->intensive != 0));
       }
       break;
     case T::teleportation:
