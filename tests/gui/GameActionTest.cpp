@@ -11,6 +11,7 @@
 #include "gui/EffectRenderer.h"
 #include "gui/GameSounds.h"
 #include "gui/Interface.h"
+#include "gui/PortalRenderer.h"
 #include "gui/SpotRenderer.h"
 #include "gui/TextRenderer.h"
 #include "logic/Ball.h"
@@ -291,6 +292,204 @@ TEST_F(GameActionTest, PointsCountIntoTheStatisticsAndFlyTheirMedals) {
   act(points(5, 3, 0, false, false)); // neither value is a norm
   EXPECT_TRUE(flown().empty());
   EXPECT_EQ(player().medal_best(3), 5u);
+}
+
+TEST_F(GameActionTest, ATeleportationStartsItsPortalAndAnIndexOutsideIsIgnored) {
+  ASSERT_EQ(impl().portals.size(), 1u);
+  gui::PortalRenderManager& portal = *impl().portals[0];
+  EXPECT_FALSE(portal.first()->spot().is_playing());
+  for (int index : {-1, 1, 99})
+    act(logic::make_game_action<logic::GameActionTeleportation>(GameActionType::teleportation,
+                                                                index));
+  EXPECT_FALSE(portal.first()->spot().is_playing());
+  act(logic::make_game_action<logic::GameActionTeleportation>(GameActionType::teleportation, 0));
+  EXPECT_TRUE(portal.first()->spot().is_playing());
+  EXPECT_TRUE(portal.second()->spot().is_playing());
+}
+
+TEST_F(GameActionTest, LettersLightAndACompletedWordCountsAndClearsThem) {
+  act(logic::make_game_action<logic::GameActionLetterActivate>(GameActionType::letter_activate, 2));
+  EXPECT_TRUE(hud().is_letter_lit(2));
+  EXPECT_FALSE(hud().is_letter_lit(1));
+  act(logic::make_game_action(GameActionType::word_complete));
+  EXPECT_FALSE(hud().is_letter_lit(2));
+  EXPECT_EQ(statistics().words_num().value, 1u);
+}
+
+TEST_F(GameActionTest, AChainRollReportTurnsTheRollingSoundOn) {
+  act(logic::make_game_action<logic::GameActionSequenceRoll>(GameActionType::sequence_roll, 80.f));
+  EXPECT_TRUE(impl().rolling);
+  EXPECT_EQ(impl().rolling_speeds, std::vector<float>{80.f});
+  EXPECT_FLOAT_EQ(impl().rolling_stop_time, impl().game.time() + 0.5f);
+}
+
+TEST_F(GameActionTest, AMedalActionFliesItAndKeepsTheBestValue) {
+  flown();
+  act(logic::make_game_action<logic::GameActionMedal>(GameActionType::medal, 5, 2, 77));
+  EXPECT_EQ(flown(), (std::vector<std::string>{"5/2"}));
+  EXPECT_EQ(player().medal_best(5), 77u);
+  EXPECT_EQ(sounds, std::vector<std::string>{"medal_start_fly"});
+}
+
+TEST_F(GameActionTest, MedalRunCountersCountClearAndFly) {
+  struct Step {
+    int kind;
+    std::vector<std::string> flown;
+    int counter0, counter1;
+  };
+  const std::vector<Step> steps = {
+      {0, {"14/0"}, 1, 0}, {0, {"14/1"}, 2, 0}, {1, {}, 0, 0}, {0, {"14/0"}, 1, 0}, {2, {}, 1, 1},
+      {2, {"18/0"}, 1, 2}, {3, {}, 1, 0},       {2, {}, 1, 1}, {7, {}, 1, 1},       {-1, {}, 1, 1},
+  };
+  flown();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    act(logic::make_game_action<logic::GameActionMedalsStats>(GameActionType::medals_stats,
+                                                              steps[i].kind));
+    EXPECT_EQ(flown(), steps[i].flown) << "step " << i;
+    EXPECT_EQ(run().counter0(), steps[i].counter0) << "step " << i;
+    EXPECT_EQ(run().counter1(), steps[i].counter1) << "step " << i;
+  }
+  EXPECT_EQ(player().medal_best(14), 2u);
+  EXPECT_EQ(player().medal_best(18), 2u);
+}
+
+TEST_F(GameActionTest, ARestartBooksThePlayTimeUpToTheLastDrawnFrame) {
+  for (int i = 0; i < 50; ++i) impl().game.update(0.02f);
+  const float now = impl().game.time();
+  ASSERT_GT(now, 0.9f);
+  impl().last_draw_time = now - 0.3f;
+  statistics().set_last_time(0.2f);
+  act(logic::make_game_action(GameActionType::restart));
+  EXPECT_NEAR(statistics().time_expend().value, now - 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(statistics().last_time(), now);
+  EXPECT_FLOAT_EQ(impl().last_draw_time, now);
+}
+
+TEST_F(GameActionTest, ClosingTheLoseLifeScreenSpendsALifeClearsTheRunAndRestarts) {
+  boost::function<void()> close;
+  int shown = 0;
+  impl().lose_life_screen = [&](const boost::function<void()>& f) {
+    ++shown;
+    close = f;
+  };
+  run().add_counter0();
+  run().add_counter1();
+  statistics().update_time(3.f);
+  act(logic::make_game_action(GameActionType::roll_in_finished));
+  ASSERT_EQ(shown, 1);
+  EXPECT_EQ(statistics().lifes_expend().value, 0u) << "nothing happens before the answer";
+  EXPECT_EQ(run().counter0(), 1);
+
+  // The logic's restart comes back as a restart action, which books the time.
+  impl().lose_life_screen.clear();
+  impl().game.set_game_action_callback(
+      [this](boost::shared_ptr<logic::GameAction> a) { desktop->on_game_action(a); });
+  impl().last_draw_time = 4.f;
+  ASSERT_TRUE(close);
+  close();
+  EXPECT_EQ(statistics().lifes_expend().value, 1u);
+  EXPECT_EQ(run().counter0(), 0);
+  EXPECT_EQ(run().counter1(), 0);
+  EXPECT_FALSE(run().no_life_lost());
+  EXPECT_NEAR(statistics().time_expend().value, 4.f, 1e-4f);
+}
+
+TEST_F(GameActionTest, WithoutALoseLifeScreenTheSubLevelRestartsAtOnce) {
+  act(logic::make_game_action(GameActionType::roll_in_finished));
+  EXPECT_EQ(statistics().lifes_expend().value, 1u);
+}
+
+TEST_F(GameActionTest, AQuickFinishCountsForItsGradeAndEverySlowerOne) {
+  flown();
+  statistics().time_expend().value = 15; // time grade 1 of 10;20;30
+  statistics().set_last_time(impl().game.time());
+  act(logic::make_game_action<logic::GameActionLevelCompleteEffectStart>(
+      GameActionType::level_complete_effect_start, 2.5f));
+  EXPECT_EQ(run().count_at(0), 0);
+  EXPECT_EQ(run().count_at(1), 1);
+  EXPECT_EQ(run().count_at(2), 1);
+  EXPECT_EQ(player().grade_best(0), 0u);
+  EXPECT_EQ(player().grade_best(1), 1u);
+  EXPECT_EQ(player().grade_best(2), 1u);
+  EXPECT_EQ(run().counter2(), 1);
+  // One completed sub-level meets the first completing norm; the counts of
+  // one meet no grade above 0 of the quick norm.
+  EXPECT_EQ(flown(), (std::vector<std::string>{"17/0"}));
+  EXPECT_EQ(player().medal_best(17), 1u);
+  EXPECT_EQ(sounds.back(), "complete_effect_start");
+  EXPECT_FLOAT_EQ(impl().fade_start, impl().game.time());
+  EXPECT_FLOAT_EQ(impl().fade_end, impl().game.time() + 2.5f);
+
+  // Too slow for any grade: the quick counts stay.
+  statistics().time_expend().value = 31;
+  act(logic::make_game_action<logic::GameActionLevelCompleteEffectStart>(
+      GameActionType::level_complete_effect_start, 1.f));
+  EXPECT_EQ(run().count_at(1), 1);
+  EXPECT_EQ(run().count_at(2), 1);
+  EXPECT_EQ(flown(), (std::vector<std::string>{"17/1"}));
+}
+
+TEST_F(GameActionTest, AQuickestFinishFliesTheQuickMedalOfItsGrade) {
+  flown();
+  statistics().time_expend().value = 5;
+  statistics().set_last_time(impl().game.time());
+  act(logic::make_game_action<logic::GameActionLevelCompleteEffectStart>(
+      GameActionType::level_complete_effect_start, 1.f));
+  EXPECT_EQ(flown(), (std::vector<std::string>{"17/0", "19/0"}));
+}
+
+TEST_F(GameActionTest, TheCampaignsLastSubLevelFliesTheGameMedals) {
+  struct Case {
+    core::GameStage stage;
+    int mode;
+    bool no_continue, no_life_lost;
+    std::vector<std::string> flown;
+  };
+  const std::vector<Case> cases = {
+      {core::GameStage(1, 0), 0, true, true, {"17/0", "20/0", "21/0", "22/0"}},
+      {core::GameStage(1, 0), 0, false, true, {"17/0", "20/0", "22/0"}},
+      {core::GameStage(1, 0), 0, true, false, {"17/0", "20/0", "21/0"}},
+      {core::GameStage(0, 1), 0, true, true, {"17/0"}},
+      {core::GameStage(1, 0), 1, true, true, {"17/0"}},
+  };
+  for (const Case& c : cases) {
+    player().mode = c.mode;
+    player().set_stage(c.stage);
+    run() = core::MedalRun();
+    if (!c.no_continue) run().clear_no_continue();
+    if (!c.no_life_lost) run().clear_no_life_lost();
+    statistics().time_expend().value = 100;
+    statistics().set_last_time(impl().game.time());
+    flown();
+    act(logic::make_game_action<logic::GameActionLevelCompleteEffectStart>(
+        GameActionType::level_complete_effect_start, 1.f));
+    EXPECT_EQ(flown(), c.flown) << c.stage.level() << "/" << c.stage.sub_level() << " mode "
+                                << c.mode;
+  }
+}
+
+TEST_F(GameActionTest, GameOverRecordsTheResultAndThePodiumFliesTheirMedal) {
+  flown();
+  act(logic::make_game_action(GameActionType::game_over));
+  EXPECT_TRUE(session->game_results(10).empty()) << "0 points record nothing";
+  EXPECT_TRUE(flown().empty());
+
+  const std::vector<std::pair<int, std::vector<std::string>>> games = {
+      {500, {"23/0"}}, {400, {"23/1"}}, {300, {"23/2"}}, {200, {}}};
+  int total = 0;
+  for (const auto& [points, medals] : games) {
+    impl().game.add_points(points - total);
+    total = points;
+    act(logic::make_game_action(GameActionType::game_over));
+    EXPECT_EQ(flown(), medals) << points;
+  }
+  const auto results = session->game_results(10);
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].name(), "Ann");
+  const auto* best = dynamic_cast<const core::ScoreLevelResult*>(results[0].result().get());
+  ASSERT_NE(best, nullptr);
+  EXPECT_EQ(best->score(), 500);
+  EXPECT_EQ(best->stage().level(), impl().stage.level());
 }
 
 } // namespace
