@@ -34,7 +34,6 @@ public:
   GameScreen* screen;
   GameDesktop desktop;
   bool started = false;
-  bool had_focus = true;
 };
 
 GameScreen* GameScreen::create(ScreenSystem* screen_system) {
@@ -65,12 +64,6 @@ void GameScreen::update() {
     m.started = true;
     m.desktop.mark_dirty();
     return;
-  }
-  ScreenSystem* s = screen_system();
-  const bool focused = s == nullptr || s->is_active();
-  if (focused != m.had_focus) {
-    m.had_focus = focused;
-    if (!focused && m.is_top() && !m.desktop.is_paused()) m.desktop.pause_game();
   }
   const bool top = m.is_top();
   if (!top && !m.desktop.is_paused()) m.desktop.pause_game();

@@ -1,7 +1,7 @@
 #pragma once
 // The screen on which a sub-level is played: it holds the game desktop,
-// starts the game on its first step, pauses it while covered or while the
-// application lacks the focus, and answers the play flow's dialogs.
+// starts the game on its first step and pauses it while another screen
+// covers it.
 #include <memory>
 
 #include "gui/BasicScreen.h"
