@@ -296,13 +296,6 @@ app::EventResult GameDesktop::Impl_::process(const app::events::Event& event) {
   return false;
 }
 
-void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameAction>& action) {
-  if (!action) return;
-  if (action->type == static_cast<int>(logic::GameActionType::sequence_roll))
-    if (const auto* roll = action->record<logic::GameActionSequenceRoll>())
-      on_sequence_roll(roll->speed);
-}
-
 // --- GameDesktop --------------------------------------------------------------------
 
 app::EventResult GameDesktop::accepts(const app::events::Event& event) {

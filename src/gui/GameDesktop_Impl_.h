@@ -11,8 +11,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "gui/GameDesktop.h"
 #include "Core/GameStage.h"
+#include "gui/GameDesktop.h"
 #include "gui/MedalRow.h"
 #include "gui/SimpleGameCreator.h"
 #include "logic/Game.h"
@@ -24,6 +24,7 @@ class Image;
 
 namespace vorsk::zv::logic {
 class Ball;
+class GameActionPoints;
 class Platform;
 } // namespace vorsk::zv::logic
 
@@ -68,8 +69,26 @@ public:
   void on_sequence_roll(float speed);
   void silence_rolling();
   app::EventResult process(const app::events::Event& event);
-  // The logic's game actions; only the chain-roll report is taken here.
+  // --- Game actions -----------------------------------------------------------
+  // Every code 0 to 22 turns into renderers, sounds, statistics and medals;
+  // other codes are ignored.
   void on_game_action(const boost::shared_ptr<logic::GameAction>& action);
+  // The points pop-up's lines, from the points down to the high-speed bonus.
+  static std::vector<std::string> points_lines(const logic::GameActionPoints& p);
+  void on_points(const logic::GameActionPoints& p);
+  // Books the attempt's play time after the logic restarted the sub-level.
+  void on_restart();
+  // Asks the lose-life screen hook; without one the sub-level restarts now.
+  void show_lose_life_screen();
+  // The lose-life screen closed: a life is spent, the run's counters clear,
+  // the screen goes (when one was shown) and the sub-level restarts.
+  void on_lose_life_closed(bool pop_screen);
+  void on_level_complete_start(float fade_duration);
+  bool is_last_sub_level(const core::GameStage& at) const;
+  void on_medals_stats(int kind);
+  // Adds the game's points to the session's results table; the place from 1,
+  // 0 when nothing was recorded.
+  int record_game_result();
 
   // --- Drawing --------------------------------------------------------------
   void draw(Kit::Graphics* g);
@@ -139,6 +158,8 @@ public:
   std::unique_ptr<Interface> interface;
   boost::function<void()> escape_callback;
   boost::function<void()> pause_callback;
+  // Shows the lose-life screen and calls the given function when it closes.
+  boost::function<void(const boost::function<void()>&)> lose_life_screen;
   bool game_running = false;
   logic::Game game;
   float last_draw_time = 0;

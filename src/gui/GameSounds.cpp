@@ -15,9 +15,17 @@ LogChannel& sound_log() {
   return channel;
 }
 
+std::function<void(const std::string&)>& listener() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
+
 } // namespace
 
+void set_game_sound_listener(const std::function<void(const std::string&)>& f) { listener() = f; }
+
 int play_game_sound(const std::string& name, bool loop) {
+  if (listener()) listener()(name);
   const std::string section = "menu/game/sounds/" + name;
   app::Skin* skin = app::Skin::instance();
   if (!skin->has_attribute(section, "path")) {

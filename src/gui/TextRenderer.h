@@ -32,6 +32,8 @@ public:
   // Seconds shown so far.
   float elapsed() const { return 3 - time_left_; }
   Point position() const { return position_; }
+  const std::vector<std::string>& lines() const { return lines_; }
+  const Kit::Color& colour() const { return colour_; }
   float alpha() const { return alpha_; }
 
 private:

@@ -199,7 +199,15 @@ void PlayFieldFixture::write_skin() {
           "<trophy-room>\n"
           "  <medals><appearance_in_game position=\"400 300\" speed=\"100\" acceleration=\"0\""
           " scale_start=\"3\" dtime_effect=\"0.25\"/>\n"
-          "  <num color=\"255 255 0\"/></medals>\n"
+          "  <num color=\"255 255 0\"/>\n"
+          "  <chain><norm value=\"2;3;4\"/></chain>\n"
+          "  <combo><norm value=\"2;4;6\"/></combo>\n"
+          "  <gorvaths_destroying_global><norm value=\"1;2;3\"/></gorvaths_destroying_global>\n"
+          "  <catching_bonuses><norm value=\"2;4;6\"/></catching_bonuses>\n"
+          "  <completing_sublevels><norm value=\"1;2;3\"/></completing_sublevels>\n"
+          "  <quick_complete_sublevels><norm value=\"1;2;3\" time=\"10;20;30\"/>"
+          "</quick_complete_sublevels>\n"
+          "  </medals>\n"
           "  <tooltip><border left=\"2\" top=\"2\" right=\"2\" bottom=\"2\"/><text color=\"0 0 "
           "0\"/></tooltip>\n"
           "</trophy-room>\n"
@@ -217,6 +225,9 @@ void PlayFieldFixture::write_texts() {
                 "  <prize_place0 exist=\"first %name%\" not_exist=\"no first %name%\"/>\n"
                 "  <game_complete0 exist=\"done %count%\" not_exist=\"not done\"/>\n"
                 "</medals></trophy-room>\n"
+                "<points><chain>Chain</chain><combo>Combo</combo><indirect>Indirect</indirect>"
+                "<sniper_shot>Sniper shot</sniper_shot><high-speed>High speed</high-speed>"
+                "</points>\n"
                 "</menu>\n");
 }
 
