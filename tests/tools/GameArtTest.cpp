@@ -6,6 +6,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Image.h"
 #include "framework/imagelib/ImageLib.h"
+#include "logic/Medals.h"
 #include "support/AppWithDisplay.h"
 #include "tools/GeneratedData.h"
 #include "vorsk/app/gui/Skin.h"
@@ -98,8 +99,9 @@ std::map<std::string, int> wanted_images(const std::string& bonus_word) {
     ids[b] = 8;
     ids[b + "_shadow"] = 1;
   }
-  for (const char* medal : keyaudit::kMedalNames)
-    for (int g = 0; g < 3; ++g) ids["menu/game/medals/" + std::string(medal) + std::to_string(g)] = 1;
+  for (int kind = 0; kind < vorsk::zv::logic::medal_kind_count; ++kind)
+    for (int g = 0; g < 3; ++g)
+      ids["menu/game/medals/" + std::string(vorsk::zv::logic::medal_name(kind)) + std::to_string(g)] = 1;
   for (int l = 0; l < 3; ++l) {
     const std::string level = "menu/campaign/level-button/stage" + std::to_string(l) + "/";
     ids[level + "light_on"] = ids[level + "shine_static"] = 1;

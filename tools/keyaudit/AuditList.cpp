@@ -4,32 +4,9 @@
 #include <iterator>
 #include <sstream>
 
-namespace keyaudit {
+#include "logic/Medals.h"
 
-const char* const kMedalNames[24] = {"consume_red",
-                                     "consume_grey",
-                                     "consume_white",
-                                     "chain",
-                                     "knock_gorvath_red",
-                                     "knock_gorvath_grey",
-                                     "knock_gorvath_white",
-                                     "sniper_shot_grey",
-                                     "sniper_shot_red",
-                                     "sniper_shot_white",
-                                     "indirect",
-                                     "combo",
-                                     "jewels",
-                                     "gorvaths_destroying_sublevel",
-                                     "gorvaths_destroying_global",
-                                     "gorvaths_back_home",
-                                     "play_time",
-                                     "completing_sublevels",
-                                     "catching_bonuses",
-                                     "quick_complete_sublevels",
-                                     "game_complete",
-                                     "game_complete_without_continues",
-                                     "game_complete_without_lost_life",
-                                     "prize_place"};
+namespace keyaudit {
 
 const char* kind_name(Kind kind) {
   switch (kind) {
@@ -63,7 +40,8 @@ void expand(const std::string& key, const Counts& counts, std::vector<std::strin
   const std::string name = key.substr(open + 1, close - open - 1);
   std::vector<std::string> values;
   if (name == "medal") {
-    values.assign(std::begin(kMedalNames), std::end(kMedalNames));
+    for (int kind = 0; kind < vorsk::zv::logic::medal_kind_count; ++kind)
+      values.push_back(vorsk::zv::logic::medal_name(kind));
   } else if (name == "grade") {
     values = {"0", "1", "2"};
   } else if (name == "level" || name == "sublevel") {

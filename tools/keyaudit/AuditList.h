@@ -29,7 +29,4 @@ const char* kind_name(Kind kind);
 // Throws std::runtime_error naming the line of a malformed entry.
 std::vector<Item> parse_list(const std::string& text);
 
-// The medal names, kinds 0–23.
-extern const char* const kMedalNames[24];
-
 } // namespace keyaudit
