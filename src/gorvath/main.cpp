@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "vorsk/AssertionBox.h"
+#include "vorsk/Log.h"
 #include "vorsk/Profiler.h"
 #include "vorsk/app/gui/Skin.h"
 
@@ -56,6 +57,7 @@ int main() {
     vorsk::write_profile(1.0f);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    vorsk::channels::error().entry() << e.what() << std::endl;
     vorsk::report_exception(e);
     status = 255;
   }

@@ -67,7 +67,7 @@ GameApp::~GameApp() {
     save_stats();
   } catch (const std::exception& e) {
     app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
-                      << "\": " << e.what();
+                      << "\": " << e.what() << std::endl;
   }
   // The screens never touch the skin, which goes first.
   app::Skin::destroy_instance();
@@ -174,8 +174,8 @@ void GameApp::load_stats() {
     char first = 0;
     in.read(&first, 1);
     session->read_statistics(in);
-  } catch (const std::exception& e) {
-    app_log().entry() << "The statistics in \"" << path << "\" are not read: " << e.what();
+  } catch (const std::exception&) {
+    // Unreadable statistics are left as they were.
   }
 }
 

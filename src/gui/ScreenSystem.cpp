@@ -33,7 +33,7 @@ public:
 namespace {
 
 LogChannel& trace() {
-  static LogChannel channel("Zelvar.ScreenSystem", 2);
+  static LogChannel channel("Zelvar.ScreenSystem", 0);
   return channel;
 }
 
@@ -107,17 +107,17 @@ bool ScreenSystem::is_active() const { return !impl_->focus_lost; }
 void ScreenSystem::set_focus_lost(bool lost) { impl_->focus_lost = lost; }
 
 void ScreenSystem::add_screen(screens::Screen* screen) {
-  trace().entry() << "push " << class_name(screen) << " " << impl_->steps;
+  trace().entry() << "push " << class_name(screen) << " " << impl_->steps << std::endl;
   app::ScreenSystem::add_screen(screen);
 }
 
 void ScreenSystem::add_modal_screen(screens::Screen* screen) {
-  trace().entry() << "modal " << class_name(screen) << " " << impl_->steps;
+  trace().entry() << "modal " << class_name(screen) << " " << impl_->steps << std::endl;
   app::ScreenSystem::add_modal_screen(screen);
 }
 
 void ScreenSystem::remove_top_screen() {
-  trace().entry() << "pop " << class_name(top_screen()) << " " << impl_->steps;
+  trace().entry() << "pop " << class_name(top_screen()) << " " << impl_->steps << std::endl;
   app::ScreenSystem::remove_top_screen();
 }
 
