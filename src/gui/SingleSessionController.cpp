@@ -22,7 +22,8 @@ SingleSessionController::SingleSessionController(ScreenSystem* screen_system,
                                                  core::Profiles* profiles)
     : SessionControllerBase(new Impl_(screen_system, profiles)) {}
 
-SingleSessionController::~SingleSessionController() = default;
+// A run ended during the logos leaves the logo screen with us.
+SingleSessionController::~SingleSessionController() { destroy_current_logo_screen(); }
 
 void SingleSessionController::start() {
   show_logo_screen(screen_system(), [this] { show_loading_step(); });
