@@ -61,6 +61,11 @@ int main() {
     vorsk::report_exception(e);
     status = 255;
   }
+  // The class gives the icon back before it can go.
+  if (icon != nullptr && app && app->mHWnd != nullptr) {
+    platform::window::set_class_long_ptr(app->mHWnd, platform::window::gclp_hicon, 0);
+    platform::window::set_class_long_ptr(app->mHWnd, platform::window::gclp_hiconsm, 0);
+  }
   app.reset();
   if (icon != nullptr) platform::window::destroy_icon(icon);
   scope.stop();

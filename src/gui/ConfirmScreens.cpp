@@ -9,9 +9,9 @@ namespace vorsk::zv::gui {
 
 ConfirmScreen::ConfirmScreen(ScreenSystem* system, const std::string& section)
     : app::BasicScreen(system, section) {
-  ok_ = new app::ImageTextPushButton(control(), section + "/ok");
+  ok_.reset(new app::ImageTextPushButton(control(), section + "/ok"));
   ok_->set_on_click([this] { on_enter(); });
-  cancel_ = new app::ImageTextPushButton(control(), section + "/cancel");
+  cancel_.reset(new app::ImageTextPushButton(control(), section + "/cancel"));
   cancel_->set_on_click([this] { on_escape(); });
 }
 

@@ -2,6 +2,7 @@
 // The yes/no confirmations: remove a player, close the game, clear the best
 // results. OK pops the dialog, then calls the confirm callback.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "vorsk/app/gui/BasicScreen.h"
@@ -33,8 +34,9 @@ protected:
 
 private:
   std::function<void()> confirm_;
-  app::ImageTextPushButton* ok_ = nullptr;
-  app::ImageTextPushButton* cancel_ = nullptr;
+  // Controls belong to their maker, not to their parent.
+  std::unique_ptr<app::ImageTextPushButton> ok_;
+  std::unique_ptr<app::ImageTextPushButton> cancel_;
 };
 
 class ConfirmRemovePlayerScreen : public ConfirmScreen {

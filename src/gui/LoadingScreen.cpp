@@ -100,10 +100,10 @@ LoadingScreen* LoadingScreen::create(ScreenSystem* system, const std::string& se
 
 LoadingScreen::LoadingScreen(ScreenSystem* system, const std::string& section)
     : app::BasicScreen(system, section), screen_system_(system) {
-  bar_ = new app::StaticImage(control(), section + "/progress");
-  background_ = new app::StaticImage(control(), section + "/progress-background");
+  bar_.reset(new app::StaticImage(control(), section + "/progress"));
+  background_.reset(new app::StaticImage(control(), section + "/progress-background"));
   if (background_->image() != nullptr) background_->set_size(background_->image_size());
-  continue_ = new app::ImagePushButton(control(), section + "/continue");
+  continue_.reset(new app::ImagePushButton(control(), section + "/continue"));
   continue_->set_on_click([this] { on_continue(); });
   continue_->hide();
 }

@@ -3,6 +3,7 @@
 // fills in half a second and closes by itself or waits for "continue".
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "vorsk/app/gui/BasicScreen.h"
@@ -51,9 +52,10 @@ private:
   std::function<void()> finished_;
   bool continue_requested_ = false;
   std::uint32_t elapsed_ = 0;
-  app::StaticImage* bar_ = nullptr;
-  app::StaticImage* background_ = nullptr;
-  app::ImagePushButton* continue_ = nullptr;
+  // Controls belong to their maker, not to their parent.
+  std::unique_ptr<app::StaticImage> bar_;
+  std::unique_ptr<app::StaticImage> background_;
+  std::unique_ptr<app::ImagePushButton> continue_;
   bool done_ = false;
 };
 
