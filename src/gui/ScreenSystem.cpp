@@ -5,8 +5,12 @@
 
 #include "framework/app/AppBase.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/SingleSessionController.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
+#include "vorsk/Log.h"
+#include "vorsk/TypeName.h"
+#include "vorsk/screens/Screen.h"
 #include "vorsk/app/App.h"
 
 namespace vorsk::zv::gui {
@@ -22,13 +26,34 @@ public:
   bool start_pending = false;
   bool started = false;
   bool focus_lost = false;
+  // Fixed steps run so far, for the trace.
+  std::uint64_t steps = 0;
 };
+
+namespace {
+
+LogChannel& trace() {
+  static LogChannel channel("Zelvar.ScreenSystem", 0);
+  return channel;
+}
+
+// The class's own name, without its namespaces.
+std::string class_name(const screens::Screen* screen) {
+  if (screen == nullptr) return "(none)";
+  const std::string& full = readable_name(typeid(*screen));
+  const std::size_t colons = full.rfind("::");
+  return colons == std::string::npos ? full : full.substr(colons + 2);
+}
+
+} // namespace
 
 ScreenSystem::ScreenSystem(Kit::WidgetManager* widget_manager,
                            app::ResourceManager* resource_manager, core::Profiles* profiles,
                            app::App* application)
     : app::ScreenSystem(widget_manager, resource_manager),
-      impl_(new Impl_{this, application, profiles, {}, {}, false, false, false}) {}
+      impl_(new Impl_{this, application, profiles, {}, {}, false, false, false}) {
+  set_controller(get_controller<SingleSessionController>());
+}
 
 ScreenSystem::~ScreenSystem() {
   if (impl_->controller) impl_->controller->clear_game_screen();
@@ -81,7 +106,23 @@ bool ScreenSystem::is_active() const { return !impl_->focus_lost; }
 
 void ScreenSystem::set_focus_lost(bool lost) { impl_->focus_lost = lost; }
 
+void ScreenSystem::add_screen(screens::Screen* screen) {
+  trace().entry() << "push " << class_name(screen) << " " << impl_->steps << std::endl;
+  app::ScreenSystem::add_screen(screen);
+}
+
+void ScreenSystem::add_modal_screen(screens::Screen* screen) {
+  trace().entry() << "modal " << class_name(screen) << " " << impl_->steps << std::endl;
+  app::ScreenSystem::add_modal_screen(screen);
+}
+
+void ScreenSystem::remove_top_screen() {
+  trace().entry() << "pop " << class_name(top_screen()) << " " << impl_->steps << std::endl;
+  app::ScreenSystem::remove_top_screen();
+}
+
 void ScreenSystem::on_update() {
+  ++impl_->steps;
   if (!impl_->controller) return;
   // The controller may replace itself while it starts or ticks.
   const boost::shared_ptr<SessionControllerBase> current = impl_->controller;

@@ -25,7 +25,7 @@ class SessionControllerBase;
 
 class ScreenSystem : public app::ScreenSystem {
 public:
-  // Reads the step length from the application; installs no controller.
+  // Installs the single-session controller, started at the first update.
   ScreenSystem(Kit::WidgetManager* widget_manager, app::ResourceManager* resource_manager,
                core::Profiles* profiles, app::App* application);
   // Deletes the game screen first, then lets the controllers go (each
@@ -54,6 +54,10 @@ public:
 protected:
   // Starts a pending controller, then ticks the current one.
   void on_update() override;
+  // Each traced with the screen's class and the step number.
+  void add_screen(screens::Screen* screen) override;
+  void add_modal_screen(screens::Screen* screen) override;
+  void remove_top_screen() override;
 
 private:
   boost::shared_ptr<SessionControllerBase> find_controller(const char* class_name) const;

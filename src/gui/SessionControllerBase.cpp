@@ -4,7 +4,9 @@
 
 namespace vorsk::zv::gui {
 
-SessionControllerBase_Impl_::~SessionControllerBase_Impl_() {
+SessionControllerBase_Impl_::~SessionControllerBase_Impl_() { clear_screens(); }
+
+void SessionControllerBase_Impl_::clear_screens() {
   for (int i = slot_count - 1; i >= 0; --i) {
     delete screens[i];
     screens[i] = nullptr;

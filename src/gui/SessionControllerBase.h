@@ -2,6 +2,7 @@
 // The one place that decides the game's flow between screens: a controller
 // owns one instance of every screen kind (a slot each) and the game session.
 #include <cstdint>
+#include <string>
 
 namespace vorsk::app {
 class BasicScreen;
@@ -14,6 +15,10 @@ class Session;
 
 namespace vorsk::zv::gui {
 
+class ConfirmCloseGameScreen;
+class ConfirmRemovePlayerScreen;
+class ConfirmRemoveResultsScreen;
+class LoadingScreen;
 class ScreenSystem;
 
 class SessionControllerBase_Impl_ {
@@ -24,6 +29,9 @@ public:
       : screen_system(screen_system), profiles(profiles) {}
   // Deletes every screen still held, from the last slot to the first.
   virtual ~SessionControllerBase_Impl_();
+  // Deletes every screen still held, from the last slot to the first: a
+  // derived Impl calls it before its own members (the session) go.
+  void clear_screens();
   SessionControllerBase_Impl_(const SessionControllerBase_Impl_&) = delete;
   SessionControllerBase_Impl_& operator=(const SessionControllerBase_Impl_&) = delete;
 
@@ -63,6 +71,13 @@ public:
   app::BasicScreen* screen(int slot) const;
   // Deletes the game screen and empties its slot.
   void clear_game_screen();
+
+  // Each builds a new screen of its kind, stores it in its slot and deletes
+  // the one held before; the new one is not pushed yet.
+  LoadingScreen* show_loading_screen(const std::string& section, bool flag);
+  ConfirmRemovePlayerScreen* show_confirm_remove_player_screen(const std::string& name);
+  ConfirmRemoveResultsScreen* show_confirm_remove_results_screen();
+  ConfirmCloseGameScreen* show_confirm_close_game_screen();
 
 protected:
   // For controllers whose Impl adds members of its own.

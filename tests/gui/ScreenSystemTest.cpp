@@ -10,6 +10,7 @@
 #include "DesktopFixture.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/SingleSessionController.h"
 #include "platform/headless/window_control.h"
 #include "support/TempDir.h"
 #include "support/WindowPump.h"
@@ -94,8 +95,9 @@ TEST_F(ScreenSystemTest, TheFrameTimeIsTheApplicationsStep) {
 
 TEST_F(ScreenSystemTest, AControllerIsMadeOncePerClassStartedOnceThenTicked) {
   EXPECT_EQ(system->get_controller<TestController>(), system->get_controller<TestController>());
-  EXPECT_FALSE(system->controller()) << "none installed by itself";
-  system->update();
+  EXPECT_TRUE(dynamic_cast<SingleSessionController*>(system->controller().get()))
+      << "the single-session controller by itself";
+  EXPECT_FALSE(system->is_started());
   TestController& c = install();
   EXPECT_FALSE(system->is_started());
   EXPECT_EQ(c.starts, 0);

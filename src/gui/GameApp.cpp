@@ -1,0 +1,182 @@
+#include "gui/GameApp.h"
+
+#include <exception>
+#include <ios>
+#include <string>
+
+#include "Core/Session.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/raster/TriangleFillerTable.h"
+#include "gui/ConfirmScreens.h"
+#include "gui/DataPath.h"
+#include "gui/ScreenSystem.h"
+#include "gui/SessionControllerBase.h"
+#include "vorsk/FStream.h"
+#include "vorsk/FileSystem.h"
+#include "vorsk/Log.h"
+#include "vorsk/app/ConfigStore.h"
+#include "vorsk/app/ConfigValue.h"
+#include "vorsk/app/Sound.h"
+#include "vorsk/app/gui/Skin.h"
+
+namespace vorsk::zv {
+
+namespace {
+
+using app::ConfigValue;
+using app::ConfigValueReadOnly;
+
+// Every key of the game's table is written to a new configuration file at
+// its default.
+ConfigValueReadOnly<bool> config_full_screen("screen/@full_screen", false);
+ConfigValue<bool> config_acceleration_3d("screen/@acceleration_3d", false);
+ConfigValueReadOnly<bool> config_custom_cursors("screen/@custom_cursors", false);
+ConfigValueReadOnly<int> config_lx("screen/@lx", 800);
+ConfigValueReadOnly<int> config_ly("screen/@ly", 600);
+ConfigValueReadOnly<int> config_sound_volume("sound/@volume", 50);
+ConfigValueReadOnly<int> config_music_volume("music/@volume", 50);
+ConfigValueReadOnly<std::string> config_data_path("data/@path", "Data/");
+ConfigValueReadOnly<std::string> config_lang("app/@lang", "en");
+ConfigValueReadOnly<std::string> config_music_playlist("data/@music_playlist",
+                                                       "Data/Music/playlist.txt");
+ConfigValueReadOnly<std::string> config_stats_file("data/@stats_file", "./saves/stats.dat");
+
+LogChannel& app_log() {
+  static LogChannel channel("Zelvar.GameApp", 1);
+  return channel;
+}
+
+void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
+  app.SetCursorImage(number, dynamic_cast<Kit::MemoryImage*>(app::Skin::instance()->image(id)));
+}
+
+} // namespace
+
+GameApp::GameApp() : profiles_("./saves/profiles.dat") {
+  mProdName = "Gorvath";
+  mTitle = mProdName;
+  mProductVersion = "1.0";
+  mRegKey = "Orvanel\\Gorvath";
+  mVSyncUpdates = true;
+  mAutoEnable3D = true;
+  set_application_name("Zelvar");
+}
+
+GameApp::~GameApp() {
+  try {
+    save_stats();
+  } catch (const std::exception& e) {
+    app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
+                      << "\": " << e.what() << std::endl;
+  }
+  // The screens never touch the skin, which goes first.
+  app::Skin::destroy_instance();
+}
+
+void GameApp::Init() {
+  mWidth = 800;
+  mHeight = 600;
+  app::App::Init();
+  app::ConfigStore& store = app::ConfigStore::instance();
+  if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
+  SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
+                   false);
+  gui::set_data_path(config_data_path.value());
+
+  app::Skin::set_attributes_file("data/Skin.xml");
+  app::Skin::set_data_directory(config_data_path.value());
+  app::Skin::set_text_file(config_data_path.value() + config_lang.value() + ".xml");
+  app::Skin::set_resources_manifest_path("data/resources.xml");
+  app::Skin::set_screen_size(config_lx.value(), config_ly.value());
+  app::Skin::create_and_load(resource_manager(), "Common");
+
+  set_cursor_image(*this, 0, "cursor/pointer");
+  set_cursor_image(*this, 1, "cursor/hand");
+  set_cursor_image(*this, 2, "cursor/dragging");
+  set_cursor_image(*this, 5, "cursor/aiming");
+  if (screen_system_) screen_system_->set_cursor(0);
+  EnableCustomCursors(config_custom_cursors.value());
+
+  app::set_sound_volume(config_sound_volume.value());
+  app::set_music_volume(config_music_volume.value());
+
+  playlist_.load(config_music_playlist.value());
+  playlist_.set_mode(1);
+  playlist_.play();
+
+  Kit::InitTriangleFillerTable();
+}
+
+void GameApp::GotFocus() {
+  if (screen_system_) screen_system_->set_focus_lost(false);
+}
+
+void GameApp::LostFocus() {
+  if (screen_system_) screen_system_->set_focus_lost(true);
+}
+
+bool GameApp::RunUntilUpdate() {
+  app::App::RunUntilUpdate();
+  playlist_.update();
+  return true;
+}
+
+bool GameApp::is_finished() {
+  if (quit_requested_) return true;
+  return screen_system_ && screen_system_->is_started() && screen_system_->empty() &&
+         screen_system_->no_pending_commands();
+}
+
+app::ScreenSystem* GameApp::create_screen_system() {
+  std::unique_ptr<gui::ScreenSystem> made(
+      new gui::ScreenSystem(mWidgetManager, resource_manager(), &profiles_, this));
+  screen_system_ = std::move(made);
+  load_stats();
+  return screen_system_.get();
+}
+
+bool GameApp::can_close() {
+  if (!screen_system_) return true;
+  if (gui::confirm_close_is_shown(*screen_system_)) return false;
+  gui::SessionControllerBase* controller = screen_system_->controller().get();
+  if (controller == nullptr) return true;
+  gui::ConfirmCloseGameScreen* confirm = controller->show_confirm_close_game_screen();
+  confirm->set_confirm_callback([this] { request_quit(); });
+  screen_system_->push_modal_screen(confirm);
+  return false;
+}
+
+void GameApp::request_quit() { quit_requested_ = true; }
+
+void GameApp::save_stats() {
+  if (!screen_system_ || !screen_system_->controller()) return;
+  core::Session* session = screen_system_->controller()->session();
+  if (session == nullptr) return;
+  io::OFStream out;
+  io::open_ofstream_with_dirs(out, config_stats_file.value(),
+                              std::ios_base::out | std::ios_base::trunc | std::ios_base::binary,
+                              io::Stream::default_exceptions);
+  if (!out.is_open()) out.open(config_stats_file.value()); // raises the failure to open
+  out.write_byte(char(0));
+  session->write_statistics(out);
+  out.close();
+}
+
+void GameApp::load_stats() {
+  const std::string path = config_stats_file.value();
+  if (!file_exists(path)) return;
+  if (!screen_system_ || !screen_system_->controller()) return;
+  core::Session* session = screen_system_->controller()->session();
+  if (session == nullptr) return;
+  try {
+    io::IFStream in(path, std::ios_base::in | std::ios_base::binary,
+                    io::Stream::default_exceptions);
+    char first = 0;
+    in.read(&first, 1);
+    session->read_statistics(in);
+  } catch (const std::exception&) {
+    // Unreadable statistics are left as they were.
+  }
+}
+
+} // namespace vorsk::zv

@@ -1,0 +1,56 @@
+#pragma once
+// The game's application: names the product, owns the player profiles, the
+// game's screen system and the music playlist, sets up the skin, cursors and
+// volumes, and turns a close request into a confirmation.
+#include <memory>
+
+#include "Core/Profiles.h"
+#include "vorsk/app/App.h"
+#include "vorsk/app/MusicPlaylist.h"
+
+namespace vorsk::zv {
+
+namespace gui {
+class ScreenSystem;
+} // namespace gui
+
+class GameApp : public app::App {
+public:
+  GameApp();
+  // Saves the statistics (a failure is logged), then lets the skin, the
+  // playlist, the screen system and the profiles (writing their file) go.
+  ~GameApp() override;
+
+  void Init() override;
+  void GotFocus() override;
+  void LostFocus() override;
+  // The application's pass, then the playlist's; always true.
+  bool RunUntilUpdate() override;
+
+  bool is_finished() override;
+  app::ScreenSystem* create_screen_system() override;
+  // Asks first: shows the close confirmation, unless it is shown (or about to
+  // be) already.
+  bool can_close() override;
+
+  void request_quit();
+  bool quit_requested() const { return quit_requested_; }
+
+  // Byte 0, then the session's statistics; raises the stream's failure.
+  void save_stats();
+  // Leaves the statistics as they are when the file is missing or damaged.
+  void load_stats();
+
+  core::Profiles& profiles() { return profiles_; }
+  gui::ScreenSystem* game_screen_system() const { return screen_system_.get(); }
+  app::MusicPlaylist& playlist() { return playlist_; }
+
+private:
+  bool quit_requested_ = false;
+  core::Profiles profiles_;
+  // Destroyed after the playlist and before the profiles.
+  std::unique_ptr<gui::ScreenSystem> screen_system_;
+  app::MusicPlaylist playlist_;
+};
+
+} // namespace vorsk::zv

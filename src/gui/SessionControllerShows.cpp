@@ -1,0 +1,41 @@
+// The show functions of the start-up and confirmation screens.
+#include "gui/ConfirmScreens.h"
+#include "gui/LoadingScreen.h"
+#include "gui/SessionControllerBase.h"
+
+namespace vorsk::zv::gui {
+
+namespace {
+// The slots of these screens.
+constexpr int loading_slot = 1;
+constexpr int confirm_remove_player_slot = 6;
+constexpr int confirm_remove_results_slot = 17;
+constexpr int confirm_close_game_slot = 18;
+} // namespace
+
+LoadingScreen* SessionControllerBase::show_loading_screen(const std::string& section, bool flag) {
+  LoadingScreen* screen = LoadingScreen::create(screen_system(), section, flag);
+  replace_screen(loading_slot, screen);
+  return screen;
+}
+
+ConfirmRemovePlayerScreen* SessionControllerBase::show_confirm_remove_player_screen(
+    const std::string& name) {
+  ConfirmRemovePlayerScreen* screen = ConfirmRemovePlayerScreen::create(screen_system(), name);
+  replace_screen(confirm_remove_player_slot, screen);
+  return screen;
+}
+
+ConfirmRemoveResultsScreen* SessionControllerBase::show_confirm_remove_results_screen() {
+  ConfirmRemoveResultsScreen* screen = ConfirmRemoveResultsScreen::create(screen_system());
+  replace_screen(confirm_remove_results_slot, screen);
+  return screen;
+}
+
+ConfirmCloseGameScreen* SessionControllerBase::show_confirm_close_game_screen() {
+  ConfirmCloseGameScreen* screen = ConfirmCloseGameScreen::create(screen_system());
+  replace_screen(confirm_close_game_slot, screen);
+  return screen;
+}
+
+} // namespace vorsk::zv::gui

@@ -1,0 +1,103 @@
+// The real game, run headless from a folder of its own on the generated data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+
+namespace {
+
+using testsupport::GameHarness;
+using testsupport::GameRun;
+
+// "push LogoScreen 1" → {"push", "LogoScreen"} and the step.
+struct TraceLine {
+  std::string command, screen;
+  int step = -1;
+};
+
+TraceLine parse(const std::string& line) {
+  TraceLine t;
+  const std::size_t a = line.find(' '), b = line.rfind(' ');
+  t.command = line.substr(0, a);
+  t.screen = line.substr(a + 1, b - a - 1);
+  t.step = std::stoi(line.substr(b + 1));
+  return t;
+}
+
+TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
+  GameHarness game;
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_EQ(run.trace.size(), 4u) << run.log;
+  const TraceLine logo = parse(run.trace[0]), logo_pop = parse(run.trace[1]),
+                  loading = parse(run.trace[2]), loading_pop = parse(run.trace[3]);
+  EXPECT_EQ(logo.command + " " + logo.screen, "push LogoScreen");
+  EXPECT_EQ(logo.step, 1) << "the controller starts at the first step";
+  EXPECT_EQ(logo_pop.command + " " + logo_pop.screen, "pop LogoScreen");
+  EXPECT_EQ(loading.command + " " + loading.screen, "push LoadingScreen");
+  EXPECT_EQ(loading.step, logo_pop.step) << "the loading screen follows in the same step";
+  EXPECT_EQ(loading_pop.command + " " + loading_pop.screen, "pop LoadingScreen");
+  // 500 ms of bar at 32 ms a step, then one step to close.
+  EXPECT_GE(loading_pop.step - loading.step, 16);
+  EXPECT_LE(loading_pop.step - loading.step, 19);
+
+  // The statistics file: the stream's header, byte 0, the statistics.
+  ASSERT_TRUE(game.exists("saves/stats.dat"));
+  const std::string stats = game.read("saves/stats.dat");
+  ASSERT_GT(stats.size(), 18u);
+  EXPECT_EQ(stats.compare(0, 17, "vorsk::io::Stream"), 0);
+  EXPECT_TRUE(game.exists("saves/profiles.dat"));
+  // 3-D stays on where the software device recommends it.
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("acceleration_3d=\"true\""), std::string::npos);
+}
+
+TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
+  GameHarness game(GameHarness::Config::none);
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  const std::vector<std::string> expected = {
+      "dt=\"0.032\"",        "full_screen=\"false\"",     "acceleration_3d=\"false\"",
+      "custom_cursors=\"false\"", "lx=\"800\"",           "ly=\"600\"",
+      "path=\"Data/\"",      "lang=\"en\"",               "music_playlist=\"Data/Music/playlist.txt\"",
+      "stats_file=\"./saves/stats.dat\"", "close_auto=\"true\""};
+  for (const std::string& key : expected)
+    EXPECT_NE(config.find(key), std::string::npos) << key << " in\n" << config;
+  // Both volumes: the sound's and the music's section.
+  for (const char* section : {"<music", "<sound"}) {
+    const std::size_t at = config.find(section);
+    ASSERT_NE(at, std::string::npos) << section;
+    EXPECT_EQ(config.substr(at, config.find('>', at) - at).find("volume=\"50\"") != std::string::npos,
+              true)
+        << section;
+  }
+}
+
+TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
+  GameHarness game;
+  std::filesystem::create_directory(game.file("saves"));
+  { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(run.trace.size(), 4u) << run.log;
+}
+
+TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
+  GameHarness game;
+  std::string manifest = GameHarness::generated_data_file("resources.xml");
+  const std::size_t at = manifest.find("\"cursor/pointer\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t begin = manifest.rfind('<', at), end = manifest.find('>', at);
+  manifest.erase(begin, end - begin + 1);
+  game.replace_data_file("resources.xml", manifest);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_NE(run.log.find("Image resource not found: cursor/pointer"), std::string::npos) << run.log;
+  EXPECT_TRUE(run.trace.empty());
+}
+
+} // namespace
