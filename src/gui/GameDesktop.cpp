@@ -24,12 +24,12 @@ core::Session* session_of(ControllerCell* cell) {
   return cell != nullptr && *cell ? (*cell)->session() : nullptr;
 }
 
+} // namespace
+
 LogChannel& desktop_log() {
   static LogChannel channel("Gui.GameDesktop", log_flag_warning);
   return channel;
 }
-
-} // namespace
 
 // --- Impl_ -------------------------------------------------------------------
 

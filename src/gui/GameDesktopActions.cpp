@@ -35,11 +35,6 @@ namespace vorsk::zv::gui {
 
 namespace {
 
-LogChannel& action_log() {
-  static LogChannel channel("Gui.GameDesktop", log_flag_warning);
-  return channel;
-}
-
 // Medal indices of the logic's medal table.
 constexpr int chain_medal = 3;
 constexpr int combo_medal = 11;
@@ -133,7 +128,7 @@ void GameDesktop::Impl_::show_lose_life_screen() {
     return;
   }
   // Without a screen to ask, the game would wait for ever: go on at once.
-  action_log().entry() << "No lose-life screen; the sub-level restarts";
+  desktop_log().entry() << "No lose-life screen; the sub-level restarts";
   on_lose_life_closed(false);
 }
 
@@ -225,7 +220,7 @@ int GameDesktop::Impl_::record_game_result() {
         boost::shared_ptr<core::LevelResultI>(new core::ScoreLevelResult(game.points(), stage))));
   } catch (const std::exception& e) {
     // The table could not be saved: the game goes on without a prize.
-    action_log().entry() << "The game result was not recorded: " << e.what();
+    desktop_log().entry() << "The game result was not recorded: " << e.what();
     return 0;
   }
 }
@@ -335,8 +330,8 @@ void GameDesktop::Impl_::on_game_action(const boost::shared_ptr<logic::GameActio
             portals[static_cast<std::size_t>(r->portal)])
           portals[static_cast<std::size_t>(r->portal)]->play();
         else
-          action_log().entry() << "Teleportation through portal " << r->portal << " of "
-                               << portals.size() << " ignored";
+          desktop_log().entry() << "Teleportation through portal " << r->portal << " of "
+                                << portals.size() << " ignored";
       }
       break;
     case T::medal:

@@ -35,18 +35,13 @@ app::ConfigValueReadOnly<bool> draw_medals_stats_on("debug/@draw_medals_stats", 
 app::ConfigValueReadOnly<float> bonus_name_dtime("bonus_name/@dtime", 2);
 app::ConfigValueReadOnly<float> bonus_name_dh("bonus_name/@dh", -10);
 
-LogChannel& draw_log() {
-  static LogChannel channel("Gui.GameDesktop", log_flag_warning);
-  return channel;
-}
-
 // The overlays' font; a skin without it draws the overlays' lines only.
 Kit::Font* debug_font() {
   try {
     return app::Skin::instance()->font("DebugFont");
   } catch (const std::exception& e) {
     static bool told = false;
-    if (!told) draw_log().entry() << "No \"DebugFont\" for the debug overlays: " << e.what();
+    if (!told) desktop_log().entry() << "No \"DebugFont\" for the debug overlays: " << e.what();
     told = true;
     return nullptr;
   }

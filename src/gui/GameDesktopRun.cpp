@@ -34,11 +34,6 @@ namespace {
 
 app::ConfigValueReadOnly<float> speed_for_sound_rolling("sequence/@speed_for_sound_rolling", 100);
 
-LogChannel& run_log() {
-  static LogChannel channel("Gui.GameDesktop", log_flag_warning);
-  return channel;
-}
-
 constexpr int aiming_cursor = 5;
 constexpr int pointer_cursor = 0;
 constexpr int aiming_hit_kind = 3;
@@ -190,7 +185,7 @@ void GameDesktop::Impl_::on_mission_finished(int state) {
   try {
     session->profiles()->save();
   } catch (const std::exception& e) {
-    run_log().entry() << "The profiles were not saved: " << e.what();
+    desktop_log().entry() << "The profiles were not saved: " << e.what();
   }
 }
 
@@ -268,7 +263,7 @@ app::EventResult GameDesktop::Impl_::process(const app::events::Event& event) {
       try {
         save_game();
       } catch (const std::exception& e) {
-        run_log().entry() << "The game was not saved: " << e.what();
+        desktop_log().entry() << "The game was not saved: " << e.what();
       }
       return false;
     case 114:
@@ -329,7 +324,7 @@ void GameDesktop::autosave() {
   try {
     impl_->save_game();
   } catch (const std::exception& e) {
-    run_log().entry() << "The running game was not saved: " << e.what();
+    desktop_log().entry() << "The running game was not saved: " << e.what();
   }
 }
 

@@ -26,11 +26,6 @@ namespace {
 
 constexpr std::uint8_t save_version = 2;
 
-LogChannel& save_log() {
-  static LogChannel channel("Gui.GameDesktop", log_flag_warning);
-  return channel;
-}
-
 boost::shared_ptr<core::CampaignPlayer> player_of(core::Session* session) {
   boost::shared_ptr<core::Profile> profile = session ? session->profile() : nullptr;
   return profile ? profile->campaign_player() : nullptr;
@@ -105,7 +100,7 @@ void GameDesktop::Impl_::save_game() {
   const boost::shared_ptr<core::CampaignPlayer> player = player_of(session);
   const std::string path = save_path();
   if (!player || path.empty()) {
-    save_log().entry() << "No logged-in player to save the game for";
+    desktop_log().entry() << "No logged-in player to save the game for";
     return;
   }
   // The stream writes beside the file and replaces it only once complete.
@@ -130,7 +125,8 @@ bool GameDesktop::Impl_::load_game() {
   try {
     check_save(path, *session);
   } catch (const std::exception& e) {
-    save_log().entry() << "The saved game \"" << path << "\" cannot be loaded (kept): " << e.what();
+    desktop_log().entry() << "The saved game \"" << path
+                          << "\" cannot be loaded (kept): " << e.what();
     return false;
   }
 

@@ -28,7 +28,14 @@ class GameActionPoints;
 class Platform;
 } // namespace vorsk::zv::logic
 
+namespace vorsk {
+class LogChannel;
+} // namespace vorsk
+
 namespace vorsk::zv::gui {
+
+// The desktop's one log channel, shared by its source files.
+LogChannel& desktop_log();
 
 class AnimatedObjRenderer;
 class EffectRendererShining;
