@@ -15,11 +15,28 @@ class Session;
 
 namespace vorsk::zv::gui {
 
+class BestResultsScreen;
+class CampaignScreen;
 class ConfirmCloseGameScreen;
 class ConfirmRemovePlayerScreen;
 class ConfirmRemoveResultsScreen;
+class ContinueSavedGameScreen;
+class CreditsScreen;
+class GameBreakScreen;
+class GamePauseScreen;
+class GameScreen;
+class HelpScreen;
 class LoadingScreen;
+class LoseLifeScreen;
+class MainMenuScreen;
+class MissionFailedScreen;
+class NewPlayerScreen;
+class OptionsScreen;
 class ScreenSystem;
+class SelectGameModeScreen;
+class SelectPlayerScreen;
+class StatsScreen;
+class TrophyScreen;
 
 class SessionControllerBase_Impl_ {
 public:
@@ -74,10 +91,27 @@ public:
 
   // Each builds a new screen of its kind, stores it in its slot and deletes
   // the one held before; the new one is not pushed yet.
-  LoadingScreen* show_loading_screen(const std::string& section, bool flag);
-  ConfirmRemovePlayerScreen* show_confirm_remove_player_screen(const std::string& name);
-  ConfirmRemoveResultsScreen* show_confirm_remove_results_screen();
-  ConfirmCloseGameScreen* show_confirm_close_game_screen();
+  GameScreen* show_game_screen();                                       // slot 0
+  LoadingScreen* show_loading_screen(const std::string& section, bool flag); // slot 1
+  MainMenuScreen* show_main_menu_screen();                              // slot 2
+  NewPlayerScreen* show_new_player_screen(bool cancellable);            // slot 3
+  SelectPlayerScreen* show_select_player_screen();                      // slot 4
+  OptionsScreen* show_options_screen();                                 // slot 5
+  ConfirmRemovePlayerScreen* show_confirm_remove_player_screen(const std::string& name); // 6
+  GameBreakScreen* show_game_break_screen();                            // slot 7
+  GamePauseScreen* show_game_pause_screen();                            // slot 8
+  StatsScreen* show_stats_screen();                                     // slot 9
+  MissionFailedScreen* show_mission_failed_screen();                    // slot 10
+  LoseLifeScreen* show_lose_life_screen();                              // slot 12
+  HelpScreen* show_help_screen();                                       // slot 13
+  BestResultsScreen* show_best_results_screen();                        // slot 14
+  CampaignScreen* show_campaign_screen(bool start_at_once, bool run_started); // slot 15
+  ContinueSavedGameScreen* show_continue_saved_game_screen();           // slot 16
+  ConfirmRemoveResultsScreen* show_confirm_remove_results_screen();     // slot 17
+  ConfirmCloseGameScreen* show_confirm_close_game_screen();             // slot 18
+  CreditsScreen* show_credits_screen();                                 // slot 19
+  SelectGameModeScreen* show_select_game_mode_screen();                 // slot 21
+  TrophyScreen* show_trophy_screen();                                   // slot 22
 
 protected:
   // For controllers whose Impl adds members of its own.

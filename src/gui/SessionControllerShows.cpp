@@ -1,4 +1,5 @@
-// The show functions of the start-up and confirmation screens.
+// The show functions: each builds a screen of its kind, stores it in its
+// slot and deletes the one held before.
 #include "gui/ConfirmScreens.h"
 #include "gui/LoadingScreen.h"
 #include "gui/SessionControllerBase.h"
@@ -37,5 +38,15 @@ ConfirmCloseGameScreen* SessionControllerBase::show_confirm_close_game_screen() 
   replace_screen(confirm_close_game_slot, screen);
   return screen;
 }
+
+// The game screen.
+
+// The in-game dialogs and the statistics.
+
+// The main menu and the player screens.
+
+// The campaign map and its dialogs.
+
+// Options, results, trophy room, credits and help.
 
 } // namespace vorsk::zv::gui
