@@ -4,6 +4,7 @@
 #include "gui/ConfirmScreens.h"
 #include "gui/CreditsScreen.h"
 #include "gui/GameDialogs.h"
+#include "gui/GameScreen.h"
 #include "gui/HelpScreen.h"
 #include "gui/LoadingScreen.h"
 #include "gui/OptionsScreen.h"
@@ -52,6 +53,12 @@ ConfirmCloseGameScreen* SessionControllerBase::show_confirm_close_game_screen() 
 }
 
 // The game screen.
+
+GameScreen* SessionControllerBase::show_game_screen() {
+  GameScreen* screen = GameScreen::create(screen_system());
+  replace_screen(game_screen_slot, screen);
+  return screen;
+}
 
 // The in-game dialogs and the statistics.
 
