@@ -36,18 +36,24 @@ public:
     }
     session_.login(profile);
     if (app_->stage) profile->campaign_player()->set_stage(*app_->stage);
-    bottom_ = std::make_unique<vorsk::app::BasicScreen>(screen_system(), "");
-    screen_system()->push_screen(bottom_.get());
-    screen_system()->push_screen(show_game_screen());
+    // A menu and a map, as the play screen's way out pops one or two.
+    for (auto& below : below_) {
+      below = std::make_unique<vorsk::app::BasicScreen>(screen_system(), "");
+      screen_system()->push_screen(below.get());
+    }
+    game_ = show_game_screen();
+    screen_system()->push_screen(game_);
   }
   void update() override {}
 
-  vorsk::app::BasicScreen* bottom() const { return bottom_.get(); }
+  // Null before the start.
+  gui::GameScreen* game() const { return game_; }
 
 private:
   PlayApp* app_;
   core::SingleSession session_;
-  std::unique_ptr<vorsk::app::BasicScreen> bottom_;
+  std::unique_ptr<vorsk::app::BasicScreen> below_[2];
+  gui::GameScreen* game_ = nullptr;
 };
 
 class PlayApp::Screens : public gui::ScreenSystem {
@@ -92,9 +98,8 @@ PlayApp::~PlayApp() {
 
 bool PlayApp::is_finished() {
   if (finish_ || steps_ >= end_step) return true;
-  if (!screens_ || screens_->controller()->bottom() == nullptr) return false;
-  return screens_->top_screen() == screens_->controller()->bottom() &&
-         screens_->no_pending_commands();
+  if (!screens_ || screens_->controller()->game() == nullptr) return false;
+  return !screens_->contains(screens_->controller()->game()) && screens_->no_pending_commands();
 }
 
 vorsk::app::ScreenSystem* PlayApp::create_screen_system() {

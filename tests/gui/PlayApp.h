@@ -1,9 +1,9 @@
 #pragma once
 // The test application: an App with the game's screen system over the files
 // a fixture wrote into the current folder (skin, texts, level tree). Its
-// controller logs the fixture player in and pushes the play screen over a
-// bottom screen; the run ends once the play screen and what it leaves have
-// gone (the bottom screen is on top again), at `end_step`, or when asked.
+// controller logs the fixture player in and pushes the play screen over two
+// plain screens (a menu and a map); the run ends once the play screen has
+// left the stack, at `end_step`, or when asked.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -21,6 +21,7 @@
 #include "gui/GameDesktop_Impl_.h"
 #include "gui/GameDialogs.h"
 #include "gui/GameScreen.h"
+#include "gui/MedalRow.h"
 #include "gui/ScreenSystem.h"
 #include "gui/StatsScreen.h"
 #include "logic/Ball.h"
@@ -65,6 +66,7 @@ protected:
     PlayApp app(testsupport::test_app_name());
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) app.HandleCommandLineParam(args[i], args[i + 1]);
     app.on_step = play;
+    if (start_stage) app.stage = std::make_unique<core::GameStage>(*start_stage);
     app.Init();
     config = app.impl()->config_file_path();
     app.Start();
@@ -91,7 +93,10 @@ protected:
   static Capture shot(PlayApp& app) {
     return hl::read_screen(hl::ScreenPart::client_area, app.mHWnd);
   }
-  // The statistics dialog's OK button, centred on the screen as the dialog is.
+  // Buttons of the dialogs, centred on the screen as the dialogs are.
+  static constexpr int dialog_x = (800 - dialog_width) / 2 + 60;
+  static constexpr int dialog_y = (600 - dialog_height) / 2 + 240 + 15;
+  static constexpr int quit_x = dialog_x + 220, exit_x = dialog_x + 270;
   static constexpr int ok_x = (800 - stats_width) / 2 + 220 + 60;
   static constexpr int ok_y = (600 - stats_height) / 2 + 370 + 15;
 
@@ -152,6 +157,7 @@ protected:
   }
 
   testsupport::HeadlessDesktop headless;
+  std::unique_ptr<core::GameStage> start_stage;
   std::string config;
   int steps = 0;
   bool pressed = false;
@@ -162,6 +168,14 @@ protected:
   int effects_at_start = 0;
   Capture shots[4];
 };
+
+// The medal row as counts, medal by grade.
+std::vector<int> medal_counts(const gui::MedalRow& row) {
+  std::vector<int> counts;
+  for (int m = 0; m < logic::medal_kind_count; ++m)
+    for (int g = 0; g < gui::MedalRow::grade_count; ++g) counts.push_back(row.cell(m, g).count);
+  return counts;
+}
 
 bool same(const Capture& a, const Capture& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -202,6 +216,105 @@ TEST_F(PlayAppTest, TheWinnableSubLevelIsPlayedToTheStatisticsAndTheProgressSave
   EXPECT_GT(differing(shots[0], shots[1]), 0) << "effects mid-game";
   EXPECT_GT(differing(shots[1], shots[2]), 1000) << "the pause dialog over the game";
   EXPECT_GT(differing(shots[2], shots[3]), 1000) << "the statistics";
+}
+
+TEST_F(PlayAppTest, EveryLifeIsLostThroughTheLostLifeAndMissionFailedDialogs) {
+  start_stage = std::make_unique<core::GameStage>(0, 1);
+  int lost_dialogs = 0;
+  bool failed_shown = false;
+  bool key_down = false;
+  run([&](PlayApp& app, int) {
+    if (key_down) {
+      hl::release_key(13);
+      key_down = false;
+      return;
+    }
+    if (pressed) {
+      hl::release_button(win::MouseButton::left);
+      pressed = false;
+      return;
+    }
+    if (top<gui::LoseLifeScreen>(app) != nullptr) {
+      ++lost_dialogs;
+      hl::press_key(13); // Enter closes it
+      key_down = true;
+    } else if (top<gui::MissionFailedScreen>(app) != nullptr) {
+      failed_shown = true;
+      move(app, quit_x, dialog_y);
+      hl::press_button(win::MouseButton::left);
+      pressed = true;
+    }
+  });
+  ASSERT_EQ(lost_dialogs, 2) << "three lives: two lost-life dialogs, then the failure";
+  EXPECT_TRUE(failed_shown);
+  EXPECT_LT(steps, 3000) << "Quit ended the run";
+
+  core::Profiles saved("saves/profiles.dat");
+  saved.load();
+  const boost::shared_ptr<core::Profile> ann = saved.find("Ann");
+  ASSERT_TRUE(ann);
+  core::CampaignPlayer& p = *ann->campaign_player();
+  EXPECT_EQ(p.stage(), core::GameStage(0, 1)) << "still the failed stage";
+  EXPECT_FALSE(p.best_result("S12"));
+  EXPECT_EQ(p.run_statistics[0].lifes_expend().value, 2u);
+  EXPECT_FALSE(p.campaign_flag());
+  core::SingleSession check(&saved);
+  check.login(ann);
+  EXPECT_FALSE(check.has_autosave());
+}
+
+TEST_F(PlayAppTest, LeftByTheGameBreakAndContinuedFromTheAutosave) {
+  float points = -1;
+  std::vector<int> medals;
+  int break_step = -1;
+  auto shooter = winner();
+  run([&](PlayApp& app, int step) {
+    logic::Game* g = game_of(app);
+    if (pressed) {
+      hl::release_button(win::MouseButton::left);
+      pressed = false;
+      return;
+    }
+    if (break_step < 0 && g != nullptr && g->mission() && g->points() > 0 &&
+        app.game_screen()->desktop().impl()->medal_row.places_used() > 0) {
+      // Medals and points gained: break off.
+      points = static_cast<float>(g->points());
+      medals = medal_counts(app.game_screen()->desktop().impl()->medal_row);
+      hl::press_key(27);
+      hl::release_key(27);
+      break_step = step;
+      return;
+    }
+    if (break_step > 0) {
+      if (top<gui::GameBreakScreen>(app) != nullptr) {
+        move(app, exit_x, dialog_y);
+        hl::press_button(win::MouseButton::left);
+        pressed = true;
+      }
+      return;
+    }
+    shooter(app, step);
+  });
+  ASSERT_GT(break_step, 0) << "points and a medal came";
+  EXPECT_LT(steps, 1000) << "Exit ended the run";
+  {
+    core::Profiles saved("saves/profiles.dat");
+    saved.load();
+    core::SingleSession check(&saved);
+    check.login(saved.find("Ann"));
+    ASSERT_TRUE(check.has_autosave());
+  }
+
+  bool compared = false;
+  run([&](PlayApp& app, int) {
+    gui::GameScreen* s = app.game_screen();
+    if (s == nullptr || compared || !s->desktop().impl()->game_running) return;
+    compared = true;
+    EXPECT_EQ(static_cast<float>(s->desktop().impl()->game.points()), points);
+    EXPECT_EQ(medal_counts(s->desktop().impl()->medal_row), medals);
+    app.finish();
+  });
+  EXPECT_TRUE(compared);
 }
 
 } // namespace
