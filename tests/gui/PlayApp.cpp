@@ -99,7 +99,11 @@ PlayApp::~PlayApp() {
 bool PlayApp::is_finished() {
   if (finish_ || steps_ >= end_step) return true;
   if (!screens_ || screens_->controller()->game() == nullptr) return false;
-  return !screens_->contains(screens_->controller()->game()) && screens_->no_pending_commands();
+  if (left_at_ < 0 && !screens_->contains(screens_->controller()->game()) &&
+      screens_->no_pending_commands())
+    left_at_ = steps_;
+  // A few steps more, so that a demo being recorded keeps the last input.
+  return left_at_ >= 0 && steps_ >= left_at_ + 3;
 }
 
 vorsk::app::ScreenSystem* PlayApp::create_screen_system() {

@@ -2,8 +2,8 @@
 // The test application: an App with the game's screen system over the files
 // a fixture wrote into the current folder (skin, texts, level tree). Its
 // controller logs the fixture player in and pushes the play screen over two
-// plain screens (a menu and a map); the run ends once the play screen has
-// left the stack, at `end_step`, or when asked.
+// plain screens (a menu and a map); the run ends three steps after the play
+// screen has left the stack, at `end_step`, or when asked.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +61,7 @@ private:
   vorsk::zv::core::Profiles profiles_;
   std::unique_ptr<Screens> screens_;
   int steps_ = 0;
+  int left_at_ = -1;
   bool finish_ = false;
 };
 

@@ -107,7 +107,11 @@ protected:
   std::function<void(PlayApp&, int)> winner() {
     return [this](PlayApp& app, int step) {
       logic::Game* g = game_of(app);
-      if (step == 3) shots[0] = shot(app);
+      const auto take = [&](int i) {
+        shots[i] = shot(app);
+        shot_steps[i] = step;
+      };
+      if (step == 3) take(0);
       if (g == nullptr) return;
       if (pressed) {
         hl::release_button(win::MouseButton::left);
@@ -116,7 +120,8 @@ protected:
       }
       if (top<gui::StatsScreen>(app) != nullptr) {
         if (++stats_steps == 3) {
-          shots[3] = shot(app);
+          take(3);
+          profile_at_stats = dir.read("saves/profiles.dat");
           hl::write_screen_png(dir.file("stats.png"), hl::ScreenPart::client_area, app.mHWnd);
           move(app, ok_x, ok_y);
         } else if (stats_steps == 4) {
@@ -127,7 +132,7 @@ protected:
       }
       if (top<gui::GamePauseScreen>(app) != nullptr) {
         if (++pause_steps == 3) {
-          shots[2] = shot(app);
+          take(2);
           hl::give_focus(app.mHWnd);
         } else if (pause_steps == 4) {
           hl::press_button(win::MouseButton::left);
@@ -138,7 +143,7 @@ protected:
       if (g->mission() == nullptr || g->mission()->is_finished()) return;
       const int effects = static_cast<int>(app.game_screen()->desktop().impl()->renderers.size());
       if (g->mission()->progress() > 0 && shots[1].pixels.empty() && effects > effects_at_start) {
-        shots[1] = shot(app);
+        take(1);
         hl::write_screen_png(dir.file("mid.png"), hl::ScreenPart::client_area, app.mHWnd);
         if (lose_focus) hl::take_focus(app.mHWnd);
         return;
@@ -167,6 +172,8 @@ protected:
   int pause_steps = 0;
   int effects_at_start = 0;
   Capture shots[4];
+  int shot_steps[4] = {-1, -1, -1, -1};
+  std::string profile_at_stats;
 };
 
 // The medal row as counts, medal by grade.
@@ -315,6 +322,51 @@ TEST_F(PlayAppTest, LeftByTheGameBreakAndContinuedFromTheAutosave) {
     app.finish();
   });
   EXPECT_TRUE(compared);
+}
+
+// Decision of the game's design: a recorded game replays to the same frames
+// whatever live input and clock the replay meets.
+TEST_F(PlayAppTest, ARecordedGameReplaysToTheSameFramesAndProfile) {
+  const std::string demo = dir.file("won.dmo");
+  const std::string profile_before = dir.read("saves/profiles.dat");
+  run(winner(), {"-record", "", "-demofile", demo});
+  if (!vorsk::file_exists(demo)) GTEST_SKIP() << "the framework records no demo";
+  for (int i = 0; i < 4; ++i) ASSERT_GT(shot_steps[i], 0) << i;
+  const std::string recorded_profile = profile_at_stats;
+  ASSERT_FALSE(recorded_profile.empty());
+  Capture recorded[4];
+  for (int i = 0; i < 4; ++i) recorded[i] = shots[i];
+
+  // The same start: the profile as it was.
+  dir.write("saves/profiles.dat", profile_before);
+
+  hl::set_virtual_clock_ns(91'000'000'000ull);
+  Capture replayed[4];
+  std::string replayed_profile;
+  run(
+      [&](PlayApp& app, int step) {
+        for (int i = 0; i < 4; ++i)
+          if (step == shot_steps[i]) replayed[i] = shot(app);
+        // The statistics' OK is the demo's last input, which it does not
+        // keep: the replay is compared up to the statistics.
+        if (step == shot_steps[3]) {
+          replayed_profile = dir.read("saves/profiles.dat");
+          app.finish();
+        }
+        // Live input, which the replay must not see.
+        if (step % 7 == 0) move(app, 50 + step % 700, 300);
+        if (step % 23 == 0) hl::press_button(win::MouseButton::left);
+        if (step % 23 == 1) hl::release_button(win::MouseButton::left);
+        if (step == 40) hl::press_key(27);
+        if (step == 41) hl::release_key(27);
+      },
+      {"-play", "", "-demofile", demo});
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(replayed[i].width, 800) << i;
+    EXPECT_TRUE(same(recorded[i], replayed[i]))
+        << "screenshot " << i << ": " << differing(recorded[i], replayed[i]) << " pixels differ";
+  }
+  EXPECT_EQ(replayed_profile, recorded_profile) << "the same progress saved";
 }
 
 } // namespace
