@@ -1,5 +1,6 @@
 #include "GameHarness.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,10 @@ std::vector<std::string> channel_lines(const std::string& text, const std::strin
   std::istringstream lines(text);
   const std::string channel = "[" + name + "] ";
   for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, channel.size(), channel) == 0) out.push_back(line.substr(channel.size()));
+    if (line.compare(0, channel.size(), channel) == 0) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line.substr(channel.size()));
+    }
   return out;
 }
 
@@ -55,9 +59,10 @@ int step_of(const std::vector<std::string>& lines, const std::string& prefix) {
 }
 
 std::uint32_t GameHarness::time_of_step(int n) {
-  // The pump's first pass and the step clock start together; step n runs at
-  // the first pass after n whole steps.
-  return std::uint32_t(n > 0 ? n : 0) * step_ms;
+  // The pump's first pass and the step clock start together; the trace's
+  // step n is the (n + 1)-th, run at the first pass after n + 1 whole steps,
+  // after the pass's input.
+  return std::uint32_t(n >= 0 ? n + 1 : 0) * step_ms;
 }
 
 GameHarness::GameHarness(Config config) {
@@ -94,15 +99,22 @@ void GameHarness::set_config(const std::string& key, const std::string& value) {
   const fs::path path = fs::path(dir_.path()) / "config" / "Zelvar.cfg.xml";
   std::string text = fs::exists(path) ? read_file(path) : "<root>\n</root>\n";
   const std::string pair = attribute + "=\"" + value + "\"";
-  const std::size_t open = text.find("<" + section);
+  std::size_t open = text.find("<" + section);
+  while (open != std::string::npos && std::isalnum(static_cast<unsigned char>(
+                                          text[open + 1 + section.size()])) != 0)
+    open = text.find("<" + section, open + 1);
   if (open == std::string::npos) {
     text.insert(text.rfind("</root>"), "<" + section + " " + pair + "/>\n");
   } else {
+    // The attribute after any white space inside the start tag.
     const std::size_t close = text.find('>', open);
-    const std::size_t old = text.find(" " + attribute + "=\"", open);
+    std::size_t old = text.find(attribute + "=\"", open);
+    while (old != std::string::npos && old < close &&
+           std::isspace(static_cast<unsigned char>(text[old - 1])) == 0)
+      old = text.find(attribute + "=\"", old + 1);
     if (old != std::string::npos && old < close) {
-      const std::size_t end = text.find('"', old + attribute.size() + 3);
-      text.replace(old + 1, end + 1 - (old + 1), pair);
+      const std::size_t end = text.find('"', old + attribute.size() + 2);
+      text.replace(old, end + 1 - old, pair);
     } else {
       text.insert(open + 1 + section.size(), " " + pair);
     }
