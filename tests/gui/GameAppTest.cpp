@@ -75,6 +75,25 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   EXPECT_EQ(run.trace.size(), 4u) << run.log;
 }
 
+TEST(GameApp, ThreeDStaysOnOnlyWhereTheCapabilityTestRecommendsIt) {
+  const struct {
+    const char* profile;
+    bool on;
+  } cases[] = {{"default", true}, {"additive-broken", false}, {"alpha-modulate-ignored", false}};
+  for (const auto& c : cases) {
+    GameHarness game;
+    game.set_environment("GORVATH_3D_PROFILE", c.profile);
+    game.script({"100 end"});
+    const GameRun run = game.run();
+    ASSERT_EQ(run.exit_code, 0) << c.profile << "\n" << run.log;
+    const std::string config = game.read("config/Zelvar.cfg.xml");
+    const std::size_t at = config.find("acceleration_3d=\"");
+    ASSERT_NE(at, std::string::npos) << c.profile;
+    const std::string value = config.substr(at + 17, config.find('"', at + 17) - (at + 17));
+    EXPECT_EQ(value == "true" || value == "1", c.on) << c.profile << ": " << value;
+  }
+}
+
 TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
   GameHarness game;
   std::string manifest = GameHarness::generated_data_file("resources.xml");

@@ -82,6 +82,10 @@ void GameHarness::script(const std::vector<std::string>& lines) { script_ = line
 
 void GameHarness::stop_after_step(int n) { stop_after_ = n; }
 
+void GameHarness::set_environment(const std::string& name, const std::string& value) {
+  environment_[name] = value;
+}
+
 void GameHarness::replace_data_file(const std::string& name, const std::string& text) {
   const fs::path path = fs::path(dir_.path()) / "data" / name;
   fs::remove(path);
@@ -129,7 +133,11 @@ GameRun GameHarness::run(int timeout_ms) {
       {"GORVATH_PLATFORM", "headless"},
       {"XDG_RUNTIME_DIR", dir_.path()},
       {"GORVATH_READ_ONLY_FOLDER", dir_.file("data")},
-      {"GORVATH_INPUT_SCRIPT", ""}};
+      {"GORVATH_INPUT_SCRIPT", ""},
+      // What the capability test found is kept there: a shared one would
+      // carry one run's answer into another.
+      {"GORVATH_REGISTRY", dir_.file("registry")}};
+  for (const auto& [name, value] : environment_) env[name] = value;
   std::vector<std::string> lines = script_;
   if (stop_after_ >= 0) lines.push_back(std::to_string(time_of_step(stop_after_ + 1)) + " end");
   if (!lines.empty()) {
