@@ -1,4 +1,5 @@
 // The real game, run headless from a folder of its own on the generated data.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,30 @@ TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_NE(run.log.find("Image resource not found: cursor/pointer"), std::string::npos) << run.log;
   EXPECT_TRUE(run.trace.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
+  GameHarness game;
+  game.set_config("data/@stats_file", "data/stats.dat");
+  game.script({"100 end"});
+  GameRun run;
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    run = game.run();
+  }
+  EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
+  ASSERT_FALSE(run.refused_writes.empty()) << run.output;
+  EXPECT_NE(run.refused_writes[0].find("/data/stats.dat"), std::string::npos) << run.refused_writes[0];
+  ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
+  EXPECT_FALSE(game.exists("data/stats.dat"));
+  EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
 }
 
 } // namespace
