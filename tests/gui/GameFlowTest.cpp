@@ -189,6 +189,17 @@ TEST(GameFlow, CancelAndEscapeOnlyCloseTheDialog) {
   }
 }
 
+TEST(GameFlow, TwoEscapesInOneStepCloseTheDialogAlone) {
+  GameHarness game;
+  game.script({at(5, "close"), at(10, "key escape"), at(10, "key escape")});
+  game.stop_after_step(20);
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  const std::vector<std::string> expected = {"push LogoScreen 1", "modal ConfirmCloseGameScreen 5",
+                                             "pop ConfirmCloseGameScreen 10"};
+  EXPECT_EQ(run.trace, expected) << run.log;
+}
+
 TEST(GameFlow, TheProgramsOwnCloseIsNotVetoed) {
   // The script's end is a close with a non-zero wParam.
   GameHarness game;
