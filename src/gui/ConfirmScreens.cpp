@@ -23,12 +23,15 @@ void ConfirmScreen::set_confirm_callback(std::function<void()> callback) {
 }
 
 void ConfirmScreen::on_escape() {
+  if (is_leaving(*this)) return;
   if (app::ScreenSystem* system = app_screen_system()) system->pop_screen();
 }
 
 void ConfirmScreen::on_enter() { on_ok(); }
 
 void ConfirmScreen::on_ok() {
+  // Answered already within this step: once is enough.
+  if (is_leaving(*this)) return;
   if (app::ScreenSystem* system = app_screen_system()) system->pop_screen();
   // The pops are queued, so a callback popping again removes the screen
   // below the dialog in the same step. A copy: the callback may replace it.

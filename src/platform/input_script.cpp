@@ -5,6 +5,7 @@
 #include "platform/sync.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 namespace platform::input_script {
 
 namespace {
+
+constexpr std::uint32_t max_pause_ms = 100;
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -153,7 +156,9 @@ struct Runner {
   bool loaded = false;
   std::vector<Event> events;
   std::size_t next = 0;
-  std::uint32_t origin = 0;
+  // The script's clock, and the tick count of the pump's last pass.
+  std::uint32_t now = 0;
+  std::uint32_t last_tick = 0;
   int failed_screenshots = 0;
   // Where the pointer was put last: a button without a point presses there.
   window::Point pointer{0, 0};
@@ -231,7 +236,7 @@ void send(const Event& e, window::Handle w) {
 
 void load(Runner& r) {
   r.loaded = true;
-  r.origin = time::tick_count();
+  r.last_tick = time::tick_count();
   const char* path = std::getenv("GORVATH_INPUT_SCRIPT");
   if (path == nullptr || *path == '\0') return;
   std::ifstream file(path, std::ios::binary);
@@ -320,10 +325,12 @@ void send_due_events() {
   Runner& r = runner();
   if (!r.loaded) load(r);
   if (r.next >= r.events.size()) return;
+  const std::uint32_t tick = time::tick_count();
+  r.now += std::min<std::uint32_t>(tick - r.last_tick, max_pause_ms);
+  r.last_tick = tick;
   const window::Handle w = window::pointer_frame_window();
   if (w == nullptr) return;
-  const std::uint32_t now = time::tick_count() - r.origin;
-  while (r.next < r.events.size() && r.events[r.next].at_ms <= now) {
+  while (r.next < r.events.size() && r.events[r.next].at_ms <= r.now) {
     // The next event may end the run: take it off first.
     const Event e = r.events[r.next++];
     send(e, w);
