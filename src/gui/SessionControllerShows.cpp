@@ -1,8 +1,11 @@
 // The show functions: each builds a screen of its kind, stores it in its
 // slot and deletes the one held before.
+#include "gui/CampaignScreen.h"
 #include "gui/ConfirmScreens.h"
+#include "gui/ContinueSavedGameScreen.h"
 #include "gui/GameDialogs.h"
 #include "gui/LoadingScreen.h"
+#include "gui/SelectGameModeScreen.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
 
@@ -83,6 +86,24 @@ LoseLifeScreen* SessionControllerBase::show_lose_life_screen() {
 // The main menu and the player screens.
 
 // The campaign map and its dialogs.
+
+CampaignScreen* SessionControllerBase::show_campaign_screen(bool start_at_once, bool run_started) {
+  CampaignScreen* screen = CampaignScreen::create(screen_system(), start_at_once, run_started);
+  replace_screen(15, screen);
+  return screen;
+}
+
+ContinueSavedGameScreen* SessionControllerBase::show_continue_saved_game_screen() {
+  ContinueSavedGameScreen* screen = ContinueSavedGameScreen::create(screen_system());
+  replace_screen(16, screen);
+  return screen;
+}
+
+SelectGameModeScreen* SessionControllerBase::show_select_game_mode_screen() {
+  SelectGameModeScreen* screen = SelectGameModeScreen::create(screen_system());
+  replace_screen(21, screen);
+  return screen;
+}
 
 // Options, results, trophy room, credits and help.
 
