@@ -1,13 +1,19 @@
 // The show functions: each builds a screen of its kind, stores it in its
 // slot and deletes the one held before.
+#include "gui/BestResultsScreen.h"
 #include "gui/CampaignScreen.h"
 #include "gui/ConfirmScreens.h"
 #include "gui/ContinueSavedGameScreen.h"
+#include "gui/CreditsScreen.h"
 #include "gui/GameDialogs.h"
+#include "gui/GameScreen.h"
+#include "gui/HelpScreen.h"
 #include "gui/LoadingScreen.h"
+#include "gui/OptionsScreen.h"
 #include "gui/SelectGameModeScreen.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
+#include "gui/TrophyScreen.h"
 
 namespace vorsk::zv::gui {
 
@@ -50,6 +56,12 @@ ConfirmCloseGameScreen* SessionControllerBase::show_confirm_close_game_screen() 
 }
 
 // The game screen.
+
+GameScreen* SessionControllerBase::show_game_screen() {
+  GameScreen* screen = GameScreen::create(screen_system());
+  replace_screen(game_screen_slot, screen);
+  return screen;
+}
 
 // The in-game dialogs and the statistics.
 
@@ -106,5 +118,35 @@ SelectGameModeScreen* SessionControllerBase::show_select_game_mode_screen() {
 }
 
 // Options, results, trophy room, credits and help.
+
+OptionsScreen* SessionControllerBase::show_options_screen() {
+  OptionsScreen* screen = OptionsScreen::create(screen_system());
+  replace_screen(5, screen);
+  return screen;
+}
+
+HelpScreen* SessionControllerBase::show_help_screen() {
+  HelpScreen* screen = HelpScreen::create(screen_system());
+  replace_screen(13, screen);
+  return screen;
+}
+
+BestResultsScreen* SessionControllerBase::show_best_results_screen() {
+  BestResultsScreen* screen = BestResultsScreen::create(screen_system());
+  replace_screen(14, screen);
+  return screen;
+}
+
+CreditsScreen* SessionControllerBase::show_credits_screen() {
+  CreditsScreen* screen = CreditsScreen::create(screen_system());
+  replace_screen(19, screen);
+  return screen;
+}
+
+TrophyScreen* SessionControllerBase::show_trophy_screen() {
+  TrophyScreen* screen = TrophyScreen::create(screen_system());
+  replace_screen(22, screen);
+  return screen;
+}
 
 } // namespace vorsk::zv::gui
