@@ -13,6 +13,7 @@
 #include "gui/GameScreen.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/StatsScreen.h"
 #include "vorsk/app/ConfigValue.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/Skin.h"
@@ -79,6 +80,7 @@ CampaignScreen::CampaignScreen(ScreenSystem* screen_system, bool start_at_once, 
   m.back.reset(new app::ImageTextPushButton(control(), s + "/back"));
   m.back->set_on_click([this] { on_escape(); });
   m.stats.reset(new app::ImageTextPushButton(control(), s + "/stats"));
+  m.stats->set_on_click([this] { on_stats(); });
 
   SessionControllerBase* c = controller();
   core::Session* session = c != nullptr ? c->session() : nullptr;
@@ -249,23 +251,28 @@ void CampaignScreen::update_tooltip(int level, int sub_level, bool show) {
   Impl& m = *impl_;
   if (!m.contains(level, sub_level)) return;
   SubLevelButton& button = *m.sub_levels[level][sub_level];
-  core::Session* session = session_of(*this);
-  core::CampaignPlayer* player = player_of(*this);
-  if (!show || session == nullptr || player == nullptr) {
+  const std::string text = show ? tooltip_text(level, sub_level) : std::string();
+  if (text.empty()) {
     button.set_tooltip(nullptr);
     return;
   }
+  auto tooltip = std::make_shared<app::TextTooltip>(std::string(section) + "/sublevel-button/tooltip");
+  tooltip->set_text(text);
+  button.set_tooltip(tooltip);
+}
+
+std::string CampaignScreen::tooltip_text(int level, int sub_level) const {
+  const Impl& m = *impl_;
+  core::Session* session = session_of(*this);
+  core::CampaignPlayer* player = player_of(*this);
+  if (session == nullptr || player == nullptr || !m.contains(level, sub_level)) return {};
   const std::string& key = m.ids[level][sub_level];
   const app::Skin& skin = *app::Skin::instance();
   const std::string s = section;
   const core::StatisticValue& best = session->sub_level_statistics(key).score();
-  const std::string text = skin.text(s + "/your") + " " +
-                           std::to_string(player->sub_level_statistics(key).score().value) + "\n" +
-                           skin.text(s + "/best") + " " + std::to_string(best.value) + " (" +
-                           best.name + ")";
-  auto tooltip = std::make_shared<app::TextTooltip>(s + "/sublevel-button/tooltip");
-  tooltip->set_text(text);
-  button.set_tooltip(tooltip);
+  return skin.text(s + "/your") + " " +
+         std::to_string(player->sub_level_statistics(key).score().value) + "\n" +
+         skin.text(s + "/best") + " " + std::to_string(best.value) + " (" + best.name + ")";
 }
 
 void CampaignScreen::on_level_click(int level) {
@@ -310,6 +317,20 @@ void CampaignScreen::push_game_screen() {
   SessionControllerBase* c = controller();
   ScreenSystem* system = screen_system();
   if (c == nullptr || system == nullptr) return;
+  system->push_screen(c->show_game_screen());
+}
+
+void CampaignScreen::on_stats() {
+  core::Session* session = session_of(*this);
+  core::CampaignPlayer* player = player_of(*this);
+  SessionControllerBase* c = controller();
+  ScreenSystem* system = screen_system();
+  if (session == nullptr || player == nullptr || c == nullptr || system == nullptr) return;
+  StatsScreen* stats = c->show_stats_screen();
+  stats->set_result_callback([this](StatsScreen::ButtonId) { close_top(); });
+  stats->set_game_stage(true, core::GameStage(0, 0));
+  stats->fill_table(true, player->best_statistics, session->statistics());
+  system->push_modal_screen(stats);
 }
 
 void CampaignScreen::update() {

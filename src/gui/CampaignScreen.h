@@ -4,6 +4,7 @@
 // any sub-level), tooltips with the player's and the best score, the
 // statistics, and the start of the game screen.
 #include <memory>
+#include <string>
 
 #include "Core/GameStage.h"
 #include "gui/BasicScreen.h"
@@ -45,6 +46,9 @@ public:
   // show: the player's and the best score as the sub-level's tooltip;
   // otherwise none.
   void update_tooltip(int level, int sub_level, bool show);
+  // "<your> <player's score>", a line break, "<best> <best score> (<name>)";
+  // empty outside the catalogue or without a player.
+  std::string tooltip_text(int level, int sub_level) const;
   void on_level_click(int level);
   void on_sub_level_click(int level, int sub_level);
   void on_start();
