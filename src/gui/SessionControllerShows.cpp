@@ -2,6 +2,8 @@
 // slot and deletes the one held before.
 #include "gui/ConfirmScreens.h"
 #include "gui/LoadingScreen.h"
+#include "gui/MainMenuScreen.h"
+#include "gui/PlayerScreens.h"
 #include "gui/SessionControllerBase.h"
 
 namespace vorsk::zv::gui {
@@ -9,6 +11,9 @@ namespace vorsk::zv::gui {
 namespace {
 // The slots of these screens.
 constexpr int loading_slot = 1;
+constexpr int main_menu_slot = 2;
+constexpr int new_player_slot = 3;
+constexpr int select_player_slot = 4;
 constexpr int confirm_remove_player_slot = 6;
 constexpr int confirm_remove_results_slot = 17;
 constexpr int confirm_close_game_slot = 18;
@@ -44,6 +49,24 @@ ConfirmCloseGameScreen* SessionControllerBase::show_confirm_close_game_screen() 
 // The in-game dialogs and the statistics.
 
 // The main menu and the player screens.
+
+MainMenuScreen* SessionControllerBase::show_main_menu_screen() {
+  MainMenuScreen* screen = MainMenuScreen::create(screen_system());
+  replace_screen(main_menu_slot, screen);
+  return screen;
+}
+
+NewPlayerScreen* SessionControllerBase::show_new_player_screen(bool cancellable) {
+  NewPlayerScreen* screen = NewPlayerScreen::create(screen_system(), cancellable);
+  replace_screen(new_player_slot, screen);
+  return screen;
+}
+
+SelectPlayerScreen* SessionControllerBase::show_select_player_screen() {
+  SelectPlayerScreen* screen = SelectPlayerScreen::create(screen_system());
+  replace_screen(select_player_slot, screen);
+  return screen;
+}
 
 // The campaign map and its dialogs.
 
