@@ -5,6 +5,8 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/Session.h"
+#include "gui/BestResultsScreen.h"
+#include "gui/CampaignScreen.h"
 #include "gui/ConfirmScreens.h"
 #include "gui/PlayerScreens.h"
 #include "gui/ScreenSystem.h"
@@ -57,6 +59,9 @@ MainMenuScreen::MainMenuScreen(ScreenSystem* system) : BasicScreen(system, secti
   logoff_.reset(button("/logoff"));
   trophy_room_.reset(button("/trophy_room"));
 
+  play_->set_on_click([this] { on_play(); });
+  options_->set_on_click([this] { on_options(); });
+  results_->set_on_click([this] { on_results(); });
   exit_->set_on_click([this] { on_exit(); });
   logoff_->set_on_click([this] { on_logoff(); });
 
@@ -196,6 +201,101 @@ void MainMenuScreen::on_new_player_name(const std::string& name) {
   core::Profiles& profiles = *s->profiles();
   profiles.add(boost::shared_ptr<core::Profile>(new core::Profile(name)));
   s->login(profiles.find(name));
+}
+
+void MainMenuScreen::on_play() {
+  core::CampaignPlayer* p = player();
+  SessionControllerBase* c = controller();
+  if (p == nullptr || c == nullptr) return;
+  if (p->single_mode_unlocked()) {
+    SelectGameModeScreen* dialog = c->show_select_game_mode_screen();
+    dialog->set_result_callback(
+        [this](SelectGameModeScreen::ButtonId id) { on_game_mode_selected(true, id); });
+    screen_system()->push_modal_screen(dialog);
+    return;
+  }
+  p->mode = 0;
+  route_play();
+}
+
+void MainMenuScreen::on_game_mode_selected(bool pop_first, SelectGameModeScreen::ButtonId id) {
+  if (pop_first) close_top();
+  core::CampaignPlayer* p = player();
+  if (p == nullptr) return;
+  switch (id) {
+    case SelectGameModeScreen::campaign: p->mode = 0; break;
+    case SelectGameModeScreen::single: p->mode = 1; break;
+    default: return;
+  }
+  route_play();
+}
+
+void MainMenuScreen::route_play() {
+  core::Session* s = session();
+  core::CampaignPlayer* p = player();
+  SessionControllerBase* c = controller();
+  if (p == nullptr || c == nullptr) return;
+  const bool autosave = s->has_autosave();
+  if (!autosave && (p->mode != 0 || p->stage() == core::GameStage(0, 0))) {
+    show_campaign(false, false);
+    return;
+  }
+  int score = 0;
+  core::GameStage stage;
+  if (autosave) {
+    score = p->autosave_points[p->mode_index()];
+    stage = p->autosave_stage[p->mode_index()];
+  } else {
+    // Shown from 1, like the saved stage.
+    score = p->campaign_carry().points;
+    stage = core::GameStage(p->stage().level() + 1, p->stage().sub_level() + 1);
+  }
+  ContinueSavedGameScreen* dialog = c->show_continue_saved_game_screen();
+  dialog->set_result_callback(
+      [this](ContinueSavedGameScreen::ButtonId id) { on_continue_result(id); });
+  dialog->set_score(score);
+  dialog->set_stage(stage);
+  screen_system()->push_modal_screen(dialog);
+}
+
+void MainMenuScreen::on_continue_result(ContinueSavedGameScreen::ButtonId id) {
+  close_top();
+  core::Session* s = session();
+  core::CampaignPlayer* p = player();
+  if (p == nullptr) return;
+  if (id == ContinueSavedGameScreen::load_saved_game) {
+    const bool autosave = s->has_autosave();
+    if (autosave) {
+      // Counted from 1; a stage without numbers (the profile was not saved
+      // after the autosave) would turn into (-1, -1): the current one stays.
+      const core::GameStage saved = p->autosave_stage[p->mode_index()];
+      if (saved.level() >= 1 && saved.sub_level() >= 1)
+        p->set_stage(core::GameStage(saved.level() - 1, saved.sub_level() - 1));
+    }
+    show_campaign(autosave, true);
+  } else if (id == ContinueSavedGameScreen::start_new_game) {
+    show_campaign(false, false);
+  }
+}
+
+void MainMenuScreen::show_campaign(bool start_at_once, bool run_started) {
+  if (SessionControllerBase* c = controller())
+    screen_system()->push_screen(c->show_campaign_screen(start_at_once, run_started));
+}
+
+void MainMenuScreen::on_options() {
+  SessionControllerBase* c = controller();
+  if (c == nullptr) return;
+  OptionsScreen* dialog = c->show_options_screen();
+  dialog->set_close_callback([this](OptionsScreen::ButtonId id) { on_options_closed(id); });
+  screen_system()->push_modal_screen(dialog);
+}
+
+void MainMenuScreen::on_options_closed(OptionsScreen::ButtonId) { close_top(); }
+
+void MainMenuScreen::on_results() {
+  if (SessionControllerBase* c = controller())
+    screen_system()->push_screen(c->show_best_results_screen());
 }
 
 void MainMenuScreen::on_exit() {

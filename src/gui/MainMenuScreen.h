@@ -7,6 +7,9 @@
 #include <string>
 
 #include "gui/BasicScreen.h"
+#include "gui/ContinueSavedGameScreen.h"
+#include "gui/OptionsScreen.h"
+#include "gui/SelectGameModeScreen.h"
 #include "vorsk/app/gui/BasicSpot.h"
 
 namespace vorsk::app {
@@ -39,14 +42,14 @@ public:
   // Logs the last player in, or asks for one.
   void check_player();
 
+  // Without single mode the campaign is taken at once, nothing popped.
   void on_play();
-  // id: the game mode dialog's answer (0 campaign, 1 single, 2 back).
-  void on_game_mode_selected(bool pop_first, int id);
-  // id: the continue dialog's answer (0 cancel, 1 load, 2 new game).
-  void on_continue_result(int id);
+  void on_game_mode_selected(bool pop_first, SelectGameModeScreen::ButtonId id);
+  void on_continue_result(ContinueSavedGameScreen::ButtonId id);
   void on_new_player_name(const std::string& name);
   void on_options();
-  void on_options_closed(int id);
+  // Pops the options dialog, whatever its answer.
+  void on_options_closed(OptionsScreen::ButtonId id);
   void on_results();
   void on_exit();
   void on_logoff();
@@ -60,6 +63,8 @@ private:
   core::CampaignPlayer* player() const;
   void load_default_records();
   void apply_debug_start();
+  // Play in the player's mode: the map at once, or the continue offer.
+  void route_play();
   void show_campaign(bool start_at_once, bool run_started);
 
   // Controls belong to their maker, not to their parent.
