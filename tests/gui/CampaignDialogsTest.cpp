@@ -121,14 +121,50 @@ TEST_F(CampaignDialogs, TheContinueDialogCentresItsScoreAndItsStage) {
   };
   dialog->set_score(1200);
   dialog->set_stage(core::GameStage(2, 3));
+  EXPECT_EQ("Score 1200", dialog->score_line().text());
+  EXPECT_EQ("Stage 2-3", dialog->stage_line().text());
   // "Score 1200" and "Stage 2-3"; a line's extent is its text plus 20.
   for (const Line& line : {Line{dialog->score_line(), 10, score_y},
                            Line{dialog->stage_line(), 9, stage_y}}) {
     const int width = line.characters * letter_width + 20;
+    EXPECT_EQ(line.characters, static_cast<int>(line.spot.text().size()));
     EXPECT_EQ(width, line.spot.size().width);
     EXPECT_EQ((dialog_width - width) / 2, line.spot.position().x);
     EXPECT_EQ(line.y, line.spot.position().y);
   }
+}
+
+TEST_F(CampaignDialogs, TwoAnswersInOneStepPopOnlyTheDialog) {
+  vorsk::app::BasicScreen below(system.get(), "");
+  system->push_screen(&below);
+  std::vector<int> answers;
+  gui::SelectGameModeScreen* mode = controller->show_select_game_mode_screen();
+  // The receiver pops the dialog, as the main menu does.
+  mode->set_result_callback([&](gui::SelectGameModeScreen::ButtonId id) {
+    answers.push_back(id);
+    system->pop_screen();
+  });
+  push(mode);
+  click_at(*mode, 140 + 5, button_y + 5);
+  click_at(*mode, 10 + 5, button_y + 5);
+  step();
+  EXPECT_EQ(std::vector<int>{1}, answers);
+  EXPECT_EQ(&below, system->top_screen());
+
+  answers.clear();
+  gui::ContinueSavedGameScreen* next = controller->show_continue_saved_game_screen();
+  next->set_result_callback([&](gui::ContinueSavedGameScreen::ButtonId id) {
+    answers.push_back(id);
+    system->pop_screen();
+  });
+  push(next);
+  key(27);
+  click_at(*next, 10 + 5, button_y + 5);
+  step();
+  EXPECT_EQ(std::vector<int>{0}, answers);
+  EXPECT_EQ(&below, system->top_screen());
+  system->pop_screen();
+  step();
 }
 
 } // namespace

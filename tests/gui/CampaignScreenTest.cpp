@@ -24,6 +24,7 @@
 #include "vorsk/app/ScreenSystem_Impl_.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/Skin.h"
+#include "vorsk/app/gui/Tooltip.h"
 #include "vorsk/screens/ScreenSystem.h"
 
 namespace vorsk::zv::core {
@@ -334,7 +335,10 @@ TEST_F(CampaignMap, TheTooltipShowsThePlayersAndTheBestScoreWithItsHolder) {
   set_player(0, 1, GameStage(0, 0));
   gui::CampaignScreen& map = open_map();
   EXPECT_EQ("Yours 120\nBest 500 (Bob)", map.tooltip_text(0, 1));
-  EXPECT_TRUE(map.sub_level_button(0, 1)->tooltip());
+  auto tooltip =
+      std::dynamic_pointer_cast<vorsk::app::TextTooltip>(map.sub_level_button(0, 1)->tooltip());
+  ASSERT_TRUE(tooltip);
+  EXPECT_EQ("Yours 120\nBest 500 (Bob)", tooltip->text());
   // A record without data still shows its zeros.
   EXPECT_EQ("Yours 0\nBest 0 ()", map.tooltip_text(2, 2));
   EXPECT_FALSE(map.sub_level_button(2, 2)->tooltip()) << "not played before the selection";
@@ -440,6 +444,9 @@ TEST_F(CampaignMap, ADoubleClickOnTheSelectedSubLevelLeavesOneGameScreenOnTop) {
 
 TEST_F(CampaignMap, EscapeAndBackReturnToTheScreenBelow) {
   open_map();
+  // Twice in one step: only the map goes.
+  message(platform::window::wm_keydown, 27);
+  message(platform::window::wm_keyup, 27, static_cast<std::int32_t>(3u << 30));
   message(platform::window::wm_keydown, 27);
   step();
   EXPECT_EQ(bottom.get(), system->top_screen());
