@@ -51,6 +51,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
+  const std::string& text() const;
   // (cache width, cache height): the text width + 20 and the font height.
   Size text_extent() const;
 
@@ -70,6 +71,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_angle(float radians);
+  const std::string& text() const;
   Size text_extent() const;
 
 private:
