@@ -138,9 +138,9 @@ void GameApp::Init() {
 
   Kit::InitTriangleFillerTable();
 
-  // Input is taken at the start of a step, before the step is counted.
+  // Numbered as the stack's commands of the step that takes it.
   impl()->translated = [this](const app::MessageEntry& e) {
-    if (screen_system_) trace_input(e, screen_system_->steps() + 1);
+    if (screen_system_) trace_input(e, screen_system_->steps());
   };
 }
 
