@@ -52,6 +52,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
+  const std::string& text() const;
   // (cache width, cache height): the text width + 20 and the font height.
   Size text_extent() const;
 
@@ -71,6 +72,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_angle(float radians);
+  const std::string& text() const;
   Size text_extent() const;
 
 private:
