@@ -11,6 +11,7 @@
 #include "Core/Session.h"
 #include "gui/CampaignButtons.h"
 #include "gui/GameScreen.h"
+#include "gui/ModalScreenWithText.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
@@ -344,7 +345,10 @@ void CampaignScreen::update() {
     for (const auto& button : level) button->update(dt);
 }
 
-void CampaignScreen::on_escape() { close_top(); }
+void CampaignScreen::on_escape() {
+  // A second Escape or back in the same step would pop the main menu too.
+  if (!is_leaving(*this)) close_top();
+}
 
 const core::GameStage& CampaignScreen::selected() const { return impl_->selected; }
 bool CampaignScreen::start_at_once() const { return impl_->start_at_once; }

@@ -45,6 +45,8 @@ void ContinueSavedGameScreen::set_result_callback(
 }
 
 void ContinueSavedGameScreen::on_button(ButtonId id) {
+  // Answered already: the receiver's pop is queued.
+  if (is_leaving(*this)) return;
   // A copy: the receiver may replace this screen while answering.
   const boost::function<void(ButtonId)> callback = impl_->callback;
   if (callback) callback(id);

@@ -44,7 +44,9 @@ void GameBreakScreen::set_result_callback(ResultCallback callback) {
   result_ = std::move(callback);
 }
 
-void GameBreakScreen::on_button(ButtonId id) { answer(result_, id); }
+void GameBreakScreen::on_button(ButtonId id) {
+  if (!is_leaving(*this)) answer(result_, id);
+}
 
 void GameBreakScreen::on_escape() { on_button(continue_button); }
 
@@ -98,7 +100,9 @@ void LoseLifeScreen::set_close_callback(std::function<void()> callback) {
   close_ = std::move(callback);
 }
 
-void LoseLifeScreen::on_close() { answer(close_); }
+void LoseLifeScreen::on_close() {
+  if (!is_leaving(*this)) answer(close_);
+}
 void LoseLifeScreen::on_escape() { on_close(); }
 void LoseLifeScreen::on_enter() { on_close(); }
 
@@ -121,6 +125,8 @@ void MissionFailedScreen::set_result_callback(ResultCallback callback) {
   result_ = std::move(callback);
 }
 
-void MissionFailedScreen::on_button(ButtonId id) { answer(result_, id); }
+void MissionFailedScreen::on_button(ButtonId id) {
+  if (!is_leaving(*this)) answer(result_, id);
+}
 
 } // namespace vorsk::zv::gui

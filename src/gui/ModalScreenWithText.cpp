@@ -1,6 +1,7 @@
 #include "gui/ModalScreenWithText.h"
 
 #include "vorsk/app/gui/Skin.h"
+#include "vorsk/screens/ScreenSystem.h"
 
 namespace vorsk::zv::gui {
 
@@ -40,6 +41,22 @@ ModalScreenWithText::~ModalScreenWithText() = default;
 void ModalScreenWithText::draw(Kit::Graphics* g) {
   title_.draw(g);
   text_.draw(g);
+}
+
+bool is_leaving(const app::BasicScreen& screen) {
+  const screens::ScreenSystem* system = screen.screen_system();
+  if (system == nullptr || system->top_screen() != &screen) return false;
+  // Pushes queued before a pop are what that pop takes off.
+  int pushed = 0;
+  for (const screens::ScreenCommand& c : system->commands()) {
+    if (c.kind != screens::ScreenCommand::pop)
+      ++pushed;
+    else if (pushed > 0)
+      --pushed;
+    else
+      return true;
+  }
+  return false;
 }
 
 } // namespace vorsk::zv::gui

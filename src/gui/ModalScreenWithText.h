@@ -34,4 +34,9 @@ private:
   app::TextSpot text_;
 };
 
+// The screen is the top and a queued pop takes it off at the next step: a
+// dialog that answered already does not answer again (two Escapes or two
+// clicks within one step would pop the screen below it too).
+bool is_leaving(const app::BasicScreen& screen);
+
 } // namespace vorsk::zv::gui

@@ -4,6 +4,7 @@
 
 #include "Core/GameStage.h"
 #include "Core/SubLevelStatistics.h"
+#include "gui/ModalScreenWithText.h"
 #include "vorsk/TextParams.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/Control.h"
@@ -130,6 +131,7 @@ void StatsScreen::fill_table(bool statistics_mode, const SubLevelStatistics& you
 }
 
 void StatsScreen::on_button(ButtonId id) {
+  if (is_leaving(*this)) return;
   // A copy: the callback may replace this screen, and with it the stored one.
   const ResultCallback callback = result_;
   if (callback) callback(id);

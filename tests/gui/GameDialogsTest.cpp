@@ -212,6 +212,55 @@ TEST_F(GameDialogsTest, AnswersThatReplaceTheDialogAreSafe) {
   EXPECT_NE(controller->screen(7), dialog);
 }
 
+TEST_F(GameDialogsTest, TwoAnswersInOneStepReachAPoppingOpenerOnce) {
+  // The opener pops the dialog in its reaction, as the game screen does; a
+  // second answer would pop the game too.
+  struct Case {
+    const char* dialog;
+    std::function<void(vorsk::app::BasicScreen*)> answer_twice;
+    const char* answer;
+  };
+  const auto twice = [this](std::function<void()> once) {
+    once();
+    once();
+  };
+  const Case cases[] = {
+      {"game break", [&](vorsk::app::BasicScreen*) { twice([this] { key(escape); }); }, "break 1"},
+      {"game break", [&](vorsk::app::BasicScreen* d) { twice([&] { click_button(d, 270); }); },
+       "break 0"},
+      {"mission failed", [&](vorsk::app::BasicScreen* d) { twice([&] { click_button(d, 60); }); },
+       "failed 0"},
+      {"lost life", [&](vorsk::app::BasicScreen*) { twice([this] { key(enter); }); }, "close"},
+      {"lost life", [&](vorsk::app::BasicScreen* d) { twice([&] { click_button(d, 140); }); },
+       "close"},
+  };
+  for (const Case& c : cases) {
+    answers.clear();
+    vorsk::app::BasicScreen* dialog = kind(c.dialog).show(*controller, answers);
+    // Each answer logged, then the dialog popped.
+    if (auto* b = dynamic_cast<gui::GameBreakScreen*>(dialog))
+      b->set_result_callback([this](gui::GameBreakScreen::ButtonId id) {
+        answers.push_back("break " + std::to_string(id));
+        system->pop_screen();
+      });
+    if (auto* f = dynamic_cast<gui::MissionFailedScreen*>(dialog))
+      f->set_result_callback([this](gui::MissionFailedScreen::ButtonId id) {
+        answers.push_back("failed " + std::to_string(id));
+        system->pop_screen();
+      });
+    if (auto* l = dynamic_cast<gui::LoseLifeScreen*>(dialog))
+      l->set_close_callback([this] {
+        answers.push_back("close");
+        system->pop_screen();
+      });
+    open(dialog);
+    c.answer_twice(dialog);
+    step();
+    EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << c.dialog;
+    EXPECT_EQ(system->top_screen(), below.get()) << c.dialog << ": the screen below stays";
+  }
+}
+
 TEST_F(GameDialogsTest, ALeftClickOrSpaceResumesOnceAndTheDialogLeavesAtTheNextStep) {
   for (const char* way : {"click", "space"}) {
     answers.clear();

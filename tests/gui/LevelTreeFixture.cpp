@@ -179,12 +179,12 @@ void LevelTreeFixture::use_play_sub_levels() {
   };
   const std::string slow =
       " path_roll_out=\"64\"><speeds_sequences speed_roll_out=\"400;400;0\""
-      " speed_roll_in=\"400;400;0\" speed_forward=\"30;30;30\" speed_backward=\"32;64;0\""
+      " speed_roll_in=\"0;400;800\" speed_forward=\"30;30;30\" speed_backward=\"32;64;0\""
       " speed_go_back=\"32;64;0\" speed_bonus_slowing=\"16;32;0\" speed_bonus_go_back=\"32;64;0\""
       " speed_gorvath_region=\"32;64;0\"/>";
   const std::string fast =
       " path_roll_out=\"100000\"><speeds_sequences speed_roll_out=\"900;900;2000\""
-      " speed_roll_in=\"900;900;2000\" speed_forward=\"900;900;2000\" speed_backward=\"32;64;0\""
+      " speed_roll_in=\"0;900;2000\" speed_forward=\"900;900;2000\" speed_backward=\"32;64;0\""
       " speed_go_back=\"32;64;0\" speed_bonus_slowing=\"16;32;0\" speed_bonus_go_back=\"32;64;0\""
       " speed_gorvath_region=\"32;64;0\"/>";
   sub_level(root + "l1/s1.xml", "S11", "gw.xml", slow);

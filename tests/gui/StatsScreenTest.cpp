@@ -247,4 +247,26 @@ TEST_F(StatsScreenTest, OnlyOkAnswersAndTheScreenStaysForItsOpenerToPop) {
   EXPECT_EQ(system->top_screen(), &s);
 }
 
+TEST_F(StatsScreenTest, ADoubleClickOnOkReachesAPoppingOpenerOnce) {
+  auto below = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
+  system->push_screen(below.get());
+  StatsScreen& s = show();
+  int answers = 0;
+  s.set_result_callback([&](StatsScreen::ButtonId) {
+    ++answers;
+    system->pop_screen();
+  });
+  s.fill_table(false, SubLevelStatistics(), SubLevelStatistics());
+  system->push_modal_screen(&s);
+  step();
+  const vorsk::app::Point origin = s.control()->position();
+  message(platform::window::wm_mousemove, 0,
+          std::int32_t(std::uint32_t(origin.y + 385) << 16 | std::uint32_t(origin.x + 280)));
+  left_click();
+  left_click();
+  step();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(system->top_screen(), below.get());
+}
+
 } // namespace
