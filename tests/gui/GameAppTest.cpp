@@ -1,4 +1,5 @@
 // The real game, run headless from a folder of its own on the generated data.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,13 +18,18 @@ using testsupport::TraceLine;
 
 TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
+// The main menu stays: a run is ended after this step.
+constexpr int past_the_menu = 600;
+
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
-  ASSERT_EQ(run.trace.size(), 4u) << run.log;
+  ASSERT_EQ(run.trace.size(), 6u) << run.log;
   const TraceLine logo = parse(run.trace[0]), logo_pop = parse(run.trace[1]),
-                  loading = parse(run.trace[2]), loading_pop = parse(run.trace[3]);
+                  loading = parse(run.trace[2]), loading_pop = parse(run.trace[3]),
+                  menu = parse(run.trace[4]), name = parse(run.trace[5]);
   EXPECT_EQ(logo.command + " " + logo.screen, "push LogoScreen");
   EXPECT_EQ(logo.step, 1) << "the controller starts at the first step";
   EXPECT_EQ(logo_pop.command + " " + logo_pop.screen, "pop LogoScreen");
@@ -33,6 +39,9 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   // 500 ms of bar at 32 ms a step, then one step to close.
   EXPECT_GE(loading_pop.step - loading.step, 16);
   EXPECT_LE(loading_pop.step - loading.step, 19);
+  EXPECT_EQ(menu.command + " " + menu.screen, "push MainMenuScreen");
+  EXPECT_EQ(menu.step, loading_pop.step);
+  EXPECT_EQ(name.command + " " + name.screen, "modal NewPlayerScreen") << "no player yet";
 
   // The statistics file: the stream's header, byte 0, the statistics.
   ASSERT_TRUE(game.exists("saves/stats.dat"));
@@ -46,6 +55,7 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
 
 TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
   GameHarness game(GameHarness::Config::none);
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   const std::string config = game.read("config/Zelvar.cfg.xml");
@@ -70,9 +80,29 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   GameHarness game;
   std::filesystem::create_directory(game.file("saves"));
   { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_EQ(run.trace.size(), 4u) << run.log;
+  EXPECT_EQ(run.trace.size(), 6u) << run.log;
+}
+
+TEST(GameApp, ThreeDStaysOnOnlyWhereTheCapabilityTestRecommendsIt) {
+  const struct {
+    const char* profile;
+    bool on;
+  } cases[] = {{"default", true}, {"additive-broken", false}, {"alpha-modulate-ignored", false}};
+  for (const auto& c : cases) {
+    GameHarness game;
+    game.set_environment("GORVATH_3D_PROFILE", c.profile);
+    game.script({"100 end"});
+    const GameRun run = game.run();
+    ASSERT_EQ(run.exit_code, 0) << c.profile << "\n" << run.log;
+    const std::string config = game.read("config/Zelvar.cfg.xml");
+    const std::size_t at = config.find("acceleration_3d=\"");
+    ASSERT_NE(at, std::string::npos) << c.profile;
+    const std::string value = config.substr(at + 17, config.find('"', at + 17) - (at + 17));
+    EXPECT_EQ(value == "true" || value == "1", c.on) << c.profile << ": " << value;
+  }
 }
 
 TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
@@ -87,6 +117,30 @@ TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_NE(run.log.find("Image resource not found: cursor/pointer"), std::string::npos) << run.log;
   EXPECT_TRUE(run.trace.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
+  GameHarness game;
+  game.set_config("data/@stats_file", "data/stats.dat");
+  game.script({"100 end"});
+  GameRun run;
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    run = game.run();
+  }
+  EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
+  ASSERT_FALSE(run.refused_writes.empty()) << run.output;
+  EXPECT_NE(run.refused_writes[0].find("/data/stats.dat"), std::string::npos) << run.refused_writes[0];
+  ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
+  EXPECT_FALSE(game.exists("data/stats.dat"));
+  EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
 }
 
 } // namespace

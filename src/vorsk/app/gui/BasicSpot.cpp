@@ -131,6 +131,7 @@ OrientedString::~OrientedString() = default;
 void OrientedString::set_text(const std::string& text) { impl_->line.set_text(text); }
 void OrientedString::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void OrientedString::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
+const std::string& OrientedString::text() const { return impl_->line.text; }
 Size OrientedString::text_extent() const { return impl_->line.extent; }
 
 void OrientedString::set_angle(float radians) {

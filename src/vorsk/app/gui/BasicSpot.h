@@ -71,6 +71,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_angle(float radians);
+  const std::string& text() const;
   Size text_extent() const;
 
 private:
