@@ -90,8 +90,8 @@ TEST_F(CampaignOnShippedData, TheDialogsShowTheirTextsAndLinesInsideThemselves) 
   gui::ContinueSavedGameScreen& next = *c.show_continue_saved_game_screen();
   next.set_score(123456);
   next.set_stage(core::GameStage(3, 3));
-  for (const gui::ModalScreenWithText* d :
-       {static_cast<gui::ModalScreenWithText*>(&mode), static_cast<gui::ModalScreenWithText*>(&next)}) {
+  for (const gui::ModalScreenWithText* d : {static_cast<gui::ModalScreenWithText*>(&mode),
+                                            static_cast<gui::ModalScreenWithText*>(&next)}) {
     EXPECT_NE(d->title_text(), d->dialog_section() + "/@title");
     EXPECT_NE(d->body_text(), d->dialog_section() + "/@text");
   }
