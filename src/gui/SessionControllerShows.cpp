@@ -1,13 +1,18 @@
 // The show functions: each builds a screen of its kind, stores it in its
 // slot and deletes the one held before.
 #include "gui/BestResultsScreen.h"
+#include "gui/CampaignScreen.h"
 #include "gui/ConfirmScreens.h"
+#include "gui/ContinueSavedGameScreen.h"
 #include "gui/CreditsScreen.h"
 #include "gui/GameDialogs.h"
 #include "gui/GameScreen.h"
 #include "gui/HelpScreen.h"
 #include "gui/LoadingScreen.h"
+#include "gui/MainMenuScreen.h"
 #include "gui/OptionsScreen.h"
+#include "gui/PlayerScreens.h"
+#include "gui/SelectGameModeScreen.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
 #include "gui/TrophyScreen.h"
@@ -17,6 +22,9 @@ namespace vorsk::zv::gui {
 namespace {
 // The slots of these screens.
 constexpr int loading_slot = 1;
+constexpr int main_menu_slot = 2;
+constexpr int new_player_slot = 3;
+constexpr int select_player_slot = 4;
 constexpr int confirm_remove_player_slot = 6;
 constexpr int game_break_slot = 7;
 constexpr int game_pause_slot = 8;
@@ -94,7 +102,43 @@ LoseLifeScreen* SessionControllerBase::show_lose_life_screen() {
 
 // The main menu and the player screens.
 
+MainMenuScreen* SessionControllerBase::show_main_menu_screen() {
+  MainMenuScreen* screen = MainMenuScreen::create(screen_system());
+  replace_screen(main_menu_slot, screen);
+  return screen;
+}
+
+NewPlayerScreen* SessionControllerBase::show_new_player_screen(bool cancellable) {
+  NewPlayerScreen* screen = NewPlayerScreen::create(screen_system(), cancellable);
+  replace_screen(new_player_slot, screen);
+  return screen;
+}
+
+SelectPlayerScreen* SessionControllerBase::show_select_player_screen() {
+  SelectPlayerScreen* screen = SelectPlayerScreen::create(screen_system());
+  replace_screen(select_player_slot, screen);
+  return screen;
+}
+
 // The campaign map and its dialogs.
+
+CampaignScreen* SessionControllerBase::show_campaign_screen(bool start_at_once, bool run_started) {
+  CampaignScreen* screen = CampaignScreen::create(screen_system(), start_at_once, run_started);
+  replace_screen(15, screen);
+  return screen;
+}
+
+ContinueSavedGameScreen* SessionControllerBase::show_continue_saved_game_screen() {
+  ContinueSavedGameScreen* screen = ContinueSavedGameScreen::create(screen_system());
+  replace_screen(16, screen);
+  return screen;
+}
+
+SelectGameModeScreen* SessionControllerBase::show_select_game_mode_screen() {
+  SelectGameModeScreen* screen = SelectGameModeScreen::create(screen_system());
+  replace_screen(21, screen);
+  return screen;
+}
 
 // Options, results, trophy room, credits and help.
 

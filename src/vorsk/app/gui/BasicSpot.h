@@ -48,6 +48,7 @@ public:
   void draw(Kit::Graphics* g) override;
 
   void set_text(const std::string& text);
+  const std::string& text() const;
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
@@ -70,6 +71,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_angle(float radians);
+  const std::string& text() const;
   Size text_extent() const;
 
 private:
