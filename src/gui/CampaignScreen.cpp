@@ -11,6 +11,7 @@
 #include "Core/Session.h"
 #include "gui/CampaignButtons.h"
 #include "gui/GameScreen.h"
+#include "gui/HelpScreen.h"
 #include "gui/ModalScreenWithText.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
@@ -60,7 +61,8 @@ struct CampaignScreen::Impl {
   core::GameStage clamp(const core::GameStage& stage) const {
     const int level = clamp_level(stage.level());
     const int count = sub_level_count(level);
-    const int sub_level = count == 0 || stage.sub_level() < 0 ? 0 : std::min(stage.sub_level(), count - 1);
+    const int sub_level =
+        count == 0 || stage.sub_level() < 0 ? 0 : std::min(stage.sub_level(), count - 1);
     return core::GameStage(level, sub_level);
   }
 };
@@ -257,7 +259,8 @@ void CampaignScreen::update_tooltip(int level, int sub_level, bool show) {
     button.set_tooltip(nullptr);
     return;
   }
-  auto tooltip = std::make_shared<app::TextTooltip>(std::string(section) + "/sublevel-button/tooltip");
+  auto tooltip =
+      std::make_shared<app::TextTooltip>(std::string(section) + "/sublevel-button/tooltip");
   tooltip->set_text(text);
   button.set_tooltip(tooltip);
 }
@@ -311,6 +314,19 @@ void CampaignScreen::on_start() {
     if (m.selected != core::GameStage(0, 0)) run.clear_flags();
   }
   m.run_started = true;
+  SessionControllerBase* c = controller();
+  ScreenSystem* system = screen_system();
+  if (player->show_help() && c != nullptr && system != nullptr) {
+    HelpScreen* help = c->show_help_screen();
+    help->set_close_callback([this] { start_after_help(); });
+    system->push_modal_screen(help);
+    return;
+  }
+  push_game_screen();
+}
+
+void CampaignScreen::start_after_help() {
+  close_top();
   push_game_screen();
 }
 

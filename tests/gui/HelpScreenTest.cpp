@@ -11,6 +11,8 @@
 #include "MenuFixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "gui/CampaignScreen.h"
+#include "gui/GameScreen.h"
 #include "gui/HelpScreen.h"
 #include "gui/MovableAnimationSpot.h"
 #include "gui/ScreenSystem.h"
@@ -154,6 +156,65 @@ TEST_F(Help, OkSetsTheShowHelpFlagFromTheBoxAndEscapeLeavesIt) {
     EXPECT_EQ(player().show_help(), c.after) << c.name;
     system->pop_screen();
     step();
+  }
+}
+
+TEST_F(Help, ACampaignStartShowsTheHelpFirstOnlyWhileTheFlagIsSet) {
+  step();
+  gui::CampaignScreen* map = controller->show_campaign_screen(false, false);
+  system->push_screen(map);
+  step();
+  // What stands above the map after a start.
+  const auto above_map = [&] {
+    std::string kinds;
+    bool seen = false;
+    for (vorsk::screens::Screen* s : system->stack()) {
+      if (seen && s != nullptr) {
+        if (dynamic_cast<gui::HelpScreen*>(s)) kinds += "help ";
+        if (dynamic_cast<gui::GameScreen*>(s)) kinds += "game ";
+      }
+      seen = seen || s == map;
+    }
+    return kinds;
+  };
+  const auto back_to_map = [&] {
+    while (top_screen() != map && !system->empty()) {
+      system->pop_screen();
+      step();
+    }
+  };
+  struct Case {
+    const char* name;
+    bool flag;
+    bool check_box;
+    bool escape;
+    bool flag_after;
+  };
+  const Case cases[] = {
+      {"help, box checked, OK", true, true, false, false},
+      {"flag clear", false, false, false, false},
+      {"help, OK", true, false, false, true},
+      {"help, box checked, Escape", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    player().set_show_help(c.flag);
+    ASSERT_EQ(top_screen(), map) << c.name;
+    click(map->start_button());
+    step();
+    if (c.flag) {
+      EXPECT_EQ(above_map(), "help ") << c.name << ": the help comes first";
+      gui::HelpScreen* help = top<gui::HelpScreen>();
+      ASSERT_NE(help, nullptr) << c.name;
+      if (c.check_box) click(help->show_again_box());
+      if (c.escape)
+        key(win::vk_escape);
+      else
+        click(help->ok_button());
+      step();
+    }
+    EXPECT_EQ(above_map(), "game ") << c.name;
+    EXPECT_EQ(player().show_help(), c.flag_after) << c.name;
+    back_to_map();
   }
 }
 

@@ -48,7 +48,6 @@ public:
   void draw(Kit::Graphics* g) override;
 
   void set_text(const std::string& text);
-  const std::string& text() const;
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
