@@ -21,6 +21,8 @@ namespace {
 constexpr int step_limit = static_cast<int>(600 / testsupport::DesktopGame::step_dt);
 
 void NinePlaythroughs(benchmark::State& state) {
+  // The virtual clock seeds every game alike; no window or sound device.
+  ::setenv("GORVATH_PLATFORM", "headless", 1);
   std::string folder = (std::filesystem::temp_directory_path() / "gorvath-campaign-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) {
     state.SkipWithError("no temporary folder");
