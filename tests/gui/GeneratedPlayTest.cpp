@@ -29,6 +29,7 @@
 #include "gui/GameDesktop.h"
 #include "gui/GameSounds.h"
 #include "gui/ImageRenderer.h"
+#include "gui/ScreenSystem.h"
 #include "logic/Ball.h"
 #include "logic/Color.h"
 #include "logic/Game.h"
@@ -285,6 +286,53 @@ TEST_F(GeneratedPlayTest, ABusyFieldOfTheLastSubLevelShowsItsBallsAndTheDisplay)
   for (int x = 0; x < 800; x += 4)
     if ((frame.GetBits()[12 * 800 + x] | 0xFF000000u) != (background_at(x, 12) | 0xFF000000u)) ++display;
   EXPECT_GT(display, 100) << "the heads-up display's band";
+}
+
+// The screen system's pointer over the real display: the aiming cursor shows
+// for an aiming-hit ball on the platform while the pointer is over the field.
+TEST_F(GeneratedPlayTest, TheAimingCursorShowsOnlyForAnAimingHitBallOverTheField) {
+  constexpr int pointer = 0, aiming = 5;
+  constexpr int plain = 0, aiming_hit = 3;
+  play->start(core::GameStage(0, 0), 9);
+  play->run(60);
+  gui::ScreenSystem* screens = play->desktop().screen_system();
+  ASSERT_NE(screens, nullptr);
+  const auto& platform = play->game().platform();
+  ASSERT_TRUE(platform->loaded());
+  struct Case {
+    int kind;
+    int x, y;
+    bool paused;
+    int cursor;
+  };
+  const Case cases[] = {
+      {aiming_hit, 400, 300, false, aiming},  // over the field
+      {aiming_hit, 400, 20, false, pointer},  // over the display's band (800 x 40)
+      {aiming_hit, 400, 39, false, pointer},  // its last row
+      {aiming_hit, 400, 40, false, aiming},   // the first row below it
+      {aiming_hit, 400, 300, true, pointer},  // paused
+      {plain, 400, 300, false, pointer},      // an ordinary ball
+  };
+  for (const Case& c : cases) {
+    // From the aiming cursor every time, so that each case must set its own.
+    platform->load_special(aiming_hit);
+    play->move_pointer(vorsk::math::Point2<float>(400, 300));
+    play->desktop().update();
+    ASSERT_EQ(screens->cursor(), aiming);
+    if (c.kind == plain) {
+      platform->drop_ball();
+      play->run(40);
+      ASSERT_TRUE(platform->loaded());
+      ASSERT_EQ(platform->loaded()->kind(), plain);
+    }
+    play->move_pointer(vorsk::math::Point2<float>(static_cast<float>(c.x), static_cast<float>(c.y)));
+    if (c.paused) play->desktop().pause_game();
+    play->desktop().update();
+    EXPECT_EQ(screens->cursor(), c.cursor)
+        << "kind " << c.kind << " at (" << c.x << ", " << c.y << ")" << (c.paused ? " paused" : "");
+    EXPECT_EQ(play->desktop().cursor_position(), (vorsk::math::Point2<int>(c.x, c.y)));
+    if (c.paused) play->desktop().resume_game();
+  }
 }
 
 // A copy of the data set, so that a file written into it would show.
