@@ -8,7 +8,7 @@
 namespace vorsk::zv::gui {
 
 ConfirmScreen::ConfirmScreen(ScreenSystem* system, const std::string& section)
-    : app::BasicScreen(system, section) {
+    : ModalScreenWithText(system, section) {
   ok_.reset(new app::ImageTextPushButton(control(), section + "/ok"));
   ok_->set_on_click([this] { on_enter(); });
   cancel_.reset(new app::ImageTextPushButton(control(), section + "/cancel"));
@@ -43,9 +43,10 @@ ConfirmRemovePlayerScreen* ConfirmRemovePlayerScreen::create(ScreenSystem* syste
 
 ConfirmRemovePlayerScreen::ConfirmRemovePlayerScreen(ScreenSystem* system, const std::string& name)
     : ConfirmScreen(system, "menu/confirm-remove-player") {
-  const std::string line = section_path() + "/name";
+  const std::string line = dialog_section() + "/name";
   app::Skin* skin = app::Skin::instance();
-  name_.set_font(skin->font_by_path(line + "/font"));
+  // The font's id is the line's own path: the line has no font element.
+  name_.set_font(skin->font(line + "/font"));
   name_.set_color(skin->color(line));
   name_.set_text(name);
   const app::Size extent = name_.text_extent();
@@ -56,7 +57,7 @@ ConfirmRemovePlayerScreen::ConfirmRemovePlayerScreen(ScreenSystem* system, const
 ConfirmRemovePlayerScreen::~ConfirmRemovePlayerScreen() = default;
 
 void ConfirmRemovePlayerScreen::draw(Kit::Graphics* g) {
-  ConfirmScreen::draw(g);
+  ModalScreenWithText::draw(g);
   name_.draw(g);
 }
 

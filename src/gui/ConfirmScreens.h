@@ -1,11 +1,12 @@
 #pragma once
 // The yes/no confirmations: remove a player, close the game, clear the best
-// results. OK pops the dialog, then calls the confirm callback.
+// results. Common dialogs of their section's type; OK pops the dialog, then
+// calls the confirm callback.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "vorsk/app/gui/BasicScreen.h"
+#include "gui/ModalScreenWithText.h"
 #include "vorsk/app/gui/BasicSpot.h"
 
 namespace vorsk::app {
@@ -14,10 +15,8 @@ class ImageTextPushButton;
 
 namespace vorsk::zv::gui {
 
-class ScreenSystem;
-
 // The behaviour the three share.
-class ConfirmScreen : public app::BasicScreen {
+class ConfirmScreen : public ModalScreenWithText {
 public:
   ~ConfirmScreen() override;
 
@@ -45,7 +44,7 @@ public:
   ConfirmRemovePlayerScreen(ScreenSystem* system, const std::string& name);
   ~ConfirmRemovePlayerScreen() override;
 
-  // The dialog, then the name line centred across the screen.
+  // The dialog, then the name line centred across it.
   void draw(Kit::Graphics* g) override;
   const app::StringSpot& name_line() const { return name_; }
 

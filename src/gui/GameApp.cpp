@@ -16,6 +16,8 @@
 #include "vorsk/Log.h"
 #include "vorsk/app/ConfigStore.h"
 #include "vorsk/app/ConfigValue.h"
+#include "vorsk/app/App_Impl_.h"
+#include "platform/messages.h"
 #include "vorsk/app/Sound.h"
 #include "vorsk/app/gui/Skin.h"
 
@@ -44,6 +46,36 @@ ConfigValueReadOnly<std::string> config_stats_file("data/@stats_file", "./saves/
 LogChannel& app_log() {
   static LogChannel channel("Zelvar.GameApp", 1);
   return channel;
+}
+
+LogChannel& input_trace() {
+  static LogChannel channel("Zelvar.Input", 0);
+  return channel;
+}
+
+// The presses, releases and characters a step takes, beside the stack's
+// commands: "lbuttondown 12", "keydown 27 12" (moves are left out).
+void trace_input(const app::MessageEntry& e, std::uint64_t step) {
+  namespace win = platform::window;
+  const char* name = nullptr;
+  bool with_code = false;
+  switch (e.message()) {
+    case win::wm_lbuttondown: name = "lbuttondown"; break;
+    case win::wm_lbuttonup: name = "lbuttonup"; break;
+    case win::wm_lbuttondblclk: name = "lbuttondblclk"; break;
+    case win::wm_rbuttondown: name = "rbuttondown"; break;
+    case win::wm_rbuttonup: name = "rbuttonup"; break;
+    case win::wm_keydown: name = "keydown"; with_code = true; break;
+    case win::wm_keyup: name = "keyup"; with_code = true; break;
+    case win::wm_syskeydown: name = "syskeydown"; with_code = true; break;
+    case win::wm_syskeyup: name = "syskeyup"; with_code = true; break;
+    case win::wm_char: name = "char"; with_code = true; break;
+    default: return;
+  }
+  LogEntry line = input_trace().entry();
+  line << name;
+  if (with_code) line << " " << e.wparam();
+  line << " " << step << std::endl;
 }
 
 void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
@@ -105,6 +137,11 @@ void GameApp::Init() {
   playlist_.play();
 
   Kit::InitTriangleFillerTable();
+
+  // Numbered as the stack's commands of the step that takes it.
+  impl()->translated = [this](const app::MessageEntry& e) {
+    if (screen_system_) trace_input(e, screen_system_->steps());
+  };
 }
 
 void GameApp::GotFocus() {

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/bind/bind.hpp>
-
 #include "Core/CampaignPlayer.h"
 #include "Core/LevelDescriptor.h"
 #include "Core/LevelResult.h"
@@ -17,10 +15,12 @@
 #include "gui/EffectRenderer.h"
 #include "gui/GameDesktop.h"
 #include "gui/GameDesktop_Impl_.h"
+#include "gui/GameDialogs.h"
 #include "gui/GameSounds.h"
 #include "gui/Interface.h"
 #include "gui/PortalRenderer.h"
 #include "gui/ScreenSystem.h"
+#include "gui/SessionControllerBase.h"
 #include "gui/TextRenderer.h"
 #include "logic/Ball.h"
 #include "logic/GameAction.h"
@@ -123,8 +123,11 @@ void GameDesktop::Impl_::on_restart() {
 }
 
 void GameDesktop::Impl_::show_lose_life_screen() {
-  if (lose_life_screen) {
-    lose_life_screen(boost::bind(&Impl_::on_lose_life_closed, this, true));
+  SessionControllerBase* controller = controller_cell != nullptr ? controller_cell->get() : nullptr;
+  if (controller != nullptr && screen_system != nullptr) {
+    LoseLifeScreen* screen = controller->show_lose_life_screen();
+    screen->set_close_callback([this] { on_lose_life_closed(true); });
+    screen_system->push_modal_screen(screen);
     return;
   }
   // Without a screen to ask, the game would wait for ever: go on at once.

@@ -165,8 +165,6 @@ public:
   std::unique_ptr<Interface> interface;
   boost::function<void()> escape_callback;
   boost::function<void()> pause_callback;
-  // Shows the lose-life screen and calls the given function when it closes.
-  boost::function<void(const boost::function<void()>&)> lose_life_screen;
   bool game_running = false;
   logic::Game game;
   float last_draw_time = 0;

@@ -99,7 +99,7 @@ LoadingScreen* LoadingScreen::create(ScreenSystem* system, const std::string& se
 }
 
 LoadingScreen::LoadingScreen(ScreenSystem* system, const std::string& section)
-    : app::BasicScreen(system, section), screen_system_(system) {
+    : BasicScreen(system, section), screen_system_(system) {
   bar_.reset(new app::StaticImage(control(), section + "/progress"));
   background_.reset(new app::StaticImage(control(), section + "/progress-background"));
   if (background_->image() != nullptr) background_->set_size(background_->image_size());
@@ -115,7 +115,7 @@ void LoadingScreen::set_finished_callback(std::function<void()> callback) {
 }
 
 void LoadingScreen::on_top() {
-  app::BasicScreen::on_top();
+  BasicScreen::on_top();
   screen_system_->hide_cursor(false);
   elapsed_ = 0;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "vorsk/app/gui/BasicScreen.h"
+#include "gui/BasicScreen.h"
 
 namespace vorsk::app {
 class ImagePushButton;
@@ -25,7 +25,7 @@ void destroy_current_logo_screen();
 // The remembered logo screen (null when there is none).
 app::BasicScreen* current_logo_screen();
 
-class LoadingScreen : public app::BasicScreen {
+class LoadingScreen : public BasicScreen {
 public:
   // The flag is not used by the screen.
   static LoadingScreen* create(ScreenSystem* system, const std::string& section, bool flag);

@@ -100,6 +100,8 @@ math::Point2<int> ScreenSystem::cursor_position() const {
   return math::Point2<int>(p.x, p.y);
 }
 
+std::uint64_t ScreenSystem::steps() const { return impl_->steps; }
+
 bool ScreenSystem::is_started() const { return impl_->started; }
 
 bool ScreenSystem::is_active() const { return !impl_->focus_lost; }

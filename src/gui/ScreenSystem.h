@@ -44,6 +44,8 @@ public:
 
   // One fixed step in milliseconds.
   std::uint64_t frame_time() const;
+  // Fixed steps run so far.
+  std::uint64_t steps() const;
   // The pointer in the window's client coordinates.
   math::Point2<int> cursor_position() const;
   bool is_started() const;

@@ -2,6 +2,7 @@
 
 #include "Core/Session.h"
 #include "gui/LoadingScreen.h"
+#include "gui/MainMenuScreen.h"
 #include "gui/ScreenSystem.h"
 
 namespace vorsk::zv::gui {
@@ -35,6 +36,9 @@ void SingleSessionController::show_loading_step() {
   screen_system()->push_screen(loading);
 }
 
-void SingleSessionController::on_loading_done() { destroy_current_logo_screen(); }
+void SingleSessionController::on_loading_done() {
+  destroy_current_logo_screen();
+  screen_system()->push_screen(show_main_menu_screen());
+}
 
 } // namespace vorsk::zv::gui

@@ -18,7 +18,7 @@ public:
 
   // Shows the loading screen for "menu/loading" and pushes it.
   void show_loading_step();
-  // Lets the logo screen go; the main menu follows once it exists.
+  // Lets the logo screen go and pushes the main menu.
   void on_loading_done();
 
   class Impl_;

@@ -113,6 +113,19 @@ struct DisplayDriver {
   ddraw::ScreenCapture (*read_back)(int part, window::Handle window);
 };
 
+// Input a script gives, put where the backend's own input arrives so that it
+// takes the same way to the window messages. Main thread only; points are in
+// the window's client coordinates.
+struct ScriptInputDriver {
+  void (*pointer)(window::Handle w, window::MouseAction action, window::MouseButton button,
+                  int x, int y);
+  // Modifiers count as held while their own key is down.
+  void (*key)(window::Handle w, int virtual_key, bool down);
+  void (*text)(window::Handle w, const std::string& utf8);
+  void (*close)(window::Handle w);
+  void (*focus)(window::Handle w, bool gained);
+};
+
 struct Driver {
   const char* name;
   const TimeDriver* time;
@@ -128,6 +141,7 @@ struct Driver {
   // Whether calls into the music modules are recorded for tests to read.
   bool records_music_calls;
   const ShellDriver* shell;
+  const ScriptInputDriver* script_input;
 };
 
 namespace headless {

@@ -1,6 +1,7 @@
 // The message queue and its pump: the backend's input becomes messages here,
 // with the capture, mouse tracking, timers and the end of the session.
 #include "platform/driver.h"
+#include "platform/input_script.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
@@ -247,6 +248,7 @@ void handle_event(State& s, const InputEvent& e) {
 
 // Takes in what the backend saw since the last pass.
 void pump_input() {
+  input_script::send_due_events();
   std::vector<InputEvent> events;
   current_driver().window->poll_input(events);
   apply_pending_cursor();

@@ -9,6 +9,7 @@ XmlAttributeDocument::XmlAttributeDocument() = default;
 
 bool XmlAttributeDocument::load(const std::string& path) {
   values_.clear();
+  error_.clear();
   Kit::XMLParser parser;
   if (!parser.OpenFile(path)) return false;
   Kit::XMLElement element;
@@ -19,6 +20,7 @@ bool XmlAttributeDocument::load(const std::string& path) {
     // A later element with the same path replaces the earlier values.
     for (const auto& [name, value] : element.attributes) values_[prefix + name] = value;
   }
+  if (parser.HasFailed()) error_ = parser.GetErrorText();
   return true;
 }
 

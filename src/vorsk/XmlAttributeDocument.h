@@ -25,6 +25,9 @@ public:
   float get_float(const std::string& key, float default_value) const;
 
   bool has(const std::string& key) const { return values_.count(key) != 0; }
+  // The tokenizer's complaint when the last load stopped at a syntax error;
+  // empty when the file was read whole.
+  const std::string& error() const { return error_; }
   const std::map<std::string, std::string>& values() const { return values_; }
 
 private:
@@ -32,6 +35,7 @@ private:
   T get(const std::string& key, T default_value) const;
 
   std::map<std::string, std::string> values_;
+  std::string error_;
 };
 
 } // namespace vorsk

@@ -365,35 +365,6 @@ TEST_F(GameActionTest, ARestartBooksThePlayTimeUpToTheLastDrawnFrame) {
   EXPECT_FLOAT_EQ(impl().last_draw_time, now);
 }
 
-TEST_F(GameActionTest, ClosingTheLoseLifeScreenSpendsALifeClearsTheRunAndRestarts) {
-  boost::function<void()> close;
-  int shown = 0;
-  impl().lose_life_screen = [&](const boost::function<void()>& f) {
-    ++shown;
-    close = f;
-  };
-  run().add_counter0();
-  run().add_counter1();
-  statistics().update_time(3.f);
-  act(logic::make_game_action(GameActionType::roll_in_finished));
-  ASSERT_EQ(shown, 1);
-  EXPECT_EQ(statistics().lifes_expend().value, 0u) << "nothing happens before the answer";
-  EXPECT_EQ(run().counter0(), 1);
-
-  // The logic's restart comes back as a restart action, which books the time.
-  impl().lose_life_screen.clear();
-  impl().game.set_game_action_callback(
-      [this](boost::shared_ptr<logic::GameAction> a) { desktop->on_game_action(a); });
-  impl().last_draw_time = 4.f;
-  ASSERT_TRUE(close);
-  close();
-  EXPECT_EQ(statistics().lifes_expend().value, 1u);
-  EXPECT_EQ(run().counter0(), 0);
-  EXPECT_EQ(run().counter1(), 0);
-  EXPECT_FALSE(run().no_life_lost());
-  EXPECT_NEAR(statistics().time_expend().value, 4.f, 1e-4f);
-}
-
 TEST_F(GameActionTest, WithoutALoseLifeScreenTheSubLevelRestartsAtOnce) {
   act(logic::make_game_action(GameActionType::roll_in_finished));
   EXPECT_EQ(statistics().lifes_expend().value, 1u);

@@ -13,20 +13,9 @@ namespace {
 using testsupport::GameHarness;
 using testsupport::GameRun;
 
-// "push LogoScreen 1" → {"push", "LogoScreen"} and the step.
-struct TraceLine {
-  std::string command, screen;
-  int step = -1;
-};
+using testsupport::TraceLine;
 
-TraceLine parse(const std::string& line) {
-  TraceLine t;
-  const std::size_t a = line.find(' '), b = line.rfind(' ');
-  t.command = line.substr(0, a);
-  t.screen = line.substr(a + 1, b - a - 1);
-  t.step = std::stoi(line.substr(b + 1));
-  return t;
-}
+TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
@@ -23,7 +26,39 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
+// The lines of `text` on the log channel, without its name.
+std::vector<std::string> channel_lines(const std::string& text, const std::string& name) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  const std::string channel = "[" + name + "] ";
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, channel.size(), channel) == 0) out.push_back(line.substr(channel.size()));
+  return out;
+}
+
 } // namespace
+
+TraceLine parse_trace_line(const std::string& line) {
+  TraceLine t;
+  const std::size_t a = line.find(' '), b = line.rfind(' ');
+  if (a == std::string::npos) return t;
+  t.command = line.substr(0, a);
+  t.screen = b > a ? line.substr(a + 1, b - a - 1) : std::string();
+  t.step = std::stoi(line.substr(b + 1));
+  return t;
+}
+
+int step_of(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& line : lines)
+    if (line.compare(0, prefix.size(), prefix) == 0) return parse_trace_line(line).step;
+  return -1;
+}
+
+std::uint32_t GameHarness::time_of_step(int n) {
+  // The pump's first pass and the step clock start together; step n runs at
+  // the first pass after n whole steps.
+  return std::uint32_t(n > 0 ? n : 0) * step_ms;
+}
 
 GameHarness::GameHarness(Config config) {
   const fs::path root(dir_.path());
@@ -38,6 +73,10 @@ GameHarness::GameHarness(Config config) {
   }
 }
 
+void GameHarness::script(const std::vector<std::string>& lines) { script_ = lines; }
+
+void GameHarness::stop_after_step(int n) { stop_after_ = n; }
+
 void GameHarness::replace_data_file(const std::string& name, const std::string& text) {
   const fs::path path = fs::path(dir_.path()) / "data" / name;
   fs::remove(path);
@@ -48,18 +87,59 @@ std::string GameHarness::generated_data_file(const std::string& name) {
   return read_file(game_folder() / "data" / name);
 }
 
+void GameHarness::set_config(const std::string& key, const std::string& value) {
+  const std::size_t at = key.find("/@");
+  if (at == std::string::npos) throw std::invalid_argument("not section/@attribute: " + key);
+  const std::string section = key.substr(0, at), attribute = key.substr(at + 2);
+  const fs::path path = fs::path(dir_.path()) / "config" / "Zelvar.cfg.xml";
+  std::string text = fs::exists(path) ? read_file(path) : "<root>\n</root>\n";
+  const std::string pair = attribute + "=\"" + value + "\"";
+  const std::size_t open = text.find("<" + section);
+  if (open == std::string::npos) {
+    text.insert(text.rfind("</root>"), "<" + section + " " + pair + "/>\n");
+  } else {
+    const std::size_t close = text.find('>', open);
+    const std::size_t old = text.find(" " + attribute + "=\"", open);
+    if (old != std::string::npos && old < close) {
+      const std::size_t end = text.find('"', old + attribute.size() + 3);
+      text.replace(old + 1, end + 1 - (old + 1), pair);
+    } else {
+      text.insert(open + 1 + section.size(), " " + pair);
+    }
+  }
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 GameRun GameHarness::run(int timeout_ms) {
   GameRun result;
-  ChildProcess child(dir_.file("gorvath"), {},
-                     {{"GORVATH_PLATFORM", "headless"}, {"XDG_RUNTIME_DIR", dir_.path()}});
+  std::map<std::string, std::string> env = {
+      {"GORVATH_PLATFORM", "headless"},
+      {"XDG_RUNTIME_DIR", dir_.path()},
+      {"GORVATH_READ_ONLY_FOLDER", dir_.file("data")},
+      {"GORVATH_INPUT_SCRIPT", ""}};
+  std::vector<std::string> lines = script_;
+  if (stop_after_ >= 0) lines.push_back(std::to_string(time_of_step(stop_after_ + 1)) + " end");
+  if (!lines.empty()) {
+    std::ofstream file(dir_.file("input.txt"), std::ios::binary);
+    for (const std::string& line : lines) file << line << "\n";
+    env["GORVATH_INPUT_SCRIPT"] = dir_.file("input.txt");
+  }
+  // Standard error joins the output: the platform reports refused changes there.
+  ChildProcess child("/bin/sh", {"-c", "exec \"$0\" 2>&1", dir_.file("gorvath")}, env);
+  const std::string refused = "read-only folder: ";
   std::string line;
-  while (child.read_line(&line, timeout_ms)) result.output += line + "\n";
+  while (child.read_line(&line, timeout_ms)) {
+    result.output += line + "\n";
+    if (line.compare(0, refused.size(), refused) == 0)
+      result.refused_writes.push_back(line.substr(refused.size()));
+  }
   result.exit_code = child.wait(timeout_ms);
   result.log = read_file(fs::path(dir_.path()) / "gorvath.log");
-  std::istringstream lines(result.log);
-  const std::string channel = "[Zelvar.ScreenSystem] ";
-  while (std::getline(lines, line))
-    if (line.compare(0, channel.size(), channel) == 0) result.trace.push_back(line.substr(channel.size()));
+  result.trace = channel_lines(result.log, "Zelvar.ScreenSystem");
+  result.input = channel_lines(result.log, "Zelvar.Input");
+  for (const std::string& change : result.refused_writes)
+    ADD_FAILURE() << "the game changed its shared data: " << change;
   return result;
 }
 

@@ -1,8 +1,23 @@
 #pragma once
-// Runs the real game headless in a run folder of its own: the executable and
-// a configuration copied in, the generated data set linked read-only (or a
-// copy of it to damage). Returns the exit status, the log and the trace of
-// the stack's commands.
+// Runs the real game (`gorvath`) headless in a run folder of its own: the
+// executable and a configuration copied in, the generated data set linked and
+// shared read-only (a change under it fails and shows in `refused_writes`),
+// or one file swapped for a copy to damage.
+//
+// Driving it: give an input script (the lines GORVATH_INPUT_SCRIPT takes, see
+// platform/input_script.h; times in milliseconds of the virtual clock) and/or
+// a step to stop after. Reading it: the exit status, the log, the stack's
+// commands and the input each step took, the screenshots the script wrote.
+//
+//   GameHarness game;
+//   game.script({"400 click left 300 200", "900 screenshot menu.png"});
+//   game.stop_after_step(60);
+//   const GameRun run = game.run();
+//   EXPECT_EQ(run.exit_code, 0);
+//   run.trace   → {"push LogoScreen 1", "pop LogoScreen 14", …}
+//   run.input   → {"lbuttondown 14", "lbuttonup 14"}
+//   game.file("menu.png") → the screenshot's path
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,21 +27,52 @@ namespace testsupport {
 
 struct GameRun {
   int exit_code = -1;
+  // Standard output and error, line by line.
   std::string output;
   std::string log;
-  // "push LogoScreen 1", … in the order the commands ran.
+  // "push LogoScreen 1", "modal ConfirmCloseGameScreen 40", "pop … 41": the
+  // stack's commands with the step they ran in, in order.
   std::vector<std::string> trace;
+  // "lbuttondown 14", "keydown 27 20", "char 97 20": presses, releases and
+  // characters with the step that took them (moves are left out).
+  std::vector<std::string> input;
+  // Changes the read-only data folder refused (each fails the test).
+  std::vector<std::string> refused_writes;
 };
+
+// "push LogoScreen 12" → command "push", screen "LogoScreen", step 12;
+// "keydown 27 12" → command "keydown", screen "27", step 12.
+struct TraceLine {
+  std::string command, screen;
+  int step = -1;
+};
+TraceLine parse_trace_line(const std::string& line);
+// The step of the first line that starts with `prefix`; -1 for none.
+int step_of(const std::vector<std::string>& lines, const std::string& prefix);
 
 class GameHarness {
 public:
   enum class Config { none, shipped };
   explicit GameHarness(Config config = Config::shipped);
 
+  // The length of a step with the shipped configuration, and the script time
+  // at which step n is taken: input sent at that time is taken by step n.
+  static constexpr std::uint32_t step_ms = 33;
+  static std::uint32_t time_of_step(int n);
+
+  // The input script, one event a line.
+  void script(const std::vector<std::string>& lines);
+  // Ends the run in order after that step (an "end" event at the next step's
+  // time, after the script's own lines).
+  void stop_after_step(int n);
+
   // Replaces the linked data file with a copy of the given text.
   void replace_data_file(const std::string& name, const std::string& text);
   // The generated data file's text.
   static std::string generated_data_file(const std::string& name);
+  // Sets one attribute of the configuration file ("loading_screen/@close_auto")
+  // before the run.
+  void set_config(const std::string& key, const std::string& value);
 
   GameRun run(int timeout_ms = 60000);
 
@@ -37,6 +83,8 @@ public:
 
 private:
   TempDir dir_;
+  std::vector<std::string> script_;
+  int stop_after_ = -1;
 };
 
 } // namespace testsupport

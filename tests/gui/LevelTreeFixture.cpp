@@ -158,6 +158,49 @@ void LevelTreeFixture::write_level_tree() {
   out.close();
 }
 
+void LevelTreeFixture::use_play_sub_levels() {
+  const std::string root = "data/levels-xml/";
+  // speeds: acceleration; top; start
+  const auto sub_level = [&](const std::string& path, const std::string& id,
+                             const std::string& graphics, const std::string& way) {
+    dir.write(path,
+              "<zv><sub-level id=\"" + id + "\" graphics_settings=\"" + graphics +
+                  "\"><settings storage=\"0\""
+                  " num_balls_for_bonus_min=\"1000000\" num_balls_for_bonus_max=\"1000000\""
+                  " num_balls_for_coin_min=\"1000000\" num_balls_for_coin_max=\"1000000\""
+                  " num_conis_for_life=\"3\" num_balls_for_complete_level=\"6\""
+                  " time_block_shoot=\"0.25\" num_ways=\"1\">"
+                  "<sequence colors=\"red\"/>"
+                  "<bonus-manager><probability coin=\"0.5\"/></bonus-manager>"
+                  "<contour_settings speed=\"0;128;256\"/>"
+                  "<way0_settings sequences_size=\"8\" sequences_uniformity=\"1\""
+                  " sequences_dtime=\"1000\" path_for_next_sequence=\"100000\"" +
+                  way + "</way0_settings></settings></sub-level></zv>\n");
+  };
+  const std::string slow =
+      " path_roll_out=\"64\"><speeds_sequences speed_roll_out=\"400;400;0\""
+      " speed_roll_in=\"0;400;800\" speed_forward=\"30;30;30\" speed_backward=\"32;64;0\""
+      " speed_go_back=\"32;64;0\" speed_bonus_slowing=\"16;32;0\" speed_bonus_go_back=\"32;64;0\""
+      " speed_gorvath_region=\"32;64;0\"/>";
+  const std::string fast =
+      " path_roll_out=\"100000\"><speeds_sequences speed_roll_out=\"900;900;2000\""
+      " speed_roll_in=\"0;900;2000\" speed_forward=\"900;900;2000\" speed_backward=\"32;64;0\""
+      " speed_go_back=\"32;64;0\" speed_bonus_slowing=\"16;32;0\" speed_bonus_go_back=\"32;64;0\""
+      " speed_gorvath_region=\"32;64;0\"/>";
+  sub_level(root + "l1/s1.xml", "S11", "gw.xml", slow);
+  sub_level(root + "l1/s2.xml", "S12", "gw.xml", fast);
+  sub_level(root + "l2/s1.xml", "S21", "gw.xml", slow);
+  dir.write(root + "GraphicsSettings/gw.xml",
+            "<zv><sub-level><settings background-image=\"bg.png\" desktop_lx=\"800\""
+            " desktop_ly=\"600\"><frame file=\"frame.xml\"/><way file=\"ways/w.way\"/>"
+            "<contour file=\"ways/c.way\"/>"
+            "<platform position_y=\"520\" limit_left=\"40\" limit_right=\"760\"/></settings>"
+            "</sub-level></zv>\n");
+  // One way, straight across above the platform: file y 256 is field y 210.
+  write_ways("w.way", 1);
+  reopen();
+}
+
 void LevelTreeFixture::write_pictures() {
   dir.write("data/Gui/Backgrounds/.keep", "");
   dir.write("data/Gui/Sprites/.keep", "");

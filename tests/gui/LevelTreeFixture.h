@@ -36,6 +36,14 @@ protected:
 
   // Session and desktop made again over the files as they are now.
   void reopen();
+  // Rewrites the tree for whole games, then reopens: 1-1 and 2-1 (the
+  // campaign's last) are won with a few shots — one way straight across the
+  // field above the platform, chains of one colour, a mission of a few balls;
+  // 1-2 is lost — fast chains on a short way reach its end at once.
+  void use_play_sub_levels();
+  // The winnable way's height on the play field, where a shot from the
+  // platform meets its chain.
+  static constexpr int play_way_y = 210;
   core::CampaignPlayer& player();
   gui::Interface& hud() { return desktop->interface(); }
   std::string save_path() const;

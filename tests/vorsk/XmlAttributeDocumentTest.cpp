@@ -82,6 +82,10 @@ TEST_F(XmlAttributeDocumentTest, BrokenFileKeepsWhatCameBefore) {
   EXPECT_EQ(doc.get_int("a/@x", 0), 1);
   EXPECT_EQ(doc.get_int("b/@y", 0), 2);
   EXPECT_FALSE(doc.has("d/@z"));
+  EXPECT_FALSE(doc.error().empty()) << "the stop is told";
+  // A whole file read afterwards clears it.
+  ASSERT_TRUE(load("<r><a x=\"1\"/></r>"));
+  EXPECT_EQ(doc.error(), "");
 }
 
 TEST_F(XmlAttributeDocumentTest, MissingFileEmptiesTheDocument) {

@@ -51,8 +51,11 @@ const DisplayDriver display_driver = {true,    screen_client_area,     screen_sh
 
 } // namespace
 
+extern const ScriptInputDriver script_input_driver;
+
 const Driver driver = {"headless",           &time_driver,      &window_driver, &desktop_driver,
                        &cursor_driver,       &clipboard_driver, &prompt_driver, &system_driver,
-                       &memory_audio_output, &display_driver,   true,           &shell_driver};
+                       &memory_audio_output, &display_driver,   true,           &shell_driver,
+                       &script_input_driver};
 
 } // namespace platform::headless

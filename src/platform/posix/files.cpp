@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +33,31 @@ bool iequal(const std::string& a, const std::string& b) {
     if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
     if (x != y) return false;
   }
+  return true;
+}
+
+// GORVATH_READ_ONLY_FOLDER names a folder nothing may change (a test shares
+// its data that way): a change under it fails as access denied and is told
+// on standard error, so that the test sees it.
+bool refused_change(const char* operation, const std::string& path) {
+  static const std::string folder = [] {
+    const char* named = std::getenv("GORVATH_READ_ONLY_FOLDER");
+    std::string f = named ? named : "";
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+  }();
+  if (folder.empty() || path.empty()) return false;
+  std::string full = path;
+  if (full[0] != '/') {
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr) return false;
+    full = std::string(here) + "/" + full;
+  }
+  if (full.compare(0, folder.size(), folder) != 0 ||
+      (full.size() > folder.size() && full[folder.size()] != '/'))
+    return false;
+  std::fprintf(stderr, "read-only folder: %s refused for %s\n", operation, full.c_str());
+  t_last_error = error_access_denied;
   return true;
 }
 
@@ -167,6 +194,7 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
   }
   std::string path = normalize(name);
   if (injected("create_file", path)) return invalid_handle;
+  if ((access & access_write) && refused_change("create_file", path)) return invalid_handle;
   int flags = (access & access_write) ? ((access & access_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
   bool existed = exists(path);
   switch (creation) {
@@ -342,6 +370,7 @@ bool delete_file(const char* path) {
   if (injected("delete_file")) return false;
   if (!path) return fail_errno();
   std::string p = normalize(path);
+  if (refused_change("delete_file", p)) return false;
   struct stat st {};
   // A link is removed itself, whatever it points at.
   if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -358,6 +387,8 @@ bool move_file(const char* from, const char* to) {
     t_last_error = error_invalid_parameter;
     return false;
   }
+  if (refused_change("move_file", normalize(from)) || refused_change("move_file", normalize(to)))
+    return false;
   if (::rename(normalize(from).c_str(), normalize(to).c_str()) != 0) return fail_errno();
   return true;
 }
@@ -403,6 +434,7 @@ bool create_directory(const char* path) {
     t_last_error = error_path_not_found;
     return false;
   }
+  if (refused_change("create_directory", normalize(path))) return false;
   if (::mkdir(normalize(path).c_str(), 0777) != 0) return fail_errno();
   return true;
 }

@@ -35,9 +35,12 @@ const DisplayDriver display_driver = {false,          screen_client_area,     sc
 
 } // namespace
 
+extern const ScriptInputDriver script_input_driver;
+
 const Driver driver = {"sdl",           &time_driver,   &window_driver,
                        &desktop_driver, &cursor_driver, &clipboard_driver,
                        &prompt_driver,  &system_driver, &sdl_audio_output,
-                       &display_driver, false,          &shell_driver};
+                       &display_driver, false,          &shell_driver,
+                       &script_input_driver};
 
 } // namespace platform::sdl

@@ -91,4 +91,8 @@ bool push_wheel(window::Handle w, int notches) {
 
 bool push_close(window::Handle w) { return push_window_event(w, SDL_WINDOWEVENT_CLOSE); }
 
+bool push_focus(window::Handle w, bool gained) {
+  return push_window_event(w, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
 } // namespace platform::sdl

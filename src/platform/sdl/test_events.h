@@ -19,5 +19,6 @@ bool push_motion(window::Handle w, int x, int y);
 bool push_button(window::Handle w, bool down, int sdl_button, int x, int y);
 bool push_wheel(window::Handle w, int notches);
 bool push_close(window::Handle w);
+bool push_focus(window::Handle w, bool gained);
 
 } // namespace platform::sdl

@@ -24,8 +24,9 @@ public:
     return dynamic_cast<const SelectPressEvent*>(&event) != nullptr ||
            dynamic_cast<const KeyPressEvent*>(&event) != nullptr;
   }
-  EventResult process(const events::Event&) override {
-    handler_();
+  // A key or click a dialog over the logos took is that dialog's alone.
+  EventResult process(const events::Event& event) override {
+    if (event.processed_by() == nullptr) handler_();
     return false;
   }
 

@@ -126,6 +126,7 @@ void Tooltip::draw(Kit::Graphics* g) {
 struct TextTooltip::Impl {
   std::unique_ptr<Kit::SysFont> fallbackFont; // outlives the text that draws with it
   std::shared_ptr<StaticText> text;
+  std::string shown;
 };
 
 TextTooltip::TextTooltip(const std::string& path)
@@ -150,9 +151,12 @@ TextTooltip::TextTooltip(const std::string& path)
 TextTooltip::~TextTooltip() = default;
 
 void TextTooltip::set_text(const std::string& text) {
+  impl_->shown = text;
   impl_->text->set_text(text);
   set_text_layout();
 }
+
+const std::string& TextTooltip::text() const { return impl_->shown; }
 
 void TextTooltip::set_text_layout() {
   StaticText& text = *impl_->text;

@@ -34,6 +34,7 @@ public:
   ~TextTooltip() override;
 
   void set_text(const std::string& text);
+  const std::string& text() const;
 
 private:
   void set_text_layout();
