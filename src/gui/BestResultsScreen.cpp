@@ -27,7 +27,7 @@ std::shared_ptr<app::StringSpot> line_string(const std::string& path, const std:
                                              const app::Point& at) {
   app::Skin* skin = app::Skin::instance();
   auto spot = std::make_shared<app::StringSpot>();
-  spot->set_font(skin->font_by_path(path + "/font"));
+  spot->set_font(skin->font(path + "/font"));
   spot->set_color(skin->color(path));
   spot->set_text(text);
   spot->set_position(at);

@@ -11,6 +11,7 @@
 #include "Core/Session.h"
 #include "gui/CampaignButtons.h"
 #include "gui/GameScreen.h"
+#include "gui/HelpScreen.h"
 #include "gui/ModalScreenWithText.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
@@ -311,6 +312,19 @@ void CampaignScreen::on_start() {
     if (m.selected != core::GameStage(0, 0)) run.clear_flags();
   }
   m.run_started = true;
+  SessionControllerBase* c = controller();
+  ScreenSystem* system = screen_system();
+  if (player->show_help() && c != nullptr && system != nullptr) {
+    HelpScreen* help = c->show_help_screen();
+    help->set_close_callback([this] { start_after_help(); });
+    system->push_modal_screen(help);
+    return;
+  }
+  push_game_screen();
+}
+
+void CampaignScreen::start_after_help() {
+  close_top();
   push_game_screen();
 }
 

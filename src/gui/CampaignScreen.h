@@ -51,7 +51,10 @@ public:
   std::string tooltip_text(int level, int sub_level) const;
   void on_level_click(int level);
   void on_sub_level_click(int level, int sub_level);
+  // While the player's show-help flag is set the help comes first.
   void on_start();
+  // Pops the help, then starts the game.
+  void start_after_help();
   void on_stats();
 
   const core::GameStage& selected() const;

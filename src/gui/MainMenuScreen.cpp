@@ -8,9 +8,11 @@
 #include "gui/BestResultsScreen.h"
 #include "gui/CampaignScreen.h"
 #include "gui/ConfirmScreens.h"
+#include "gui/HelpScreen.h"
 #include "gui/PlayerScreens.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/TrophyScreen.h"
 #include "vorsk/Log.h"
 #include "vorsk/TextParams.h"
 #include "vorsk/XmlAttributeDocument.h"
@@ -64,6 +66,8 @@ MainMenuScreen::MainMenuScreen(ScreenSystem* system) : BasicScreen(system, secti
   results_->set_on_click([this] { on_results(); });
   exit_->set_on_click([this] { on_exit(); });
   logoff_->set_on_click([this] { on_logoff(); });
+  help_->set_on_click([this] { on_help(); });
+  trophy_room_->set_on_click([this] { on_trophy_room(); });
 
   app::Skin* skin = app::Skin::instance();
   welcome_.set_font(skin->font(s + "/welcome/font"));
@@ -296,6 +300,19 @@ void MainMenuScreen::on_options_closed(OptionsScreen::ButtonId) { close_top(); }
 void MainMenuScreen::on_results() {
   if (SessionControllerBase* c = controller())
     screen_system()->push_screen(c->show_best_results_screen());
+}
+
+void MainMenuScreen::on_help() {
+  SessionControllerBase* c = controller();
+  if (c == nullptr) return;
+  HelpScreen* help = c->show_help_screen();
+  help->set_close_callback([this] { close_top(); });
+  screen_system()->push_modal_screen(help);
+}
+
+void MainMenuScreen::on_trophy_room() {
+  if (SessionControllerBase* c = controller())
+    screen_system()->push_screen(c->show_trophy_screen());
 }
 
 void MainMenuScreen::on_exit() {

@@ -2,7 +2,8 @@
 // The hub of the game flow, at the bottom of the stack for the whole run:
 // it makes sure a player is logged in and greets them, shows the publisher's
 // and the developer's logos, and routes its buttons to the campaign, the
-// options, the best results, the exit confirmation and the player choice.
+// options, the best results, the exit confirmation, the help, the player
+// choice and the trophy room.
 #include <memory>
 #include <string>
 
@@ -51,6 +52,9 @@ public:
   // Pops the options dialog, whatever its answer.
   void on_options_closed(OptionsScreen::ButtonId id);
   void on_results();
+  // The help, closed by popping it.
+  void on_help();
+  void on_trophy_room();
   void on_exit();
   void on_logoff();
 

@@ -67,6 +67,8 @@ protected:
                                                  profiles.get(), nullptr);
     cell.reset(new TestController(system.get(), profiles.get()));
     reopen();
+    // The help before a start has tests of its own.
+    player().set_show_help(false);
     system->set_controller(cell);
   }
   ~CampaignMap() override {

@@ -17,13 +17,18 @@ using testsupport::TraceLine;
 
 TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
+// The main menu stays: a run is ended after this step.
+constexpr int past_the_menu = 600;
+
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
-  ASSERT_EQ(run.trace.size(), 4u) << run.log;
+  ASSERT_EQ(run.trace.size(), 6u) << run.log;
   const TraceLine logo = parse(run.trace[0]), logo_pop = parse(run.trace[1]),
-                  loading = parse(run.trace[2]), loading_pop = parse(run.trace[3]);
+                  loading = parse(run.trace[2]), loading_pop = parse(run.trace[3]),
+                  menu = parse(run.trace[4]), name = parse(run.trace[5]);
   EXPECT_EQ(logo.command + " " + logo.screen, "push LogoScreen");
   EXPECT_EQ(logo.step, 1) << "the controller starts at the first step";
   EXPECT_EQ(logo_pop.command + " " + logo_pop.screen, "pop LogoScreen");
@@ -33,6 +38,9 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   // 500 ms of bar at 32 ms a step, then one step to close.
   EXPECT_GE(loading_pop.step - loading.step, 16);
   EXPECT_LE(loading_pop.step - loading.step, 19);
+  EXPECT_EQ(menu.command + " " + menu.screen, "push MainMenuScreen");
+  EXPECT_EQ(menu.step, loading_pop.step);
+  EXPECT_EQ(name.command + " " + name.screen, "modal NewPlayerScreen") << "no player yet";
 
   // The statistics file: the stream's header, byte 0, the statistics.
   ASSERT_TRUE(game.exists("saves/stats.dat"));
@@ -46,6 +54,7 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
 
 TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
   GameHarness game(GameHarness::Config::none);
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   const std::string config = game.read("config/Zelvar.cfg.xml");
@@ -70,9 +79,10 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   GameHarness game;
   std::filesystem::create_directory(game.file("saves"));
   { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
+  game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_EQ(run.trace.size(), 4u) << run.log;
+  EXPECT_EQ(run.trace.size(), 6u) << run.log;
 }
 
 TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {

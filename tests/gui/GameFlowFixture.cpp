@@ -35,8 +35,8 @@ std::int32_t at(int x, int y) {
   return static_cast<std::int32_t>(std::uint32_t(std::uint16_t(y)) << 16 | std::uint16_t(x));
 }
 
-// The options dialog and the best results, as far as the game screen opens
-// and closes them.
+} // namespace
+
 void write_menu_skin(const testsupport::TempDir& dir) {
   const auto insert = [&dir](const std::string& file, const std::string& mark,
                              const std::string& text) {
@@ -66,8 +66,6 @@ void write_menu_skin(const testsupport::TempDir& dir) {
          "<Font id=\"menu/best-results/name/font\" path=\"letters.txt\"/>\n"
          "<Font id=\"menu/best-results/score/font\" path=\"letters.txt\"/>\n");
 }
-
-} // namespace
 
 GameFlowFixture::GameFlowFixture() {
   use_play_sub_levels();

@@ -15,6 +15,10 @@
 
 namespace gui_test {
 
+// Adds the options dialog and the best results, as far as the play screen
+// opens and closes them, to the skin a play-field fixture wrote.
+void write_menu_skin(const testsupport::TempDir& dir);
+
 class GameFlowFixture : public LevelTreeFixture {
 protected:
   GameFlowFixture();

@@ -7,11 +7,14 @@
 #include "MenuFixture.h"
 #include "gui/CreditsScreen.h"
 #include "gui/HelpScreen.h"
+#include "gui/MainMenuScreen.h"
 #include "gui/OptionsScreen.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/TrophyScreen.h"
 #include "platform/messages.h"
 #include "vorsk/app/gui/BasicButton.h"
+#include "vorsk/app/gui/Skin.h"
 
 namespace {
 
@@ -121,6 +124,37 @@ TEST_F(MenuDialogs, CreditsOpenFromTheOptionsOverThemAndLeaveThemOnTop) {
   click(credits->ok_button());
   step();
   EXPECT_EQ(top_screen(), options);
+}
+
+TEST_F(MenuDialogs, TheMainMenusHelpAndTrophyRoomButtonsOpenTheirScreens) {
+  step();
+  gui::MainMenuScreen* menu = controller->show_main_menu_screen();
+  system->push_screen(menu);
+  step();
+  ASSERT_EQ(top_screen(), menu);
+  vorsk::app::Skin& skin = *vorsk::app::Skin::instance();
+  const auto press = [&](const std::string& path) {
+    const auto at = skin.position(path), size = skin.dimensions(path);
+    click_at(at.first + size.first / 2, at.second + size.second / 2);
+    step();
+  };
+  press("menu/main/help");
+  gui::HelpScreen* help = top<gui::HelpScreen>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(controller->screen(13), help);
+  EXPECT_TRUE(menu->is_active()) << "a modal push";
+  click(help->ok_button());
+  step();
+  EXPECT_EQ(top_screen(), menu) << "its close pops it";
+
+  press("menu/main/trophy_room");
+  gui::TrophyScreen* trophies = top<gui::TrophyScreen>();
+  ASSERT_NE(trophies, nullptr);
+  EXPECT_EQ(controller->screen(22), trophies);
+  EXPECT_FALSE(menu->is_active()) << "an ordinary push";
+  click(trophies->ok_button());
+  step();
+  EXPECT_EQ(top_screen(), menu);
 }
 
 } // namespace

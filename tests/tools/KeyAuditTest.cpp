@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Removal{"Image", "data/resources.xml", "<Image id=\"cursor/hand\"[^>]*/>\\n", "MISSING  image  cursor/hand"},
         Removal{"Font", "data/resources.xml", "<Font id=\"DebugFont\"[^>]*/>\\n", "MISSING  font  DebugFont"},
         Removal{"File", "data/gui/logo/developer.png", nullptr, "MISSING  file  data//gui//logo//developer"},
+        Removal{"HelpSparkTooShort", "data/skin.xml", " play_time=\"1\\.2\"",
+                "MISSING  help  menu/help/movable_effect0/@play_time: under 0.6 s"},
         Removal{"DamagedImage", "data/gui/menu/tooltip.png", "IDAT[\\s\\S]*", "Failed to load image: data/gui/menu/tooltip.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 

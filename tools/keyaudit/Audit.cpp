@@ -226,6 +226,13 @@ int run_audit(const std::string& game_folder, const std::vector<Item>& items, st
     }
     }
   }
+  // A help spot lives play_time ± 0.5 s: below 0.6 s its life can end as it starts.
+  const int emitters = skin->int_attribute("menu/help", "movable_effects_size");
+  for (int j = 0; j < emitters; ++j) {
+    const std::string path = "menu/help/movable_effect" + std::to_string(j);
+    if (skin->float_attribute(path, "play_time") < 0.6f)
+      print.line(false, true, "help", path + "/@play_time", "under 0.6 s");
+  }
   vorsk::app::Skin::destroy_instance();
   return print.misses;
 }

@@ -103,10 +103,10 @@ StringSpot::StringSpot() : impl_(std::make_unique<Impl>()) {}
 StringSpot::~StringSpot() = default;
 
 void StringSpot::set_text(const std::string& text) { impl_->line.set_text(text); }
-const std::string& StringSpot::text() const { return impl_->line.text; }
 void StringSpot::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void StringSpot::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
 void StringSpot::set_centered() { impl_->centered = true; }
+const std::string& StringSpot::text() const { return impl_->line.text; }
 Size StringSpot::text_extent() const { return impl_->line.extent; }
 
 void StringSpot::draw(Kit::Graphics* g) {
@@ -131,6 +131,7 @@ OrientedString::~OrientedString() = default;
 void OrientedString::set_text(const std::string& text) { impl_->line.set_text(text); }
 void OrientedString::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void OrientedString::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
+const std::string& OrientedString::text() const { return impl_->line.text; }
 Size OrientedString::text_extent() const { return impl_->line.extent; }
 
 void OrientedString::set_angle(float radians) {

@@ -48,10 +48,10 @@ public:
   void draw(Kit::Graphics* g) override;
 
   void set_text(const std::string& text);
-  const std::string& text() const;
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
+  const std::string& text() const;
   // (cache width, cache height): the text width + 20 and the font height.
   Size text_extent() const;
 
@@ -71,6 +71,7 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_angle(float radians);
+  const std::string& text() const;
   Size text_extent() const;
 
 private:
