@@ -61,7 +61,8 @@ struct CampaignScreen::Impl {
   core::GameStage clamp(const core::GameStage& stage) const {
     const int level = clamp_level(stage.level());
     const int count = sub_level_count(level);
-    const int sub_level = count == 0 || stage.sub_level() < 0 ? 0 : std::min(stage.sub_level(), count - 1);
+    const int sub_level =
+        count == 0 || stage.sub_level() < 0 ? 0 : std::min(stage.sub_level(), count - 1);
     return core::GameStage(level, sub_level);
   }
 };
@@ -258,7 +259,8 @@ void CampaignScreen::update_tooltip(int level, int sub_level, bool show) {
     button.set_tooltip(nullptr);
     return;
   }
-  auto tooltip = std::make_shared<app::TextTooltip>(std::string(section) + "/sublevel-button/tooltip");
+  auto tooltip =
+      std::make_shared<app::TextTooltip>(std::string(section) + "/sublevel-button/tooltip");
   tooltip->set_text(text);
   button.set_tooltip(tooltip);
 }

@@ -39,8 +39,7 @@ ContinueSavedGameScreen::ContinueSavedGameScreen(ScreenSystem* screen_system)
 
 ContinueSavedGameScreen::~ContinueSavedGameScreen() = default;
 
-void ContinueSavedGameScreen::set_result_callback(
-    const boost::function<void(ButtonId)>& callback) {
+void ContinueSavedGameScreen::set_result_callback(const boost::function<void(ButtonId)>& callback) {
   impl_->callback = callback;
 }
 

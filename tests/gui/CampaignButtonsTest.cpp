@@ -125,7 +125,9 @@ protected:
 
 constexpr std::uint32_t rgb(std::uint32_t argb) { return argb & 0xFFFFFF; }
 // Blending rounds each channel down a little.
-bool same_colour(std::uint32_t expected, std::uint32_t actual) { return guitest::near(expected, actual); }
+bool same_colour(std::uint32_t expected, std::uint32_t actual) {
+  return guitest::near(expected, actual);
+}
 
 TEST_F(MapButtons, ALevelButtonDrawsWhatItsModeFlagsHoverAndTheShineSwitchAllow) {
   enum Strip { none, first_cel, animation };
@@ -153,9 +155,9 @@ TEST_F(MapButtons, ALevelButtonDrawsWhatItsModeFlagsHoverAndTheShineSwitchAllow)
       {0, true, true, false, true, true, true, false, none},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " reached " << c.reached << " lit "
-                                      << c.lit << " selected " << c.selected << " hover "
-                                      << c.hover << " dynamic " << c.dynamic);
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << c.mode << " reached " << c.reached << " lit " << c.lit
+                 << " selected " << c.selected << " hover " << c.hover << " dynamic " << c.dynamic);
     set_switch("campaign_screen/@draw_level_dynamic_shine", c.dynamic);
     gui::LevelButton* button = make<gui::LevelButton>("level", c.mode);
     button->set_reached(c.reached);
@@ -166,8 +168,9 @@ TEST_F(MapButtons, ALevelButtonDrawsWhatItsModeFlagsHoverAndTheShineSwitchAllow)
     const std::uint32_t light = c.light ? rgb(kRed) : 0;
     EXPECT_PRED2(same_colour, light, band(button, 0));
     EXPECT_PRED2(same_colour, c.static_shine ? rgb(kGreen) : light, band(button, 1));
-    const std::uint32_t strip =
-        c.strip == first_cel ? rgb(kBlue) : c.strip == animation ? rgb(kDarkBlue) : 0;
+    const std::uint32_t strip = c.strip == first_cel   ? rgb(kBlue)
+                                : c.strip == animation ? rgb(kDarkBlue)
+                                                       : 0;
     EXPECT_PRED2(same_colour, light | strip, band(button, 2)) << "added over the light";
     world.move(300, 230);
     buttons.clear();
@@ -191,9 +194,9 @@ TEST_F(MapButtons, ASubLevelButtonDrawsItsPictureShinesAndHoverByModeAndFlags) {
       {0, false, true, false, false, 0, false, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " open " << c.open << " selected "
-                                      << c.selected << " record " << c.record << " hover "
-                                      << c.hover);
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << c.mode << " open " << c.open << " selected " << c.selected
+                 << " record " << c.record << " hover " << c.hover);
     gui::SubLevelButton* button = make<gui::SubLevelButton>("sub", c.mode);
     button->set_open(c.open);
     button->set_record_holder(c.record);
@@ -214,8 +217,8 @@ TEST_F(MapButtons, ALevelButtonSoundsOnlyWhenReachedAndNotLitButAlwaysClicks) {
     bool lit, reached, selected;
     std::vector<std::string> sounds;
   };
-  const std::vector<std::string> all = {"level_activated", "level_selected",
-                                        "level_deselected", "level_deactivated"};
+  const std::vector<std::string> all = {"level_activated", "level_selected", "level_deselected",
+                                        "level_deactivated"};
   const Case cases[] = {
       {true, true, false, {}},
       {false, false, false, {}},
@@ -225,8 +228,8 @@ TEST_F(MapButtons, ALevelButtonSoundsOnlyWhenReachedAndNotLitButAlwaysClicks) {
       {false, true, true, {all[1], all[2], all[3]}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "lit " << c.lit << " reached " << c.reached
-                                      << " selected " << c.selected);
+    SCOPED_TRACE(::testing::Message()
+                 << "lit " << c.lit << " reached " << c.reached << " selected " << c.selected);
     gui::LevelButton* button = make<gui::LevelButton>("level", 0);
     int clicks = 0;
     button->set_on_click([&] { ++clicks; });
@@ -251,8 +254,7 @@ TEST_F(MapButtons, ASubLevelButtonSoundsAndTakesTheCursorOnlyInSingleMode) {
   const Case cases[] = {
       {0, true, {}, 0},
       {0, false, {}, 0},
-      {1, true, {"sub_activated", "sub_selected", "sub_deselected",
-                 "sub_deactivated"}, 1},
+      {1, true, {"sub_activated", "sub_selected", "sub_deselected", "sub_deactivated"}, 1},
       // Closed: hovering is silent, pressing is not.
       {1, false, {"sub_selected", "sub_deselected"}, 0},
   };

@@ -40,10 +40,10 @@ protected:
         "<select-gamemode type=\"standard\"><text position=\"8 60\"/>" + button("campaign", 10) +
             button("single", 140) + button("back", 270) + "</select-gamemode>\n" +
             "<continue-saved-game type=\"standard\"><text position=\"8 60\"/>" +
-            button("load-saved-game", 10) + button("start-new-game", 140) +
-            button("cancel", 270) + "<score color=\"255 255 255\" position=\"999 " +
-            std::to_string(score_y) + "\"/><game-stage color=\"255 255 0\" position=\"999 " +
-            std::to_string(stage_y) + "\"/></continue-saved-game>\n");
+            button("load-saved-game", 10) + button("start-new-game", 140) + button("cancel", 270) +
+            "<score color=\"255 255 255\" position=\"999 " + std::to_string(score_y) +
+            "\"/><game-stage color=\"255 255 0\" position=\"999 " + std::to_string(stage_y) +
+            "\"/></continue-saved-game>\n");
     insert_before_last(dir, "en.xml", "</menu>",
                        "<select-gamemode title=\"Mode\" text=\"Campaign or single\"/>\n"
                        "<continue-saved-game title=\"Continue\" text=\"A game was saved\">"
@@ -71,7 +71,8 @@ protected:
 TEST_F(CampaignDialogs, TheGameModeButtonsAnswerTheirIdsAndLeaveTheDialogOpen) {
   gui::SelectGameModeScreen* dialog = controller->show_select_game_mode_screen();
   std::vector<int> answers;
-  dialog->set_result_callback([&](gui::SelectGameModeScreen::ButtonId id) { answers.push_back(id); });
+  dialog->set_result_callback(
+      [&](gui::SelectGameModeScreen::ButtonId id) { answers.push_back(id); });
   push(dialog);
   click_at(*dialog, 10 + 5, button_y + 5);
   click_at(*dialog, 140 + 5, button_y + 5);
@@ -124,8 +125,8 @@ TEST_F(CampaignDialogs, TheContinueDialogCentresItsScoreAndItsStage) {
   EXPECT_EQ("Score 1200", dialog->score_line().text());
   EXPECT_EQ("Stage 2-3", dialog->stage_line().text());
   // "Score 1200" and "Stage 2-3"; a line's extent is its text plus 20.
-  for (const Line& line : {Line{dialog->score_line(), 10, score_y},
-                           Line{dialog->stage_line(), 9, stage_y}}) {
+  for (const Line& line :
+       {Line{dialog->score_line(), 10, score_y}, Line{dialog->stage_line(), 9, stage_y}}) {
     const int width = line.characters * letter_width + 20;
     EXPECT_EQ(line.characters, static_cast<int>(line.spot.text().size()));
     EXPECT_EQ(width, line.spot.size().width);

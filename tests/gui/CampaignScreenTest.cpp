@@ -90,12 +90,13 @@ protected:
   }
 
   void write_map_skin() {
-    std::string map = "<campaign position=\"0 0\" dimensions=\"800 600\">"
-                      "<start type=\"large\" text_path=\"ok\" position=\"600 540\"/>"
-                      "<back type=\"large\" text_path=\"ok\" position=\"40 540\"/>"
-                      "<stats type=\"large\" text_path=\"ok\" position=\"320 540\"/>"
-                      "<sublevel-button><tooltip><border left=\"2\" top=\"2\" right=\"2\""
-                      " bottom=\"2\"/><text color=\"0 0 0\"/></tooltip>";
+    std::string map =
+        "<campaign position=\"0 0\" dimensions=\"800 600\">"
+        "<start type=\"large\" text_path=\"ok\" position=\"600 540\"/>"
+        "<back type=\"large\" text_path=\"ok\" position=\"40 540\"/>"
+        "<stats type=\"large\" text_path=\"ok\" position=\"320 540\"/>"
+        "<sublevel-button><tooltip><border left=\"2\" top=\"2\" right=\"2\""
+        " bottom=\"2\"/><text color=\"0 0 0\"/></tooltip>";
     for (int l = 0; l < 3; ++l)
       for (int s = 0; s < 3; ++s)
         map += "<stage" + std::to_string(l) + "-" + std::to_string(s) + " position=\"" +
@@ -249,9 +250,17 @@ TEST_F(CampaignMap, ClicksFollowTheModeAndWhetherTheRunStarted) {
     std::vector<Click> clicks;
   };
   const Case cases[] = {
-      {"fresh: nothing beyond level 1", 0, 0, {0, 0}, false,
+      {"fresh: nothing beyond level 1",
+       0,
+       0,
+       {0, 0},
+       false,
        {{true, 1, 0, {0, 0}}, {false, 1, 0, {0, 0}}, {false, 0, 1, {0, 0}}}},
-      {"before the run: earlier levels and reached ones", 0, 2, {0, 0}, false,
+      {"before the run: earlier levels and reached ones",
+       0,
+       2,
+       {0, 0},
+       false,
        {{false, 0, 1, {0, 0}},
         {true, 2, 0, {2, 0}},
         {false, 2, 2, {2, 0}},
@@ -259,9 +268,17 @@ TEST_F(CampaignMap, ClicksFollowTheModeAndWhetherTheRunStarted) {
         {false, 2, 1, {1, 0}},
         {true, 5, 0, {1, 0}},
         {false, 7, 7, {1, 0}}}},
-      {"after the run started: no level changes", 0, 2, {2, 1}, true,
+      {"after the run started: no level changes",
+       0,
+       2,
+       {2, 1},
+       true,
        {{true, 0, 0, {2, 1}}, {false, 0, 0, {2, 1}}, {false, 1, 0, {2, 1}}}},
-      {"single mode: any sub-level, no level clicks", 1, 0, {0, 0}, false,
+      {"single mode: any sub-level, no level clicks",
+       1,
+       0,
+       {0, 0},
+       false,
        {{true, 2, 0, {0, 0}}, {false, 2, 2, {2, 2}}, {false, 1, 0, {1, 0}}, {false, 3, 0, {1, 0}}}},
   };
   for (const Case& c : cases) {
@@ -269,8 +286,8 @@ TEST_F(CampaignMap, ClicksFollowTheModeAndWhetherTheRunStarted) {
     set_player(c.mode, c.max_level, c.stage);
     gui::CampaignScreen& map = open_map(false, c.run_started);
     for (const Click& k : c.clicks) {
-      SCOPED_TRACE(::testing::Message() << (k.on_level ? "level " : "sub-level ") << k.level
-                                        << "-" << k.sub_level);
+      SCOPED_TRACE(::testing::Message()
+                   << (k.on_level ? "level " : "sub-level ") << k.level << "-" << k.sub_level);
       if (k.on_level)
         map.on_level_click(k.level);
       else
@@ -422,7 +439,8 @@ TEST_F(CampaignMap, StartAtOncePushesTheGameScreenTheFirstTimeTheMapIsOnTop) {
   EXPECT_TRUE(game_push_queued());
   step();
   ASSERT_NE(nullptr, dynamic_cast<gui::GameScreen*>(system->top_screen()));
-  EXPECT_EQ(controller().screen(gui::SessionControllerBase::game_screen_slot), system->top_screen());
+  EXPECT_EQ(controller().screen(gui::SessionControllerBase::game_screen_slot),
+            system->top_screen());
   // Back from the game: the map shows the run and pushes nothing more.
   system->pop_screen();
   step();
@@ -439,7 +457,8 @@ TEST_F(CampaignMap, ADoubleClickOnTheSelectedSubLevelLeavesOneGameScreenOnTop) {
   click();
   step();
   EXPECT_EQ(1, game_screens_in_stack());
-  EXPECT_EQ(controller().screen(gui::SessionControllerBase::game_screen_slot), system->top_screen());
+  EXPECT_EQ(controller().screen(gui::SessionControllerBase::game_screen_slot),
+            system->top_screen());
   step(); // the game screen's first step
   EXPECT_EQ(1, game_screens_in_stack());
 }

@@ -1,4 +1,5 @@
 // The real game, run headless from a folder of its own on the generated data.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,25 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   EXPECT_EQ(run.trace.size(), 6u) << run.log;
 }
 
+TEST(GameApp, ThreeDStaysOnOnlyWhereTheCapabilityTestRecommendsIt) {
+  const struct {
+    const char* profile;
+    bool on;
+  } cases[] = {{"default", true}, {"additive-broken", false}, {"alpha-modulate-ignored", false}};
+  for (const auto& c : cases) {
+    GameHarness game;
+    game.set_environment("GORVATH_3D_PROFILE", c.profile);
+    game.script({"100 end"});
+    const GameRun run = game.run();
+    ASSERT_EQ(run.exit_code, 0) << c.profile << "\n" << run.log;
+    const std::string config = game.read("config/Zelvar.cfg.xml");
+    const std::size_t at = config.find("acceleration_3d=\"");
+    ASSERT_NE(at, std::string::npos) << c.profile;
+    const std::string value = config.substr(at + 17, config.find('"', at + 17) - (at + 17));
+    EXPECT_EQ(value == "true" || value == "1", c.on) << c.profile << ": " << value;
+  }
+}
+
 TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
   GameHarness game;
   std::string manifest = GameHarness::generated_data_file("resources.xml");
@@ -97,6 +117,30 @@ TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_NE(run.log.find("Image resource not found: cursor/pointer"), std::string::npos) << run.log;
   EXPECT_TRUE(run.trace.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
+  GameHarness game;
+  game.set_config("data/@stats_file", "data/stats.dat");
+  game.script({"100 end"});
+  GameRun run;
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    run = game.run();
+  }
+  EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
+  ASSERT_FALSE(run.refused_writes.empty()) << run.output;
+  EXPECT_NE(run.refused_writes[0].find("/data/stats.dat"), std::string::npos) << run.refused_writes[0];
+  ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
+  EXPECT_FALSE(game.exists("data/stats.dat"));
+  EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "GameHarness.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,10 @@ std::vector<std::string> channel_lines(const std::string& text, const std::strin
   std::istringstream lines(text);
   const std::string channel = "[" + name + "] ";
   for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, channel.size(), channel) == 0) out.push_back(line.substr(channel.size()));
+    if (line.compare(0, channel.size(), channel) == 0) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line.substr(channel.size()));
+    }
   return out;
 }
 
@@ -55,9 +59,10 @@ int step_of(const std::vector<std::string>& lines, const std::string& prefix) {
 }
 
 std::uint32_t GameHarness::time_of_step(int n) {
-  // The pump's first pass and the step clock start together; step n runs at
-  // the first pass after n whole steps.
-  return std::uint32_t(n > 0 ? n : 0) * step_ms;
+  // The pump's first pass and the step clock start together; the trace's
+  // step n is the (n + 1)-th, run at the first pass after n + 1 whole steps,
+  // after the pass's input.
+  return std::uint32_t(n >= 0 ? n + 1 : 0) * step_ms;
 }
 
 GameHarness::GameHarness(Config config) {
@@ -77,6 +82,10 @@ void GameHarness::script(const std::vector<std::string>& lines) { script_ = line
 
 void GameHarness::stop_after_step(int n) { stop_after_ = n; }
 
+void GameHarness::set_environment(const std::string& name, const std::string& value) {
+  environment_[name] = value;
+}
+
 void GameHarness::replace_data_file(const std::string& name, const std::string& text) {
   const fs::path path = fs::path(dir_.path()) / "data" / name;
   fs::remove(path);
@@ -94,15 +103,22 @@ void GameHarness::set_config(const std::string& key, const std::string& value) {
   const fs::path path = fs::path(dir_.path()) / "config" / "Zelvar.cfg.xml";
   std::string text = fs::exists(path) ? read_file(path) : "<root>\n</root>\n";
   const std::string pair = attribute + "=\"" + value + "\"";
-  const std::size_t open = text.find("<" + section);
+  std::size_t open = text.find("<" + section);
+  while (open != std::string::npos && std::isalnum(static_cast<unsigned char>(
+                                          text[open + 1 + section.size()])) != 0)
+    open = text.find("<" + section, open + 1);
   if (open == std::string::npos) {
     text.insert(text.rfind("</root>"), "<" + section + " " + pair + "/>\n");
   } else {
+    // The attribute after any white space inside the start tag.
     const std::size_t close = text.find('>', open);
-    const std::size_t old = text.find(" " + attribute + "=\"", open);
+    std::size_t old = text.find(attribute + "=\"", open);
+    while (old != std::string::npos && old < close &&
+           std::isspace(static_cast<unsigned char>(text[old - 1])) == 0)
+      old = text.find(attribute + "=\"", old + 1);
     if (old != std::string::npos && old < close) {
-      const std::size_t end = text.find('"', old + attribute.size() + 3);
-      text.replace(old + 1, end + 1 - (old + 1), pair);
+      const std::size_t end = text.find('"', old + attribute.size() + 2);
+      text.replace(old, end + 1 - old, pair);
     } else {
       text.insert(open + 1 + section.size(), " " + pair);
     }
@@ -117,7 +133,11 @@ GameRun GameHarness::run(int timeout_ms) {
       {"GORVATH_PLATFORM", "headless"},
       {"XDG_RUNTIME_DIR", dir_.path()},
       {"GORVATH_READ_ONLY_FOLDER", dir_.file("data")},
-      {"GORVATH_INPUT_SCRIPT", ""}};
+      {"GORVATH_INPUT_SCRIPT", ""},
+      // What the capability test found is kept there: a shared one would
+      // carry one run's answer into another.
+      {"GORVATH_REGISTRY", dir_.file("registry")}};
+  for (const auto& [name, value] : environment_) env[name] = value;
   std::vector<std::string> lines = script_;
   if (stop_after_ >= 0) lines.push_back(std::to_string(time_of_step(stop_after_ + 1)) + " end");
   if (!lines.empty()) {

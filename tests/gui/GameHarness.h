@@ -1,6 +1,6 @@
 #pragma once
-// Runs the real game (`gorvath`) headless in a run folder of its own: the
-// executable and a configuration copied in, the generated data set linked and
+// Runs the real game (`gorvath`) headless in a run folder of its own (its
+// registry file there too): the executable and a configuration copied in, the generated data set linked and
 // shared read-only (a change under it fails and shows in `refused_writes`),
 // or one file swapped for a copy to damage.
 //
@@ -18,6 +18,7 @@
 //   run.input   → {"lbuttondown 14", "lbuttonup 14"}
 //   game.file("menu.png") → the screenshot's path
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
   // before the run.
   void set_config(const std::string& key, const std::string& value);
 
+  // An environment variable of the game's process (GORVATH_3D_PROFILE, say).
+  void set_environment(const std::string& name, const std::string& value);
+
   GameRun run(int timeout_ms = 60000);
 
   const std::string& folder() const { return dir_.path(); }
@@ -85,6 +89,7 @@ private:
   TempDir dir_;
   std::vector<std::string> script_;
   int stop_after_ = -1;
+  std::map<std::string, std::string> environment_;
 };
 
 } // namespace testsupport

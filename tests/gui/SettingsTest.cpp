@@ -44,6 +44,15 @@ TEST(Settings, LoadsTheStoredValues) {
   EXPECT_EQ(settings.music_volume(), 70);
 }
 
+TEST(Settings, TheStoredVolumesAreHeardOnceLoaded) {
+  ModeApp app;
+  store_settings(false, false, false, 30, 70);
+  Settings* handle = nullptr;
+  Settings settings(&handle, nullptr);
+  EXPECT_NEAR(app.GetSfxVolume(), 0.3, 1e-6);
+  EXPECT_NEAR(app.GetMusicVolume(), 0.7, 1e-6);
+}
+
 TEST(Settings, ApplySwitchesTheModeOnlyForFullScreenOr3D) {
   struct Case {
     const char* change;
@@ -67,6 +76,8 @@ TEST(Settings, ApplySwitchesTheModeOnlyForFullScreenOr3D) {
     settings.set_custom_cursors(c.cursors);
     settings.set_sound_volume(20);
     settings.set_music_volume(80);
+    EXPECT_NEAR(app.GetSfxVolume(), 0.2, 1e-6) << c.change << ": heard before apply";
+    EXPECT_NEAR(app.GetMusicVolume(), 0.8, 1e-6) << c.change;
     settings.apply();
     ASSERT_EQ(int(app.switches.size()), c.switches) << c.change;
     if (c.switches == 1) {

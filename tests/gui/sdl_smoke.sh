@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The game in a real window under a virtual X server: a copy of the run folder
-# (so the build's own stays untouched) shows the logos, the loading bar and the
-# main menu and ends in order with status 0. Skipped (77) where no virtual X server exists.
+# The game in a real window under a virtual X server, driven by an input
+# script: the window titled "Gorvath" shows the logos, Alt+F4 asks to
+# confirm, OK ends the run with status 0 while the logos still show. A copy of
+# the run folder keeps the build's own untouched. Skipped (77) where no
+# virtual X server exists.
 set -euo pipefail
 game=$1
 command -v xvfb-run >/dev/null || exit 77
@@ -11,11 +13,43 @@ cp "$game/gorvath" "$work/"
 ln -s "$(cd "$game/data" && pwd)" "$work/data"
 cp -r "$game/config" "$work/"
 cd "$work"
-# The main menu stays until the player leaves: the run is ended once it shows.
-echo "30000 end" >"$work/script.txt"
+# The confirmation's OK button, in the window's client area.
+cat > input.txt <<'EOF'
+1500 screenshot logos.png
+2000 key alt+f4
+3000 screenshot asked.png
+3500 click left 328 394
+EOF
+
+# Inside the X session: the game, and the window's title read while it runs.
+cat > session.sh <<'EOF'
+./gorvath &
+pid=$!
+sleep 1
+if command -v xwininfo >/dev/null; then
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    xwininfo -root -tree > windows.txt 2>/dev/null || true
+    grep -q '"Gorvath"' windows.txt && break
+    sleep 0.2
+  done
+fi
+wait $pid
+EOF
+
 # The X and SDL libraries keep allocations of their own to the end.
-env -u GORVATH_PLATFORM SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
-  GORVATH_INPUT_SCRIPT="$work/script.txt" timeout 120 xvfb-run -a ./gorvath
-grep -q "pop LoadingScreen" gorvath.log
-grep -q "push MainMenuScreen" gorvath.log
-test -s saves/stats.dat
+status=0
+env -u GORVATH_PLATFORM SDL_AUDIODRIVER=dummy GORVATH_INPUT_SCRIPT="$work/input.txt" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
+  timeout 120 xvfb-run -a bash session.sh || status=$?
+fail() { echo "sdl smoke: $*" >&2; grep -E "ScreenSystem|Input" gorvath.log >&2 || true; exit 1; }
+[ "$status" = 0 ] || fail "status $status"
+if command -v xwininfo >/dev/null; then
+  grep -q '"Gorvath"' windows.txt || fail "no window titled Gorvath"
+fi
+test -s logos.png || fail "no screenshot of the logos"
+test -s asked.png || fail "no screenshot of the confirmation"
+grep -q "push LogoScreen" gorvath.log || fail "no logos"
+grep -q "modal ConfirmCloseGameScreen" gorvath.log || fail "Alt+F4 did not ask"
+grep -q "pop ConfirmCloseGameScreen" gorvath.log || fail "OK did not close the dialog"
+if grep -q "push LoadingScreen" gorvath.log; then fail "the logos ran out before the answer"; fi
+test -s saves/stats.dat || fail "no statistics file"

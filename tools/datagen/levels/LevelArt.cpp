@@ -282,6 +282,8 @@ void campaign_map(DataSet& data) {
       XmlElement& b = map.at(q);
       b.set("position", {sub.cx - sub_level_button / 2, sub.cy - sub_level_button / 2})
           .set("dimensions", {sub_level_button, sub_level_button});
+      // Heard in single mode only: campaign sub-levels are silent.
+      b.at("sound").set("path", "sounds/ui/button_%state%.wav");
       b.at("image").set("position", {0, 0}).set("shine_dynamic_play_time", "1");
       b.at("animation").set("position", {0, 0}).set("play_time", "0.6");
       c.disc(sub.cx, sub.cy, sub_level_button / 2 + 3, rgba(10, 12, 30, 200));

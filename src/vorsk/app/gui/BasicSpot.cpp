@@ -106,7 +106,6 @@ void StringSpot::set_text(const std::string& text) { impl_->line.set_text(text);
 void StringSpot::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void StringSpot::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
 void StringSpot::set_centered() { impl_->centered = true; }
-const std::string& StringSpot::text() const { return impl_->line.text; }
 Size StringSpot::text_extent() const { return impl_->line.extent; }
 
 void StringSpot::draw(Kit::Graphics* g) {

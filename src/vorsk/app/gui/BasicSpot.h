@@ -51,7 +51,6 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
-  const std::string& text() const;
   // (cache width, cache height): the text width + 20 and the font height.
   Size text_extent() const;
 
