@@ -103,6 +103,7 @@ StringSpot::StringSpot() : impl_(std::make_unique<Impl>()) {}
 StringSpot::~StringSpot() = default;
 
 void StringSpot::set_text(const std::string& text) { impl_->line.set_text(text); }
+const std::string& StringSpot::text() const { return impl_->line.text; }
 void StringSpot::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void StringSpot::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
 void StringSpot::set_centered() { impl_->centered = true; }

@@ -48,6 +48,7 @@ public:
   void draw(Kit::Graphics* g) override;
 
   void set_text(const std::string& text);
+  const std::string& text() const;
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
