@@ -288,6 +288,23 @@ TEST_F(GeneratedPlayTest, ABusyFieldOfTheLastSubLevelShowsItsBallsAndTheDisplay)
   EXPECT_GT(display, 100) << "the heads-up display's band";
 }
 
+// Nobody shooting: the chain reaches the hole, the lose-life dialog answered
+// with Enter restarts the sub-level with a life less, and play goes on.
+TEST_F(GeneratedPlayTest, ALostLifeIsAnsweredAndTheSubLevelStartsAgain) {
+  play->start(core::GameStage(0, 0), 4);
+  logic::Game& g = play->game();
+  const int lives = g.lives();
+  int steps = 0;
+  while (g.lives() == lives && steps < step_limit) {
+    play->run(1);
+    ++steps;
+  }
+  ASSERT_EQ(g.lives(), lives - 1) << "no life lost in " << steps << " steps";
+  EXPECT_EQ(play->desktop().screen_system()->top_screen(), nullptr) << "the dialog is gone";
+  const testsupport::PlaythroughResult r = play->play(step_limit);
+  EXPECT_TRUE(r.won) << r.state;
+}
+
 // The screen system's pointer over the real display: the aiming cursor shows
 // for an aiming-hit ball on the platform while the pointer is over the field.
 TEST_F(GeneratedPlayTest, TheAimingCursorShowsOnlyForAnAimingHitBallOverTheField) {

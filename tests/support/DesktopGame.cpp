@@ -19,6 +19,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFillerTable.h"
 #include "gui/DataPath.h"
+#include "gui/GameDialogs.h"
 #include "gui/GameDesktop.h"
 #include "gui/GameDesktop_Impl_.h"
 #include "gui/Interface.h"
@@ -126,6 +127,17 @@ public:
 
   void send(app::events::Event& event) {
     if (desktop->accepts(event)) desktop->process(event);
+  }
+
+  // One desktop step and one of the screen stack; a lost life asks the
+  // lose-life dialog, which the player answers with Enter.
+  void step() {
+    desktop->update();
+    screens->update();
+    if (auto* dialog = dynamic_cast<gui::LoseLifeScreen*>(screens->top_screen())) {
+      dialog->on_enter();
+      screens->update();
+    }
   }
 };
 
@@ -255,7 +267,7 @@ void DesktopGame::move_pointer(Point at) {
 }
 
 void DesktopGame::run(int steps) {
-  for (int i = 0; i < steps; ++i) impl_->desktop->update();
+  for (int i = 0; i < steps; ++i) impl_->step();
 }
 
 PlaythroughResult DesktopGame::play(int max_steps, int draw_every) {
@@ -278,7 +290,7 @@ PlaythroughResult DesktopGame::play(int max_steps, int draw_every) {
     // A restarted sub-level has its callbacks wired again.
     m.count_actions();
     m.player->act();
-    m.desktop->update();
+    m.step();
     if (draw_every > 0 && result.steps % draw_every == 0) {
       Kit::Graphics graphics(m.scratch.get());
       m.desktop->draw(&graphics);

@@ -92,11 +92,12 @@ public:
 
   // Lets the scripted player play through the desktop's input, one desktop
   // step a frame, until the mission ends or max_steps pass. A lost life
-  // restarts the sub-level as the desktop does by itself. Every
+  // shows the lose-life dialog, which the player answers with Enter, and the
+  // sub-level restarts. Every
   // draw_every steps (0: never) a frame is drawn, so finished renderers go
   // as they do on screen.
   PlaythroughResult play(int max_steps, int draw_every = 15);
-  // Steps without a player.
+  // Steps without a player (a lost life's dialog is answered all the same).
   void run(int steps);
 
   // The desktop and the heads-up display drawn into an 800 x 600 frame.
