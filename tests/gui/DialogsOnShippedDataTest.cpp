@@ -1,0 +1,103 @@
+// The in-game dialogs and the statistics screen built on the generated data
+// set inside the game application: every look they read is there, and what
+// they show lies inside them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Core/GameStage.h"
+#include "Core/SubLevelStatistics.h"
+#include "GameHarness.h"
+#include "gui/GameApp.h"
+#include "gui/GameDialogs.h"
+#include "gui/ScreenSystem.h"
+#include "gui/SessionControllerBase.h"
+#include "gui/StatsScreen.h"
+#include "platform/process.h"
+#include "vorsk/app/gui/BasicButton.h"
+
+namespace {
+
+using namespace vorsk::zv;
+
+class TestGameApp : public GameApp {
+public:
+  TestGameApp() { mCmdLineParsed = true; }
+  bool ChangeDirHook(const std::string&) override { return true; }
+};
+
+class DialogsOnShippedData : public ::testing::Test {
+protected:
+  DialogsOnShippedData() : previous(platform::process::current_directory()) {
+    platform::process::set_current_directory(game.folder());
+    app = std::make_unique<TestGameApp>();
+    app->Init();
+    system = app->game_screen_system();
+    system->update();
+  }
+  ~DialogsOnShippedData() override {
+    app.reset();
+    platform::process::set_current_directory(previous);
+  }
+
+  // The rectangle lies inside (0, 0, width, height).
+  static bool inside(vorsk::app::Point p, vorsk::app::Size s, vorsk::app::Size outer) {
+    return p.x >= 0 && p.y >= 0 && p.x + s.width <= outer.width && p.y + s.height <= outer.height;
+  }
+
+  testsupport::GameHarness game;
+  std::string previous;
+  std::unique_ptr<GameApp> app;
+  gui::ScreenSystem* system = nullptr;
+};
+
+TEST_F(DialogsOnShippedData, EachDialogShowsItsTextsInsideItself) {
+  gui::SessionControllerBase& c = *system->controller();
+  gui::ModalScreenWithText* const dialogs[] = {
+      c.show_game_break_screen(), c.show_game_pause_screen(), c.show_lose_life_screen(),
+      c.show_mission_failed_screen()};
+  const vorsk::app::Size screen{800, 600};
+  for (gui::ModalScreenWithText* d : dialogs) {
+    const std::string& s = d->dialog_section();
+    EXPECT_NE(d->title_text(), s + "/@title");
+    EXPECT_NE(d->body_text(), s + "/@text");
+    EXPECT_TRUE(inside({0, 0}, d->size(), screen)) << s;
+    EXPECT_TRUE(inside(d->title().position(), d->title().size(), d->size())) << s;
+    EXPECT_EQ(d->text().position().x, 0) << s << ": the block centred in the dialog";
+    EXPECT_EQ(d->text().lines().size(), 1u) << s << ": one line";
+    int buttons = 0;
+    for (Kit::Widget* w : d->control()->widget()->mWidgets) {
+      auto* child = dynamic_cast<vorsk::app::Control_Impl_*>(w);
+      auto* button = child ? dynamic_cast<vorsk::app::ImageTextPushButton*>(child->owner) : nullptr;
+      if (button == nullptr) continue;
+      ++buttons;
+      EXPECT_FALSE(button->caption().empty()) << s;
+      EXPECT_EQ(button->caption().find("menu/"), std::string::npos) << s;
+      EXPECT_TRUE(inside(button->position(), button->size(), d->size()))
+          << s << " " << button->layout_path();
+    }
+    EXPECT_EQ(buttons > 0, s != "menu/game-pause") << s;
+  }
+}
+
+TEST_F(DialogsOnShippedData, TheStatisticsTableFitsTheScreen) {
+  gui::StatsScreen& s = *system->controller()->show_stats_screen();
+  core::SubLevelStatistics yours, best;
+  yours.update_time(3599.0f);
+  best.update_time(7507.0f);
+  yours.score().value = 1234567;
+  best.score().value = 7654321;
+  best.set_player_name("A rather long player name");
+  // The longer caption, and tooltips in both columns.
+  s.set_game_stage(false, core::GameStage(3, 3));
+  s.fill_table(true, yours, best);
+  EXPECT_TRUE(inside(s.caption().position(), s.caption().size(), s.size()));
+  for (const auto* lines : {&s.titles(), &s.table()})
+    for (const gui::StatsScreen::Line& line : *lines)
+      EXPECT_TRUE(inside(line.spot->position(), line.spot->size(), s.size())) << line.text;
+  for (const gui::StatsScreen::TooltipArea& area : s.tooltip_areas())
+    EXPECT_TRUE(inside(area.control->position(), area.control->size(), s.size())) << area.text;
+}
+
+} // namespace
