@@ -305,8 +305,12 @@ void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
   Free(mBits);
   mWidth = width;
   mHeight = height;
-  mBits = AllocateBits();
-  std::copy(pixels, pixels + PixelCount(), mBits);
+  // Every pixel is copied over, so the buffer is not cleared first: every
+  // image of a loaded group passes here.
+  const uint32_t count = PixelCount();
+  mBits = new uint32_t[count + 1];
+  std::copy(pixels, pixels + count, mBits);
+  mBits[count] = kEndWord;
   BitsChanged();
   if (updateTransparency) UpdateTransparency();
 }

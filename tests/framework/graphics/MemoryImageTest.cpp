@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/DrawSoftwareTriangles.h"
@@ -121,6 +122,22 @@ TEST(MemoryImageForms, AFreshEmptyImageReadsAsTheEndWordAlone) {
     EXPECT_EQ(1, image->mNumCols);
     EXPECT_EQ(0x4beefadeu, image->GetBits()[0]);
     delete image;
+  }
+}
+
+TEST(MemoryImageForms, SetBitsHoldsExactlyTheGivenPixelsAndTheEndWord) {
+  AppWithDisplay fixture;
+  MemoryImage image(&fixture.app);
+  // Sizes up, down and up again, so that a new buffer never shows an old one.
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {64, 48}, {3, 2}, {300, 200}, {1, 7}};
+  uint32_t seed = 0x9e3779b9u;
+  for (const auto& [w, h] : sizes) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (uint32_t& p : pixels) p = seed = seed * 1664525u + 1013904223u;
+    image.SetBits(pixels.data(), w, h, true);
+    ASSERT_EQ(w, image.mWidth);
+    EXPECT_EQ(pixels, Bits(image)) << w << " x " << h;
+    EXPECT_EQ(0x4beefadeu, image.GetBits()[pixels.size()]) << w << " x " << h;
   }
 }
 
