@@ -21,6 +21,7 @@
 #include "vorsk/app/gui/AnimationSpot.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/BasicSpot.h"
+#include "vorsk/app/TestApp.h"
 
 namespace {
 
@@ -28,7 +29,12 @@ using namespace vorsk::zv;
 
 class TestGameApp : public GameApp {
 public:
-  TestGameApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  TestGameApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   bool ChangeDirHook(const std::string&) override { return true; }
 };
 
@@ -50,7 +56,9 @@ protected:
     session.login(ann);
   }
   ~CampaignOnShippedData() override {
+    const std::string config = app ? app->impl()->config_file_path() : std::string();
     app.reset();
+    if (!config.empty()) testsupport::remove_test_config(config);
     platform::process::set_current_directory(previous);
   }
 

@@ -9,6 +9,7 @@
 #include "gui/ConfirmScreens.h"
 #include "gui/GameApp.h"
 #include "platform/process.h"
+#include "vorsk/app/TestApp.h"
 
 namespace {
 
@@ -16,7 +17,12 @@ using namespace vorsk::zv;
 
 class TestGameApp : public GameApp {
 public:
-  TestGameApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  TestGameApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   bool ChangeDirHook(const std::string&) override { return true; }
 };
 
@@ -29,7 +35,9 @@ protected:
     system = app->game_screen_system();
   }
   ~ConfirmScreens() override {
+    const std::string config = app ? app->impl()->config_file_path() : std::string();
     app.reset();
+    if (!config.empty()) testsupport::remove_test_config(config);
     platform::process::set_current_directory(previous);
   }
 

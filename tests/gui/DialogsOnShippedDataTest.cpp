@@ -16,6 +16,7 @@
 #include "gui/StatsScreen.h"
 #include "platform/process.h"
 #include "vorsk/app/gui/BasicButton.h"
+#include "vorsk/app/TestApp.h"
 
 namespace {
 
@@ -23,7 +24,12 @@ using namespace vorsk::zv;
 
 class TestGameApp : public GameApp {
 public:
-  TestGameApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  TestGameApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   bool ChangeDirHook(const std::string&) override { return true; }
 };
 
@@ -37,7 +43,9 @@ protected:
     system->update();
   }
   ~DialogsOnShippedData() override {
+    const std::string config = app ? app->impl()->config_file_path() : std::string();
     app.reset();
+    if (!config.empty()) testsupport::remove_test_config(config);
     platform::process::set_current_directory(previous);
   }
 

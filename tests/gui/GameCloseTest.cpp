@@ -11,6 +11,7 @@
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "platform/process.h"
+#include "vorsk/app/TestApp.h"
 
 namespace {
 
@@ -19,7 +20,12 @@ using namespace vorsk::zv;
 // The test's own command line is not the game's.
 class TestGameApp : public GameApp {
 public:
-  TestGameApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  TestGameApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   // Stays in the run folder the test made.
   bool ChangeDirHook(const std::string&) override { return true; }
 };
@@ -33,7 +39,9 @@ protected:
     system = app->game_screen_system();
   }
   ~GameClose() override {
+    const std::string config = app ? app->impl()->config_file_path() : std::string();
     app.reset();
+    if (!config.empty()) testsupport::remove_test_config(config);
     platform::process::set_current_directory(previous);
   }
 

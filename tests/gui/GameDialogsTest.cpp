@@ -220,7 +220,7 @@ TEST_F(GameDialogsTest, TwoAnswersInOneStepReachAPoppingOpenerOnce) {
     std::function<void(vorsk::app::BasicScreen*)> answer_twice;
     const char* answer;
   };
-  const auto twice = [this](std::function<void()> once) {
+  const auto twice = [](std::function<void()> once) {
     once();
     once();
   };

@@ -78,7 +78,9 @@ public:
   // An environment variable of the game's process (GORVATH_3D_PROFILE, say).
   void set_environment(const std::string& name, const std::string& value);
 
-  GameRun run(int timeout_ms = 60000);
+  // The limit only catches a hung game: a sanitizer build on a busy machine
+  // takes minutes for a start that takes a second in a release build.
+  GameRun run(int timeout_ms = 600000);
 
   const std::string& folder() const { return dir_.path(); }
   std::string file(const std::string& name) const { return dir_.file(name); }

@@ -12,6 +12,7 @@
 #include "vorsk/app/ConfigStore.h"
 #include "vorsk/app/MusicPlaylist.h"
 #include "vorsk/app/gui/Skin.h"
+#include "vorsk/app/TestApp.h"
 
 namespace {
 
@@ -19,7 +20,12 @@ using namespace vorsk::zv;
 
 class TestGameApp : public GameApp {
 public:
-  TestGameApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  TestGameApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   bool ChangeDirHook(const std::string&) override { return true; }
 };
 
@@ -31,7 +37,9 @@ protected:
     app->Init();
   }
   ~GameStart() override {
+    const std::string config = app ? app->impl()->config_file_path() : std::string();
     app.reset();
+    if (!config.empty()) testsupport::remove_test_config(config);
     platform::process::set_current_directory(previous);
   }
 

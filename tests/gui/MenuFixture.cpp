@@ -47,7 +47,9 @@ MenuFixture::MenuFixture(std::string (*skin_edit)(std::string))
 }
 
 MenuFixture::~MenuFixture() {
+  const std::string config = app ? app->impl()->config_file_path() : std::string();
   app.reset();
+  if (!config.empty()) testsupport::remove_test_config(config);
   platform::process::set_current_directory(previous);
 }
 

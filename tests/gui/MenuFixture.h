@@ -12,6 +12,7 @@
 
 #include "GameHarness.h"
 #include "gui/GameApp.h"
+#include "vorsk/app/TestApp.h"
 
 namespace vorsk::app {
 class Control;
@@ -40,7 +41,12 @@ namespace zv = vorsk::zv;
 // recorded, not made.
 class MenuTestApp : public zv::GameApp {
 public:
-  MenuTestApp() { mCmdLineParsed = true; }
+  // Its own configuration file: the game's name would share one among test
+  // processes.
+  MenuTestApp() {
+    mCmdLineParsed = true;
+    set_application_name(testsupport::test_app_name());
+  }
   bool ChangeDirHook(const std::string&) override { return true; }
   void SwitchScreenMode(bool windowed, bool is3d, bool force) override {
     switches.push_back({windowed, is3d, force});
