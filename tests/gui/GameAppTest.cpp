@@ -18,8 +18,12 @@ using testsupport::TraceLine;
 
 TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
+// A key skips the logos: 367 steps of them would only make the runs slow.
+const std::vector<std::string> skip_logos = {"200 key space"};
+
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;
+  game.script(skip_logos);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   ASSERT_EQ(run.trace.size(), 4u) << run.log;
@@ -47,6 +51,7 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
 
 TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
   GameHarness game(GameHarness::Config::none);
+  game.script(skip_logos);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   const std::string config = game.read("config/Zelvar.cfg.xml");
@@ -71,6 +76,7 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   GameHarness game;
   std::filesystem::create_directory(game.file("saves"));
   { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
+  game.script(skip_logos);
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_EQ(run.trace.size(), 4u) << run.log;
