@@ -18,11 +18,14 @@ using testsupport::TraceLine;
 
 TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
+// A key skips the logos: 367 steps of them would only make the runs slow.
+const std::vector<std::string> skip_logos = {"200 key space"};
 // The main menu stays: a run is ended after this step.
-constexpr int past_the_menu = 600;
+constexpr int past_the_menu = 300;
 
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;
+  game.script(skip_logos);
   game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
@@ -55,6 +58,7 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
 
 TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
   GameHarness game(GameHarness::Config::none);
+  game.script(skip_logos);
   game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
@@ -80,6 +84,7 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   GameHarness game;
   std::filesystem::create_directory(game.file("saves"));
   { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
+  game.script(skip_logos);
   game.stop_after_step(past_the_menu);
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 0) << run.log;
