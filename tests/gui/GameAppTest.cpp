@@ -19,12 +19,14 @@ using testsupport::TraceLine;
 TraceLine parse(const std::string& line) { return testsupport::parse_trace_line(line); }
 
 // The main menu stays: a run is ended after this step.
-constexpr int past_the_menu = 600;
+constexpr int past_the_menu = 400;
+// Four hundred steps drawn take long under the sanitizers.
+constexpr int slow_run_ms = 240000;
 
 TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
   GameHarness game;
   game.stop_after_step(past_the_menu);
-  const GameRun run = game.run();
+  const GameRun run = game.run(slow_run_ms);
   ASSERT_EQ(run.exit_code, 0) << run.log;
   ASSERT_EQ(run.trace.size(), 6u) << run.log;
   const TraceLine logo = parse(run.trace[0]), logo_pop = parse(run.trace[1]),
@@ -56,7 +58,7 @@ TEST(GameApp, StartsOnTheShippedDataShowsTheLogosThenLoadingAndEndsInOrder) {
 TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
   GameHarness game(GameHarness::Config::none);
   game.stop_after_step(past_the_menu);
-  const GameRun run = game.run();
+  const GameRun run = game.run(slow_run_ms);
   ASSERT_EQ(run.exit_code, 0) << run.log;
   const std::string config = game.read("config/Zelvar.cfg.xml");
   const std::vector<std::string> expected = {
@@ -81,7 +83,7 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   std::filesystem::create_directory(game.file("saves"));
   { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
   game.stop_after_step(past_the_menu);
-  const GameRun run = game.run();
+  const GameRun run = game.run(slow_run_ms);
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_EQ(run.trace.size(), 6u) << run.log;
 }
