@@ -73,12 +73,15 @@ TEST(GameFlow, AClickOrKeyDuringTheLogosBringsTheLoadingScreenAtTheNextStep) {
     GameHarness game;
     // Sent between steps 9 and 10.
     game.script({std::to_string(GameHarness::time_of_step(10) - 10) + " " + c.event});
+    // The main menu stays once the loading is done.
+    game.stop_after_step(40);
     const GameRun run = game.run();
     ASSERT_EQ(run.exit_code, 0) << c.event << "\n" << run.log;
     EXPECT_EQ(step_of(run.input, c.taken), 10) << c.event;
     EXPECT_EQ(step_of(run.trace, "pop LogoScreen"), 11) << c.event;
     EXPECT_EQ(step_of(run.trace, "push LoadingScreen"), 11) << c.event;
-    EXPECT_EQ(run.trace.size(), 4u) << c.event << "\n" << run.log;
+    EXPECT_EQ(step_of(run.trace, "push MainMenuScreen"), step_of(run.trace, "pop LoadingScreen"));
+    EXPECT_EQ(run.trace.size(), 6u) << c.event << "\n" << run.log;
   }
 }
 
@@ -90,6 +93,7 @@ TEST(GameFlow, TheBarGrowsWhileTheCursorIsHidden) {
                at(13, "move " + point(300, 150)), at(13, "screenshot bar1.png"),
                at(15, "screenshot bar2.png"), at(16, "move 100 100"),
                at(18, "screenshot bar3.png")});
+  game.stop_after_step(40);
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   const Shot logos = read_shot(game.file("logos.png")), bar1 = read_shot(game.file("bar1.png")),
@@ -140,6 +144,8 @@ TEST(GameFlow, TheSameScriptTwiceGivesTheSameTraceAndScreenshots) {
   GameHarness first, second;
   first.script(script);
   second.script(script);
+  first.stop_after_step(60);
+  second.stop_after_step(60);
   const GameRun one = first.run(), two = second.run();
   ASSERT_EQ(one.exit_code, 0) << one.log;
   EXPECT_EQ(one.exit_code, two.exit_code);

@@ -57,7 +57,8 @@ TEST(MainMenuRun, ANewPlayerReachesTheMapAndAGameAndIsLoggedInSilentlyNextTime) 
       at(460) + " key escape",
   });
   game.stop_after_step(480);
-  const GameRun first = game.run();
+  // Hundreds of drawn steps take long under the sanitizers.
+  const GameRun first = game.run(240000);
   ASSERT_EQ(first.exit_code, 0) << first.log;
   const std::vector<std::string> flow = commands(first);
   const std::vector<std::string> expected = {"push MainMenuScreen", "modal NewPlayerScreen",
@@ -76,7 +77,7 @@ TEST(MainMenuRun, ANewPlayerReachesTheMapAndAGameAndIsLoggedInSilentlyNextTime) 
 
   game.script({});
   game.stop_after_step(420);
-  const GameRun second = game.run();
+  const GameRun second = game.run(240000);
   ASSERT_EQ(second.exit_code, 0) << second.log;
   const std::vector<std::string> again = commands(second);
   EXPECT_TRUE(has(again, "push MainMenuScreen")) << second.log;
