@@ -31,6 +31,8 @@ set(gorvath_slow_tests
 set(gorvath_slow_suites
   GameApp
   GameClose
+  GameFlow
+  MainMenuRun
 )
 
 get_cmake_property(gorvath_variables VARIABLES)

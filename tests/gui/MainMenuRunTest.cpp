@@ -58,7 +58,7 @@ TEST(MainMenuRun, ANewPlayerReachesTheMapAndAGameAndIsLoggedInSilentlyNextTime) 
   });
   game.stop_after_step(480);
   // Hundreds of drawn steps take long under the sanitizers.
-  const GameRun first = game.run(240000);
+  const GameRun first = game.run();
   ASSERT_EQ(first.exit_code, 0) << first.log;
   const std::vector<std::string> flow = commands(first);
   const std::vector<std::string> expected = {"push MainMenuScreen", "modal NewPlayerScreen",
@@ -77,7 +77,7 @@ TEST(MainMenuRun, ANewPlayerReachesTheMapAndAGameAndIsLoggedInSilentlyNextTime) 
 
   game.script({});
   game.stop_after_step(420);
-  const GameRun second = game.run(240000);
+  const GameRun second = game.run();
   ASSERT_EQ(second.exit_code, 0) << second.log;
   const std::vector<std::string> again = commands(second);
   EXPECT_TRUE(has(again, "push MainMenuScreen")) << second.log;
