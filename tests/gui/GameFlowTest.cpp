@@ -100,7 +100,8 @@ TEST(GameFlow, TheBarGrowsWhileTheCursorIsHidden) {
              bar2 = read_shot(game.file("bar2.png")), bar3 = read_shot(game.file("bar3.png"));
   ASSERT_EQ(logos.width, 800);
   ASSERT_EQ(bar3.width, 800);
-  EXPECT_GT(lit(logos, 70, 70, 130, 130), 20) << "the cursor shows over the black of the logos";
+  EXPECT_GT(lit(logos, 100, 100, 130, 130), 20) << "the cursor shows over the black of the logos";
+  EXPECT_EQ(lit(logos, 70, 70, 98, 98), 0) << "the arrow's tip is at the pointer, nothing up-left";
   const int grown2 = differing(bar1, bar2, bar_left, bar_y - 2, bar_right, bar_y + 2);
   const int grown3 = differing(bar1, bar3, bar_left, bar_y - 2, bar_right, bar_y + 2);
   EXPECT_GT(grown2, 0);

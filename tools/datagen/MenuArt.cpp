@@ -16,43 +16,57 @@ namespace {
 
 using namespace palette;
 
-// Cursors are 32×32 and the image origin is the hot spot, so each points at
-// its top-left corner.
+// The framework centres a cursor image on the pointer, so the hot spot is the
+// middle of a 64×64 image and each shape is drawn from there.
+constexpr int cursor_size = 64;
+constexpr double hot = cursor_size / 2;
+
+std::vector<double> from_hot_spot(std::vector<double> xy) {
+  for (double& v : xy) v += hot;
+  return xy;
+}
+
 void cursors(DataSet& data) {
-  const std::vector<double> arrow = {1, 1, 1, 22, 6.5, 17, 10.5, 26, 14, 24.5, 10, 16, 17, 16};
-  Canvas pointer(32, 32);
+  const std::vector<double> arrow =
+      from_hot_spot({0, 0, 0, 21, 5.5, 16, 9.5, 25, 13, 23.5, 9, 15, 16, 15});
+  Canvas pointer(cursor_size, cursor_size);
   std::vector<double> shadow = arrow;
   for (std::size_t k = 0; k < shadow.size(); ++k) shadow[k] += 1.5;
   pointer.polygon(shadow, rgba(0, 0, 0, 90));
   pointer.polygon(arrow, rgba(20, 20, 30));
-  std::vector<double> inner = {2.6, 4.5, 2.6, 18.5, 7, 14.2, 11.2, 22.8, 12.2, 22.3, 8.2, 14.5, 13.4, 14.5};
-  pointer.polygon(inner, rgba(255, 255, 255));
+  pointer.polygon(from_hot_spot({1.6, 3.5, 1.6, 17.5, 6, 13.2, 10.2, 21.8, 11.2, 21.3, 7.2, 13.5, 12.4, 13.5}),
+                  rgba(255, 255, 255));
   data.image("cursor/pointer", "cursor/pointer.png", pointer);
 
-  // A pointing hand: the fingertip at the origin.
-  Canvas hand(32, 32);
-  hand.line(3, 3, 11, 11, 6.5, rgba(20, 20, 30));
-  hand.round_rect(8, 10, 18, 18, 6, rgba(20, 20, 30));
-  hand.line(3, 3, 11, 11, 4, rgba(255, 236, 214));
-  hand.round_rect(9.5, 11.5, 15, 15, 5, rgba(255, 236, 214));
-  for (int k = 0; k < 3; ++k) hand.line(13 + k * 4, 14, 13 + k * 4, 20, 1, rgba(150, 120, 100));
+  // A pointing hand: the fingertip at the hot spot.
+  Canvas hand(cursor_size, cursor_size);
+  const double h = hot - 3;
+  hand.line(h + 3, h + 3, h + 11, h + 11, 6.5, rgba(20, 20, 30));
+  hand.round_rect(h + 8, h + 10, 18, 18, 6, rgba(20, 20, 30));
+  hand.line(h + 3, h + 3, h + 11, h + 11, 4, rgba(255, 236, 214));
+  hand.round_rect(h + 9.5, h + 11.5, 15, 15, 5, rgba(255, 236, 214));
+  for (int k = 0; k < 3; ++k)
+    hand.line(h + 13 + k * 4, h + 14, h + 13 + k * 4, h + 20, 1, rgba(150, 120, 100));
   data.image("cursor/hand", "cursor/hand.png", hand);
 
-  // A closed hand holding something, its grip at the origin.
-  Canvas drag(32, 32);
-  drag.disc(4, 4, 4, rgba(255, 214, 110));
-  drag.round_rect(4, 4, 22, 20, 8, rgba(20, 20, 30));
-  drag.round_rect(5.5, 5.5, 19, 17, 7, rgba(255, 236, 214));
-  for (int k = 0; k < 4; ++k) drag.line(9 + k * 4, 7, 9 + k * 4, 13, 1, rgba(150, 120, 100));
+  // A closed hand holding something, its grip at the hot spot.
+  Canvas drag(cursor_size, cursor_size);
+  const double d = hot - 4;
+  drag.disc(d + 4, d + 4, 4, rgba(255, 214, 110));
+  drag.round_rect(d + 4, d + 4, 22, 20, 8, rgba(20, 20, 30));
+  drag.round_rect(d + 5.5, d + 5.5, 19, 17, 7, rgba(255, 236, 214));
+  for (int k = 0; k < 4; ++k) drag.line(d + 9 + k * 4, d + 7, d + 9 + k * 4, d + 13, 1, rgba(150, 120, 100));
   data.image("cursor/dragging", "cursor/dragging.png", drag);
 
-  // A sight whose centre is the origin; its visible quarter points inwards.
-  Canvas aim(32, 32);
-  aim.ring(0, 0, 14, 2.5, rgba(20, 20, 30));
-  aim.ring(0, 0, 13.2, 1.2, rgba(255, 90, 70));
-  aim.line(0, 0, 24, 0, 2, rgba(255, 90, 70));
-  aim.line(0, 0, 0, 24, 2, rgba(255, 90, 70));
-  aim.disc(1, 1, 2.5, rgba(255, 230, 120));
+  // A sight centred on the hot spot.
+  Canvas aim(cursor_size, cursor_size);
+  aim.ring(hot, hot, 14, 2.5, rgba(20, 20, 30));
+  aim.ring(hot, hot, 13.2, 1.2, rgba(255, 90, 70));
+  aim.line(hot - 22, hot, hot - 6, hot, 2, rgba(255, 90, 70));
+  aim.line(hot + 6, hot, hot + 22, hot, 2, rgba(255, 90, 70));
+  aim.line(hot, hot - 22, hot, hot - 6, 2, rgba(255, 90, 70));
+  aim.line(hot, hot + 6, hot, hot + 22, 2, rgba(255, 90, 70));
+  aim.disc(hot, hot, 2.5, rgba(255, 230, 120));
   data.image("cursor/aiming", "cursor/aiming.png", aim);
 }
 
