@@ -301,6 +301,19 @@ TEST_F(GeneratedPlayTest, ALostLifeIsAnsweredAndTheSubLevelStartsAgain) {
   }
   ASSERT_EQ(g.lives(), lives - 1) << "no life lost in " << steps << " steps";
   EXPECT_EQ(play->desktop().screen_system()->top_screen(), nullptr) << "the dialog is gone";
+  // The chains roll in, the dialog shows and is answered: the restart comes
+  // within seconds, not after the whole run.
+  constexpr auto restart = logic::GameActionType::restart;
+  int rolling = 0;
+  while (play->actions().of(restart) == 0 && rolling < 600) {
+    play->run(1);
+    ++rolling;
+  }
+  ASSERT_EQ(play->actions().of(restart), 1) << testsupport::describe_game(g);
+  EXPECT_EQ(play->desktop().screen_system()->top_screen(), nullptr) << "the dialog is answered";
+  EXPECT_EQ(g.phase(), logic::playing);
+  EXPECT_EQ(g.lives(), lives - 1);
+  EXPECT_FALSE(g.sequences().empty()) << "the sub-level's chains come again";
   const testsupport::PlaythroughResult r = play->play(step_limit);
   EXPECT_TRUE(r.won) << r.state;
 }
