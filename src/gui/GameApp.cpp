@@ -1,9 +1,11 @@
 #include "gui/GameApp.h"
 
 #include <exception>
+#include <fstream>
 #include <ios>
 #include <string>
 
+#include "Core/DamagedFile.h"
 #include "Core/Session.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFillerTable.h"
@@ -202,6 +204,11 @@ void GameApp::save_stats() {
 void GameApp::load_stats() {
   const std::string path = config_stats_file.value();
   if (!file_exists(path)) return;
+  // A file of its first byte alone holds no statistics yet: nothing to read.
+  {
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    if (probe && probe.tellg() <= 1) return;
+  }
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();
   if (session == nullptr) return;
@@ -211,8 +218,11 @@ void GameApp::load_stats() {
     char first = 0;
     in.read(&first, 1);
     session->read_statistics(in);
-  } catch (const std::exception&) {
-    // Unreadable statistics are left as they were.
+  } catch (const std::exception& e) {
+    // The run goes on with fresh statistics; the exit writes over the file,
+    // so what could not be read is copied aside first.
+    app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
+    core::keep_damaged_copy(path);
   }
 }
 

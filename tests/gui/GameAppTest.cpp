@@ -91,6 +91,25 @@ TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
   EXPECT_EQ(run.trace.size(), 6u) << run.log;
 }
 
+// The exit writes fresh statistics over the file: what could not be read is
+// reported and copied aside first, never lost.
+TEST(GameApp, ADamagedStatisticsFileIsReportedAndKeptAside) {
+  GameHarness game;
+  std::filesystem::create_directory(game.file("saves"));
+  std::string damage = "vorsk::io::Stream";
+  for (int i = 0; i < 200; ++i) damage += char(0x80 + (i * 37) % 120);
+  { std::ofstream(game.file("saves/stats.dat"), std::ios::binary) << damage; }
+  game.script(skip_logos);
+  game.stop_after_step(past_the_menu);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(run.trace.size(), 6u) << "the menu still comes: " << run.log;
+  EXPECT_NE(run.log.find("saves/stats.dat is damaged"), std::string::npos) << run.log;
+  ASSERT_TRUE(game.exists("saves/stats.dat.damaged"));
+  EXPECT_EQ(game.read("saves/stats.dat.damaged"), damage);
+  EXPECT_NE(game.read("saves/stats.dat"), damage) << "fresh statistics written at the exit";
+}
+
 TEST(GameApp, ThreeDStaysOnOnlyWhereTheCapabilityTestRecommendsIt) {
   const struct {
     const char* profile;
