@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include <boost/shared_ptr.hpp>
 
 #include "Core/CampaignPlayer.h"
@@ -65,7 +67,8 @@ namespace {
 class PlayApp : public app::App {
 public:
   PlayApp() {
-    set_application_name("GorvathDesktopGame");
+    // A configuration file per process: test processes run side by side.
+    set_application_name("GorvathDesktopGame_" + std::to_string(::getpid()));
     mProdName = "GorvathDesktopGame";
     mWidth = 800;
     mHeight = 600;
