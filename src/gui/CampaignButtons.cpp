@@ -19,6 +19,17 @@ void draw_outline(Kit::Graphics* g, const app::Size& size) {
   g->DrawRect(0, 0, size.width - 1, size.height - 1);
 }
 
+// A looped, additive animation of the skin, drawn at (x, y); `element`
+// names the element holding its play time.
+void set_up_loop(app::AnimationSpot& spot, app::Skin& skin, const std::string& image,
+                 const std::string& element, const char* time_attribute, int x, int y) {
+  spot.set_animation(skin.image(image));
+  spot.set_loop(true);
+  spot.set_duration(skin.float_attribute(element, time_attribute));
+  spot.set_position(app::Point{x, y});
+  spot.set_additive();
+}
+
 } // namespace
 
 // ---- LevelButton
@@ -48,11 +59,8 @@ LevelButton::LevelButton(app::Control* parent, const std::string& path, std::int
     m.y = offset.second;
     m.light = skin.image(path + "/light_on");
     m.static_shine = skin.image(path + "/shine_static");
-    m.shine.set_animation(skin.image(path + "/shine_dynamic"));
-    m.shine.set_loop(true);
-    m.shine.set_duration(skin.float_attribute(path + "/image", "shine_dynamic_play_time"));
-    m.shine.set_position(app::Point{m.x, m.y});
-    m.shine.set_additive();
+    set_up_loop(m.shine, skin, path + "/shine_dynamic", path + "/image", "shine_dynamic_play_time",
+                m.x, m.y);
   } catch (const std::exception&) {
     // The images after the missing one stay empty.
   }
@@ -183,17 +191,11 @@ SubLevelButton::SubLevelButton(app::Control* parent, const std::string& path,
     m.current = m.normal;
     m.record = skin.image(path + "/image_record");
     m.static_shine = skin.image(path + "/shine_static");
-    m.selection.set_animation(skin.image(path + "/shine_dynamic"));
-    m.selection.set_loop(true);
-    m.selection.set_duration(skin.float_attribute(path + "/image", "shine_dynamic_play_time"));
-    m.selection.set_position(app::Point{m.x, m.y});
-    m.selection.set_additive();
-    m.hover.set_animation(skin.image(path + "/animation"));
-    m.hover.set_loop(true);
-    m.hover.set_duration(skin.float_attribute(path + "/animation", "play_time"));
+    set_up_loop(m.selection, skin, path + "/shine_dynamic", path + "/image",
+                "shine_dynamic_play_time", m.x, m.y);
     const app::Skin::Pair at = skin.position(path + "/animation");
-    m.hover.set_position(app::Point{at.first, at.second});
-    m.hover.set_additive();
+    set_up_loop(m.hover, skin, path + "/animation", path + "/animation", "play_time", at.first,
+                at.second);
   } catch (const std::exception&) {
     // The images after the missing one stay empty.
   }
