@@ -9,7 +9,7 @@
 #include "Core/GameStage.h"
 #include "Core/Profile.h"
 #include "Core/Session.h"
-#include "GameHarness.h"
+#include "InProcessGame.h"
 #include "gui/CampaignButtons.h"
 #include "gui/CampaignScreen.h"
 #include "gui/ContinueSavedGameScreen.h"
@@ -27,45 +27,19 @@ namespace {
 
 using namespace vorsk::zv;
 
-class TestGameApp : public GameApp {
-public:
-  // Its own configuration file: the game's name would share one among test
-  // processes.
-  TestGameApp() {
-    mCmdLineParsed = true;
-    set_application_name(testsupport::test_app_name());
-  }
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
 bool inside(vorsk::app::Point p, vorsk::app::Size s, vorsk::app::Size outer) {
   return p.x >= 0 && p.y >= 0 && p.x + s.width <= outer.width && p.y + s.height <= outer.height;
 }
 
-class CampaignOnShippedData : public ::testing::Test {
+class CampaignOnShippedData : public testsupport::InProcessGame {
 protected:
-  CampaignOnShippedData() : previous(platform::process::current_directory()) {
-    platform::process::set_current_directory(game.folder());
-    app = std::make_unique<TestGameApp>();
-    app->Init();
-    system = app->game_screen_system();
+  CampaignOnShippedData() {
     system->update();
     core::Session& session = *system->controller()->session();
     boost::shared_ptr<core::Profile> ann(new core::Profile("Ann"));
     session.profiles()->add(ann);
     session.login(ann);
   }
-  ~CampaignOnShippedData() override {
-    const std::string config = app ? app->impl()->config_file_path() : std::string();
-    app.reset();
-    if (!config.empty()) testsupport::remove_test_config(config);
-    platform::process::set_current_directory(previous);
-  }
-
-  testsupport::GameHarness game;
-  std::string previous;
-  std::unique_ptr<GameApp> app;
-  gui::ScreenSystem* system = nullptr;
 };
 
 TEST_F(CampaignOnShippedData, EveryMapButtonHasItsPicturesInsideTheMap) {

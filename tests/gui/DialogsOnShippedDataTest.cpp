@@ -8,7 +8,7 @@
 
 #include "Core/GameStage.h"
 #include "Core/SubLevelStatistics.h"
-#include "GameHarness.h"
+#include "InProcessGame.h"
 #include "gui/GameApp.h"
 #include "gui/GameDialogs.h"
 #include "gui/ScreenSystem.h"
@@ -22,42 +22,16 @@ namespace {
 
 using namespace vorsk::zv;
 
-class TestGameApp : public GameApp {
-public:
-  // Its own configuration file: the game's name would share one among test
-  // processes.
-  TestGameApp() {
-    mCmdLineParsed = true;
-    set_application_name(testsupport::test_app_name());
-  }
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
-class DialogsOnShippedData : public ::testing::Test {
+class DialogsOnShippedData : public testsupport::InProcessGame {
 protected:
-  DialogsOnShippedData() : previous(platform::process::current_directory()) {
-    platform::process::set_current_directory(game.folder());
-    app = std::make_unique<TestGameApp>();
-    app->Init();
-    system = app->game_screen_system();
+  DialogsOnShippedData() {
     system->update();
-  }
-  ~DialogsOnShippedData() override {
-    const std::string config = app ? app->impl()->config_file_path() : std::string();
-    app.reset();
-    if (!config.empty()) testsupport::remove_test_config(config);
-    platform::process::set_current_directory(previous);
   }
 
   // The rectangle lies inside (0, 0, width, height).
   static bool inside(vorsk::app::Point p, vorsk::app::Size s, vorsk::app::Size outer) {
     return p.x >= 0 && p.y >= 0 && p.x + s.width <= outer.width && p.y + s.height <= outer.height;
   }
-
-  testsupport::GameHarness game;
-  std::string previous;
-  std::unique_ptr<GameApp> app;
-  gui::ScreenSystem* system = nullptr;
 };
 
 TEST_F(DialogsOnShippedData, EachDialogShowsItsTextsInsideItself) {

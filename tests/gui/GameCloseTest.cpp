@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "GameHarness.h"
+#include "InProcessGame.h"
 #include "gui/ConfirmScreens.h"
 #include "gui/GameApp.h"
 #include "gui/ScreenSystem.h"
@@ -17,42 +17,11 @@ namespace {
 
 using namespace vorsk::zv;
 
-// The test's own command line is not the game's.
-class TestGameApp : public GameApp {
-public:
-  // Its own configuration file: the game's name would share one among test
-  // processes.
-  TestGameApp() {
-    mCmdLineParsed = true;
-    set_application_name(testsupport::test_app_name());
-  }
-  // Stays in the run folder the test made.
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
-class GameClose : public ::testing::Test {
+class GameClose : public testsupport::InProcessGame {
 protected:
-  GameClose() : previous(platform::process::current_directory()) {
-    platform::process::set_current_directory(game.folder());
-    app = std::make_unique<TestGameApp>();
-    app->Init();
-    system = app->game_screen_system();
-  }
-  ~GameClose() override {
-    const std::string config = app ? app->impl()->config_file_path() : std::string();
-    app.reset();
-    if (!config.empty()) testsupport::remove_test_config(config);
-    platform::process::set_current_directory(previous);
-  }
-
   gui::ConfirmCloseGameScreen* top_confirm() const {
     return dynamic_cast<gui::ConfirmCloseGameScreen*>(system->top_screen());
   }
-
-  testsupport::GameHarness game;
-  std::string previous;
-  std::unique_ptr<GameApp> app;
-  gui::ScreenSystem* system = nullptr;
 };
 
 TEST_F(GameClose, TheFirstStepPushesTheLogosAndTheRunIsNotFinishedMeanwhile) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "GameHarness.h"
+#include "InProcessGame.h"
 #include "framework/graphics/MemoryImage.h"
 #include "gui/GameApp.h"
 #include "platform/process.h"
@@ -18,35 +18,7 @@ namespace {
 
 using namespace vorsk::zv;
 
-class TestGameApp : public GameApp {
-public:
-  // Its own configuration file: the game's name would share one among test
-  // processes.
-  TestGameApp() {
-    mCmdLineParsed = true;
-    set_application_name(testsupport::test_app_name());
-  }
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
-class GameStart : public ::testing::Test {
-protected:
-  GameStart() : previous(platform::process::current_directory()) {
-    platform::process::set_current_directory(game.folder());
-    app = std::make_unique<TestGameApp>();
-    app->Init();
-  }
-  ~GameStart() override {
-    const std::string config = app ? app->impl()->config_file_path() : std::string();
-    app.reset();
-    if (!config.empty()) testsupport::remove_test_config(config);
-    platform::process::set_current_directory(previous);
-  }
-
-  testsupport::GameHarness game;
-  std::string previous;
-  std::unique_ptr<GameApp> app;
-};
+class GameStart : public testsupport::InProcessGame {};
 
 TEST_F(GameStart, TheCursorsComeFromTheSkin) {
   const struct {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "InProcessGame.h"
 #include "gui/GameApp.h"
 #include "vorsk/app/TestApp.h"
 
@@ -37,17 +38,9 @@ namespace gui_test {
 
 namespace zv = vorsk::zv;
 
-// The test's own command line is not the game's; screen-mode switches are
-// recorded, not made.
-class MenuTestApp : public zv::GameApp {
+// Screen-mode switches are recorded, not made.
+class MenuTestApp : public testsupport::InProcessGameApp {
 public:
-  // Its own configuration file: the game's name would share one among test
-  // processes.
-  MenuTestApp() {
-    mCmdLineParsed = true;
-    set_application_name(testsupport::test_app_name());
-  }
-  bool ChangeDirHook(const std::string&) override { return true; }
   void SwitchScreenMode(bool windowed, bool is3d, bool force) override {
     switches.push_back({windowed, is3d, force});
   }
