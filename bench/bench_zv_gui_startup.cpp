@@ -225,8 +225,8 @@ void add(Figures& sum, const Figures& f) {
   sum.child_cpu_ms += f.child_cpu_ms;
 }
 
-// Process start (spawn) to the first presented frame.
-void ProcessStartToFirstFrame(benchmark::State& state) {
+// One start per iteration, timed by the span `interval` of its figures.
+void measure_starts(benchmark::State& state, double Figures::*interval) {
   Figures sum;
   for (auto _ : state) {
     Figures f;
@@ -235,28 +235,20 @@ void ProcessStartToFirstFrame(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
-    state.SetIterationTime(f.start_to_frame_ms / 1000);
+    state.SetIterationTime(f.*interval / 1000);
     add(sum, f);
   }
   report(state, sum);
+}
+
+// Process start (spawn) to the first presented frame.
+void ProcessStartToFirstFrame(benchmark::State& state) {
+  measure_starts(state, &Figures::start_to_frame_ms);
 }
 BENCHMARK(ProcessStartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The game application's Init (from the entry) to the first presented frame.
-void InitToFirstFrame(benchmark::State& state) {
-  Figures sum;
-  for (auto _ : state) {
-    Figures f;
-    std::string error;
-    if (!start_once(f, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    state.SetIterationTime(f.init_to_frame_ms / 1000);
-    add(sum, f);
-  }
-  report(state, sum);
-}
+void InitToFirstFrame(benchmark::State& state) { measure_starts(state, &Figures::init_to_frame_ms); }
 BENCHMARK(InitToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -30,6 +30,20 @@ void set_up_loop(app::AnimationSpot& spot, app::Skin& skin, const std::string& i
   spot.set_additive();
 }
 
+// Selecting restarts the shine from its first cel, deselecting stops it;
+// false when the button already was so.
+bool change_selection(bool& selected, app::AnimationSpot& shine, bool on) {
+  if (selected == on) return false;
+  selected = on;
+  if (on) {
+    shine.seek(0);
+    shine.restart();
+  } else {
+    shine.stop();
+  }
+  return true;
+}
+
 } // namespace
 
 // ---- LevelButton
@@ -69,20 +83,11 @@ LevelButton::LevelButton(app::Control* parent, const std::string& path, std::int
 LevelButton::~LevelButton() = default;
 
 void LevelButton::select() {
-  Impl& m = *impl_;
-  if (m.selected) return;
-  m.selected = true;
-  m.shine.seek(0);
-  m.shine.restart();
-  mark_dirty();
+  if (change_selection(impl_->selected, impl_->shine, true)) mark_dirty();
 }
 
 void LevelButton::deselect() {
-  Impl& m = *impl_;
-  if (!m.selected) return;
-  m.selected = false;
-  m.shine.stop();
-  mark_dirty();
+  if (change_selection(impl_->selected, impl_->shine, false)) mark_dirty();
 }
 
 void LevelButton::set_lit(bool lit) {
@@ -204,20 +209,11 @@ SubLevelButton::SubLevelButton(app::Control* parent, const std::string& path,
 SubLevelButton::~SubLevelButton() = default;
 
 void SubLevelButton::select() {
-  Impl& m = *impl_;
-  if (m.selected) return;
-  m.selected = true;
-  m.selection.seek(0);
-  m.selection.restart();
-  mark_dirty();
+  if (change_selection(impl_->selected, impl_->selection, true)) mark_dirty();
 }
 
 void SubLevelButton::deselect() {
-  Impl& m = *impl_;
-  if (!m.selected) return;
-  m.selected = false;
-  m.selection.stop();
-  mark_dirty();
+  if (change_selection(impl_->selected, impl_->selection, false)) mark_dirty();
 }
 
 void SubLevelButton::set_open(bool open) {
