@@ -46,18 +46,7 @@ ListBox::ListBox(Kit::WidgetContainer* container, const std::string& path)
   const auto position = skin.position(path);
   const auto dimensions = skin.dimensions(path);
   Resize(position.first, position.second, dimensions.first, dimensions.second);
-  try {
-    impl_->background = skin.image(path + "/background");
-  } catch (const std::exception&) {
-    impl_->background = nullptr;
-  }
-  if (impl_->background != nullptr) {
-    impl::put_color(*this, 0, Kit::Color(0, 0, 0, 0));
-    impl::put_color(*this, 1, Kit::Color(0, 0, 0, 0));
-  } else {
-    impl::put_skin_color(*this, 0, skin, path + "/background");
-    impl::put_skin_color(*this, 1, skin, path + "/border");
-  }
+  impl_->background = impl::put_background(*this, skin, path + "/background", path);
   impl::put_skin_color(*this, 2, skin, path + "/text");
   impl::put_skin_color(*this, 3, skin, path + "/hilite");
   impl::put_skin_color(*this, 4, skin, path + "/select");
