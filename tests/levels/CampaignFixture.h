@@ -2,7 +2,8 @@
 // The generated data set of this build, read as the game reads it: the test
 // runs in the run folder with the configuration at its defaults, so the
 // catalogue, graphics settings, way files and records are found where the
-// game finds them.
+// game finds them. Games are played on the real game desktop in a run
+// folder of the test's own that links the data set.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,18 +13,19 @@
 
 #include "Core/Levels.h"
 #include "support/BuiltProgram.h"
-#include "support/CatalogueGame.h"
+#include "support/DesktopGame.h"
 #include "support/TempDir.h"
 #include "vorsk/XmlAttributeDocument.h"
 #include "vorsk/app/ConfigStore.h"
+#include "vorsk/math/Point2.h"
 
 namespace levelstest {
 
 namespace core = vorsk::zv::core;
-using Point = testsupport::CatalogueGameCreator::Point;
+using Point = vorsk::math::Point2<float>;
 
 // The play screen's fixed step.
-constexpr float step_dt = 0.033f;
+constexpr float step_dt = testsupport::DesktopGame::step_dt;
 
 inline std::string game_folder() { return testsupport::built_program(GAME_FOLDER); }
 
@@ -66,6 +68,19 @@ protected:
     return all;
   }
 
+  // The desktop over the data set, made on first use.
+  testsupport::DesktopGame& desktop_game() {
+    if (!desktop_game_) {
+      testsupport::prepare_run_folder(run_folder_.path(), game_folder(), false);
+      desktop_game_ = std::make_unique<testsupport::DesktopGame>(
+          run_folder_.path(), testsupport::DesktopGame::Options{});
+    }
+    return *desktop_game_;
+  }
+  static core::GameStage stage_of(const Entry& e) {
+    return core::GameStage(static_cast<std::int32_t>(e.level), static_cast<std::int32_t>(e.sub_level));
+  }
+
   // The skin's background shift, where the play screen puts the background.
   Point background_shift() {
     vorsk::XmlAttributeDocument skin;
@@ -75,8 +90,10 @@ protected:
 
 private:
   testsupport::TempDir files_;
+  testsupport::TempDir run_folder_;
   testsupport::ScopedCurrentDir cwd_;
   std::unique_ptr<core::Levels> levels_;
+  std::unique_ptr<testsupport::DesktopGame> desktop_game_;
 };
 
 } // namespace levelstest

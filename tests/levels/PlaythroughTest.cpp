@@ -1,13 +1,13 @@
-// Every sub-level of the campaign, built from the generated catalogue as the
-// play screen builds it, is won by the scripted player for each of its seeds
-// within a time limit; the levels take it more shots one after the other.
+// Every sub-level of the campaign, built from the generated catalogue by the
+// game desktop's own creator, is won by the scripted player for each of its
+// seeds within a time limit; the levels take it more shots one after the other.
 #include <cstdio>
 #include <vector>
 
 #include "CampaignFixture.h"
 #include "Core/GameStage.h"
 #include "Core/SubLevelStatistics.h"
-#include "logic/LogicClasses.h"
+#include "logic/GameAction.h"
 
 namespace levelstest {
 namespace {
@@ -19,7 +19,6 @@ const std::uint32_t seeds[] = {1, 7, 2024};
 constexpr int step_limit = static_cast<int>(600 / step_dt);
 
 TEST_F(CampaignTest, TheScriptedPlayerWinsEverySubLevelForEachSeedAndTheLevelsGetHarder) {
-  logic::register_logic_classes();
   vorsk::XmlAttributeDocument records;
   ASSERT_TRUE(records.load("data/records.xml"));
   std::vector<double> shots_per_level(levels().size(), 0);
@@ -32,8 +31,8 @@ TEST_F(CampaignTest, TheScriptedPlayerWinsEverySubLevelForEachSeedAndTheLevelsGe
                                                   static_cast<std::int32_t>(e.sub_level)));
     int best_points = 0;
     for (std::uint32_t seed : seeds) {
-      const testsupport::PlaythroughResult r = testsupport::play_sub_level(
-          *e.descriptor, "data/", background_shift(), seed, step_dt, step_limit);
+      desktop_game().start(stage_of(e), seed);
+      const testsupport::PlaythroughResult r = desktop_game().play(step_limit);
       std::printf("%-18s seed %4u: %s in %5d steps, %3d shots (%d aimed), %2d swaps, %d lives "
                   "lost, %d points\n",
                   e.name().c_str(), seed, r.won ? "won " : "LOST", r.steps, r.shots,

@@ -7,7 +7,6 @@
 #include "logic/Ball.h"
 #include "logic/BallKind.h"
 #include "logic/Game.h"
-#include "logic/LogicClasses.h"
 #include "logic/Mission.h"
 #include "logic/Platform.h"
 #include "support/ScriptedPlayer.h"
@@ -19,18 +18,17 @@ namespace logic = vorsk::zv::logic;
 
 class ScriptedPlayerTest : public CampaignTest {
 protected:
-  void SetUp() override { logic::register_logic_classes(); }
-
-  // A game of the sub-level, run until the platform holds a ball and chains
-  // have rolled onto the field.
+  // A game of the sub-level on the desktop, run until the platform holds a
+  // ball and chains have rolled onto the field.
   void start(const Entry& e) {
-    creator_ = std::make_unique<testsupport::CatalogueGameCreator>(*e.descriptor, "data/",
-                                                                   background_shift(), 1u);
-    game_ = std::make_unique<logic::Game>();
+    desktop_game().start(stage_of(e), 1u);
+    game_ = &desktop_game().game();
     player_ = std::make_unique<testsupport::ScriptedPlayer>(*game_, step_dt);
-    game_->start(*creator_);
-    for (int i = 0; i < 150; ++i) game_->update(step_dt);
+    desktop_game().run(150);
     ASSERT_TRUE(game_->platform()->loaded()) << e.name();
+  }
+  int consumptions() {
+    return desktop_game().actions().of(logic::GameActionType::consuming_balls);
   }
 
   void load_colour(logic::Color c) {
@@ -38,8 +36,7 @@ protected:
         logic::BallType(static_cast<int>(logic::BallKind::plain), static_cast<int>(c)));
   }
 
-  std::unique_ptr<testsupport::CatalogueGameCreator> creator_;
-  std::unique_ptr<logic::Game> game_;
+  logic::Game* game_ = nullptr;
   std::unique_ptr<testsupport::ScriptedPlayer> player_;
 };
 
@@ -54,11 +51,11 @@ TEST_F(ScriptedPlayerTest, AShotWhereTheLoadedColourCompletesAGroupRemovesIt) {
     }
     ASSERT_TRUE(target.completes) << e.name() << ": no colour completes a group; "
                                   << testsupport::describe_game(*game_);
-    const int consumed = creator_->actions.of(logic::GameActionType::consuming_balls);
+    const int consumed = consumptions();
     game_->move_platform(target.x);
     game_->fire();
-    for (int i = 0; i < 60; ++i) game_->update(step_dt);
-    EXPECT_GT(creator_->actions.of(logic::GameActionType::consuming_balls), consumed)
+    desktop_game().run(60);
+    EXPECT_GT(consumptions(), consumed)
         << e.name() << ": the shot at x " << target.x << " removed nothing";
     EXPECT_GT(game_->mission()->progress(), 0) << e.name();
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "logic/Ball.h"
 #include "logic/BallKind.h"
@@ -59,7 +60,18 @@ int run_at(const logic::BallList& balls, logic::BallList::const_iterator at, int
 
 } // namespace
 
-ScriptedPlayer::ScriptedPlayer(logic::Game& game, float dt) : game_(game), dt_(dt) {}
+ScriptedPlayer::ScriptedPlayer(logic::Game& game, float dt)
+    : ScriptedPlayer(game, dt,
+                     Hands{[&game](Point at) { game.move_platform(at.x); },
+                           [&game] { game.fire(); }, [&game] { game.change_ball(); }}) {}
+
+ScriptedPlayer::ScriptedPlayer(logic::Game& game, float dt, Hands hands)
+    : game_(game), dt_(dt), hands_(std::move(hands)) {}
+
+void ScriptedPlayer::point(Point at) {
+  aim_ = at;
+  hands_.point(at);
+}
 
 void ScriptedPlayer::look() {
   std::map<const void*, Point> seen;
@@ -193,7 +205,7 @@ bool ScriptedPlayer::catch_bonus() {
     if (f->position().y < platform->position().y && (!lowest || f->position().y > lowest->position().y))
       lowest = f.get();
   if (!lowest) return false;
-  game_.move_platform(lowest->position().x);
+  point(Point(lowest->position().x, aim_.y));
   return true;
 }
 
@@ -220,8 +232,8 @@ void ScriptedPlayer::act() {
         for (const auto& b : s->balls())
           if (on_screen(*b) && (!most || urgency(*b) > urgency(*most))) most = b.get();
     if (!most) return;
-    aim_ = most->position();
-    game_.fire();
+    point(most->position());
+    hands_.fire();
     ++shots_;
     return;
   }
@@ -232,7 +244,7 @@ void ScriptedPlayer::act() {
     if (next && next->kind() == static_cast<int>(logic::BallKind::plain)) {
       const Target other = best_target(next->kind(), next->color());
       if (other.score > now.score + 20) {
-        game_.change_ball();
+        hands_.swap();
         ++swaps_;
         // The ball swapped in is not swapped straight back.
         swapped_for_ = platform->loaded().get();
@@ -242,9 +254,8 @@ void ScriptedPlayer::act() {
   }
 
   last_target_ = now;
-  game_.move_platform(now.x);
-  aim_ = Point(now.x, 0);
-  game_.fire();
+  point(Point(now.x, 0));
+  hands_.fire();
   if (!platform->loaded()) {
     ++shots_;
     if (now.completes) ++aimed_shots_;

@@ -10,6 +10,7 @@
 // ball fits better; with nothing good to do it fires where the ball harms
 // least (past the chains into the store, or onto a chain far from its finish);
 // between shots it moves under a falling bonus.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,9 +23,19 @@ class ScriptedPlayer {
 public:
   using Point = vorsk::math::Point2<float>;
 
+  // What the player does with the mouse. By default it acts on the game
+  // itself: pointing moves the platform under the pointer and aims there.
+  // A play screen's hands send the same moves and clicks as input events.
+  struct Hands {
+    std::function<void(Point)> point;
+    std::function<void()> fire;
+    std::function<void()> swap;
+  };
+
   // dt: the frame time the game is updated with (ball speeds are judged from
   // how far balls moved in one frame).
   ScriptedPlayer(vorsk::zv::logic::Game& game, float dt);
+  ScriptedPlayer(vorsk::zv::logic::Game& game, float dt, Hands hands);
 
   // Looks at the field and acts; call once before every update.
   void act();
@@ -55,9 +66,11 @@ private:
   Target score_at(float x, int kind, int colour) const;
   void look();
   bool catch_bonus();
+  void point(Point at);
 
   vorsk::zv::logic::Game& game_;
   float dt_;
+  Hands hands_;
   Point aim_;
   std::map<const void*, Point> last_seen_;
   std::map<const void*, Point> velocity_;

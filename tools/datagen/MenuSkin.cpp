@@ -100,6 +100,8 @@ void dialogs(XmlElement& skin) {
   XmlElement& remove = dialog("confirm-remove-player");
   button_row(remove, 0, kDialogW, kDialogButtonY, "large", confirm);
   remove.at("name").set("color", {255, 220, 120}).set("position", {0, 140});
+  // Read by path or by the "id" attribute, the same font.
+  remove.at("name/font").set("id", "menu/confirm-remove-player/name/font");
   button_row(dialog("confirm-close-game"), 0, kDialogW, kDialogButtonY, "large", confirm);
   button_row(dialog("confirm-remove-results"), 0, kDialogW, kDialogButtonY, "large", confirm);
 
@@ -203,6 +205,8 @@ void results(XmlElement& skin) {
   button_row(s, 0, kScreenW, kBottomButtonY, "large", buttons);
   s.at("name").set("position", {kResultsNameX, kResultsTop}).set("offset", {0, kResultsStep}).set("color", {240, 240, 250});
   s.at("score").set("position", {kResultsScoreX, kResultsTop}).set("offset", {0, kResultsStep}).set("color", {255, 220, 120});
+  s.at("name/font").set("id", "menu/best-results/name/font");
+  s.at("score/font").set("id", "menu/best-results/score/font");
   for (int n = 1; n <= 5; ++n)
     s.at("default/player" + std::to_string(n)).set("score", 60000 - 10000 * n);
 }
