@@ -1,6 +1,6 @@
-# Read by ctest after the test lists. The tests that take seconds start first,
-# so that a run on few processors does not end waiting for one of them; a name
-# here that is no longer a test stops the run.
+# Read by ctest after the test lists. The tests that take seconds (label
+# "slow") start first, so that a run on few processors does not end waiting
+# for one of them; a name here that is no longer a test stops the run.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 
@@ -19,6 +19,18 @@ set(gorvath_slow_tests
   Music.EachTrackDecodesThroughThePlayersDecoderToItsEnd
   CampaignTest.TheScriptedPlayerWinsEverySubLevelForEachSeedAndTheLevelsGetHarder
   CatalogueTest.SceneryFollowsTheWays
+  LogFileOfAProgram.TwoStartingTogetherNeitherShareNorLoseALog
+  SubLevelRecordedTest.PlaysFrameForFrameAndSavesByteForByteAsRecorded
+  FieldColoursTest.KeptColoursEqualAFreshScanEveryFrameOfRandomGames
+  MusicTest.AMissingFmodLibraryOrEntryEndsTheProgramWithItsBox
+  RegistryTest.WhatOneProcessWritesTheNextReads
+  DemoReplay.TheOverlayShowsTheTimeLeftOfTheDemo
+)
+# Whole suites: each of their tests runs the real game (tests/gui/GameHarness),
+# tens of seconds under the sanitizers. A suite no test belongs to stops the run.
+set(gorvath_slow_suites
+  GameApp
+  GameClose
 )
 
 get_cmake_property(gorvath_variables VARIABLES)
@@ -33,6 +45,15 @@ foreach(test ${gorvath_slow_tests})
     message(FATAL_ERROR "tests/SlowTests.cmake: ${test} is not a test")
   endif()
 endforeach()
-set_tests_properties(${gorvath_slow_tests} PROPERTIES COST 1000)
+foreach(suite ${gorvath_slow_suites})
+  set(members ${gorvath_tests})
+  list(FILTER members INCLUDE REGEX "^${suite}\\.")
+  if(NOT members)
+    message(FATAL_ERROR "tests/SlowTests.cmake: no test of the suite ${suite}")
+  endif()
+  list(APPEND gorvath_slow_tests ${members})
+endforeach()
+# "ctest -L slow" runs them alone, "ctest -LE slow" the rest.
+set_tests_properties(${gorvath_slow_tests} PROPERTIES COST 1000 LABELS slow)
 
 cmake_policy(POP)

@@ -186,7 +186,7 @@ Canvas portal_ring() {
 }
 
 void level_art(DataSet& data) {
-  const std::string ways = DATAGEN_LEVEL_WAYS;
+  const std::string ways = built_ways_folder();
   const std::vector<Level>& levels = level_table();
   for (std::size_t l = 0; l < levels.size(); ++l)
     for (std::size_t i = 0; i < levels[l].sub_levels.size(); ++i) {

@@ -179,7 +179,7 @@ void records(DataSet& data) {
 }
 
 void level_files(DataSet& data) {
-  const std::string ways = DATAGEN_LEVEL_WAYS;
+  const std::string ways = built_ways_folder();
   // Way points are authored for this shift; the skin must place the background there.
   XmlElement& shift = data.skin().at("game/background_shift");
   if (!shift.attribute("offset")) shift.set("offset", {background_shift_x, background_shift_y});

@@ -21,6 +21,10 @@ std::string sub_level_file(std::size_t index); // "s1.xml"... in its level's fol
 std::string background_file(const SubLevel& s); // below "data/gui/backgrounds/"
 std::string way_file(const SubLevel& s);        // below "data/"
 std::string contour_file(const SubLevel& s);
+// The folder the build's way tool wrote the way and contour files into, found
+// from the generator's own folder: no build path is compiled in, so the
+// objects are the same wherever the checkout lies.
+std::string built_ways_folder();
 constexpr const char* frame_file = "frame.xml";
 // Frame sprites lie over everything else of the field.
 constexpr int frame_level = 5500;

@@ -23,7 +23,8 @@ foreach(description ${datagen_level_descriptions})
 endforeach()
 add_custom_target(datagen_level_ways DEPENDS ${datagen_level_way_files})
 add_dependencies(datagen_core datagen_level_ways)
-target_compile_definitions(datagen_core PRIVATE DATAGEN_LEVEL_WAYS="${datagen_level_ways}")
+# From the generator's folder, so that no build path reaches an object.
+target_compile_definitions(datagen_core PRIVATE DATAGEN_LEVEL_WAYS="$<PATH:RELATIVE_PATH,${datagen_level_ways},$<TARGET_FILE_DIR:datagen>>")
 # A changed way file makes the data set again.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/game/.datagen-stamp APPEND
                    DEPENDS ${datagen_level_way_files})

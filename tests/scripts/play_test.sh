@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# scripts/play's steps, run from a copy beside stand-ins for scripts/deps,
+# cmake and the game: a missing display stops it before anything is built,
+# a failing step stops it with that step's message and status, and a good run
+# configures once and starts the game from its run folder with the SDL
+# backend and the arguments it was given.
+set -uo pipefail
+play=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tree/scripts" "$work/bin"
+cp "$play" "$work/tree/scripts/play"
+chmod +x "$work/tree/scripts/play"
+
+# Stand-ins: each records its call; FAIL_<WHAT> makes it fail with that status.
+cat >"$work/tree/scripts/deps" <<'STUB'
+#!/usr/bin/env bash
+echo deps >>"$CALLS"
+exit "${FAIL_DEPS:-0}"
+STUB
+cat >"$work/bin/cmake" <<'STUB'
+#!/usr/bin/env bash
+if [ "$1" = "--build" ]; then
+  echo "build $*" >>"$CALLS"
+  [ "${FAIL_BUILD:-0}" = 0 ] || { echo "ninja: build stopped" >&2; exit "$FAIL_BUILD"; }
+  mkdir -p build/release/game
+  printf '#!/usr/bin/env bash\necho "game in $(basename "$PWD") on $GORVATH_PLATFORM: $*"\n' \
+    >build/release/game/gorvath
+  chmod +x build/release/game/gorvath
+  exit 0
+fi
+echo "configure $*" >>"$CALLS"
+[ "${FAIL_CONFIGURE:-0}" = 0 ] || { echo "CMake Error: broken" >&2; exit "$FAIL_CONFIGURE"; }
+mkdir -p build/release && touch build/release/build.ninja
+STUB
+chmod +x "$work/tree/scripts/deps" "$work/bin/cmake"
+
+failures=0
+# expect NAME STATUS "stderr part" "calls" [env...]
+expect() {
+  local name=$1 status=$2 said=$3 calls=$4
+  shift 4
+  rm -rf "$work/tree/build" "$work/calls"
+  touch "$work/calls"
+  local got
+  got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u GORVATH_PLATFORM \
+        PATH="$work/bin:$PATH" CALLS="$work/calls" "$@" tree/scripts/play --one "two words" 2>"$work/err")
+  local code=$?
+  local made
+  made=$(cut -d' ' -f1 "$work/calls" | tr '\n' ' ')
+  if [ "$code" != "$status" ] || ! grep -qF -- "$said" "$work/err" <(echo "$got") ||
+     [ "$made" != "$calls" ]; then
+    echo "FAILED $name: status $code (want $status), calls '$made' (want '$calls')"
+    echo "  stdout: $got"; sed 's/^/  stderr: /' "$work/err"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "no display"      2 "xvfb-run -a"                                       ""
+expect "deps fail"       5 "installing the packages (scripts/deps) failed (status 5)" "deps " \
+       DISPLAY=:99 FAIL_DEPS=5
+expect "configure fails" 3 "configuring the release build failed (status 3)"  "deps configure " \
+       DISPLAY=:99 FAIL_CONFIGURE=3
+expect "build fails"     4 "building the game failed (status 4)"              "deps configure build " \
+       DISPLAY=:99 FAIL_BUILD=4
+expect "starts the game" 0 "game in game on sdl: --one two words"             "deps configure build " \
+       DISPLAY=:99
+expect "wayland only"    0 "game in game on sdl: --one two words"             "deps configure build " \
+       WAYLAND_DISPLAY=wayland-0
+
+# Called again with nothing changed: no second configure.
+rm -rf "$work/tree/build"; : >"$work/calls"
+for run in 1 2; do
+  (cd "$work" && env DISPLAY=:99 PATH="$work/bin:$PATH" CALLS="$work/calls" tree/scripts/play >/dev/null)
+done
+again=$(cut -d' ' -f1 "$work/calls" | tr '\n' ' ')
+if [ "$again" != "deps configure build deps build " ]; then
+  echo "FAILED second call: calls '$again'"
+  failures=$((failures + 1))
+fi
+
+[ "$failures" = 0 ] && echo "scripts/play: every case passed"
+exit $((failures > 0))
