@@ -36,6 +36,8 @@ ScreenControl::ScreenControl(const std::string& sectionPath, BasicScreen* screen
     : Control(sectionPath), impl_(std::make_unique<Impl>()) {
   impl_->sectionPath = sectionPath;
   impl_->screen = screen;
+  // A screen without a skin section (the logos) has no background to look up.
+  if (sectionPath.empty()) return;
   try {
     impl_->background = Skin::instance()->image(sectionPath + "/background");
   } catch (const std::exception&) {

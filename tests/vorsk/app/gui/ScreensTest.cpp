@@ -8,6 +8,7 @@
 
 #include "GuiWorld.h"
 #include "Probe.h"
+#include "framework/app/LookupRecorder.h"
 #include "framework/graphics/MemoryImage.h"
 #include "vorsk/app/gui/BasicStatic.h"
 #include "vorsk/app/gui/LogoFaderScreen.h"
@@ -128,6 +129,16 @@ protected:
   std::unique_ptr<LogoFaderScreen> fader;
   int finished = 0;
 };
+
+TEST_F(LogoFader, WithoutASkinSectionNothingIsLookedUpForItsBackground) {
+  Kit::LookupRecorder::Clear();
+  Kit::LookupRecorder::SetEnabled(true);
+  make_fader(1);
+  const auto entries = Kit::LookupRecorder::Entries();
+  Kit::LookupRecorder::SetEnabled(false);
+  Kit::LookupRecorder::Clear();
+  for (const auto& e : entries) EXPECT_NE(e.key, "/background");
+}
 
 TEST_F(LogoFader, FadesEachLogoInHoldsItAndFadesItOut) {
   make_fader(2);
