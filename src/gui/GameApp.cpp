@@ -4,6 +4,7 @@
 #include <ios>
 #include <string>
 
+#include "Core/DamagedFile.h"
 #include "Core/Session.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFillerTable.h"
@@ -211,8 +212,11 @@ void GameApp::load_stats() {
     char first = 0;
     in.read(&first, 1);
     session->read_statistics(in);
-  } catch (const std::exception&) {
-    // Unreadable statistics are left as they were.
+  } catch (const std::exception& e) {
+    // The run goes on with fresh statistics; the exit writes over the file,
+    // so what could not be read is copied aside first.
+    app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
+    core::keep_damaged_copy(path);
   }
 }
 

@@ -3,6 +3,8 @@
 // screenshots and the screen stack checked at each checkpoint.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -60,6 +62,41 @@ TEST(WalkThrough, ThreeStartsKeepThePlayerAndTheSavedGame) {
     const GameRun run = w.run(false);
     e2e::expect_clean_run(game, run, w, "third start");
     EXPECT_TRUE(e2e::has_autosave(game)) << "left again";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A save file damaged before a start: the game reports it, runs on to the
+// main menu and ends in order, and the damaged bytes are still there.
+TEST(WalkThrough, ADamagedSaveFileIsReportedAndKept) {
+  struct Case {
+    const char* file;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"saves/profiles.dat", "Profiles file ./saves/profiles.dat is damaged"},
+      {"saves/stats.dat", "Statistics file ./saves/stats.dat is damaged"},
+  };
+  std::string damage = "vorsk::io::Stream";
+  for (int i = 0; i < 200; ++i) damage += char(0x80 + (i * 37) % 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    GameHarness game;
+    std::filesystem::create_directories(game.file("saves"));
+    std::ofstream(game.file(c.file), std::ios::binary) << damage;
+    Walk w(game);
+    w.through_logos().checkpoint("menu", {"MainMenuScreen", "NewPlayerScreen"}).click({400, 300}, 4);
+    const GameRun run = w.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.log.find(c.report), std::string::npos) << run.log;
+    EXPECT_EQ(e2e::stack_before(run.trace, w.checkpoints()[0].step), w.checkpoints()[0].stack);
+    // The damaged bytes stay beside the file the game writes anew.
+    const std::string kept = std::string(c.file) + ".damaged";
+    ASSERT_TRUE(game.exists(kept));
+    EXPECT_EQ(game.read(kept), damage);
   }
 }
 
