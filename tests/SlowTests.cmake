@@ -31,6 +31,7 @@ set(gorvath_slow_tests
 set(gorvath_slow_suites
   GameApp
   GameClose
+  WalkThrough
 )
 
 get_cmake_property(gorvath_variables VARIABLES)
