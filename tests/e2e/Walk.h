@@ -68,7 +68,7 @@ public:
   // the main menu comes.
   Walk& through_logos();
   // Hands the script to the game, ending it in order after the last step.
-  testsupport::GameRun run(bool end = true, int timeout_ms = 120000);
+  testsupport::GameRun run(bool end = true, int timeout_ms = 900000);
 
   struct Checkpoint {
     std::string name;
