@@ -1,6 +1,7 @@
 #include "gui/GameApp.h"
 
 #include <exception>
+#include <fstream>
 #include <ios>
 #include <string>
 
@@ -203,6 +204,11 @@ void GameApp::save_stats() {
 void GameApp::load_stats() {
   const std::string path = config_stats_file.value();
   if (!file_exists(path)) return;
+  // A file of its first byte alone holds no statistics yet: nothing to read.
+  {
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    if (probe && probe.tellg() <= 1) return;
+  }
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();
   if (session == nullptr) return;
