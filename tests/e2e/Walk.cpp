@@ -143,7 +143,9 @@ void expect_clean_run(const GameHarness& game, const GameRun& run, const Walk& w
 
   // What the run looked up: each key in the list, no required one missing.
   std::set<std::string> listed, optional;
-  for (const keyaudit::Item& item : keyaudit::parse_list(read_file(key_list_path()))) {
+  const std::vector<keyaudit::Item> items = keyaudit::parse_list(read_file(key_list_path()));
+  ASSERT_GT(items.size(), 500u) << "the key list did not read: " << key_list_path();
+  for (const keyaudit::Item& item : items) {
     std::vector<std::string> keys = {item.key};
     // A button's sound template stands for its four states.
     const std::size_t state = item.key.find("%state%");
