@@ -33,6 +33,7 @@ set(gorvath_slow_suites
   GameClose
   GameFlow
   MainMenuRun
+  WalkThrough
 )
 
 get_cmake_property(gorvath_variables VARIABLES)
@@ -57,5 +58,9 @@ foreach(suite ${gorvath_slow_suites})
 endforeach()
 # "ctest -L slow" runs them alone, "ctest -LE slow" the rest.
 set_tests_properties(${gorvath_slow_tests} PROPERTIES COST 1000 LABELS slow)
+# The walk-through's starts run the game for minutes under the sanitizers.
+set(gorvath_walk_tests ${gorvath_tests})
+list(FILTER gorvath_walk_tests INCLUDE REGEX "^WalkThrough\\.")
+set_tests_properties(${gorvath_walk_tests} PROPERTIES TIMEOUT 1800)
 
 cmake_policy(POP)

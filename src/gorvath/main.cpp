@@ -1,10 +1,13 @@
 // The program: the game application made, run and let go, from the folder
 // that holds the executable (data/, config/ and saves/ sit beside it).
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "framework/app/LookupRecorder.h"
 #include "framework/imagelib/ImageLib.h"
 #include "gui/DataPath.h"
 #include "gui/GameApp.h"
@@ -34,6 +37,20 @@ platform::window::Icon set_window_icon(platform::window::Handle window) {
   return icon;
 }
 
+// GORVATH_LOOKUP_LOG names a file that gets, at the end of the run, every key
+// the run looked up in the data set: "<kind> <key> found|missing <count>".
+const char* lookup_log() {
+  const char* path = std::getenv("GORVATH_LOOKUP_LOG");
+  return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+void write_lookups(const char* path) {
+  std::ofstream out(path, std::ios::binary);
+  for (const Kit::LookupRecorder::Entry& e : Kit::LookupRecorder::Entries())
+    out << Kit::LookupRecorder::KindName(e.kind) << ' ' << e.key << ' '
+        << (e.found ? "found" : "missing") << ' ' << e.count << '\n';
+}
+
 } // namespace
 
 int main() {
@@ -44,6 +61,7 @@ int main() {
     if (slash != std::string::npos) platform::process::set_current_directory(executable.substr(0, slash + 1));
   }
 
+  if (lookup_log() != nullptr) Kit::LookupRecorder::SetEnabled(true);
   std::unique_ptr<vorsk::zv::GameApp> app;
   platform::window::Icon icon = nullptr;
   int status = 0;
@@ -68,6 +86,7 @@ int main() {
   }
   app.reset();
   if (icon != nullptr) platform::window::destroy_icon(icon);
+  if (lookup_log() != nullptr) write_lookups(lookup_log());
   scope.stop();
   return status;
 }

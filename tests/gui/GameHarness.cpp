@@ -146,7 +146,9 @@ GameRun GameHarness::run(int timeout_ms) {
     env["GORVATH_INPUT_SCRIPT"] = dir_.file("input.txt");
   }
   // Standard error joins the output: the platform reports refused changes there.
-  ChildProcess child("/bin/sh", {"-c", "exec \"$0\" 2>&1", dir_.file("gorvath")}, env);
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", dir_.file("gorvath")};
+  shell.insert(shell.end(), arguments_.begin(), arguments_.end());
+  ChildProcess child("/bin/sh", shell, env);
   const std::string refused = "read-only folder: ";
   std::string line;
   while (child.read_line(&line, timeout_ms)) {

@@ -78,6 +78,9 @@ public:
   // An environment variable of the game's process (GORVATH_3D_PROFILE, say).
   void set_environment(const std::string& name, const std::string& value);
 
+  // Command-line arguments of the game ("-record", "-demofile=walk.dmo").
+  void arguments(const std::vector<std::string>& args) { arguments_ = args; }
+
   // The limit only catches a hung game: a sanitizer build on a busy machine
   // takes minutes for a start that takes a second in a release build.
   GameRun run(int timeout_ms = 600000);
@@ -91,6 +94,7 @@ private:
   TempDir dir_;
   std::vector<std::string> script_;
   int stop_after_ = -1;
+  std::vector<std::string> arguments_;
   std::map<std::string, std::string> environment_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,22 @@ std::mutex g_mutex;
 Snapshot g_desktop;
 Snapshot g_front;
 PresentCounts g_counts;
+
+struct DigestFile {
+  bool from_environment = false;
+  std::FILE* file = nullptr;
+  int frames = 0;
+};
+DigestFile g_digests;
+
+// The environment names the file until a test says otherwise.
+void open_digests_from_environment() {
+  if (g_digests.from_environment) return;
+  g_digests.from_environment = true;
+  const char* path = std::getenv("GORVATH_FRAME_DIGESTS");
+  if (path != nullptr && *path != '\0' && g_digests.file == nullptr)
+    g_digests.file = std::fopen(path, "w");
+}
 
 ddraw::ScreenCapture capture(const Snapshot& s, int left, int top, int width, int height) {
   ddraw::ScreenCapture c;
@@ -111,6 +128,32 @@ void screen_show(const ddraw::Frame& frame) {
   const std::size_t size = std::size_t(frame.pitch) * std::size_t(frame.height);
   s.bytes.resize(size);
   std::memcpy(s.bytes.data(), frame.bytes, size);
+  open_digests_from_environment();
+  if (g_digests.file != nullptr) {
+    std::fprintf(g_digests.file, "%d %016llx\n", ++g_digests.frames,
+                 static_cast<unsigned long long>(frame_digest(frame)));
+    // A run that ends without closing it still leaves every line.
+    std::fflush(g_digests.file);
+  }
+}
+
+std::uint64_t frame_digest(const ddraw::Frame& frame) {
+  std::uint64_t h = 14695981039346656037ull;
+  const std::size_t row = std::size_t(frame.width) * std::size_t((frame.layout.bits_per_pixel + 7) / 8);
+  for (int y = 0; y < frame.height; ++y) {
+    // The pitch's padding is not part of the picture.
+    const std::uint8_t* p = static_cast<const std::uint8_t*>(frame.bytes) + std::size_t(y) * std::size_t(frame.pitch);
+    for (std::size_t i = 0; i < row; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  return h;
+}
+
+void set_frame_digest_file(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_digests.from_environment = true;
+  if (g_digests.file != nullptr) std::fclose(g_digests.file);
+  g_digests.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  g_digests.frames = 0;
 }
 
 void screen_set_full_screen(window::Handle, int width, int) {

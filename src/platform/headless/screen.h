@@ -28,6 +28,14 @@ struct PresentCounts {
   int off_main_thread = 0; // of which not on the main thread (never, by design)
 };
 PresentCounts present_counts();
+
+// Appends one line per frame handed to the screen to `path` ("<n> <digest>":
+// a 64-bit FNV-1a of the visible pixels, in hex), so that two runs can be
+// compared frame by frame; empty stops. GORVATH_FRAME_DIGESTS names the file
+// for a whole run.
+void set_frame_digest_file(const std::string& path);
+// The digest that line would hold for this frame.
+std::uint64_t frame_digest(const ddraw::Frame& frame);
 // Forgets what the headless screen shows and the counts.
 void reset_screen();
 

@@ -1,0 +1,103 @@
+// The whole game walked through as a player would: each start a process of
+// its own on a fresh copy of the run folder, driven by an input script, with
+// screenshots and the screen stack checked at each checkpoint.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/Sessions.h"
+#include "e2e/Walk.h"
+#include "gui/GameHarness.h"
+
+namespace {
+
+using e2e::Walk;
+using e2e::first_start;
+using e2e::Spot;
+using testsupport::GameHarness;
+using testsupport::GameRun;
+namespace at = e2e::at;
+
+// An attribute of a configuration section: <section … name="value" …>.
+std::string attribute(const std::string& config, const std::string& section, const std::string& name) {
+  const std::regex pattern("<" + section + "\\s[^>]*\\b" + name + "=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(config, m, pattern) ? m[1].str() : std::string();
+}
+const std::string menu = "MainMenuScreen";
+
+TEST(WalkThrough, ThreeStartsKeepThePlayerAndTheSavedGame) {
+  GameHarness game;
+  {
+    Walk w(game);
+    first_start(w);
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "first start");
+    for (const char* file : {"saves/profiles.dat", "saves/stats.dat", "saves/results.bin", "profile.log",
+                             "config/Zelvar.cfg.xml"})
+      EXPECT_TRUE(game.exists(file)) << file;
+    EXPECT_FALSE(e2e::has_autosave(game));
+    const std::string config = game.read("config/Zelvar.cfg.xml");
+    EXPECT_EQ(attribute(config, "profiles", "last_logged"), "Bob") << config;
+    // Music near 30 by OK, the sound near 60; the cancelled drag not kept.
+    const int music = std::stoi("0" + attribute(config, "music", "volume"));
+    const int sound = std::stoi("0" + attribute(config, "sound", "volume"));
+    EXPECT_TRUE(music >= 25 && music <= 35) << music;
+    EXPECT_TRUE(sound >= 55 && sound <= 65) << sound;
+  }
+  {
+    Walk w(game);
+    e2e::second_start(w);
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "second start");
+    EXPECT_TRUE(e2e::has_autosave(game)) << "left through the break";
+  }
+  {
+    Walk w(game);
+    e2e::third_start(w);
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "third start");
+    EXPECT_TRUE(e2e::has_autosave(game)) << "left again";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A save file damaged before a start: the game reports it, runs on to the
+// main menu and ends in order, and the damaged bytes are still there.
+TEST(WalkThrough, ADamagedSaveFileIsReportedAndKept) {
+  struct Case {
+    const char* file;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"saves/profiles.dat", "Profiles file ./saves/profiles.dat is damaged"},
+      {"saves/stats.dat", "Statistics file ./saves/stats.dat is damaged"},
+  };
+  std::string damage = "vorsk::io::Stream";
+  for (int i = 0; i < 200; ++i) damage += char(0x80 + (i * 37) % 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    GameHarness game;
+    std::filesystem::create_directories(game.file("saves"));
+    std::ofstream(game.file(c.file), std::ios::binary) << damage;
+    Walk w(game);
+    w.through_logos().checkpoint("menu", {"MainMenuScreen", "NewPlayerScreen"}).click({400, 300}, 4);
+    const GameRun run = w.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.log.find(c.report), std::string::npos) << run.log;
+    EXPECT_EQ(e2e::stack_before(run.trace, w.checkpoints()[0].step), w.checkpoints()[0].stack);
+    // The damaged bytes stay beside the file the game writes anew.
+    const std::string kept = std::string(c.file) + ".damaged";
+    ASSERT_TRUE(game.exists(kept));
+    EXPECT_EQ(game.read(kept), damage);
+  }
+}
+
+} // namespace
