@@ -137,7 +137,7 @@ function(gorvath_tests name)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GORVATH_PLATFORM=headless;GORVATH_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    PROPERTIES ENVIRONMENT GORVATH_PLATFORM=headless
                TIMEOUT 300)
 endfunction()
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AuditList.h"
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ bool has_autosave(const GameHarness& game) {
 }
 
 std::string key_list_path() {
-  return (fs::path(testsupport::test_data_dir()) / ".." / ".." / "tools" / "keyaudit" / "keys.txt").string();
+  return testsupport::built_program(KEY_LIST);
 }
 
 std::string Walk::now(const std::string& event) const {

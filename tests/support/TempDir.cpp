@@ -77,9 +77,4 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   fs::current_path(old_, ec);
 }
 
-std::string test_data_dir() {
-  const char* env = std::getenv("GORVATH_TEST_DATA");
-  return env ? env : "tests/data";
-}
-
 } // namespace testsupport

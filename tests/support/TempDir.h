@@ -55,7 +55,5 @@ private:
   std::string old_;
 };
 
-// Folder of checked-in fixture files (tests/data).
-std::string test_data_dir();
 
 } // namespace testsupport
