@@ -160,6 +160,7 @@ struct Runner {
   std::uint32_t now = 0;
   std::uint32_t last_tick = 0;
   int failed_screenshots = 0;
+  bool held = false;
   // Where the pointer was put last: a button without a point presses there.
   window::Point pointer{0, 0};
 };
@@ -326,8 +327,9 @@ void send_due_events() {
   if (!r.loaded) load(r);
   if (r.next >= r.events.size()) return;
   const std::uint32_t tick = time::tick_count();
-  r.now += std::min<std::uint32_t>(tick - r.last_tick, max_pause_ms);
+  if (!r.held) r.now += std::min<std::uint32_t>(tick - r.last_tick, max_pause_ms);
   r.last_tick = tick;
+  if (r.held) return;
   const window::Handle w = window::pointer_frame_window();
   if (w == nullptr) return;
   while (r.next < r.events.size() && r.events[r.next].at_ms <= r.now) {
@@ -336,6 +338,8 @@ void send_due_events() {
     send(e, w);
   }
 }
+
+void hold(bool held) { runner().held = held; }
 
 int failed_screenshots() { return runner().failed_screenshots; }
 

@@ -58,6 +58,11 @@ int key_named(const std::string& name);
 // at once, since the run it was written for cannot happen.
 void send_due_events();
 
+// While held, the script's clock stands still and nothing of it is sent: a
+// test program that gives input of its own for a while (a player of its own
+// in a game) keeps the script's later lines for after. Main thread only.
+void hold(bool held);
+
 // Failed screenshots so far (a file that could not be written).
 int failed_screenshots();
 

@@ -162,3 +162,69 @@ void third_start(Walk& w) {
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+void won_start(Walk& w) {
+  const std::string map = "CampaignScreen", game = "GameScreen";
+  w.through_logos()
+      .checkpoint("new-player-to-play", {menu, "NewPlayerScreen"})
+      .text("Ann")
+      .key("enter", 6)
+      // A fresh player goes straight to the map.
+      .click(at::play, 10)
+      .checkpoint("first-map", {menu, map})
+      .click(at::map_start, 10)
+      .click(at::help_show_again)
+      .checkpoint("help-ticked", {menu, map, "HelpScreen"})
+      // The game comes and is played to its end; the script goes on after.
+      .click(at::bottom_ok, 10)
+      .checkpoint("won", {menu, map, game, "StatsScreen"})
+      .click(at::bottom_ok, 10)
+      .checkpoint("map-after-win", {menu, map})
+      .key("escape", 6)
+      .click(at::trophy_room, 6)
+      .move({60, 124}, 20)
+      .checkpoint("trophy-room-after-win", {menu, "TrophyScreen"})
+      .key("escape")
+      .click(at::exit)
+      .click(at::dialog_ok);
+}
+
+void lost_start(Walk& w) {
+  const std::string map = "CampaignScreen", game = "GameScreen";
+  w.through_logos()
+      .checkpoint("welcome-back", {menu})
+      .click(at::play, 10)
+      .checkpoint("continue-after-win", {menu, "ContinueSavedGameScreen"})
+      .click(at::dialog_second, 10)
+      // The help was ticked away: Start goes straight into the game.
+      .click(at::map_start, 10)
+      .checkpoint("life-lost", {menu, map, game, "LoseLifeScreen"})
+      .click(at::dialog_single, 10)
+      .checkpoint("second-life-lost", {menu, map, game, "LoseLifeScreen"})
+      .key("enter", 10)
+      .checkpoint("mission-failed", {menu, map, game, "MissionFailedScreen"})
+      .key("escape")
+      .key("enter")
+      .checkpoint("mission-failed-stays", {menu, map, game, "MissionFailedScreen"})
+      // Restart plays the sub-level again, with every life.
+      .click(at::dialog_ok, 10)
+      .checkpoint("restarted-life-lost", {menu, map, game, "LoseLifeScreen"})
+      .key("escape", 10)
+      .checkpoint("restarted-second-life-lost", {menu, map, game, "LoseLifeScreen"})
+      .click(at::dialog_single, 10)
+      .checkpoint("failed-again", {menu, map, game, "MissionFailedScreen"})
+      .click(at::dialog_cancel, 10)
+      .checkpoint("quit-to-menu", {menu})
+      .click(at::results, 6)
+      .checkpoint("results-after-loss", {menu, "BestResultsScreen"})
+      .key("escape")
+      .click(at::trophy_room, 6)
+      .checkpoint("trophy-room-after-loss", {menu, "TrophyScreen"})
+      .key("escape")
+      .click(at::exit)
+      .click(at::dialog_ok);
+}
+
+} // namespace e2e

@@ -19,4 +19,16 @@ void second_start(Walk& w);
 // Another restart: the saved game continued (paused on arrival), left again.
 void third_start(Walk& w);
 
+// The walk-through's program plays the sub-levels (the scripted player at
+// the mouse, GORVATH_AUTOPLAY "win"): on the shipped data, Ann made, sub-level
+// 1-1 started from the map (the help ticked away) and won, its statistics,
+// the map with 1-2 next, the trophy room after the win.
+void won_start(Walk& w);
+
+// A restart keeping Ann, played to lose (goal "lose"): a new run from the
+// continue dialog, every life of 1-1 lost (the lose-life dialog answered by
+// its button, Enter and Escape), the mission failed, restarted and failed
+// again, then quit; results and trophy room after the recorded result.
+void lost_start(Walk& w);
+
 } // namespace e2e

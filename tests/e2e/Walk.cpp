@@ -128,6 +128,37 @@ std::vector<std::string> stack_before(const std::vector<std::string>& trace, int
   return stack;
 }
 
+int screens_pushed(const std::vector<std::string>& trace, const std::string& screen) {
+  int n = 0;
+  for (const std::string& line : trace) {
+    const testsupport::TraceLine t = testsupport::parse_trace_line(line);
+    if ((t.command == "push" || t.command == "modal") && t.screen == screen) ++n;
+  }
+  return n;
+}
+
+int trace_step(const std::string& log, int script_step) {
+  const std::string channel = "[Zelvar.Autoplay] ";
+  std::istringstream lines(log);
+  int held_from = -1, shift = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, channel.size(), channel) != 0) continue;
+    std::istringstream words(line.substr(channel.size()));
+    std::string what;
+    int step = 0;
+    words >> what >> step;
+    if (what == "hold") {
+      // Script steps from here on come later by the play's length.
+      if (step - shift > script_step) break;
+      held_from = step;
+    } else if (what == "release" && held_from >= 0) {
+      shift += step - held_from;
+      held_from = -1;
+    }
+  }
+  return script_step + shift;
+}
+
 void expect_clean_run(const GameHarness& game, const GameRun& run, const Walk& walk,
                       const std::string& what) {
   SCOPED_TRACE(what);
@@ -138,7 +169,8 @@ void expect_clean_run(const GameHarness& game, const GameRun& run, const Walk& w
     EXPECT_TRUE(line.find("] error: ") == std::string::npos && line.rfind("[exception]", 0) != 0) << line;
 
   for (const Walk::Checkpoint& c : walk.checkpoints()) {
-    EXPECT_EQ(stack_before(run.trace, c.step), c.stack) << "at " << c.name << " (step " << c.step << ")";
+    const int step = trace_step(run.log, c.step);
+    EXPECT_EQ(stack_before(run.trace, step), c.stack) << "at " << c.name << " (step " << step << ")";
     EXPECT_TRUE(game.exists(c.name + ".png")) << c.name;
   }
 

@@ -90,6 +90,14 @@ private:
 // The screens standing after the trace's commands queued before `step`.
 std::vector<std::string> stack_before(const std::vector<std::string>& trace, int step);
 
+// The trace's step for a step of the script. The walk-through's program holds
+// the script's clock while it plays a sub-level itself; its log says from
+// which step to which ("hold <step>", "release <step>").
+int trace_step(const std::string& log, int script_step);
+
+// How often the trace pushes the screen (ordinary or modal).
+int screens_pushed(const std::vector<std::string>& trace, const std::string& screen);
+
 // The names directly inside the run folder's "data/".
 std::set<std::string> data_listing(const testsupport::GameHarness& game);
 

@@ -1,6 +1,7 @@
 // The whole game walked through as a player would: each start a process of
-// its own on a fresh copy of the run folder, driven by an input script, with
-// screenshots and the screen stack checked at each checkpoint.
+// its own on a fresh copy of the run folder, driven by an input script and,
+// in play, by the scripted player at the window's mouse, with screenshots and
+// the screen stack checked at each checkpoint.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,6 +63,44 @@ TEST(WalkThrough, ThreeStartsKeepThePlayerAndTheSavedGame) {
     const GameRun run = w.run(false);
     e2e::expect_clean_run(game, run, w, "third start");
     EXPECT_TRUE(e2e::has_autosave(game)) << "left again";
+  }
+}
+
+// Sub-levels played to their end by the scripted player, its decisions going
+// in as the window's mouse: won, then, in a restart, lost to the last life
+// twice. The restart keeps the player, the statistics and the campaign.
+TEST(WalkThrough, ASubLevelWonThenLostWithTheScriptedPlayerAtTheMouse) {
+  GameHarness game;
+  game.use_program(GameHarness::Program::autoplay);
+  {
+    Walk w(game);
+    e2e::won_start(w);
+    game.set_environment("GORVATH_AUTOPLAY", "win");
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "won");
+    // Won, not lost: the statistics came, no life was lost.
+    EXPECT_EQ(e2e::screens_pushed(run.trace, "LoseLifeScreen"), 0);
+    EXPECT_EQ(e2e::screens_pushed(run.trace, "StatsScreen"), 1);
+    for (const char* file : {"saves/profiles.dat", "saves/stats.dat"}) EXPECT_TRUE(game.exists(file)) << file;
+    // No result yet: nothing was recorded and the results never opened.
+    EXPECT_FALSE(game.exists("saves/results.bin"));
+    EXPECT_FALSE(e2e::has_autosave(game));
+  }
+  const std::string stats_after_win = game.read("saves/stats.dat");
+  {
+    Walk w(game);
+    e2e::lost_start(w);
+    game.set_environment("GORVATH_AUTOPLAY", "lose");
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "lost");
+    EXPECT_EQ(e2e::screens_pushed(run.trace, "LoseLifeScreen"), 4);
+    EXPECT_EQ(e2e::screens_pushed(run.trace, "MissionFailedScreen"), 2);
+    // The failed runs' points went into the results; the statistics of the
+    // won sub-level stay as they were, a failed one adds none.
+    EXPECT_TRUE(game.exists("saves/results.bin"));
+    EXPECT_EQ(game.read("saves/stats.dat"), stats_after_win);
+    EXPECT_FALSE(e2e::has_autosave(game));
+    EXPECT_EQ(attribute(game.read("config/Zelvar.cfg.xml"), "profiles", "last_logged"), "Ann");
   }
 }
 

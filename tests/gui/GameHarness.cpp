@@ -78,6 +78,12 @@ GameHarness::GameHarness(Config config) {
   }
 }
 
+void GameHarness::use_program(Program program) {
+  const fs::path from = program == Program::game ? game_folder() / "gorvath"
+                                                 : fs::path(built_program("gorvath_autoplay"));
+  fs::copy_file(from, fs::path(dir_.path()) / "gorvath", fs::copy_options::overwrite_existing);
+}
+
 void GameHarness::script(const std::vector<std::string>& lines) { script_ = lines; }
 
 void GameHarness::stop_after_step(int n) { stop_after_ = n; }

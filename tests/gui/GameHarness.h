@@ -78,6 +78,14 @@ public:
   // An environment variable of the game's process (GORVATH_3D_PROFILE, say).
   void set_environment(const std::string& name, const std::string& value);
 
+  // The program the following runs start, copied in under the game's name:
+  // the game, or the walk-through's program, which starts as the game does
+  // and plays the sub-levels itself through the window's mouse
+  // (tests/e2e/autoplay; GORVATH_AUTOPLAY says how). Only a test executable
+  // that depends on that program may ask for it.
+  enum class Program { game, autoplay };
+  void use_program(Program program);
+
   // Command-line arguments of the game ("-record", "-demofile=walk.dmo").
   void arguments(const std::vector<std::string>& args) { arguments_ = args; }
 

@@ -1,6 +1,10 @@
 // The scripted player's aim, on games of the campaign's sub-levels: where it
 // says the loaded colour completes a group, a shot from there removes balls;
-// a colour that matches nothing on the field goes past the chains.
+// a colour that matches nothing on the field goes past the chains. Its hands
+// on a mouse point, fire and swap as a player's would.
+#include <string>
+#include <vector>
+
 #include <boost/shared_ptr.hpp>
 
 #include "CampaignFixture.h"
@@ -72,6 +76,38 @@ TEST_F(ScriptedPlayerTest, AColourThatMatchesNothingGoesPastTheChains) {
     EXPECT_FALSE(target.hits) << e.name() << ": aimed into a chain at x " << target.x;
     EXPECT_FALSE(target.completes) << e.name();
   }
+}
+
+// What a player does with a mouse: the pointer rounded to the pixel and kept
+// below the heads-up strip, a click of the left button to fire, of the right
+// to swap.
+TEST(ScriptedPlayerMouse, PointsFiresAndSwapsAsClicks) {
+  using testsupport::ScriptedPlayer;
+  std::vector<std::string> done;
+  ScriptedPlayer::Mouse mouse;
+  mouse.move = [&](int x, int y) { done.push_back("move " + std::to_string(x) + " " + std::to_string(y)); };
+  mouse.button = [&](ScriptedPlayer::Button b, bool down) {
+    done.push_back(std::string(b == ScriptedPlayer::Button::left ? "left" : "right") + (down ? " down" : " up"));
+  };
+  const ScriptedPlayer::Hands hands = ScriptedPlayer::mouse_hands(mouse, 48);
+  const struct {
+    float x, y;
+    const char* move;
+  } points[] = {
+      {300.4f, 250.6f, "move 300 251"}, // inside the field
+      {120.0f, 0.0f, "move 120 48"},    // a straight shot's point, up in the strip
+      {700.0f, 47.4f, "move 700 48"},   // just inside the strip
+      {60.0f, 48.0f, "move 60 48"},     // on its edge
+  };
+  for (const auto& p : points) {
+    done.clear();
+    hands.point(ScriptedPlayer::Point(p.x, p.y));
+    EXPECT_EQ(done, std::vector<std::string>{p.move}) << p.x << " " << p.y;
+  }
+  done.clear();
+  hands.fire();
+  hands.swap();
+  EXPECT_EQ(done, (std::vector<std::string>{"left down", "left up", "right down", "right up"}));
 }
 
 } // namespace

@@ -238,25 +238,31 @@ void DesktopGame::start_next(std::uint32_t seed) {
   m.desktop->stop_game();
   m.desktop->start_game();
   m.count_actions();
-  ScriptedPlayer::Hands hands;
-  hands.point = [this](Point at) {
-    move_pointer(at);
+  ScriptedPlayer::Mouse mouse;
+  mouse.move = [this](int x, int y) {
+    move_pointer(Point(static_cast<float>(x), static_cast<float>(y)));
     app::PositionEvent move(&impl_->input, 0, 0);
     impl_->send(move);
   };
-  hands.fire = [this] {
-    app::SelectPressEvent press(&impl_->input);
-    app::SelectReleaseEvent release(&impl_->input);
-    impl_->send(press);
-    impl_->send(release);
+  mouse.button = [this](ScriptedPlayer::Button button, bool down) {
+    if (button == ScriptedPlayer::Button::left) {
+      if (down) {
+        app::SelectPressEvent press(&impl_->input);
+        impl_->send(press);
+      } else {
+        app::SelectReleaseEvent release(&impl_->input);
+        impl_->send(release);
+      }
+    } else if (down) {
+      app::ContextPressEvent press(&impl_->input);
+      impl_->send(press);
+    } else {
+      app::ContextReleaseEvent release(&impl_->input);
+      impl_->send(release);
+    }
   };
-  hands.swap = [this] {
-    app::ContextPressEvent press(&impl_->input);
-    app::ContextReleaseEvent release(&impl_->input);
-    impl_->send(press);
-    impl_->send(release);
-  };
-  m.player = std::make_unique<ScriptedPlayer>(game(), step_dt, std::move(hands));
+  m.player = std::make_unique<ScriptedPlayer>(game(), step_dt,
+                                            ScriptedPlayer::mouse_hands(std::move(mouse)));
 }
 
 void DesktopGame::move_pointer(Point at) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -67,6 +68,22 @@ ScriptedPlayer::ScriptedPlayer(logic::Game& game, float dt)
 
 ScriptedPlayer::ScriptedPlayer(logic::Game& game, float dt, Hands hands)
     : game_(game), dt_(dt), hands_(std::move(hands)) {}
+
+ScriptedPlayer::Hands ScriptedPlayer::mouse_hands(Mouse mouse, int top) {
+  const auto m = std::make_shared<Mouse>(std::move(mouse));
+  const auto click = [m](Button b) {
+    m->button(b, true);
+    m->button(b, false);
+  };
+  Hands hands;
+  // Shots rise straight up: only the aiming-hit ball needs the height.
+  hands.point = [m, top](Point at) {
+    m->move(static_cast<int>(std::lround(at.x)), std::max(top, static_cast<int>(std::lround(at.y))));
+  };
+  hands.fire = [click] { click(Button::left); };
+  hands.swap = [click] { click(Button::right); };
+  return hands;
+}
 
 void ScriptedPlayer::point(Point at) {
   aim_ = at;

@@ -32,6 +32,18 @@ public:
     std::function<void()> swap;
   };
 
+  // A mouse for the hands: the pointer put at a point of the window's client
+  // area, a button pressed or released where the pointer is.
+  enum class Button { left, right };
+  struct Mouse {
+    std::function<void(int x, int y)> move;
+    std::function<void(Button button, bool down)> button;
+  };
+  // Hands on a mouse, as a player's are: pointing puts the pointer there
+  // (never above `top`, where the heads-up strip would take the clicks),
+  // firing clicks the left button, swapping the right one.
+  static Hands mouse_hands(Mouse mouse, int top = 0);
+
   // dt: the frame time the game is updated with (ball speeds are judged from
   // how far balls moved in one frame).
   ScriptedPlayer(vorsk::zv::logic::Game& game, float dt);

@@ -1,0 +1,94 @@
+#include "gorvath/GameMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <exception>
+#include <string>
+
+#include "framework/app/LookupRecorder.h"
+#include "framework/imagelib/ImageLib.h"
+#include "gui/DataPath.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "vorsk/AssertionBox.h"
+#include "vorsk/Log.h"
+#include "vorsk/Profiler.h"
+#include "vorsk/app/gui/Skin.h"
+
+namespace {
+
+// The data set's icon, for the window's frame and the task list. A missing
+// icon leaves the default one. The icon is destroyed after the window.
+platform::window::Icon set_window_icon(platform::window::Handle window) {
+  if (window == nullptr) return nullptr;
+  const std::unique_ptr<ImageLib::Image> image =
+      ImageLib::ReadPng(vorsk::zv::gui::data_path_join("gui/icon.png"));
+  if (!image || image->mBits == nullptr) return nullptr;
+  platform::window::Icon icon =
+      platform::window::create_icon(image->mWidth, image->mHeight, image->mBits);
+  if (icon == nullptr) return nullptr;
+  platform::window::set_class_long_ptr(window, platform::window::gclp_hicon,
+                                       reinterpret_cast<std::intptr_t>(icon));
+  platform::window::set_class_long_ptr(window, platform::window::gclp_hiconsm,
+                                       reinterpret_cast<std::intptr_t>(icon));
+  return icon;
+}
+
+// GORVATH_LOOKUP_LOG names a file that gets, at the end of the run, every key
+// the run looked up in the data set: "<kind> <key> found|missing <count>".
+const char* lookup_log() {
+  const char* path = std::getenv("GORVATH_LOOKUP_LOG");
+  return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+void write_lookups(const char* path) {
+  std::ofstream out(path, std::ios::binary);
+  for (const Kit::LookupRecorder::Entry& e : Kit::LookupRecorder::Entries())
+    out << Kit::LookupRecorder::KindName(e.kind) << ' ' << e.key << ' '
+        << (e.found ? "found" : "missing") << ' ' << e.count << '\n';
+}
+
+} // namespace
+
+namespace vorsk::zv {
+
+int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
+  vorsk::ProfileScope scope("Main");
+  const std::string executable = platform::process::executable_path();
+  if (!executable.empty()) {
+    const std::string::size_type slash = executable.rfind('/');
+    if (slash != std::string::npos) platform::process::set_current_directory(executable.substr(0, slash + 1));
+  }
+
+  if (lookup_log() != nullptr) Kit::LookupRecorder::SetEnabled(true);
+  std::unique_ptr<GameApp> app;
+  platform::window::Icon icon = nullptr;
+  int status = 0;
+  try {
+    app = make();
+    app->Init();
+    icon = set_window_icon(app->mHWnd);
+    const std::string caption = vorsk::app::Skin::instance()->text("menu/window_name");
+    platform::window::set_window_text(app->mHWnd, caption.c_str());
+    app->Start();
+    vorsk::write_profile(1.0f);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    vorsk::channels::error().entry() << e.what() << std::endl;
+    vorsk::report_exception(e);
+    status = 255;
+  }
+  // The class gives the icon back before it can go.
+  if (icon != nullptr && app && app->mHWnd != nullptr) {
+    platform::window::set_class_long_ptr(app->mHWnd, platform::window::gclp_hicon, 0);
+    platform::window::set_class_long_ptr(app->mHWnd, platform::window::gclp_hiconsm, 0);
+  }
+  app.reset();
+  if (icon != nullptr) platform::window::destroy_icon(icon);
+  if (lookup_log() != nullptr) write_lookups(lookup_log());
+  scope.stop();
+  return status;
+}
+
+} // namespace vorsk::zv
