@@ -40,6 +40,7 @@ enum : uint32_t {
   kMouseEnter = 7,
   kMouseExit = 8,
   kLoadingDone = 9,
+  kCloseRefused = 10, // a user's close a layer above refused
   kRegistryRead = 11,
   kRegistryWrite = 12,
   kFileRead = 15,
@@ -290,6 +291,11 @@ void AppBase::ProcessDemoCommands() {
                                     (mDemoKeyHeld[w::vk_control] ? uint32_t(w::mk_control) : 0u));
     };
     auto replayMove = [&]() {
+      // The next frame draws a software cursor there, as the recorded one did.
+      if (mDDInterface != nullptr) {
+        mDDInterface->mCursorX = mDemoMouseX.load();
+        mDDInterface->mCursorY = mDemoMouseY.load();
+      }
       mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
       DemoMessageReplayed(w::wm_mousemove, mouseFlags(), mouseAt());
     };
@@ -391,6 +397,9 @@ void AppBase::ProcessDemoCommands() {
       case kClose:
         DemoMessageReplayed(w::wm_close, 0, 0);
         Shutdown();
+        break;
+      case kCloseRefused:
+        DemoRefusedCloseReplayed();
         break;
       case kMouseEnter:
         mMouseIn = true;
@@ -512,6 +521,11 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
   mDemoBuffer.WriteBits(1, 1);
   mDemoBuffer.WriteBits(down ? 1 : 0, 1);
   mDemoBuffer.WriteBits(static_cast<uint32_t>(button), 3);
+}
+
+void AppBase::RecordDemoRefusedClose() {
+  if (!mRecordingDemo || mShutdown) return;
+  WriteDemoLongHeader(kCloseRefused);
 }
 
 void AppBase::RecordScreenMode() {
