@@ -42,6 +42,7 @@ enum : uint32_t {
   kLoadingDone = 9,
   kCloseRefused = 10, // a user's close a layer above refused
   kRegistryRead = 11,
+  kSysChar = 13, // a character typed under Alt
   kRegistryWrite = 12,
   kFileRead = 15,
   kHttp = 17,
@@ -394,6 +395,13 @@ void AppBase::ProcessDemoCommands() {
         DemoMessageReplayed(w::wm_char, c, mDemoLastKeyLParam);
         break;
       }
+      case kSysChar: {
+        if (!need(8)) return;
+        // Only the layers above take it, as they did live.
+        const uint32_t c = mDemoBuffer.ReadBits(8, false);
+        DemoMessageReplayed(w::wm_syschar, c, mDemoLastKeyLParam);
+        break;
+      }
       case kClose:
         DemoMessageReplayed(w::wm_close, 0, 0);
         Shutdown();
@@ -471,7 +479,8 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
       return;
     case win::wm_char:
-      WriteDemoLongHeader(kChar);
+    case win::wm_syschar:
+      WriteDemoLongHeader(msg.message == win::wm_char ? kChar : kSysChar);
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
       return;
     case win::wm_mousewheel:

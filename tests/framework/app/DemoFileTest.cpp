@@ -231,6 +231,7 @@ TEST_F(DemoFile, ARefusedCloseIsAskedAgainAndTheUpdatesGoOnAfterTheLastRecord) {
   };
   BareApp record;
   record.mRecordingDemo = true;
+  record.mDemoFileName = dir.file("refused.dmo");
   record.mUpdateCount = 4;
   record.RecordDemoRefusedClose();
   record.mUpdateCount = 9;

@@ -26,6 +26,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -126,7 +127,7 @@ public:
     if (IsInput(message)) queue.push_back({message, wparam, lparam});
   }
   static bool IsInput(uint32_t m) {
-    return (m >= win::wm_keydown && m <= win::wm_syskeyup) ||
+    return (m >= win::wm_keydown && m <= win::wm_syschar) ||
            (m >= win::wm_mousemove && m <= win::wm_mousewheel);
   }
 
@@ -231,7 +232,7 @@ protected:
         case 16: hl::press_button(win::MouseButton::left); break;
         case 17: hl::release_button(win::MouseButton::left); break;
         case 20: hl::press_key(win::vk_menu); break;
-        case 21: hl::press_key('X'); break;
+        case 21: hl::press_key('X', "x"); break; // a character under Alt
         case 22: hl::release_key('X'); break;
         case 23: hl::release_key(win::vk_menu); break;
         case 26: hl::turn_wheel(-2 * win::wheel_delta); break;
@@ -319,8 +320,10 @@ TEST_F(DemoReplay, AReplayReproducesTheRecordedFrames) {
   EXPECT_EQ(recorded, app.trace);
   EXPECT_EQ(recordedFrames.size(), app.frames.size());
   EXPECT_TRUE(recordedFrames == app.frames);
-  // The hook saw each input as the live queue had it: SYS forms under Alt,
-  // the repeat bit, positions, buttons and the wheel.
+  // The hook saw each input as the live queue had it: SYS forms and a
+  // character under Alt, the repeat bit, positions, buttons and the wheel.
+  ASSERT_EQ(1, std::count_if(recordedInputs.begin(), recordedInputs.end(),
+                             [](const ReplayApp::Input& in) { return in.message == win::wm_syschar; }));
   ASSERT_EQ(recordedInputs.size(), app.inputs.size());
   for (std::size_t i = 0; i < recordedInputs.size(); ++i)
     EXPECT_TRUE(recordedInputs[i] == app.inputs[i])
