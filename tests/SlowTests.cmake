@@ -34,6 +34,7 @@ set(gorvath_slow_suites
   GameFlow
   MainMenuRun
   WalkThrough
+  WalkThroughDemo
 )
 
 get_cmake_property(gorvath_variables VARIABLES)

@@ -7,6 +7,13 @@ namespace vorsk::zv::core {
 
 namespace {
 
+GuidSource& installed() {
+  static GuidSource source;
+  return source;
+}
+
+} // namespace
+
 Guid random_guid() {
   std::random_device device;
   Guid guid{};
@@ -16,13 +23,6 @@ Guid random_guid() {
   }
   return guid;
 }
-
-GuidSource& installed() {
-  static GuidSource source;
-  return source;
-}
-
-} // namespace
 
 Guid new_guid() {
   const GuidSource& source = installed();

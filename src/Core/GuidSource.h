@@ -11,6 +11,8 @@ using Guid = std::array<std::uint8_t, 16>;
 using GuidSource = std::function<Guid()>;
 
 Guid new_guid();
+// 16 bytes from the system's random source, whatever source is installed.
+Guid random_guid();
 // Installs a source (an empty one goes back to the random default) and
 // returns the one installed before.
 GuidSource set_guid_source(GuidSource source);

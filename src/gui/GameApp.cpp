@@ -7,6 +7,7 @@
 
 #include "Core/DamagedFile.h"
 #include "Core/Session.h"
+#include "framework/app/Buffer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFillerTable.h"
 #include "gui/ConfirmScreens.h"
@@ -97,6 +98,7 @@ GameApp::GameApp() : profiles_("./saves/profiles.dat") {
 }
 
 GameApp::~GameApp() {
+  if (guid_source_installed_) core::set_guid_source(std::move(previous_guid_source_));
   try {
     save_stats();
   } catch (const std::exception& e) {
@@ -111,6 +113,20 @@ void GameApp::Init() {
   mWidth = 800;
   mHeight = 600;
   app::App::Init();
+  if (mRecordingDemo || mPlayingDemo) {
+    // A new player's id is an outside source: the replay takes the recorded one.
+    previous_guid_source_ = core::set_guid_source([this] {
+      core::Guid guid = core::random_guid();
+      Kit::Buffer bytes;
+      bytes.WriteBytes(guid.data(), static_cast<int>(guid.size()));
+      SyncDemoBuffer(bytes);
+      bytes.SeekFront();
+      if (bytes.GetDataLen() == static_cast<int>(guid.size()))
+        bytes.ReadBytes(guid.data(), static_cast<int>(guid.size()));
+      return guid;
+    });
+    guid_source_installed_ = true;
+  }
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),

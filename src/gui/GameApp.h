@@ -4,6 +4,7 @@
 // volumes, and turns a close request into a confirmation.
 #include <memory>
 
+#include "Core/GuidSource.h"
 #include "Core/Profiles.h"
 #include "vorsk/app/App.h"
 #include "vorsk/app/MusicPlaylist.h"
@@ -50,6 +51,9 @@ private:
   core::Profiles profiles_;
   // Destroyed after the playlist and before the profiles.
   std::unique_ptr<gui::ScreenSystem> screen_system_;
+  // The id source in place before a demo's own, put back at the end.
+  core::GuidSource previous_guid_source_;
+  bool guid_source_installed_ = false;
   app::MusicPlaylist playlist_;
 };
 

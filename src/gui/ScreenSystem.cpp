@@ -93,6 +93,11 @@ std::uint64_t ScreenSystem::frame_time() const {
 }
 
 math::Point2<int> ScreenSystem::cursor_position() const {
+  // While a demo records or plays, the pointer is the one it records: a
+  // replay never reads the viewer's.
+  const app::App* application = impl_->application;
+  if (application != nullptr && (application->mRecordingDemo || application->mPlayingDemo))
+    return math::Point2<int>(application->mDemoMouseX, application->mDemoMouseY);
   platform::window::Point p{};
   if (!platform::cursor::cursor_pos(&p)) return math::Point2<int>();
   if (impl_->application != nullptr && impl_->application->mHWnd != nullptr)

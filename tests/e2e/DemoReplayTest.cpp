@@ -24,9 +24,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// Disabled: the replay diverges where the pointer moved (the drawn cursor) and
-// in one frame of the name box; see the closing note of the walk-through.
-TEST(WalkThroughDemo, DISABLED_TheFirstStartRecordedPlaysBackToTheSameFrames) {
+TEST(WalkThroughDemo, TheFirstStartRecordedPlaysBackToTheSameFrames) {
   // Two fresh folders: the second is the first as it was before the start.
   GameHarness live, replay;
   live.arguments({"-demofile=walk.dmo", "-record"});

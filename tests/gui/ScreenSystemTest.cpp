@@ -126,6 +126,20 @@ TEST_F(ScreenSystemTest, TheCursorIsThePointersLastPosition) {
   EXPECT_EQ(system->cursor_position(), (math::Point2<int>(123, 45)));
 }
 
+TEST_F(ScreenSystemTest, WhileADemoRecordsOrPlaysTheCursorIsItsRecordedPointer) {
+  platform::headless::move_pointer(123, 45);
+  testsupport::PumpMessages();
+  app->mDemoMouseX = 70;
+  app->mDemoMouseY = 81;
+  for (bool playing : {false, true}) {
+    app->mRecordingDemo = !playing;
+    app->mPlayingDemo = playing;
+    EXPECT_EQ(system->cursor_position(), (math::Point2<int>(70, 81))) << playing;
+  }
+  app->mPlayingDemo = false;
+  EXPECT_EQ(system->cursor_position(), (math::Point2<int>(123, 45)));
+}
+
 TEST_F(ScreenSystemTest, ReplacingAScreenStoresTheNewOneThenDeletesTheOld) {
   TestController& c = install();
   std::vector<std::string> log;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ddraw.h"
+#include "platform/desktop.h"
+#include "platform/headless/clock_control.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/faults.h"
@@ -275,6 +277,24 @@ TEST_F(DirectDrawScreenTest, AFlippedFrameIsTheFrontBufferOnScreenUntilFullScree
     for (auto* s : held_) s->Release();
     held_.clear();
   }
+}
+
+// A loop that paces itself by flips sees time pass: each flip waits for the
+// next refresh of the virtual clock, as a real one waits for the blank.
+TEST_F(DirectDrawScreenTest, AFlipWaitsForTheNextVerticalBlankOnTheVirtualClock) {
+  ASSERT_EQ(dd1_->SetCooperativeLevel(window_, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  ASSERT_EQ(dd1_->SetDisplayMode(200, 150, 32), DD_OK);
+  DirectDrawSurface7* front =
+      make(primary_desc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 1));
+  const int hz = platform::desktop::current_mode().refresh_hz;
+  const std::uint64_t period = 1000000000ull / std::uint64_t(hz > 0 ? hz : 60);
+  headless::set_virtual_clock_ns(100 * period + 5'000'000);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(headless::virtual_clock_ns(), 101 * period);
+  // Right at a blank, the next one.
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(headless::virtual_clock_ns(), 102 * period);
+  ASSERT_EQ(dd1_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
 }
 
 TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {

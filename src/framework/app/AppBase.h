@@ -182,6 +182,8 @@ public:
   void SetCursorImage(int cursorNumber, MemoryImage* image);
   void EnableCustomCursors(bool enabled);
   virtual void UpdateCursor();
+  // Playing: the viewer's own pointer, refused over the window.
+  void SetReplayViewerCursor();
 
   // The music player: silent with the no-sound flag, else the one the
   // use-FMOD flag picks. The caller owns it.
@@ -244,6 +246,9 @@ public:
   bool DemoPlaybackKey(char c);
   // Recording: the record of a deferred input message.
   void RecordDemoMessage(const platform::window::Message& msg);
+  // Recording: a user's close that a layer above refused in the window
+  // procedure, before the framework saw it; the replay asks that layer again.
+  void RecordDemoRefusedClose();
   // Recording: the form bit and the code of a long record due now.
   void WriteDemoLongHeader(uint32_t code);
   // Playing: the next record, due now, has this code; otherwise the replay
@@ -329,6 +334,9 @@ public:
   // above feed their input from it while live input is dropped.
   virtual void DemoMessageReplayed(uint32_t /*message*/, platform::window::WParam /*wparam*/,
                                    platform::window::LParam /*lparam*/) {}
+  // A user's close that a layer above refused while recording, replayed:
+  // that layer is asked again.
+  virtual void DemoRefusedCloseReplayed() {}
   // Handles the first queued message; answers whether more are queued.
   virtual bool ProcessDeferredMessages(bool singleMessage);
   // Focus is being active and not minimised; a change mutes or unmutes and

@@ -40,7 +40,9 @@ enum : uint32_t {
   kMouseEnter = 7,
   kMouseExit = 8,
   kLoadingDone = 9,
+  kCloseRefused = 10, // a user's close a layer above refused
   kRegistryRead = 11,
+  kSysChar = 13, // a character typed under Alt
   kRegistryWrite = 12,
   kFileRead = 15,
   kHttp = 17,
@@ -290,6 +292,11 @@ void AppBase::ProcessDemoCommands() {
                                     (mDemoKeyHeld[w::vk_control] ? uint32_t(w::mk_control) : 0u));
     };
     auto replayMove = [&]() {
+      // The next frame draws a software cursor there, as the recorded one did.
+      if (mDDInterface != nullptr) {
+        mDDInterface->mCursorX = mDemoMouseX.load();
+        mDDInterface->mCursorY = mDemoMouseY.load();
+      }
       mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
       DemoMessageReplayed(w::wm_mousemove, mouseFlags(), mouseAt());
     };
@@ -388,9 +395,19 @@ void AppBase::ProcessDemoCommands() {
         DemoMessageReplayed(w::wm_char, c, mDemoLastKeyLParam);
         break;
       }
+      case kSysChar: {
+        if (!need(8)) return;
+        // Only the layers above take it, as they did live.
+        const uint32_t c = mDemoBuffer.ReadBits(8, false);
+        DemoMessageReplayed(w::wm_syschar, c, mDemoLastKeyLParam);
+        break;
+      }
       case kClose:
         DemoMessageReplayed(w::wm_close, 0, 0);
         Shutdown();
+        break;
+      case kCloseRefused:
+        DemoRefusedCloseReplayed();
         break;
       case kMouseEnter:
         mMouseIn = true;
@@ -462,7 +479,8 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
       return;
     case win::wm_char:
-      WriteDemoLongHeader(kChar);
+    case win::wm_syschar:
+      WriteDemoLongHeader(msg.message == win::wm_char ? kChar : kSysChar);
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
       return;
     case win::wm_mousewheel:
@@ -512,6 +530,11 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
   mDemoBuffer.WriteBits(1, 1);
   mDemoBuffer.WriteBits(down ? 1 : 0, 1);
   mDemoBuffer.WriteBits(static_cast<uint32_t>(button), 3);
+}
+
+void AppBase::RecordDemoRefusedClose() {
+  if (!mRecordingDemo || mShutdown) return;
+  WriteDemoLongHeader(kCloseRefused);
 }
 
 void AppBase::RecordScreenMode() {

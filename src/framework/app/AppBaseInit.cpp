@@ -209,7 +209,8 @@ void AppBase::MakeWindow() {
     win::destroy_window(old);
     mWidgetManager->mImage = nullptr;
   }
-  if (mPlayingDemo || mIsWindowed) {
+  // A replay takes the recorded mode too: its frames are the recorded ones.
+  if (mIsWindowed) {
     win::Rect outer{0, 0, mWidth, mHeight};
     win::adjust_window_rect(&outer, kWindowedStyle, false);
     const int outerWidth = outer.width(), outerHeight = outer.height();

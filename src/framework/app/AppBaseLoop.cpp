@@ -89,8 +89,9 @@ bool AppBase::ProcessStep(bool* updated) {
       win::translate_message(msg);
       win::dispatch_message(msg);
     }
-    ProcessDemoCommands();
-    if (!ProcessDeferredMessages(true)) mUpdateAppState = 1;
+    // While a demo records, the queued messages wait for the next update,
+    // where its replay gives them back: the frames between show the same.
+    if (mRecordingDemo || !ProcessDeferredMessages(true)) mUpdateAppState = 1;
   } else if (mStepMode == 0) {
     const int32_t before = mUpdateCount;
     ProcessFrame(true);
@@ -215,15 +216,23 @@ bool AppBase::ProcessFrame(bool allowSleep) {
 }
 
 bool AppBase::RunUpdate() {
+  if (mRecordingDemo) {
+    while (!mShutdown && ProcessDeferredMessages(true)) {
+    }
+    if (mShutdown) return false;
+  }
   if (gScreenSaverIdle) return false;
   if (mPlayingDemo) {
+    // The input recorded at this count replays right before the next update,
+    // where the recording took it.
+    ProcessDemoCommands();
+    if (mShutdown) return false;
     if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete) {
       mLoaded = true;
       mLoadingFailed = false;
       LoadingThreadCompleted();
     }
-    // The demo's records for this update run first.
-    if (mLoaded != mDemoLoadingComplete || mUpdateCount == mDemoNextCmdUpdate) return false;
+    if (mLoaded != mDemoLoadingComplete) return false;
   } else if (mLoadingThreadCompleted && !mLoaded) {
     mLoaded = true;
     mLoadingFailed = false;
@@ -327,13 +336,11 @@ void AppBase::CursorThreadProc() {
   int32_t drawnX = 0, drawnY = 0;
   while (!mShutdown) {
     platform::time::sleep_ms(10);
+    // A replay places the cursor from the main thread, frame by frame.
+    if (mPlayingDemo) continue;
     win::Point at;
-    if (mPlayingDemo) {
-      at.x = mDemoMouseX;
-      at.y = mDemoMouseY;
-    } else if (!platform::cursor::cursor_pos(&at) || !win::screen_to_client(mCursorWindow, &at)) {
+    if (!platform::cursor::cursor_pos(&at) || !win::screen_to_client(mCursorWindow, &at))
       continue;
-    }
     DDInterface* display = mDDInterface;
     if (display == nullptr) continue;
     if (mDrawCount > 0) {

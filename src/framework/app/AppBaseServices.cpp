@@ -72,21 +72,21 @@ void AppBase::UpdateCursor() {
   }
   const bool known = mCursorNum >= 0 && mCursorNum < kCursorCount;
   MemoryImage* image = known ? mCursorImages[mCursorNum] : nullptr;
-  if (image != nullptr && (mPlayingDemo || mCustomCursorsEnabled || mCursorNum == 12)) {
+  // A replay draws the cursor into its frames only where the recording did,
+  // so that it presents the recorded frames.
+  if (image != nullptr && (mCustomCursorsEnabled || mCursorNum == 12)) {
     if (mDDInterface->SetCursorImage(image)) mCustomCursorDirty = true;
-    if (mPlayingDemo) {
-      // The viewer of a replay keeps a pointer of its own, refused over the window.
-      platform::window::Point origin;
-      platform::window::client_to_screen(mHWnd, &origin);
-      platform::window::Point at;
-      cursor::cursor_pos(&at);
-      const bool overClient = at.x >= origin.x && at.x < origin.x + mWidth && at.y >= origin.y &&
-                              at.y < origin.y + mHeight;
-      cursor::set_cursor(cursor::load_cursor(overClient ? cursor::idc_no : cursor::idc_arrow));
-    } else {
+    if (mPlayingDemo)
+      SetReplayViewerCursor();
+    else
       cursor::set_cursor(nullptr);
-    }
     mSysCursor = false;
+    return;
+  }
+  if (mPlayingDemo) {
+    SetReplayViewerCursor();
+    if (mDDInterface->SetCursorImage(nullptr)) mCustomCursorDirty = true;
+    mSysCursor = true;
     return;
   }
   cursor::Cursor shown = mOverrideCursor;
@@ -103,6 +103,18 @@ void AppBase::UpdateCursor() {
   cursor::set_cursor(shown);
   if (mDDInterface->SetCursorImage(nullptr)) mCustomCursorDirty = true;
   mSysCursor = true;
+}
+
+void AppBase::SetReplayViewerCursor() {
+  namespace cursor = platform::cursor;
+  // The viewer of a replay keeps a pointer of its own, refused over the window.
+  platform::window::Point origin;
+  platform::window::client_to_screen(mHWnd, &origin);
+  platform::window::Point at;
+  cursor::cursor_pos(&at);
+  const bool overClient = at.x >= origin.x && at.x < origin.x + mWidth && at.y >= origin.y &&
+                          at.y < origin.y + mHeight;
+  cursor::set_cursor(cursor::load_cursor(overClient ? cursor::idc_no : cursor::idc_arrow));
 }
 
 // ---- volumes

@@ -74,6 +74,18 @@ win::LResult AppBase::WindowProc(win::Handle window, uint32_t message, win::WPar
       return result;
     }
     case win::wm_syschar:
+      if (app != nullptr && app->mRecordingDemo && window == app->mHWnd) {
+        // Answered here, but recorded in order with the keys around it for
+        // the layers above, which take it.
+        win::Message record;
+        record.window = window;
+        record.message = message;
+        record.wparam = wparam;
+        record.lparam = lparam;
+        const bool closeQueued = !app->mDeferredMessages.empty() &&
+                                 app->mDeferredMessages.back().message == win::wm_close;
+        if (!closeQueued && !app->mInSystemPopup) app->mDeferredMessages.push_back(record);
+      }
       if (app != nullptr && app->SwallowsSysChar(static_cast<char>(wparam))) return 0;
       return win::def_window_proc(window, message, wparam, lparam);
     case win::wm_syscommand:

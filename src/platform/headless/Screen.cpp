@@ -2,7 +2,9 @@
 // full-screen front buffer, kept for tests to read and dump.
 #include "platform/headless/screen.h"
 #include "platform/ddraw/Frame.h"
+#include "platform/desktop.h"
 #include "platform/driver.h"
+#include "platform/headless/clock_control.h"
 #include "platform/headless/services.h"
 #include "platform/sync.h"
 
@@ -154,6 +156,17 @@ void set_frame_digest_file(const std::string& path) {
   if (g_digests.file != nullptr) std::fclose(g_digests.file);
   g_digests.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
   g_digests.frames = 0;
+}
+
+void screen_present(window::Handle, bool wait_vblank) {
+  // A flip waits for the next vertical blank: on the virtual clock that is
+  // the next whole refresh period, or a loop that paces itself by flips
+  // would run without time passing.
+  if (!wait_vblank || !is_main_thread()) return;
+  const int hz = desktop::current_mode().refresh_hz;
+  const std::uint64_t period = 1000000000ull / std::uint64_t(hz > 0 ? hz : 60);
+  const std::uint64_t now = virtual_clock_ns();
+  set_virtual_clock_ns((now / period + 1) * period);
 }
 
 void screen_set_full_screen(window::Handle, int width, int) {

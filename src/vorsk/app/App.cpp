@@ -288,6 +288,11 @@ void App::DemoMessageReplayed(std::uint32_t message, win::WParam wparam, win::LP
   impl_->queue_message(message, wparam, lparam);
 }
 
+void App::DemoRefusedCloseReplayed() {
+  // Refused while recording; asked again, it shows what it showed then.
+  can_close();
+}
+
 win::LResult App::window_proc(win::Handle window, std::uint32_t message, win::WParam wparam,
                               win::LParam lparam) {
   auto* app = dynamic_cast<App*>(
@@ -296,7 +301,12 @@ win::LResult App::window_proc(win::Handle window, std::uint32_t message, win::WP
     return win::def_window_proc(window, message, wparam, lparam);
   Impl& impl = *app->impl_;
 
-  if (message == win::wm_close && wparam == 0 && !app->can_close()) return 0;
+  // While a demo plays, the viewer's close ends the replay; the program's own
+  // answers come back with the recorded closes.
+  if (message == win::wm_close && wparam == 0 && !app->mPlayingDemo && !app->can_close()) {
+    app->RecordDemoRefusedClose();
+    return 0;
+  }
 
   const win::LResult result =
       win::call_window_proc(impl.previous_window_proc, window, message, wparam, lparam);

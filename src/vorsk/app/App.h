@@ -61,6 +61,8 @@ public:
   // While a demo plays, its input is queued in place of the live input.
   void DemoMessageReplayed(std::uint32_t message, platform::window::WParam wparam,
                            platform::window::LParam lparam) override;
+  // A close can_close refused while recording is asked of it again.
+  void DemoRefusedCloseReplayed() override;
 
   // True ends the main loop (asked after every pass of the step driver).
   virtual bool is_finished() = 0;

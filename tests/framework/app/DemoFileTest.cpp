@@ -204,21 +204,48 @@ TEST_F(DemoFile, RecordsReplayAtTheirUpdates) {
   EXPECT_EQ(17, app.mDemoNextCmdUpdate);
   EXPECT_TRUE(app.RunUpdate());
   EXPECT_EQ(3, app.mUpdateCount);
+  // An update replays the records of its count first, right before it.
   app.mUpdateCount = 17;
-  EXPECT_FALSE(app.RunUpdate());
-  app.ProcessDemoCommands();
+  EXPECT_TRUE(app.RunUpdate());
+  EXPECT_EQ(18, app.mUpdateCount);
   EXPECT_EQ(2u, app.replayed.size());
   EXPECT_EQ(20, app.mDemoNextCmdUpdate);
   app.mUpdateCount = 20;
-  // The records of this update run before the next update may.
+  // The close among them ends the run before the update.
   EXPECT_FALSE(app.RunUpdate());
   EXPECT_EQ(20, app.mUpdateCount);
-  app.ProcessDemoCommands();
   ASSERT_EQ(4u, app.replayed.size());
   EXPECT_EQ(win::wm_mousewheel, app.replayed[2].message);
   EXPECT_EQ(-3 * win::wheel_delta, win::wheel_delta_of(app.replayed[2].wparam));
   EXPECT_EQ(win::wm_close, app.replayed[3].message);
   EXPECT_TRUE(app.mShutdown);
+}
+
+// A close a layer above refused while recording is given back to that layer
+// at its update; a close that went through still ends the run. After the
+// last record the updates go on.
+TEST_F(DemoFile, ARefusedCloseIsAskedAgainAndTheUpdatesGoOnAfterTheLastRecord) {
+  struct RefusingApp : BareApp {
+    void DemoRefusedCloseReplayed() override { asked.push_back(mUpdateCount); }
+    std::vector<int> asked;
+  };
+  BareApp record;
+  record.mRecordingDemo = true;
+  record.mDemoFileName = dir.file("refused.dmo");
+  record.mUpdateCount = 4;
+  record.RecordDemoRefusedClose();
+  record.mUpdateCount = 9;
+  record.RecordDemoRefusedClose();
+  record.RecordDemoMessage(Mouse(win::wm_lbuttonup, 3, 3));
+
+  RefusingApp app;
+  Play(app, record.mDemoBuffer);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(app.RunUpdate()) << i;
+  EXPECT_EQ(20, app.mUpdateCount);
+  EXPECT_EQ((std::vector<int>{4, 9}), app.asked);
+  EXPECT_FALSE(app.mShutdown);
+  ASSERT_FALSE(app.replayed.empty());
+  EXPECT_EQ(win::wm_lbuttonup, app.replayed.back().message);
 }
 
 // Written and read back through the file, markers included.

@@ -26,6 +26,8 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -40,7 +42,9 @@ namespace {
 namespace win = platform::window;
 namespace hl = platform::headless;
 
-// Draws a square whose colour and place follow the application's state.
+// Draws a square whose colour and place follow the application's state, and
+// marks where the widget manager's own input left the pointer and how many
+// characters and presses it gave (drawn at the next frame, not an update).
 class StateWidget : public Kit::Widget {
 public:
   void Draw(Kit::Graphics* g) override {
@@ -48,9 +52,29 @@ public:
     g->FillRect(0, 0, mWidth, mHeight);
     g->SetColor(Kit::Color(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
     g->FillRect(int(x % 200), int(y % 150), 20, 20);
+    g->SetColor(Kit::Color(255, 255, 255));
+    g->FillRect(pointerX, pointerY, 3, 3);
+    g->FillRect(0, mHeight - 4, 4 * (typed + pressed), 4);
+  }
+  bool AcceptsFocus() override { return true; }
+  void MouseMoved(int32_t mx, int32_t my) override {
+    pointerX = mx;
+    pointerY = my;
+    MarkDirty();
+  }
+  void MousePressed(int32_t mx, int32_t my, int32_t button, int32_t clickCount) override {
+    Kit::Widget::MousePressed(mx, my, button, clickCount);
+    ++pressed;
+    MarkDirty();
+  }
+  void KeyChar(char) override {
+    ++typed;
+    MarkDirty();
   }
   uint32_t colour = 0;
   int32_t x = 0, y = 0;
+  int32_t pointerX = 0, pointerY = 0;
+  int typed = 0, pressed = 0;
 };
 
 // Takes its input as the layer above will: from the queue live while not
@@ -70,8 +94,27 @@ public:
   void InitHook() override {
     widget.Resize(0, 0, mWidth, mHeight);
     mWidgetManager->AddWidget(&widget);
+    mWidgetManager->SetFocus(&widget);
+    if (withCursorImage) {
+      // An arrow of the program's own that custom cursors would draw.
+      cursorImage = std::make_unique<Kit::MemoryImage>();
+      cursorImage->Create(12, 12);
+      uint32_t* bits = cursorImage->GetBits();
+      for (int i = 0; i < 12 * 12; ++i) bits[i] = (i % 12) <= (i / 12) ? 0xFFFF00FFu : 0u;
+      cursorImage->BitsChanged();
+      SetCursorImage(0, cursorImage.get());
+    }
   }
-  ~ReplayApp() override { mWidgetManager->RemoveWidget(&widget); }
+  ~ReplayApp() override {
+    mWidgetManager->RemoveWidget(&widget);
+    if (cursorImage) SetCursorImage(0, nullptr);
+    cursorImage.reset();
+  }
+  bool Redraw() override {
+    const bool presented = AppBase::Redraw();
+    if (afterRedraw) afterRedraw(*this);
+    return presented;
+  }
 
   bool ProcessDeferredMessages(bool singleMessage) override {
     if (!mPlayingDemo && !mDeferredMessages.empty()) {
@@ -84,7 +127,7 @@ public:
     if (IsInput(message)) queue.push_back({message, wparam, lparam});
   }
   static bool IsInput(uint32_t m) {
-    return (m >= win::wm_keydown && m <= win::wm_syskeyup) ||
+    return (m >= win::wm_keydown && m <= win::wm_syschar) ||
            (m >= win::wm_mousemove && m <= win::wm_mousewheel);
   }
 
@@ -141,6 +184,11 @@ public:
   std::map<int, uint64_t> trace;
   std::map<int, std::vector<uint32_t>> frames;
   std::function<void(ReplayApp&, int)> onUpdate;
+  // After each redraw: input given here arrives while the loop waits for its
+  // next update, after the frame.
+  std::function<void(ReplayApp&)> afterRedraw;
+  bool withCursorImage = false;
+  std::unique_ptr<Kit::MemoryImage> cursorImage;
   int mutedUpdates = 0;
   std::map<int, uint64_t> clockAt;
 };
@@ -184,7 +232,7 @@ protected:
         case 16: hl::press_button(win::MouseButton::left); break;
         case 17: hl::release_button(win::MouseButton::left); break;
         case 20: hl::press_key(win::vk_menu); break;
-        case 21: hl::press_key('X'); break;
+        case 21: hl::press_key('X', "x"); break; // a character under Alt
         case 22: hl::release_key('X'); break;
         case 23: hl::release_key(win::vk_menu); break;
         case 26: hl::turn_wheel(-2 * win::wheel_delta); break;
@@ -272,8 +320,10 @@ TEST_F(DemoReplay, AReplayReproducesTheRecordedFrames) {
   EXPECT_EQ(recorded, app.trace);
   EXPECT_EQ(recordedFrames.size(), app.frames.size());
   EXPECT_TRUE(recordedFrames == app.frames);
-  // The hook saw each input as the live queue had it: SYS forms under Alt,
-  // the repeat bit, positions, buttons and the wheel.
+  // The hook saw each input as the live queue had it: SYS forms and a
+  // character under Alt, the repeat bit, positions, buttons and the wheel.
+  ASSERT_EQ(1, std::count_if(recordedInputs.begin(), recordedInputs.end(),
+                             [](const ReplayApp::Input& in) { return in.message == win::wm_syschar; }));
   ASSERT_EQ(recordedInputs.size(), app.inputs.size());
   for (std::size_t i = 0; i < recordedInputs.size(); ++i)
     EXPECT_TRUE(recordedInputs[i] == app.inputs[i])
@@ -399,6 +449,114 @@ TEST_F(DemoReplay, TheOverlayShowsTheTimeLeftOfTheDemo) {
   app.Init();
   app.Start();
   EXPECT_EQ(nullptr, app.mDemoTimeOverlay);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  return out;
+}
+
+// Every presented frame of a replay is the recorded one: the pointer moved,
+// clicked and typed, given both right after an update and while the loop
+// waits after a frame, with a cursor image the recording did not draw (its
+// custom cursors are off).
+TEST_F(DemoReplay, PointerAndKeysReplayToThePresentedFramesOneByOne) {
+  const std::string demo = dir.file("pointer.dmo");
+  auto session = [&](bool play, const std::string& digests) {
+    hl::reset_windows();
+    hl::set_virtual_clock_ns(play ? 31'000'000'000ull : 5'000'000'000ull);
+    hl::set_frame_digest_file(digests);
+    ReplayApp app("DemoReplayTest");
+    app.withCursorImage = true;
+    app.HandleCommandLineParam(play ? "-play" : "-record", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    auto at = [&](int x, int y) { return OnDesktop(app, x, y); };
+    if (!play) {
+      app.onUpdate = [&](ReplayApp& a, int update) {
+        switch (update) {
+          case 5: hl::move_pointer(at(30, 40).x, at(30, 40).y); break;
+          case 9: hl::press_button(win::MouseButton::left); break;
+          case 10: hl::release_button(win::MouseButton::left); break;
+          case 14: hl::type_text("ab"); break;
+          case 90: hl::close_by_user(a.mHWnd); break;
+          default: break;
+        }
+      };
+      int frame = 0;
+      app.afterRedraw = [&](ReplayApp&) {
+        switch (++frame) {
+          case 12: hl::move_pointer(at(61, 22).x, at(61, 22).y); break;
+          case 14: hl::press_button(win::MouseButton::left); break;
+          case 15: hl::release_button(win::MouseButton::left); break;
+          case 18: hl::type_text("c"); break;
+          case 21: hl::move_pointer(at(140, 90).x, at(140, 90).y); break;
+          default: break;
+        }
+      };
+    } else {
+      app.onUpdate = [&](ReplayApp&, int update) {
+        // Live input while the demo plays is dropped.
+        if (update == 20) hl::move_pointer(at(5, 5).x, at(5, 5).y);
+      };
+    }
+    app.Init();
+    app.Start();
+    hl::set_frame_digest_file("");
+    return std::make_pair(app.widget.typed, app.widget.pressed);
+  };
+  const auto recorded = session(false, dir.file("recorded.txt"));
+  EXPECT_EQ(std::make_pair(3, 2), recorded);
+  const auto played = session(true, dir.file("played.txt"));
+  EXPECT_EQ(recorded, played);
+
+  const std::vector<std::string> want = Lines(dir.read("recorded.txt")),
+                                 got = Lines(dir.read("played.txt"));
+  ASSERT_GT(want.size(), 25u);
+  for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+    ASSERT_EQ(want[i], got[i]) << "the first frame that differs";
+  EXPECT_EQ(want.size(), got.size());
+}
+
+// A demo whose last record is a click's release: the program still gets the
+// release at its update and runs on to where the recording ended.
+TEST_F(DemoReplay, TheReleaseOfTheLastClickReachesTheProgram) {
+  const std::string demo = dir.file("click.dmo");
+  auto session = [&](bool play) {
+    hl::reset_windows();
+    hl::set_virtual_clock_ns(5'000'000'000ull);
+    // No registry key: the end writes nothing after the click.
+    ReplayApp app("");
+    app.HandleCommandLineParam(play ? "-play" : "-record", "");
+    app.HandleCommandLineParam("-demofile", demo);
+    app.onUpdate = [&](ReplayApp& a, int update) {
+      if (!play && update == 8) hl::move_pointer(OnDesktop(a, 30, 30).x, OnDesktop(a, 30, 30).y);
+      if (!play && update == 12) hl::press_button(win::MouseButton::left);
+      if (!play && update == 15) hl::release_button(win::MouseButton::left);
+      if (update == 60) a.Shutdown();
+    };
+    // A replay that stood still would never get there.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!done) app.Shutdown();
+    });
+    app.Init();
+    app.Start();
+    done = true;
+    watchdog.join();
+    return std::make_pair(app.inputs, app.mUpdateCount);
+  };
+  const auto recorded = session(false);
+  ASSERT_FALSE(recorded.first.empty());
+  EXPECT_EQ(uint32_t(win::wm_lbuttonup), recorded.first.back().message);
+  const auto played = session(true);
+  EXPECT_EQ(recorded.second, played.second);
+  ASSERT_EQ(recorded.first.size(), played.first.size());
+  for (std::size_t i = 0; i < recorded.first.size(); ++i)
+    EXPECT_TRUE(recorded.first[i] == played.first[i]) << i;
 }
 
 } // namespace

@@ -27,7 +27,13 @@ public:
     TestApp::UpdateFrame();
     if (on_update) on_update(*this, mUpdateCount);
   }
+  // Refuses a user's close before update 130, as a confirmation would.
+  bool can_close() override {
+    close_asks.push_back(mUpdateCount);
+    return mUpdateCount >= 130;
+  }
   std::function<void(ScriptedApp&, int)> on_update;
+  std::vector<int> close_asks;
 };
 
 win::Point OnDesktop(const ScriptedApp& app, int x, int y) {
@@ -40,14 +46,17 @@ struct SessionRun {
   Trace trace;
   std::vector<int> keys_down;
   int x = 0, y = 0;
+  std::vector<int> close_asks;
+  int updates = 0;
 };
 
-SessionRun Session(const std::string& demo, bool play) {
+// Played with a close of the viewer's own at `live_close` (0: none).
+SessionRun Session(const std::string& demo, bool play, int live_close = 0) {
   SessionRun run;
   ScriptedApp app(testsupport::test_app_name());
   app.HandleCommandLineParam(play ? "-play" : "-record", "");
   app.HandleCommandLineParam("-demofile", demo);
-  app.on_update = [play](ScriptedApp& a, int update) {
+  app.on_update = [play, live_close](ScriptedApp& a, int update) {
     auto move = [&](int x, int y) { hl::move_pointer(OnDesktop(a, x, y).x, OnDesktop(a, x, y).y); };
     if (!play) {
       switch (update) {
@@ -60,6 +69,7 @@ SessionRun Session(const std::string& demo, bool play) {
         case 16: hl::press_button(win::MouseButton::left); break;
         case 17: hl::release_button(win::MouseButton::left); break;
         case 100: hl::press_key('Z'); break;
+        case 120: hl::close_by_user(a.mHWnd); break; // refused
         case 140: hl::close_by_user(a.mHWnd); break;
         default: break;
       }
@@ -71,6 +81,7 @@ SessionRun Session(const std::string& demo, bool play) {
         case 60: move(201, 100); break;
         default: break;
       }
+      if (update == live_close) hl::close_by_user(a.mHWnd);
     }
   };
   app.Init();
@@ -84,6 +95,8 @@ SessionRun Session(const std::string& demo, bool play) {
     if (input.is_key_down(key)) run.keys_down.push_back(int(key));
   run.x = input.cursor_x();
   run.y = input.cursor_y();
+  run.close_asks = app.close_asks;
+  run.updates = app.mUpdateCount;
   return run;
 }
 
@@ -107,6 +120,26 @@ TEST(AppDemoReplay, ARecordedSessionReplaysToTheSameInput) {
   EXPECT_EQ(recorded.keys_down, replayed.keys_down);
   EXPECT_EQ(recorded.x, replayed.x);
   EXPECT_EQ(recorded.y, replayed.y);
+  // The refused close is asked again at its update; the accepted one ends
+  // the replay as it ended the recording, at the same update.
+  EXPECT_EQ((std::vector<int>{120, 140}), recorded.close_asks);
+  EXPECT_EQ(std::vector<int>{120}, replayed.close_asks);
+  EXPECT_EQ(recorded.updates, replayed.updates);
+}
+
+// The viewer closing the window ends the replay; the program is not asked,
+// and nothing it would show for a close of its player's gets into the replay.
+TEST(AppDemoReplay, TheViewersCloseEndsTheReplayWithoutAskingTheProgram) {
+  testsupport::TempDir dir;
+  testsupport::HeadlessDesktop desktop{dir};
+  const std::string demo = dir.file("session.dmo");
+  hl::set_virtual_clock_ns(5'000'000'000ull);
+  const SessionRun recorded = Session(demo, false);
+  if (!dir.exists("session.dmo")) GTEST_SKIP() << "the framework records no demo";
+  const SessionRun replayed = Session(demo, true, 30);
+  EXPECT_TRUE(replayed.close_asks.empty());
+  EXPECT_GE(replayed.updates, 30);
+  EXPECT_LT(replayed.updates, 35);
 }
 
 } // namespace
