@@ -174,7 +174,9 @@ TEST(MemoryImageForms, TakeBitsKeepsTheGivenRasterAndAddsTheEndWord) {
     ASSERT_TRUE(image.ConvertToPalette());
     const int32_t changes = image.mChangeCount;
     image.TakeBits(raster, c.w, c.h, true);
-    if (c.spare_word) EXPECT_EQ(raster, image.mBits) << "taken over where it was";
+    if (c.spare_word) {
+      EXPECT_EQ(raster, image.mBits) << "taken over where it was";
+    }
     EXPECT_EQ(nullptr, image.mColorTable);
     EXPECT_EQ(nullptr, image.mColorIndices);
     EXPECT_EQ(c.w, image.mWidth);
