@@ -151,6 +151,7 @@ struct Figures {
   double rss_mib = 0, peak_mib = 0;
   double child_cpu_ms = 0; // the whole child, to its end (a busy machine inflates the rest)
   double cpu_to_frame_ms = 0, skin_common_cpu_ms = 0; // processor time, from exec and of the skin
+  double child_page_faults = 0; // the whole child's: each fresh page touched costs one
 };
 
 // One start of the child in a fresh folder; false with the reason on failure.
@@ -226,6 +227,7 @@ bool start_once(Figures& f, std::string& error) {
     return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
   };
   f.child_cpu_ms = cpu_ms(usage.ru_utime) + cpu_ms(usage.ru_stime);
+  f.child_page_faults = double(usage.ru_minflt + usage.ru_majflt);
   f.rss_mib = double(m.rss_kib) / 1024;
   f.cpu_to_frame_ms = double(m.frame_cpu) / 1e6;
   f.skin_common_cpu_ms = ms(m.display_cpu, m.skin_cpu);
@@ -247,6 +249,7 @@ void report(benchmark::State& state, const Figures& sum) {
   state.counters["skin_common_cpu_ms"] = avg(sum.skin_common_cpu_ms);
   state.counters["peak_MiB"] = avg(sum.peak_mib);
   state.counters["child_cpu_ms"] = avg(sum.child_cpu_ms);
+  state.counters["child_page_faults"] = avg(sum.child_page_faults);
 }
 
 void add(Figures& sum, const Figures& f) {
@@ -260,6 +263,7 @@ void add(Figures& sum, const Figures& f) {
   sum.skin_common_cpu_ms += f.skin_common_cpu_ms;
   sum.peak_mib += f.peak_mib;
   sum.child_cpu_ms += f.child_cpu_ms;
+  sum.child_page_faults += f.child_page_faults;
 }
 
 // One start per iteration, timed by the span `interval` of its figures.
