@@ -154,8 +154,11 @@ TEST(MemoryImageForms, TakeBitsKeepsTheGivenRasterAndAddsTheEndWord) {
     bool spare_word;
     bool translucent;
   };
-  const Case cases[] = {{1, 1, true, false}, {64, 48, true, true}, {3, 2, false, true},
-                        {300, 200, false, false}, {1, 7, true, true}};
+  const Case cases[] = {{1, 1, true, false},
+                        {64, 48, true, true},
+                        {3, 2, false, true},
+                        {300, 200, false, false},
+                        {1, 7, true, true}};
   uint32_t seed = 0x2545f491u;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << (c.spare_word ? " spare" : ""));
@@ -163,8 +166,8 @@ TEST(MemoryImageForms, TakeBitsKeepsTheGivenRasterAndAddsTheEndWord) {
     std::vector<uint32_t> pixels(count);
     for (uint32_t& p : pixels) p = 0xFF000000u | (seed = seed * 1664525u + 1013904223u);
     if (c.translucent) pixels.back() = 0x80102030u;
-    auto* raster = static_cast<uint32_t*>(
-        std::malloc((count + (c.spare_word ? 1 : 0)) * sizeof(uint32_t)));
+    auto* raster =
+        static_cast<uint32_t*>(std::malloc((count + (c.spare_word ? 1 : 0)) * sizeof(uint32_t)));
     ASSERT_NE(nullptr, raster);
     std::copy(pixels.begin(), pixels.end(), raster);
 
