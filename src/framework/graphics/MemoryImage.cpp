@@ -1,5 +1,7 @@
 #include "framework/graphics/MemoryImage.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -343,14 +345,18 @@ void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
     BitsChanged();
     return;
   }
-  // In place when the block has room for the end word.
-  auto* grown =
-      static_cast<uint32_t*>(std::realloc(pixels, (size_t{count} + 1) * sizeof(uint32_t)));
-  if (grown == nullptr) {
-    std::free(pixels);
-    throw std::bad_alloc();
+  // Kept where it is when the block has room for the end word (realloc may
+  // move even then).
+  const size_t bytes = (size_t{count} + 1) * sizeof(uint32_t);
+  if (malloc_usable_size(pixels) < bytes) {
+    auto* grown = static_cast<uint32_t*>(std::realloc(pixels, bytes));
+    if (grown == nullptr) {
+      std::free(pixels);
+      throw std::bad_alloc();
+    }
+    pixels = grown;
   }
-  mBits = grown;
+  mBits = pixels;
   mBits[count] = kEndWord;
   BitsChanged();
   if (updateTransparency) UpdateTransparency();
