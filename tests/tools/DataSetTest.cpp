@@ -2,6 +2,7 @@
 // program's own readers exactly as written.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -149,6 +150,49 @@ TEST(GeneratedDataSet, EveryPngReadsBackThroughTheImageLoader) {
       differing += image->mBits[i] != argb;
     }
     EXPECT_EQ(0u, differing) << f;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
+// The filter type of each row of an 8-bit RGBA, non-interlaced PNG file (its
+// image data inflated); empty when the file is not of that kind or damaged.
+std::vector<int> row_filters(const std::string& bytes) {
+  const auto be32 = [&](std::size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+  };
+  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return {};
+  const uint32_t width = be32(16), height = be32(20);
+  if (bytes[24] != 8 || bytes[25] != 6 || bytes[28] != 0) return {};
+  std::string data;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const uint32_t length = be32(at);
+    if (at + 12 + length > bytes.size()) return {};
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) data.append(bytes, at + 8, length);
+    at += 12 + length;
+  }
+  const std::size_t stride = std::size_t(width) * 4 + 1;
+  std::vector<uint8_t> rows(stride * height);
+  uLongf size = uLongf(rows.size());
+  if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                 uLong(data.size())) != Z_OK ||
+      size != rows.size())
+    return {};
+  std::vector<int> filters;
+  for (uint32_t y = 0; y < height; ++y) filters.push_back(rows[y * stride]);
+  return filters;
+}
+
+// The game decodes its images on every start; rows stored as they are need
+// no predictor undone.
+TEST(GeneratedDataSet, EveryPngStoresItsRowsUnfiltered) {
+  int checked = 0;
+  for (const std::string& f : files_below(game_folder() + "/data")) {
+    if (f.size() < 4 || f.compare(f.size() - 4, 4, ".png") != 0) continue;
+    const std::vector<int> filters = row_filters(read_file(game_folder() + "/data/" + f));
+    ASSERT_FALSE(filters.empty()) << f << ": not an 8-bit RGBA PNG whose image data inflates";
+    EXPECT_EQ(std::vector<int>(filters.size(), 0), filters) << f;
     ++checked;
   }
   EXPECT_GT(checked, 50);

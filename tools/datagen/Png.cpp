@@ -30,10 +30,13 @@ void fail(png_structp png, png_const_charp message) {
 }
 
 void write_rows(png_structp png, png_infop info, const Canvas& canvas) {
-  // Fixed settings: the bytes then depend on the pixels alone.
+  // Fixed settings: the bytes then depend on the pixels alone. Rows go
+  // unfiltered: the game decodes every image on every start, and undoing a
+  // predictor costs more there than the few bytes it would save (on this art
+  // the files come out no larger).
   png_set_compression_level(png, 6);
   png_set_compression_strategy(png, 0);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(canvas.width()), png_uint_32(canvas.height()), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);

@@ -1,6 +1,6 @@
 #pragma once
 // PNG bytes that depend on nothing but the pixels: 8-bit RGBA, zlib level 6,
-// one fixed filter, no time or text chunks.
+// rows unfiltered, no time or text chunks.
 #include <cstdint>
 #include <vector>
 

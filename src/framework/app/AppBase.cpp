@@ -243,7 +243,11 @@ DDImage* AppBase::GetImage(const std::string& fileName, bool commitBits) {
     return nullptr;
   }
   DDImage* image = new DDImage(mDDInterface);
-  image->SetBits(loaded->mBits, loaded->mWidth, loaded->mHeight, commitBits);
+  // Taken over, not copied: every image of a loaded group passes here, and a
+  // copy would touch as many fresh pages again.
+  uint32_t* bits = loaded->mBits;
+  loaded->mBits = nullptr;
+  image->TakeBits(bits, loaded->mWidth, loaded->mHeight, commitBits);
   return image;
 }
 

@@ -379,7 +379,7 @@ DirectDrawSurface* DDImage::EnsureSurface() {
 }
 
 void DDImage::FreeMemoryCopies() {
-  Free(mBits);
+  FreeBits();
   Free(mNativeAlpha);
   Free(mRLAdditive);
   Free(mRLAlpha);
@@ -457,7 +457,7 @@ void DDImage::ReleaseBits() {
     }
     MemoryImage::ReleaseBits();
   } else if (mSurfaceRequested && CreateSurface()) {
-    Free(mBits);
+    FreeBits();
     Free(mColorIndices);
     Free(mColorTable);
   } else {
@@ -502,7 +502,7 @@ void DDImage::FreeDisplayPixels() {
 }
 
 void DDImage::Create(int32_t width, int32_t height) {
-  Free(mBits);
+  FreeBits();
   // Indices of the old size would be read past their end at the new one.
   Free(mColorTable);
   Free(mColorIndices);

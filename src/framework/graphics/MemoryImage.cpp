@@ -1,7 +1,11 @@
 #include "framework/graphics/MemoryImage.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "framework/app/AppBase.h"
@@ -117,14 +121,21 @@ MemoryImage::MemoryImage(const MemoryImage& other)
       mTransDirty(other.mTransDirty),
       mApp(other.mApp) {
   const size_t count = PixelCount();
+  const auto copy_bits = [count](const uint32_t* source) {
+    auto* copy = static_cast<uint32_t*>(std::malloc((count + 1) * sizeof(uint32_t)));
+    if (copy == nullptr) throw std::bad_alloc();
+    std::copy(source, source + count + 1, copy);
+    return copy;
+  };
   if (other.mBits != nullptr) {
-    mBits = CopyOf(other.mBits, count + 1);
+    mBits = copy_bits(other.mBits);
   } else if (other.mColorTable == nullptr) {
     // Materialised for the copy, then given up again so that the other image
     // is left in the form it had.
     MemoryImage& source = const_cast<MemoryImage&>(other);
-    mBits = CopyOf(source.GetBits(), count + 1);
-    Free(source.mBits);
+    const uint32_t* bits = source.GetBits();
+    if (bits != nullptr) mBits = copy_bits(bits);
+    source.FreeBits();
   }
   mColorTable = CopyOf(other.mColorTable, kTableSize);
   mColorIndices = CopyOf(other.mColorIndices, count);
@@ -138,7 +149,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 MemoryImage::~MemoryImage() {
   // The application also drops the textures, which the renderer owns.
   if (mApp != nullptr) mApp->UnregisterImage(this);
-  Free(mBits);
+  FreeBits();
   Free(mNativeAlpha);
   Free(mRLAlpha);
   Free(mRLAdditive);
@@ -153,9 +164,15 @@ uint32_t MemoryImage::PixelCount() const {
 
 uint32_t* MemoryImage::AllocateBits() {
   const uint32_t count = PixelCount();
-  uint32_t* bits = new uint32_t[count + 1]();
+  auto* bits = static_cast<uint32_t*>(std::calloc(size_t{count} + 1, sizeof(uint32_t)));
+  if (bits == nullptr) throw std::bad_alloc();
   bits[count] = kEndWord;
   return bits;
+}
+
+void MemoryImage::FreeBits() {
+  std::free(mBits);
+  mBits = nullptr;
 }
 
 const uint8_t* MemoryImage::SaturationTable() const {
@@ -222,7 +239,7 @@ void MemoryImage::ReleaseBits() {
     if (display == nullptr) return;
     GetDisplayPixels(display);
   }
-  Free(mBits);
+  FreeBits();
   if (mTextureData != nullptr) {
     Free(mColorIndices);
     Free(mColorTable);
@@ -302,21 +319,51 @@ void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
                           bool updateTransparency) {
   Free(mColorIndices);
   Free(mColorTable);
-  Free(mBits);
+  FreeBits();
   mWidth = width;
   mHeight = height;
-  // Every pixel is copied over, so the buffer is not cleared first: every
-  // image of a loaded group passes here.
+  // Every pixel is copied over, so the buffer is not cleared first.
   const uint32_t count = PixelCount();
-  mBits = new uint32_t[count + 1];
+  mBits = static_cast<uint32_t*>(std::malloc((size_t{count} + 1) * sizeof(uint32_t)));
+  if (mBits == nullptr) throw std::bad_alloc();
   std::copy(pixels, pixels + count, mBits);
   mBits[count] = kEndWord;
   BitsChanged();
   if (updateTransparency) UpdateTransparency();
 }
 
+void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
+                           bool updateTransparency) {
+  Free(mColorIndices);
+  Free(mColorTable);
+  FreeBits();
+  mWidth = width;
+  mHeight = height;
+  const uint32_t count = PixelCount();
+  if (pixels == nullptr) {
+    mBits = AllocateBits();
+    BitsChanged();
+    return;
+  }
+  // Kept where it is when the block has room for the end word (realloc may
+  // move even then).
+  const size_t bytes = (size_t{count} + 1) * sizeof(uint32_t);
+  if (malloc_usable_size(pixels) < bytes) {
+    auto* grown = static_cast<uint32_t*>(std::realloc(pixels, bytes));
+    if (grown == nullptr) {
+      std::free(pixels);
+      throw std::bad_alloc();
+    }
+    pixels = grown;
+  }
+  mBits = pixels;
+  mBits[count] = kEndWord;
+  BitsChanged();
+  if (updateTransparency) UpdateTransparency();
+}
+
 void MemoryImage::Create(int32_t width, int32_t height) {
-  Free(mBits);
+  FreeBits();
   Free(mColorTable);
   Free(mColorIndices);
   mWidth = width;
@@ -367,7 +414,7 @@ bool MemoryImage::ConvertToPalette() {
   mColorTable = new uint32_t[kTableSize];
   std::fill(mColorTable, mColorTable + kTableSize, PixelCount() > 0 ? bits[0] : 0u);
   if (BuildColorTable(bits, mWidth, mHeight, mColorIndices, mColorTable)) {
-    Free(mBits);
+    FreeBits();
     Free(mNativeAlpha);
     mPaletteWanted = true;
     return true;

@@ -90,6 +90,10 @@ public:
   // Replaces size and pixels with a copy of width x height values.
   virtual void SetBits(const uint32_t* pixels, int32_t width, int32_t height,
                        bool updateTransparency);
+  // As SetBits, but takes the raster over instead of copying it: width x
+  // height pixels from malloc (best with a word to spare after them, where the
+  // end word goes; otherwise the block grows by one word).
+  void TakeBits(uint32_t* pixels, int32_t width, int32_t height, bool updateTransparency);
   // New size; the pixels (all 0) are allocated by the next GetBits.
   virtual void Create(int32_t width, int32_t height);
   // The ARGB pixels, rebuilt from whatever form holds the image; without any
@@ -130,7 +134,7 @@ public:
   void BlitStretchedFiltered(Image* image, const Rect& destRect, const FRect& srcRect,
                              const Color& color, DrawMode drawMode);
 
-  uint32_t* mBits = nullptr;           // width x height pixels, then the end word
+  uint32_t* mBits = nullptr;           // width x height pixels, then the end word; malloc's
   int32_t mChangeCount = 0;            // the renderer compares it with its texture's
   TextureData* mTextureData = nullptr; // owned by the renderer
   uint32_t mTextureFlags = 0;          // read by the renderer
@@ -152,6 +156,8 @@ protected:
   uint32_t PixelCount() const;
   // width x height zeroed pixels and the end word.
   uint32_t* AllocateBits();
+  // mBits given back to the C allocator.
+  void FreeBits();
 
 private:
   const uint8_t* SaturationTable() const;

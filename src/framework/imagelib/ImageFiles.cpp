@@ -14,7 +14,12 @@ bool SizeAllowed(uint64_t width, uint64_t height) {
 
 uint32_t* AllocateBits(uint32_t width, uint32_t height) {
   return static_cast<uint32_t*>(
-      std::calloc(static_cast<std::size_t>(width) * height, sizeof(uint32_t)));
+      std::calloc(static_cast<std::size_t>(width) * height + 1, sizeof(uint32_t)));
+}
+
+uint32_t* AllocateUnclearedBits(uint32_t width, uint32_t height) {
+  return static_cast<uint32_t*>(
+      std::malloc((static_cast<std::size_t>(width) * height + 1) * sizeof(uint32_t)));
 }
 
 std::unique_ptr<Image> AdoptBits(uint32_t* bits, uint32_t width, uint32_t height) {

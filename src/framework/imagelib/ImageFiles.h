@@ -13,8 +13,13 @@ namespace ImageLib {
 // Width and height 1 ... kMaxSide, at most kMaxPixels pixels.
 bool SizeAllowed(uint64_t width, uint64_t height);
 
-// width x height zeroed pixels from the C allocator; null when it fails.
+// width x height zeroed pixels from the C allocator, and one word to spare
+// after them, so that a drawing layer can take the raster over for its own
+// end-of-raster word without moving it; null when it fails.
 uint32_t* AllocateBits(uint32_t width, uint32_t height);
+// The same without clearing, for a reader that writes every pixel before the
+// raster is handed out: clearing would be a pass over fresh pages for nothing.
+uint32_t* AllocateUnclearedBits(uint32_t width, uint32_t height);
 
 // Takes over bits allocated by AllocateBits.
 std::unique_ptr<Image> AdoptBits(uint32_t* bits, uint32_t width, uint32_t height);

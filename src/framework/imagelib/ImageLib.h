@@ -21,8 +21,10 @@ public:
 
   int32_t mWidth = 0;
   int32_t mHeight = 0;
-  // Allocated with malloc and released with free; a caller that lends another
-  // image's pixels to a writer clears it before the raster is destroyed.
+  // Allocated with malloc and released with free (the readers leave a word
+  // to spare after the last pixel); a caller that lends another image's
+  // pixels to a writer clears it before the raster is destroyed, and one that
+  // takes them over clears it too.
   uint32_t* mBits = nullptr;
 };
 

@@ -58,7 +58,9 @@ bool DecodePng(std::FILE* file, Decoded* out) {
     return false;
   }
 
-  bits = AllocateBits(width, height);
+  // Every row is written (an interlaced file's passes together cover every
+  // pixel) before the raster is handed out; a failure frees it unread.
+  bits = AllocateUnclearedBits(width, height);
   if (bits == nullptr) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;

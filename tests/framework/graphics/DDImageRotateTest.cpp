@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -377,7 +378,7 @@ TEST(SurfaceRotate, ASurfaceOfAnotherDepthIsLeftUnlockedAndUndrawn) {
   ASSERT_EQ(24u, image.mLockDescription.ddpfPixelFormat.dwRGBBitCount);
   ASSERT_TRUE(image.UnlockSurface());
   // A memory copy, as a read-back would leave it.
-  image.mBits = new uint32_t[65]();
+  image.mBits = static_cast<uint32_t*>(std::calloc(65, sizeof(uint32_t)));
   image.BlitRotated(&source, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
                     DrawMode::Normal, 0.0, 0, 0);
   EXPECT_EQ(0, image.mLockDepth);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -603,7 +604,7 @@ TEST(SurfaceStretch, ASurfaceOfAnotherDepthIsLeftUnlockedAndUndrawn) {
     Kit::DDImage image(&screen.display());
     screen.Attach(image, 8, 8);
     // A memory copy, as a read-back would leave it.
-    image.mBits = new uint32_t[65]();
+    image.mBits = static_cast<uint32_t*>(std::calloc(65, sizeof(uint32_t)));
     if (mirrored)
       image.BlitStretchedMirrored(&source, Rect(0, 0, 8, 8), Rect(0, 0, 2, 2), Rect(0, 0, 8, 8),
                                   Color::White, DrawMode::Normal, true);

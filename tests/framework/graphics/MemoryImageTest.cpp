@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,63 @@ TEST(MemoryImageForms, SetBitsHoldsExactlyTheGivenPixelsAndTheEndWord) {
     EXPECT_EQ(pixels, Bits(image)) << w << " x " << h;
     EXPECT_EQ(0x4beefadeu, image.GetBits()[pixels.size()]) << w << " x " << h;
   }
+}
+
+// A loaded group's rasters are taken over, not copied: with a word to spare
+// the block stays where it is; without, it grows by the end word. Either way
+// the pixels are the given ones, a palette of the old contents goes, the
+// change is counted and the flags follow the new pixels.
+TEST(MemoryImageForms, TakeBitsKeepsTheGivenRasterAndAddsTheEndWord) {
+  AppWithDisplay fixture;
+  struct Case {
+    int32_t w, h;
+    bool spare_word;
+    bool translucent;
+  };
+  const Case cases[] = {{1, 1, true, false},
+                        {64, 48, true, true},
+                        {3, 2, false, true},
+                        {300, 200, false, false},
+                        {1, 7, true, true}};
+  uint32_t seed = 0x2545f491u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << (c.spare_word ? " spare" : ""));
+    const size_t count = size_t(c.w) * size_t(c.h);
+    std::vector<uint32_t> pixels(count);
+    for (uint32_t& p : pixels) p = 0xFF000000u | (seed = seed * 1664525u + 1013904223u);
+    if (c.translucent) pixels.back() = 0x80102030u;
+    auto* raster =
+        static_cast<uint32_t*>(std::malloc((count + (c.spare_word ? 1 : 0)) * sizeof(uint32_t)));
+    ASSERT_NE(nullptr, raster);
+    std::copy(pixels.begin(), pixels.end(), raster);
+
+    MemoryImage image(&fixture.app);
+    const uint32_t two[2] = {0xFF000000u, 0xFFFFFFFFu};
+    image.SetBits(two, 2, 1, true);
+    ASSERT_TRUE(image.ConvertToPalette());
+    const int32_t changes = image.mChangeCount;
+    image.TakeBits(raster, c.w, c.h, true);
+    if (c.spare_word) {
+      EXPECT_EQ(raster, image.mBits) << "taken over where it was";
+    }
+    EXPECT_EQ(nullptr, image.mColorTable);
+    EXPECT_EQ(nullptr, image.mColorIndices);
+    EXPECT_EQ(c.w, image.mWidth);
+    EXPECT_EQ(c.h, image.mHeight);
+    EXPECT_EQ(pixels, Bits(image));
+    EXPECT_EQ(0x4beefadeu, image.mBits[count]);
+    EXPECT_GT(image.mChangeCount, changes);
+    EXPECT_FALSE(image.mHasTrans);
+    EXPECT_EQ(c.translucent, image.mHasAlpha);
+  }
+}
+
+// Nothing to take: the image reads as transparent black of the given size.
+TEST(MemoryImageForms, TakeBitsOfNoRasterLeavesTransparentBlack) {
+  MemoryImage image;
+  image.TakeBits(nullptr, 3, 2, true);
+  EXPECT_EQ(std::vector<uint32_t>(6, 0u), Bits(image));
+  EXPECT_EQ(0x4beefadeu, image.mBits[6]);
 }
 
 TEST(MemoryImageForms, ImagesAreRegisteredFromConstructionToDestruction) {

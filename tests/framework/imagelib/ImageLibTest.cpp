@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/imagelib/ImageFixtures.h"
@@ -307,6 +310,24 @@ TEST(ImageReaders, MissingFilesGiveNull) {
   for (Read read : {Read(ImageLib::ReadTga), Read(ImageLib::ReadJpeg), Read(ImageLib::ReadPng),
                     Read(ImageLib::ReadGif)})
     EXPECT_EQ(nullptr, read(dir.file("missing")));
+}
+
+// The drawing layer takes a read raster over and writes its end word after
+// the last pixel: every reader leaves that word's room in the block (the
+// sizes are ones the allocator would not round up to it by chance).
+TEST(ImageReaders, EveryRasterHasAWordToSpareAfterItsPixels) {
+  TempDir dir;
+  for (const char* name : {"a.tga", "a.jpg", "a.png", "a.gif"})
+    for (const auto& [w, h] : {std::pair<uint16_t, uint16_t>{1, 1}, {6, 1}, {37, 6}}) {
+      SCOPED_TRACE(::testing::Message() << name << " " << w << " x " << h);
+      WriteFilled(dir, name, ColorOf(name), w, h);
+      const std::unique_ptr<Image> image = LoadImage(dir.file(name), false);
+      ASSERT_NE(nullptr, image);
+      ASSERT_EQ(w, image->mWidth);
+      const std::size_t count = std::size_t(w) * h;
+      EXPECT_GE(::malloc_usable_size(image->mBits), (count + 1) * sizeof(uint32_t));
+      EXPECT_EQ(std::vector<uint32_t>(count, ColorOf(name)), Pixels(*image));
+    }
 }
 
 struct Writer {

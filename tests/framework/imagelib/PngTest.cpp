@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/imagelib/ImageFixtures.h"
@@ -149,6 +152,38 @@ TEST(ReadPng, ColourTypesAndBitDepths) {
     EXPECT_EQ(1, image->mHeight) << c.what;
     EXPECT_EQ(c.expected, Pixels(*image)) << c.what;
   }
+}
+
+// The raster is not cleared before decoding, so every pixel must come from
+// the file: memory just freed with other contents, which the allocator hands
+// out again, shows nothing through, row by row or interlaced.
+TEST(ReadPng, NothingOfReusedMemoryShowsThrough) {
+  TempDir dir;
+  for (const bool interlaced : {false, true})
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{13, 11}, {1, 1}, {64, 3}}) {
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << (interlaced ? " interlaced" : ""));
+      PngSpec spec;
+      spec.width = w;
+      spec.height = h;
+      spec.colorType = kRgba;
+      spec.bitDepth = 8;
+      spec.interlaced = interlaced;
+      std::vector<uint32_t> expected;
+      for (uint32_t i = 0; i < w * h; ++i) {
+        const uint16_t r = i * 37 % 256, g = i * 11 % 256, b = i * 5 % 256, a = 255 - i % 256;
+        for (const uint16_t v : {r, g, b, a}) spec.samples.push_back(v);
+        expected.push_back(uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+      }
+      ASSERT_TRUE(imagefixtures::WritePng(dir.file("image.png"), spec));
+      const std::size_t bytes = (std::size_t(w) * h + 1) * sizeof(uint32_t);
+      void* used = std::malloc(bytes);
+      ASSERT_NE(nullptr, used);
+      std::memset(used, 0xA5, bytes);
+      std::free(used);
+      const std::unique_ptr<ImageLib::Image> image = ImageLib::ReadPng(dir.file("image.png"));
+      ASSERT_NE(nullptr, image);
+      EXPECT_EQ(expected, Pixels(*image));
+    }
 }
 
 // An interlaced file gives the same picture as the same file written row by row.
