@@ -24,7 +24,7 @@ if [ "$1" = "--build" ]; then
   echo "build $*" >>"$CALLS"
   [ "${FAIL_BUILD:-0}" = 0 ] || { echo "ninja: build stopped" >&2; exit "$FAIL_BUILD"; }
   mkdir -p build/release/game
-  printf '#!/usr/bin/env bash\necho "game in $(basename "$PWD") on $GORVATH_PLATFORM: $*"\n' \
+  printf '#!/usr/bin/env bash\necho "game in $(basename "$PWD") on $GORVATH_PLATFORM ($GLIBC_TUNABLES): $*"\n' \
     >build/release/game/gorvath
   chmod +x build/release/game/gorvath
   exit 0
@@ -43,7 +43,7 @@ expect() {
   rm -rf "$work/tree/build" "$work/calls"
   touch "$work/calls"
   local got
-  got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u GORVATH_PLATFORM \
+  got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u GORVATH_PLATFORM -u GLIBC_TUNABLES \
         PATH="$work/bin:$PATH" CALLS="$work/calls" "$@" tree/scripts/play --one "two words" 2>"$work/err")
   local code=$?
   local made
@@ -63,10 +63,12 @@ expect "configure fails" 3 "configuring the release build failed (status 3)"  "d
        DISPLAY=:99 FAIL_CONFIGURE=3
 expect "build fails"     4 "building the game failed (status 4)"              "deps configure build " \
        DISPLAY=:99 FAIL_BUILD=4
-expect "starts the game" 0 "game in game on sdl: --one two words"             "deps configure build " \
+expect "starts the game" 0 "game in game on sdl (glibc.malloc.hugetlb=1): --one two words" "deps configure build " \
        DISPLAY=:99
-expect "wayland only"    0 "game in game on sdl: --one two words"             "deps configure build " \
+expect "wayland only"    0 "game in game on sdl (glibc.malloc.hugetlb=1): --one two words" "deps configure build " \
        WAYLAND_DISPLAY=wayland-0
+expect "own tunables"    0 "game in game on sdl (glibc.a=1:glibc.malloc.hugetlb=1): --one"  "deps configure build " \
+       DISPLAY=:99 GLIBC_TUNABLES=glibc.a=1
 
 # Called again with nothing changed: no second configure.
 rm -rf "$work/tree/build"; : >"$work/calls"
