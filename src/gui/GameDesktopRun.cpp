@@ -96,6 +96,7 @@ void GameDesktop::Impl_::stop_game() {
   // until the next game, and would hold the sub-level's pictures till then.
   renderers.clear();
   background.reset();
+  portals.clear();
   bonus_names.clear();
   current_bonus_name.reset();
   medal_row.reset();

@@ -90,9 +90,9 @@ TEST_F(GameCreatorTest, WayFilesOfZeroAndThreeWays) {
 // A stopped game waits in its screen until the next one starts: it must not
 // keep the sub-level's background, scenery and renderers meanwhile.
 TEST_F(GameCreatorTest, AStoppedGameHoldsNoRendererPictureOrObject) {
+  const int renderers_before = gui::BasicRenderer::live_count();
   const int objects_before = logic::Obj::live_count();
   const int32_t images_before = Kit::Image::GetLiveCount();
-  int renderers_stopped = -1;
   for (int round = 0; round < 2; ++round) {
     desktop->start_game();
     ASSERT_NE(desktop->background(), nullptr) << round;
@@ -101,9 +101,8 @@ TEST_F(GameCreatorTest, AStoppedGameHoldsNoRendererPictureOrObject) {
     desktop->stop_game();
     EXPECT_EQ(desktop->background(), nullptr) << round;
     EXPECT_TRUE(renderers().empty()) << round;
-    // Two renderers outlive the list (held elsewhere); none pile up.
-    if (round == 0) renderers_stopped = gui::BasicRenderer::live_count();
-    EXPECT_EQ(gui::BasicRenderer::live_count(), renderers_stopped) << round;
+    EXPECT_TRUE(impl().portals.empty()) << round;
+    EXPECT_EQ(gui::BasicRenderer::live_count(), renderers_before) << round;
     EXPECT_EQ(logic::Obj::live_count(), objects_before) << round;
     EXPECT_EQ(Kit::Image::GetLiveCount(), images_before) << round;
   }
