@@ -126,8 +126,8 @@ public:
 enum class Plan {
   win,           // won, statistics, OK, the map's Back
   leave,         // the break's exit mid-game, then continued from the menu and won
-  fail_restart,  // every life lost, Restart, then won
-  fail_quit,     // every life lost, Quit
+  fail_restart,  // a life lost to the chains, the rest wasted, Restart, then won
+  fail_quit,     // failed by wasted shots, Quit
 };
 const char* plan_name(Plan p) {
   switch (p) {
@@ -324,6 +324,7 @@ private:
     left_ = false;
     restarted_ = false;
     played_steps_ = 0;
+    lives_lost_before_ = lives_lost;
     click(at::play, 15);
   }
 
@@ -336,9 +337,12 @@ private:
       new_player(game, mission);
     last_time_ = game.time();
     ++played_steps_;
-    const bool failing =
-        (plan_ == Plan::fail_restart && !restarted_) || plan_ == Plan::fail_quit;
-    if (failing) return shoot_at_the_lead(game);
+    // Chains left alone until a life is lost, then balls wasted into them.
+    if (plan_ == Plan::fail_restart && !restarted_) {
+      if (lives_lost == lives_lost_before_) return;
+      return shoot_at_the_lead(game);
+    }
+    if (plan_ == Plan::fail_quit) return shoot_at_the_lead(game);
     if (plan_ == Plan::leave && !left_ && played_steps_ > 20 * 30) {
       left_ = true;
       player_.reset();
@@ -407,6 +411,7 @@ private:
   bool quitting_ = false;
   bool settled_ = false;
   int played_steps_ = 0;
+  int lives_lost_before_ = 0;
 
   std::unique_ptr<ScriptedPlayer> player_;
   const logic::Game* player_game_ = nullptr;
