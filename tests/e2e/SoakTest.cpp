@@ -186,7 +186,6 @@ public:
   };
   const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
   std::array<int, 4> done{}; // sub-levels ended, by plan
-  int wins = 0;
   int lives_lost = 0;
 
 private:
@@ -267,7 +266,6 @@ private:
     }
     if (dynamic_cast<gui::StatsScreen*>(top)) {
       player_.reset();
-      ++wins;
       end_sub_level(true);
       return click(at::bottom_ok, 15);
     }
