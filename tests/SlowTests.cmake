@@ -33,6 +33,7 @@ set(gorvath_slow_suites
   GameClose
   GameFlow
   MainMenuRun
+  Soak
   WalkThrough
   WalkThroughDemo
 )

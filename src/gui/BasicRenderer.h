@@ -21,10 +21,13 @@ constexpr int effect_layer = 5000;
 
 class BasicRenderer {
 public:
-  BasicRenderer(GameDesktop* desktop, int layer) : desktop_(desktop), layer_(layer) {}
+  BasicRenderer(GameDesktop* desktop, int layer);
   BasicRenderer(const BasicRenderer&) = delete;
   BasicRenderer& operator=(const BasicRenderer&) = delete;
   virtual ~BasicRenderer();
+
+  // Renderers alive in the process, for tests that look for leaks.
+  static int live_count();
 
   virtual bool is_finished() const = 0;
   virtual void draw(Kit::Graphics* g) = 0;

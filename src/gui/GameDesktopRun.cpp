@@ -92,6 +92,14 @@ void GameDesktop::Impl_::silence_rolling() {
 
 void GameDesktop::Impl_::stop_game() {
   game.clear();
+  // What showed the game goes with it: a stopped desktop waits in its screen
+  // until the next game, and would hold the sub-level's pictures till then.
+  renderers.clear();
+  background.reset();
+  portals.clear();
+  bonus_names.clear();
+  current_bonus_name.reset();
+  medal_row.reset();
   game_running = false;
   if (rolling) silence_rolling();
   if (fading_sound != -1) {

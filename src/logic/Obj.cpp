@@ -1,5 +1,6 @@
 #include "logic/Obj.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,11 @@
 #include "logic/ObjProperty.h"
 
 namespace vorsk::zv::logic {
+
+namespace {
+// Atomic, as the other live counts: cheap, and no thread rule to keep.
+std::atomic<int> live_objects{0};
+} // namespace
 
 struct Obj::Impl_ {
   Game* game = nullptr;
@@ -33,6 +39,7 @@ float wrap_angle(float a) {
 Obj::Obj(math::Point2<float> position, int layer) : impl_(new Impl_) {
   impl_->position = position;
   impl_->layer = layer;
+  live_objects.fetch_add(1, std::memory_order_relaxed);
 }
 
 Obj::Obj(const Obj& other) : io::Object(other), impl_(new Impl_) {
@@ -42,6 +49,7 @@ Obj::Obj(const Obj& other) : io::Object(other), impl_(new Impl_) {
   impl_->rotation = other.impl_->rotation;
   impl_->layer = other.impl_->layer;
   impl_->properties = other.impl_->properties;
+  live_objects.fetch_add(1, std::memory_order_relaxed);
 }
 
 Obj& Obj::operator=(const Obj& other) {
@@ -52,7 +60,12 @@ Obj& Obj::operator=(const Obj& other) {
   return *this;
 }
 
-Obj::~Obj() { delete impl_; }
+Obj::~Obj() {
+  delete impl_;
+  live_objects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int Obj::live_count() { return live_objects.load(std::memory_order_relaxed); }
 
 void Obj::save(io::OStream& out) const {
   out.write_byte(std::uint8_t(0));

@@ -27,6 +27,9 @@ public:
   Obj& operator=(const Obj& other);
   ~Obj() override;
 
+  // Objects alive in the process, for tests that look for leaks.
+  static int live_count();
+
   // Version byte 0; x and y as one 8-byte image; angle, rotation, layer.
   // Neither the game nor the properties are saved.
   void save(io::OStream& out) const override;

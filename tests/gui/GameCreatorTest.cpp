@@ -7,11 +7,13 @@
 #include "Core/CampaignPlayer.h"
 #include "LevelTreeFixture.h"
 #include "framework/graphics/MemoryImage.h"
+#include "gui/BasicRenderer.h"
 #include "gui/ImageRenderer.h"
 #include "gui/PortalRenderer.h"
 #include "gui/SimpleGameCreator.h"
 #include "gui/SpotRenderer.h"
 #include "logic/Mission.h"
+#include "logic/Obj.h"
 #include "logic/Platform.h"
 #include "logic/Way.h"
 #include "vorsk/FileSystem.h"
@@ -82,6 +84,27 @@ TEST_F(GameCreatorTest, WayFilesOfZeroAndThreeWays) {
     for (int w = 0; w < count; ++w)
       EXPECT_FLOAT_EQ(game.ways()[w]->points()[0].y, (256 + 128 * w) * 0.78125f + shift_y);
     desktop->stop_game();
+  }
+}
+
+// A stopped game waits in its screen until the next one starts: it must not
+// keep the sub-level's background, scenery and renderers meanwhile.
+TEST_F(GameCreatorTest, AStoppedGameHoldsNoRendererPictureOrObject) {
+  const int renderers_before = gui::BasicRenderer::live_count();
+  const int objects_before = logic::Obj::live_count();
+  const int32_t images_before = Kit::Image::GetLiveCount();
+  for (int round = 0; round < 2; ++round) {
+    desktop->start_game();
+    ASSERT_NE(desktop->background(), nullptr) << round;
+    ASSERT_FALSE(renderers().empty()) << round;
+    EXPECT_GT(Kit::Image::GetLiveCount(), images_before) << round;
+    desktop->stop_game();
+    EXPECT_EQ(desktop->background(), nullptr) << round;
+    EXPECT_TRUE(renderers().empty()) << round;
+    EXPECT_TRUE(impl().portals.empty()) << round;
+    EXPECT_EQ(gui::BasicRenderer::live_count(), renderers_before) << round;
+    EXPECT_EQ(logic::Obj::live_count(), objects_before) << round;
+    EXPECT_EQ(Kit::Image::GetLiveCount(), images_before) << round;
   }
 }
 

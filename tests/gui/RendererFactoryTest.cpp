@@ -318,6 +318,19 @@ TEST_F(RendererFactoryTest, RenderersLeaveWithTheirObjects) {
   EXPECT_TRUE(tail.is_finished());
 }
 
+TEST_F(RendererFactoryTest, TheLiveCountFollowsTheRenderersTheDesktopHolds) {
+  // The desktop's list is the only owner of its renderers.
+  const int elsewhere = BasicRenderer::live_count() - static_cast<int>(renderers().size());
+  boost::shared_ptr<logic::Obj> ball(new logic::Ball(Point(10, 10), 0, logic::BallType(0, 2)));
+  boost::shared_ptr<logic::Obj> door(new logic::Door);
+  const std::size_t listed = renderers().size();
+  for (const auto& o : {ball, door}) announce(o);
+  ASSERT_EQ(renderers().size(), listed + 2);
+  EXPECT_EQ(BasicRenderer::live_count(), elsewhere + static_cast<int>(listed) + 2);
+  renderers().clear();
+  EXPECT_EQ(BasicRenderer::live_count(), elsewhere);
+}
+
 TEST_F(RendererFactoryTest, ALookChangeReplacesEveryRendererOfThatObjectOnly) {
   const struct {
     boost::shared_ptr<logic::BallBonus> ball;

@@ -184,6 +184,20 @@ TEST(ObjTest, CloneSharesPropertiesAndGameButNotTheAttachedList) {
   EXPECT_EQ(o.position(), Point(1, 2));
 }
 
+TEST(ObjTest, TheLiveCountFollowsMadeClonedAndDestroyedObjects) {
+  const int before = Obj::live_count();
+  {
+    Obj o(Point(1, 2), 3);
+    std::unique_ptr<Obj> copy(o.clone());
+    Obj assigned;
+    assigned = o;
+    EXPECT_EQ(Obj::live_count(), before + 3) << "an assignment makes no object";
+    copy.reset();
+    EXPECT_EQ(Obj::live_count(), before + 2);
+  }
+  EXPECT_EQ(Obj::live_count(), before);
+}
+
 TEST(ObjTest, SaveAndLoadKeepExactBitsAndDropGameAndProperties) {
   Log log;
   Obj o(Point(-0.0f, 1e-40f), 7); // a negative zero and a denormal survive

@@ -1,19 +1,33 @@
 #include "framework/graphics/Image.h"
 
+#include <atomic>
+
 #include "framework/graphics/AnimInfo.h"
 
 namespace Kit {
 
-Image::Image() = default;
+namespace {
+// The loading thread makes images beside the main loop.
+std::atomic<int32_t> gLiveImages{0};
+} // namespace
+
+Image::Image() { gLiveImages.fetch_add(1, std::memory_order_relaxed); }
 
 Image::Image(const Image& other)
     : mWidth(other.mWidth),
       mHeight(other.mHeight),
       mNumRows(other.mNumRows),
       mNumCols(other.mNumCols),
-      mAnimInfo(other.mAnimInfo != nullptr ? new AnimInfo(*other.mAnimInfo) : nullptr) {}
+      mAnimInfo(other.mAnimInfo != nullptr ? new AnimInfo(*other.mAnimInfo) : nullptr) {
+  gLiveImages.fetch_add(1, std::memory_order_relaxed);
+}
 
-Image::~Image() { delete mAnimInfo; }
+Image::~Image() {
+  delete mAnimInfo;
+  gLiveImages.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int32_t Image::GetLiveCount() { return gLiveImages.load(std::memory_order_relaxed); }
 
 int32_t Image::GetCelWidth() const { return mNumCols > 0 ? mWidth / mNumCols : 0; }
 

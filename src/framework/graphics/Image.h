@@ -35,6 +35,9 @@ public:
   Image& operator=(const Image&) = delete;
   virtual ~Image();
 
+  // Images alive in the process (any thread), for tests that look for leaks.
+  static int32_t GetLiveCount();
+
   int32_t GetWidth() const { return mWidth; }
   int32_t GetHeight() const { return mHeight; }
   // A grid with no rows or columns has cels of no size.

@@ -1,12 +1,25 @@
 #include "framework/imagelib/ImageLib.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace ImageLib {
 
 int32_t AlphaImageColor = 0x00FFFFFF;
 
-Image::~Image() { std::free(mBits); }
+namespace {
+// The loading thread decodes beside the main loop.
+std::atomic<int32_t> gLiveRasters{0};
+} // namespace
+
+Image::Image() { gLiveRasters.fetch_add(1, std::memory_order_relaxed); }
+
+Image::~Image() {
+  std::free(mBits);
+  gLiveRasters.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int32_t Image::GetLiveCount() { return gLiveRasters.load(std::memory_order_relaxed); }
 
 namespace {
 

@@ -13,11 +13,14 @@ namespace ImageLib {
 // A raster of 0xAARRGGBB pixels, top row first, rows one after another.
 class Image {
 public:
-  Image() = default;
+  Image();
   virtual ~Image();
 
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
+
+  // Rasters alive in the process (any thread), for tests that look for leaks.
+  static int32_t GetLiveCount();
 
   int32_t mWidth = 0;
   int32_t mHeight = 0;

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Kit {
 
 // One playing copy of a loaded sound. The sound manager owns every instance:
 // callers let it go with Release, or by playing it with auto release.
 class SoundInstance {
 public:
-  virtual ~SoundInstance() = default;
+  SoundInstance();
+  SoundInstance(const SoundInstance& other);
+  SoundInstance& operator=(const SoundInstance&) = default;
+  virtual ~SoundInstance();
+
+  // Instances alive in the process, for tests that look for leaks.
+  static int32_t GetLiveCount();
 
   virtual void Release() = 0;
   virtual void SetBaseVolume(double volume) = 0;

@@ -1,6 +1,7 @@
 #include "framework/widgets/Widget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "framework/app/AppBase.h"
@@ -32,9 +33,16 @@ private:
 
 } // namespace
 
-Widget::Widget() = default;
+namespace {
+// Atomic: nothing ties a widget to one thread.
+std::atomic<int32_t> gLiveWidgets{0};
+} // namespace
 
-Widget::~Widget() = default;
+Widget::Widget() { gLiveWidgets.fetch_add(1, std::memory_order_relaxed); }
+
+Widget::~Widget() { gLiveWidgets.fetch_sub(1, std::memory_order_relaxed); }
+
+int32_t Widget::GetLiveCount() { return gLiveWidgets.load(std::memory_order_relaxed); }
 
 void Widget::ZOrderChanged() {}
 

@@ -27,6 +27,9 @@ public:
   Widget();
   ~Widget() override;
 
+  // Widgets alive in the process, for tests that look for leaks.
+  static int32_t GetLiveCount();
+
   virtual void ZOrderChanged();
   virtual void SetVisible(bool visible);
   // Rows of four ints (r, g, b, a) or of three (alpha 255).

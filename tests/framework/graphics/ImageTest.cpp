@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,20 @@ TEST(Image, CelsAreNumberedAcrossARowFirst) {
     EXPECT_EQ(c.expected.mWidth, image.GetCelWidth()) << c.name;
     EXPECT_EQ(c.expected.mHeight, image.GetCelHeight()) << c.name;
   }
+}
+
+TEST(Image, TheLiveCountFollowsMadeCopiedAndDestroyedImages) {
+  const int32_t before = Image::GetLiveCount();
+  {
+    const Image plain;
+    const Image grid = Grid(100, 40, 2, 5);
+    const Image copy(grid);
+    auto recording = std::make_unique<RecordingImage>();
+    EXPECT_EQ(Image::GetLiveCount(), before + 4);
+    recording.reset();
+    EXPECT_EQ(Image::GetLiveCount(), before + 3) << "a derived image counts once";
+  }
+  EXPECT_EQ(Image::GetLiveCount(), before);
 }
 
 AnimInfo* Looping(std::vector<int32_t> delays) {

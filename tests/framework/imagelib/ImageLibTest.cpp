@@ -299,6 +299,28 @@ TEST_P(ImageReaderLimits, SizesAreCheckedBeforeAllocation) {
   }
 }
 
+// A raster the reader refuses is freed before the reader answers; one it
+// gives back lives until its owner lets it go.
+TEST_P(ImageReaderLimits, OnlyAnAcceptedRasterStaysAlive) {
+  const SizedReader& reader = GetParam();
+  struct Size {
+    uint32_t width, height;
+    bool allowed;
+  };
+  const Size sizes[] = {{3, 2, true}, {16385, 1, false}, {1, 16385, false}};
+  for (const Size& size : sizes) {
+    TempDir dir;
+    const std::string path = dir.file("image");
+    reader.write(path, size.width, size.height);
+    const int32_t before = Image::GetLiveCount();
+    std::unique_ptr<Image> image = reader.read(path);
+    const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height);
+    EXPECT_EQ(Image::GetLiveCount(), before + (size.allowed ? 1 : 0)) << what;
+    image.reset();
+    EXPECT_EQ(Image::GetLiveCount(), before) << what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, ImageReaderLimits, ::testing::ValuesIn(kSizedReaders),
                          [](const ::testing::TestParamInfo<SizedReader>& info) {
                            return std::string(info.param.name);

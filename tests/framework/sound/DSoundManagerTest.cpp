@@ -468,6 +468,21 @@ TEST_F(DSoundInstanceTest, PlayLoopsStopsAndIsHeard) {
   EXPECT_FALSE(instance->IsReleased());
 }
 
+TEST_F(DSoundInstanceTest, TheLiveCountFollowsTheInstancesTheManagerHolds) {
+  const int32_t before = SoundInstance::GetLiveCount();
+  SoundInstance* a = Manager().GetSoundInstance(10);
+  Manager().GetSoundInstance(10);
+  EXPECT_EQ(SoundInstance::GetLiveCount(), before + 2);
+  // Released is not yet deleted: the sweep deletes it a second later.
+  a->Release();
+  EXPECT_EQ(SoundInstance::GetLiveCount(), before + 2);
+  headless::advance_virtual_clock_ms(1000);
+  Manager().GetSoundInstance(10);
+  EXPECT_EQ(SoundInstance::GetLiveCount(), before + 2) << "one swept, one made";
+  Manager().ReleaseChannels();
+  EXPECT_EQ(SoundInstance::GetLiveCount(), before);
+}
+
 TEST_F(DSoundInstanceTest, TheThirtyThirdInstanceWaitsForOneToBeReleasedOrFinished) {
   std::vector<SoundInstance*> instances;
   for (int i = 0; i < 32; ++i) {

@@ -53,6 +53,25 @@ TEST(WidgetManager, StartsWithItsOwnFlagsAndTheDefaultBelowModalModifier) {
   EXPECT_EQ(6, (FlagsModifier{4, 1}).Apply(3));
 }
 
+TEST(Widget, TheLiveCountFollowsMadeAndDestroyedWidgets) {
+  const int32_t before = Kit::Widget::GetLiveCount();
+  {
+    Screen screen;
+    const int32_t withManager = Kit::Widget::GetLiveCount();
+    LoggingWidget* parent = screen.Add("parent", 0, 0, 100, 100);
+    auto child = std::make_unique<LoggingWidget>("child", &screen.log);
+    parent->AddWidget(child.get());
+    screen.Add("other", 200, 0, 10, 10);
+    EXPECT_EQ(Kit::Widget::GetLiveCount(), withManager + 3);
+    // Removing a child only unlinks it; its owner destroys it.
+    parent->RemoveWidget(child.get());
+    EXPECT_EQ(Kit::Widget::GetLiveCount(), withManager + 3);
+    child.reset();
+    EXPECT_EQ(Kit::Widget::GetLiveCount(), withManager + 2);
+  }
+  EXPECT_EQ(Kit::Widget::GetLiveCount(), before);
+}
+
 // Each case: which widget acts during its update, and on whom.
 struct RemovalCase {
   const char* what;
