@@ -474,6 +474,7 @@ TEST_F(DemoReplay, PointerAndKeysReplayToThePresentedFramesOneByOne) {
     app.HandleCommandLineParam(play ? "-play" : "-record", "");
     app.HandleCommandLineParam("-demofile", demo);
     auto at = [&](int x, int y) { return OnDesktop(app, x, y); };
+    int frame = 0; // outlives the block: the redraw hook counts with it
     if (!play) {
       app.onUpdate = [&](ReplayApp& a, int update) {
         switch (update) {
@@ -485,7 +486,6 @@ TEST_F(DemoReplay, PointerAndKeysReplayToThePresentedFramesOneByOne) {
           default: break;
         }
       };
-      int frame = 0;
       app.afterRedraw = [&](ReplayApp&) {
         switch (++frame) {
           case 12: hl::move_pointer(at(61, 22).x, at(61, 22).y); break;
