@@ -45,9 +45,8 @@
 #include "gui/MainMenuScreen.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
-#include "support/BuiltProgram.h"
+#include "GameChild.h"
 
-extern char** environ;
 
 namespace {
 
@@ -196,45 +195,18 @@ void set_config(const fs::path& file, const std::string& section, const std::str
 
 // One run in a fresh folder; false with the reason on failure.
 bool run_once(Readings& r, std::string& error) {
-  const fs::path game = testsupport::built_program("../game");
-  if (!fs::exists(game / "data" / "resources.xml")) {
-    error = "no generated data set in " + game.string() + " (build the target game_data)";
-    return false;
-  }
-  std::string folder = (fs::temp_directory_path() / "gorvath-memory-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    error = "cannot make a temporary folder";
-    return false;
-  }
+  benchchild::Folder child;
+  if (!benchchild::make_folder("bench_zv_gui_memory", child, error)) return false;
+  const std::string& folder = child.path;
+  const std::string& self = child.program;
   const fs::path root(folder);
-  fs::create_symlink(game / "data", root / "data");
-  fs::create_directory(root / "config");
-  fs::copy_file(game / "config" / "Zelvar.cfg.xml", root / "config" / "Zelvar.cfg.xml");
   set_config(root / "config" / "Zelvar.cfg.xml", "debug",
              "usual_start=\"false\" start_level=\"" + std::to_string(busiest_level) +
                  "\" start_sublevel=\"" + std::to_string(busiest_sub_level) + "\"");
   std::ofstream(root / "input.txt", std::ios::binary) << input_script();
-
-  // The game reads and writes its configuration and log beside its
-  // executable: a link to this program in the folder keeps them there.
-  const std::string self = (root / "bench_zv_gui_memory").string();
-  std::error_code linked;
-  fs::create_hard_link(testsupport::built_program("bench_zv_gui_memory"), self, linked);
-  if (linked) fs::copy_file(testsupport::built_program("bench_zv_gui_memory"), self);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    if (entry.rfind("GORVATH_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-      env_text.push_back(entry);
-  }
-  env_text.push_back("GORVATH_PLATFORM=headless");
-  env_text.push_back("GORVATH_REGISTRY=" + folder + "/registry");
-  env_text.push_back("GORVATH_INPUT_SCRIPT=" + folder + "/input.txt");
-  env_text.push_back("XDG_RUNTIME_DIR=" + folder);
-  env_text.push_back("GORVATH_MEMORY_CHILD=" + folder);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
+  std::vector<std::string> env_text = benchchild::environment(
+      folder, {"GORVATH_INPUT_SCRIPT=" + folder + "/input.txt", "GORVATH_MEMORY_CHILD=" + folder});
+  std::vector<char*> env = benchchild::pointers(env_text);
   std::vector<char*> argv = {const_cast<char*>(self.c_str()), nullptr};
 
   pid_t pid = 0;

@@ -34,9 +34,8 @@
 #include "gui/DataPath.h"
 #include "gui/GameApp.h"
 #include "platform/headless/screen.h"
-#include "support/BuiltProgram.h"
+#include "GameChild.h"
 
-extern char** environ;
 
 namespace {
 
@@ -156,39 +155,13 @@ struct Figures {
 
 // One start of the child in a fresh folder; false with the reason on failure.
 bool start_once(Figures& f, std::string& error) {
-  const fs::path game = testsupport::built_program("../game");
-  if (!fs::exists(game / "data" / "resources.xml")) {
-    error = "no generated data set in " + game.string() + " (build the target game_data)";
-    return false;
-  }
-  std::string folder = (fs::temp_directory_path() / "gorvath-startup-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    error = "cannot make a temporary folder";
-    return false;
-  }
-  fs::create_symlink(game / "data", fs::path(folder) / "data");
-  fs::create_directory(fs::path(folder) / "config");
-  fs::copy_file(game / "config" / "Zelvar.cfg.xml", fs::path(folder) / "config" / "Zelvar.cfg.xml");
-
-  // The game reads and writes its configuration and log beside its
-  // executable: a link to this program in the folder keeps them there.
-  const std::string self = (fs::path(folder) / "bench_zv_gui_startup").string();
-  std::error_code linked;
-  fs::create_hard_link(testsupport::built_program("bench_zv_gui_startup"), self, linked);
-  if (linked) fs::copy_file(testsupport::built_program("bench_zv_gui_startup"), self);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    if (entry.rfind("GORVATH_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-      env_text.push_back(entry);
-  }
-  env_text.push_back("GORVATH_PLATFORM=headless");
-  env_text.push_back("GORVATH_REGISTRY=" + folder + "/registry");
-  env_text.push_back("XDG_RUNTIME_DIR=" + folder);
-  env_text.push_back("GORVATH_STARTUP_CHILD=" + folder);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
+  benchchild::Folder child;
+  if (!benchchild::make_folder("bench_zv_gui_startup", child, error)) return false;
+  const std::string& folder = child.path;
+  const std::string& self = child.program;
+  std::vector<std::string> env_text =
+      benchchild::environment(folder, {"GORVATH_STARTUP_CHILD=" + folder});
+  std::vector<char*> env = benchchild::pointers(env_text);
   std::vector<char*> argv = {const_cast<char*>(self.c_str()), nullptr};
 
   const std::int64_t spawned = now_ns();

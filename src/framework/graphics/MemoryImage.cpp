@@ -315,13 +315,17 @@ void MemoryImage::Clear() {
   BitsChanged();
 }
 
-void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
-                          bool updateTransparency) {
+void MemoryImage::ResetRaster(int32_t width, int32_t height) {
   Free(mColorIndices);
   Free(mColorTable);
   FreeBits();
   mWidth = width;
   mHeight = height;
+}
+
+void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
+                          bool updateTransparency) {
+  ResetRaster(width, height);
   // Every pixel is copied over, so the buffer is not cleared first.
   const uint32_t count = PixelCount();
   mBits = static_cast<uint32_t*>(std::malloc((size_t{count} + 1) * sizeof(uint32_t)));
@@ -334,11 +338,7 @@ void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
 
 void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
                            bool updateTransparency) {
-  Free(mColorIndices);
-  Free(mColorTable);
-  FreeBits();
-  mWidth = width;
-  mHeight = height;
+  ResetRaster(width, height);
   const uint32_t count = PixelCount();
   if (pixels == nullptr) {
     mBits = AllocateBits();
@@ -363,11 +363,7 @@ void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
 }
 
 void MemoryImage::Create(int32_t width, int32_t height) {
-  FreeBits();
-  Free(mColorTable);
-  Free(mColorIndices);
-  mWidth = width;
-  mHeight = height;
+  ResetRaster(width, height);
   mHasTrans = true;
   mHasAlpha = true;
   BitsChanged();

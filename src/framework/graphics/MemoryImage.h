@@ -161,6 +161,8 @@ protected:
 
 private:
   const uint8_t* SaturationTable() const;
+  // Lets go of the raster and its colour table before a new raster of that size.
+  void ResetRaster(int32_t width, int32_t height);
 };
 
 // Gives every pixel an index into a table of the distinct values, in order of
