@@ -3,7 +3,10 @@
 // time in a fresh folder with a link to the run folder's data/ and a copy of
 // its shipped configuration. The game keeps its configuration and log beside
 // its executable, so the child is this program linked into that folder.
+#include <sched.h>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +72,22 @@ inline std::vector<char*> pointers(std::vector<std::string>& text) {
   for (std::string& t : text) out.push_back(t.data());
   out.push_back(nullptr);
   return out;
+}
+
+// The bench's entry: a child (its folder named by `child_variable`) runs
+// `run_child`; the bench itself pins to one core, which its children inherit.
+template <typename RunChild>
+int bench_main(int argc, char** argv, const char* child_variable, RunChild run_child) {
+  if (const char* folder = std::getenv(child_variable)) return run_child(folder);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 } // namespace benchchild

@@ -21,7 +21,6 @@
 // Release build, then: bench/bench_zv_gui_memory (it pins itself to a core).
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,15 +273,5 @@ BENCHMARK(ResidentMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  if (const char* folder = std::getenv("GORVATH_MEMORY_CHILD")) return run_child(folder);
-  // One core: the children inherit it.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchchild::bench_main(argc, argv, "GORVATH_MEMORY_CHILD", run_child);
 }

@@ -13,7 +13,6 @@
 // Release build, then: bench/bench_zv_gui_startup (it pins itself to a core).
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -270,15 +269,5 @@ BENCHMARK(InitToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-  if (const char* folder = std::getenv("GORVATH_STARTUP_CHILD")) return run_child(folder);
-  // One core: the children inherit it.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchchild::bench_main(argc, argv, "GORVATH_STARTUP_CHILD", run_child);
 }
