@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "Core/CampaignPlayer.h"
+#include "DialogSkinFixture.h"
+#include "GameFlowFixture.h"
 #include "framework/imagelib/ImageLib.h"
 #include "gui/DataPath.h"
 #include "vorsk/FStream.h"
@@ -156,6 +158,17 @@ void LevelTreeFixture::write_level_tree() {
   vorsk::io::OFStream out(dir.file("data/ways/c.way"));
   logic::write_contour(out, file_contour());
   out.close();
+}
+
+void LevelTreeFixture::hand_files_to_an_application() {
+  use_play_sub_levels();
+  write_dialog_skin(dir);
+  write_menu_skin(dir);
+  desktop.reset();
+  cell->set_session(nullptr);
+  session.reset();
+  profiles->save();
+  profiles.reset();
 }
 
 void LevelTreeFixture::use_play_sub_levels() {

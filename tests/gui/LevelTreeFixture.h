@@ -41,6 +41,10 @@ protected:
   // field above the platform, chains of one colour, a mission of a few balls;
   // 1-2 is lost — fast chains on a short way reach its end at once.
   void use_play_sub_levels();
+  // The play sub-levels with the dialog and menu skins written, and the
+  // fixture's own session, desktop and profiles let go (the profiles saved),
+  // for an application that reads the files itself.
+  void hand_files_to_an_application();
   // The winnable way's height on the play field, where a shot from the
   // platform meets its chain.
   static constexpr int play_way_y = 210;

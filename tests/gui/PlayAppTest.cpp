@@ -47,14 +47,7 @@ using Capture = platform::ddraw::ScreenCapture;
 class PlayAppTest : public LevelTreeFixture {
 protected:
   PlayAppTest() : headless(dir) {
-    use_play_sub_levels();
-    write_dialog_skin(dir);
-    write_menu_skin(dir);
-    desktop.reset();
-    cell->set_session(nullptr);
-    session.reset();
-    profiles->save();
-    profiles.reset();
+    hand_files_to_an_application();
     hl::set_virtual_clock_ns(3'000'000'000ull);
   }
   ~PlayAppTest() override { testsupport::remove_test_config(config); }

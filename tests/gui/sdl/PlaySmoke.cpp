@@ -25,14 +25,7 @@ namespace win = platform::window;
 class PlaySmoke : public LevelTreeFixture {
 protected:
   PlaySmoke() {
-    use_play_sub_levels();
-    write_dialog_skin(dir);
-    write_menu_skin(dir);
-    desktop.reset();
-    cell->set_session(nullptr);
-    session.reset();
-    profiles->save();
-    profiles.reset();
+    hand_files_to_an_application();
   }
 };
 
