@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/play's steps, run from a copy beside stand-ins for scripts/deps,
-# cmake and the game: a missing display stops it before anything is built,
-# a failing step stops it with that step's message and status, and a good run
+# cmake, xvfb-run and the game: a missing display stops it once the packages
+# are installed (so the advised xvfb-run exists) and before anything is built,
+# --xvfb runs it all in a virtual X server, a failing step stops it with that
+# step's message and status, and a good run
 # configures once and starts the game from its run folder with the SDL
 # backend and the arguments it was given.
 set -uo pipefail
@@ -33,7 +35,17 @@ echo "configure $*" >>"$CALLS"
 [ "${FAIL_CONFIGURE:-0}" = 0 ] || { echo "CMake Error: broken" >&2; exit "$FAIL_CONFIGURE"; }
 mkdir -p build/release && touch build/release/build.ninja
 STUB
-chmod +x "$work/tree/scripts/deps" "$work/bin/cmake"
+# xvfb-run: records its call and runs the command on a display of its own.
+cat >"$work/bin/xvfb-run" <<'STUB'
+#!/usr/bin/env bash
+echo "xvfb $1" >>"$CALLS"
+while [ $# -gt 0 ] && [ "${1#-}" != "$1" ]; do
+  [ "$1" = "-s" ] && shift
+  shift
+done
+DISPLAY=:77 exec "$@"
+STUB
+chmod +x "$work/tree/scripts/deps" "$work/bin/cmake" "$work/bin/xvfb-run"
 
 failures=0
 # expect NAME STATUS "stderr part" "calls" [env...]
@@ -42,9 +54,10 @@ expect() {
   shift 4
   rm -rf "$work/tree/build" "$work/calls"
   touch "$work/calls"
-  local got
+  local got xvfb=
+  [[ " $* " == *" XVFB=1 "* ]] && xvfb=--xvfb
   got=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u GORVATH_PLATFORM -u GLIBC_TUNABLES \
-        PATH="$work/bin:$PATH" CALLS="$work/calls" "$@" tree/scripts/play --one "two words" 2>"$work/err")
+        PATH="$work/bin:$PATH" CALLS="$work/calls" "$@" tree/scripts/play $xvfb --one "two words" 2>"$work/err")
   local code=$?
   local made
   made=$(cut -d' ' -f1 "$work/calls" | tr '\n' ' ')
@@ -56,7 +69,12 @@ expect() {
   fi
 }
 
-expect "no display"      2 "xvfb-run -a"                                       ""
+# Without a display the packages come first, so the advised xvfb-run exists.
+expect "no display"      2 "scripts/play --xvfb"                               "deps "
+expect "no display, deps fail" 6 "installing the packages (scripts/deps) failed (status 6)" "deps " \
+       FAIL_DEPS=6
+expect "--xvfb"          0 "game in game on sdl (glibc.malloc.hugetlb=1): --one two words" "deps xvfb configure build " \
+       XVFB=1
 expect "deps fail"       5 "installing the packages (scripts/deps) failed (status 5)" "deps " \
        DISPLAY=:99 FAIL_DEPS=5
 expect "configure fails" 3 "configuring the release build failed (status 3)"  "deps configure " \
