@@ -31,23 +31,31 @@ bool open_at(File& file, const std::string& path, int mode, std::string* opened_
   return true;
 }
 
-// Moves the file to the backup name while holding it as its writer would, so
-// that a file another instance writes is never moved and an instance opening it
-// meanwhile is refused rather than left writing into the moved file. The hold is
-// released once the new file is open.
-fs::Handle move_to_backup(const std::string& path, const std::string& backup) {
-  fs::Handle hold = fs::create_file(path.c_str(), fs::access_write, fs::share_read,
-                                    fs::open_existing, fs::attribute_normal);
-  if (hold == fs::invalid_handle) return hold; // absent, or held by its writer
-  // An empty file is most likely one another instance has just created and not
-  // yet locked: moving it would push the previous run out for nothing.
-  if (fs::get_file_size(hold) == 0) {
-    fs::close_handle(hold);
-    return fs::invalid_handle;
+// Opens the file for writing in place of the previous run's, which moves to the
+// backup name. A file is only moved or emptied while this process holds it as
+// its writer, and only once it is known to be a finished run's: a file another
+// instance writes, or has written and closed since this one looked, is left
+// alone and false sends the caller to a numbered sibling.
+bool open_rotating(File& file, const std::string& path, const std::string& backup, int mode,
+                   std::string* opened_path) {
+  // Opened without emptying: what is there is looked at under the lock first.
+  const int keep = mode & ~mode_truncate;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!open_at(file, path, keep, opened_path)) return false; // held by its writer
+    // Empty: new, or created by an instance that has not taken it yet and now
+    // never will; either way there is nothing to keep.
+    if (fs::get_file_size(file.handle()) == 0) return true;
+    if (attempt == 1) break; // another instance's, written since the move
+    // A finished run's file: nobody writes it while it is held.
+    if (!fs::move_file(path.c_str(), backup.c_str())) {
+      // It cannot be kept: emptied in place, as a plain truncating open would.
+      if (file.seek(0, File::begin) == 0 && fs::set_end_of_file(file.handle())) return true;
+      break;
+    }
+    file.close(); // the moved file
   }
-  fs::delete_file(backup.c_str());
-  fs::move_file(path.c_str(), backup.c_str());
-  return hold;
+  file.close();
+  return false;
 }
 } // namespace
 
@@ -66,12 +74,11 @@ bool open_with_backup(File& file, const std::string& directory, const std::strin
   std::string path = join_path(directory, base, extension);
   // The previous file survives once as "<base>.prev<ext>" in the same folder.
   // An append keeps extending the file it names, so it never rotates.
-  fs::Handle moved = fs::invalid_handle;
-  if ((mode & (mode_out | mode_truncate)) && !(mode & mode_append))
-    moved = move_to_backup(path, join_path(directory, base + ".prev", extension));
-  bool opened = open_at(file, path, mode, opened_path);
-  if (moved != fs::invalid_handle) fs::close_handle(moved);
-  if (opened) return true;
+  const bool rotates = (mode & (mode_out | mode_truncate)) && !(mode & mode_append);
+  if (rotates ? open_rotating(file, path, join_path(directory, base + ".prev", extension), mode,
+                              opened_path)
+              : open_at(file, path, mode, opened_path))
+    return true;
   if (mode & mode_in) return false;
   return create_unique_file(file, directory, base + "_", extension, mode, opened_path);
 }

@@ -84,14 +84,42 @@ struct LoopbackHttpServer::Impl {
     return data;
   }
 
+  // Waits until fd takes more bytes; false when the server stops first.
+  bool wait_writable(int fd) const {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (fds[1].revents) return false;
+      if (fds[0].revents) return true;
+    }
+  }
+
+  // False once the client has gone or the server stops.
+  bool send_all(int fd, const std::string& bytes) const {
+    for (std::size_t at = 0; at < bytes.size();) {
+      if (!wait_writable(fd)) return false;
+      const ssize_t sent =
+          ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (sent <= 0) return false;
+      at += std::size_t(sent);
+    }
+    return true;
+  }
+
   void send_reply(int fd, const Reply& reply) const {
     const std::size_t piece = reply.piece ? reply.piece : reply.bytes.size();
     for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
       if (at > 0 && reply.pause_ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.pause_ms));
-      const std::string part = reply.bytes.substr(at, piece);
-      if (::send(fd, part.data(), part.size(), MSG_NOSIGNAL) < 0) return;
+      if (!send_all(fd, reply.bytes.substr(at, piece))) return;
     }
+    if (reply.endless.empty()) return;
+    for (std::size_t sent = 0; sent < reply.endless_bytes; sent += reply.endless.size())
+      if (!send_all(fd, reply.endless)) return;
   }
 
   void serve() {

@@ -19,6 +19,10 @@ public:
     int pause_ms = 0;
     // Close after sending; otherwise keep the connection until the client closes it.
     bool close = true;
+    // After the bytes, this text again and again until `endless_bytes` more
+    // have gone or the client has closed: a reply that never ends, within bounds.
+    std::string endless;
+    std::size_t endless_bytes = 0;
 
     // "HTTP/1.1 <status> <reason>" with a Content-Length body, kept open.
     static Reply with_length(const std::string& body, int status = 200,

@@ -224,6 +224,31 @@ TEST_F(LogFileOfAProgram, TwoStartingTogetherNeitherShareNorLoseALog) {
   EXPECT_EQ(round, rounds);
 }
 
+// Two short runs starting together, round after round: each writes its lines
+// and closes at once. Whichever file each log went to, the folder holds every
+// line of both, even when one run has closed before the other opens.
+TEST_F(LogFileOfAProgram, TwoShortRunsStartingTogetherKeepEveryLine) {
+  const int rounds = 300, lines = 20;
+  dir.write("probe.log", "before\r\n");
+  auto command = [&](const std::string& tag) {
+    return "'" + exe + "' race-and-close " + tag + " '" + dir.file("barrier") + "' " +
+           std::to_string(rounds) + " " + std::to_string(lines) + " >" + tag + ".out";
+  };
+  ASSERT_EQ(run_shell(command("a") + " & a=$!; " + command("b") + "; b=$?; wait $a && [ $b = 0 ]"),
+            0);
+  std::istringstream a(dir.read("a.out")), b(dir.read("b.out"));
+  int round = 0, lost = 0;
+  for (int k_a, found_a, k_b, found_b; a >> k_a >> found_a && b >> k_b >> found_b; ++round) {
+    ASSERT_EQ(k_a, round);
+    ASSERT_EQ(k_b, round);
+    if ((found_a != lines || found_b != lines) && ++lost <= 5)
+      ADD_FAILURE() << "round " << round << ": a has " << found_a << ", b has " << found_b
+                    << " of " << lines << " lines";
+  }
+  EXPECT_EQ(round, rounds);
+  EXPECT_EQ(lost, 0) << "rounds that lost lines";
+}
+
 TEST_F(LogFileOfAProgram, FallsBackToTheTemporaryFolder) {
   ASSERT_EQ(run("blocked"), 0); // every open beside the executable fails
   EXPECT_FALSE(dir.exists("probe.log"));

@@ -35,6 +35,7 @@ const char* const CrashHandler::kDetailsPrompt =
 const char* const CrashHandler::kConnectionFailedText = "Failed to connect to server.";
 bool CrashHandler::mShowUI = true;
 bool CrashHandler::mAllowSubmit = true;
+int32_t CrashHandler::mProgressLimitMs = 120000;
 HTTPTransfer* CrashHandler::mTransfer = nullptr;
 AppBase* CrashHandler::mApp = nullptr;
 
@@ -424,16 +425,22 @@ void CrashHandler::ShowProgressWindow() {
   static HTTPTransfer transfer;
   mTransfer = &transfer;
   SubmitReport();
+  auto started = std::chrono::steady_clock::now();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int32_t result = mTransfer->GetResult();
-    if (result == TransferIdle || result == TransferInProgress) continue;
+    const bool waiting = result == TransferIdle || result == TransferInProgress;
+    // A server may take the report and never answer: nobody may be there to press Abort.
+    if (waiting && std::chrono::steady_clock::now() - started <
+                       std::chrono::milliseconds(mProgressLimitMs))
+      continue;
     if (result == TransferDone || result == TransferAborted) return;
     mTransfer->Abort();
     if (win::message_box(nullptr, kConnectionFailedText, "Connection Failed",
                          win::mb_retrycancel | win::mb_iconerror) != win::idretry)
       return;
     SubmitReport();
+    started = std::chrono::steady_clock::now();
   }
 }
 

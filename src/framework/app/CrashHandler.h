@@ -55,6 +55,9 @@ public:
   static bool mShowUI;
   static bool mAllowSubmit;
   static HTTPTransfer* mTransfer;
+  // The longest the progress window waits for one upload before it offers
+  // Retry and Cancel as for a failed one.
+  static int32_t mProgressLimitMs;
 
 private:
   static bool LoadImagehlp();

@@ -25,6 +25,13 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// The decimal number after the colon. A number beyond 32 bits stays beyond the
+// ports rather than wrapping onto one.
+int32_t ParsePort(const char* text) {
+  const long long port = std::strtoll(text, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(port, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 HTTPTransfer::HTTPTransfer() : mTransferId(TakeTransferId()) {}
@@ -64,7 +71,7 @@ void HTTPTransfer::PrepareTransfer(const std::string& url) {
   }
   const std::size_t colon = mHost.find(':');
   if (colon != std::string::npos) {
-    mPort = std::atoi(mHost.c_str() + colon + 1);
+    mPort = ParsePort(mHost.c_str() + colon + 1);
     mHost.erase(colon);
   }
 }
@@ -85,7 +92,16 @@ void HTTPTransfer::Fail(int32_t result) {
   mExitRequested = true;
 }
 
+bool HTTPTransfer::TakeContent(const std::string& from, std::size_t at, std::size_t count) {
+  const std::size_t room = mContentLimit > mContent.size() ? mContentLimit - mContent.size() : 0;
+  mContent.append(from, at, std::min(count, room));
+  if (count <= room) return true;
+  Fail(TransferHttpError);
+  return false;
+}
+
 bool HTTPTransfer::WaitForSocket(bool forRead, bool forWrite) {
+  const auto start = std::chrono::steady_clock::now();
   while (!mExitRequested) {
     net::FdSet readSet, writeSet, exceptSet;
     net::fd_zero(&readSet);
@@ -103,6 +119,10 @@ bool HTTPTransfer::WaitForSocket(bool forRead, bool forWrite) {
     if ((forRead && net::fd_is_set(mSocket, &readSet)) ||
         (forWrite && net::fd_is_set(mSocket, &writeSet)))
       return true;
+    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(mStallLimitMs)) {
+      Fail(TransferSocketError);
+      return false;
+    }
   }
   return true;
 }
@@ -118,6 +138,9 @@ void HTTPTransfer::Run() {
     unsigned long nonBlocking = 1;
     net::ioctlsocket(mSocket, net::fionbio, &nonBlocking);
   }
+
+  // A port beyond 16 bits would otherwise be cut to another one.
+  if (!mExitRequested && (mPort < 1 || mPort > 65535)) Fail(TransferConnectFailed);
 
   if (!mExitRequested) {
     uint32_t address = net::inet_addr(mHost.c_str());
@@ -157,6 +180,7 @@ void HTTPTransfer::Run() {
 
   std::string received;
   std::size_t pos = 0;
+  std::size_t headerBytes = 0; // the status line and headers parsed so far
   bool headersDone = false, chunked = false, chunkOpen = false;
   long long lengthLeft = 0;
   bool byLength = false;
@@ -168,6 +192,11 @@ void HTTPTransfer::Run() {
     while (!headersDone && received.size() - pos >= 2 && !mExitRequested) {
       const std::size_t end = received.find("\r\n", pos);
       if (end == std::string::npos) break;
+      headerBytes += end + 2 - pos;
+      if (headerBytes > mHeaderLimit) {
+        Fail(TransferHttpError);
+        break;
+      }
       const std::string line = received.substr(pos, end - pos);
       pos = end + 2;
       if (StartsWith(line, "HTTP/1.")) {
@@ -187,15 +216,18 @@ void HTTPTransfer::Run() {
         headersDone = true;
       }
     }
+    // A header line without an end.
+    if (!headersDone && headerBytes + (received.size() - pos) > mHeaderLimit)
+      Fail(TransferHttpError);
     if (mExitRequested) break;
     if (headersDone) {
       if (!chunked && !byLength) {
-        mContent.append(received, pos, std::string::npos);
+        if (!TakeContent(received, pos, received.size() - pos)) break;
         pos = received.size();
       } else if (!chunked) {
         const std::size_t take =
             static_cast<std::size_t>(std::min<long long>(lengthLeft, received.size() - pos));
-        mContent.append(received, pos, take);
+        if (!TakeContent(received, pos, take)) break;
         pos += take;
         lengthLeft -= static_cast<long long>(take);
         if (lengthLeft == 0) done = true;
@@ -209,7 +241,10 @@ void HTTPTransfer::Run() {
           }
           if (!chunkOpen) {
             const std::size_t end = received.find("\r\n", pos);
-            if (end == std::string::npos) break;
+            if (end == std::string::npos) {
+              if (received.size() - pos > mHeaderLimit) Fail(TransferHttpError);
+              break;
+            }
             int size = 0;
             const bool parsed = StringToInt("0x" + Trim(received.substr(pos, end - pos)), &size);
             pos = end + 2;
@@ -222,7 +257,7 @@ void HTTPTransfer::Run() {
           }
           const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(chunkLeft),
                                                          received.size() - pos);
-          mContent.append(received, pos, take);
+          if (!TakeContent(received, pos, take)) break;
           pos += take;
           chunkLeft -= static_cast<int>(take);
           if (chunkLeft > 0) break;

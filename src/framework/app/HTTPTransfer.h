@@ -3,6 +3,7 @@
 // results are part of demos: recorded as they change, and replayed without
 // any connection.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,15 +52,30 @@ public:
   std::string mPath;
   int32_t mLastRecordedResult = TransferIdle;
 
+  // Bounds of one transfer, so that no server can keep it going for ever or
+  // fill the memory. A status line and headers together, or one chunk-size
+  // line, longer than the header limit, or a body longer than the content
+  // limit, end it with TransferHttpError (the content keeps what fitted). A
+  // wait on the socket that sees nothing move for the stall limit ends it
+  // with TransferSocketError (TransferConnectFailed while connecting). A port
+  // outside 1-65535 gives TransferConnectFailed without a connection.
+  std::size_t mHeaderLimit = 64 * 1024;
+  std::size_t mContentLimit = 1024 * 1024;
+  int32_t mStallLimitMs = 30000;
+
 protected:
   void PrepareTransfer(const std::string& url);
   void Run();
   static void ThreadProc(HTTPTransfer* transfer);
   // Until the socket is ready as asked; false (and a socket error) when the
-  // wait failed. True once an exit is requested.
+  // wait failed or saw nothing for the stall limit. True once an exit is
+  // requested.
   bool WaitForSocket(bool forRead, bool forWrite);
   // On the worker: a failure that ends the transfer.
   void Fail(int32_t result);
+  // On the worker: appends body bytes up to the content limit; false (and
+  // the transfer failed) when the body goes beyond it.
+  bool TakeContent(const std::string& from, std::size_t at, std::size_t count);
 
   platform::net::Socket mSocket = 0;
   std::string mSendString;

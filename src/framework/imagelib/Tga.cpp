@@ -1,5 +1,6 @@
-// Uncompressed 32-bit TGA with eight alpha bits and the top-left origin; the
-// only kind the data set holds.
+// Uncompressed 32-bit true-colour TGA without a colour map, with eight alpha
+// bits and the top-left origin; the only kind the data set holds. Every other
+// kind is refused rather than read as garbage.
 #include <cstdlib>
 
 #include "framework/imagelib/ImageFiles.h"
@@ -10,6 +11,8 @@ namespace ImageLib {
 namespace {
 
 constexpr int kHeaderSize = 18;
+constexpr uint8_t kNoColorMap = 0;
+constexpr uint8_t kUncompressedTrueColor = 2;
 constexpr uint8_t kDepth = 32;
 constexpr uint8_t kTopLeftWithAlpha = 0x28;
 
@@ -28,6 +31,7 @@ std::unique_ptr<Image> ReadTga(std::FILE* file) {
   uint8_t header[kHeaderSize];
   if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) return nullptr;
   if (header[16] != kDepth || header[17] != kTopLeftWithAlpha) return nullptr;
+  if (header[1] != kNoColorMap || header[2] != kUncompressedTrueColor) return nullptr;
   const uint32_t width = header[12] | (header[13] << 8);
   const uint32_t height = header[14] | (header[15] << 8);
   if (!SizeAllowed(width, height)) return nullptr;

@@ -154,6 +154,21 @@ TEST(CrashReport, TheReportIsUploadedAfterARetry) {
   EXPECT_EQ(demoPart, body.substr(body.size() - demoPart.size()));
 }
 
+// A server that takes the report and never answers: the progress window gives
+// up on its own, offers Retry and Cancel, and the process ends.
+TEST(CrashReport, TheProgressWindowGivesUpOnASilentServer) {
+  testsupport::TempDir dir;
+  testsupport::LoopbackHttpServer server;
+  testsupport::LoopbackHttpServer::Reply silence;
+  silence.close = false;
+  server.script({silence});
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  const ChildEnd end = RunCrashApp(dir, {dir.path(), host, "silent"}, "1,2");
+  EXPECT_EQ(SIGSEGV, end.signal) << end.log;
+  EXPECT_NE(std::string::npos, end.log.find("[message box] \"Connection Failed\"")) << end.log;
+  EXPECT_EQ(1u, server.requests().size()) << end.log;
+}
+
 TEST(CrashReport, ExceptionLinesAndMapFileAnnotation) {
   EXPECT_EQ("Exception: Integer Divide by Zero (code 0xc0000094) at address 00401000 in thread 1F",
             Kit::CrashHandler::ExceptionLine(0xC0000094u, 0x401000, 0x1F));

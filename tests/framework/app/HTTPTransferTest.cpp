@@ -153,6 +153,102 @@ TEST_F(HttpTransfer, AbortEndsASilentTransfer) {
   EXPECT_EQ("again", transfer.GetContent());
 }
 
+// A reply that never ends: the given start, then the text again and again
+// (64 MiB at most, far beyond any limit).
+Reply Endless(const std::string& start, const std::string& again) {
+  Reply r = Raw(start);
+  r.endless = again;
+  r.endless_bytes = std::size_t(64) << 20;
+  return r;
+}
+
+// Replies that never end stop at the transfer's size limits; a body of the
+// content limit itself still arrives whole.
+TEST_F(HttpTransfer, SizeLimitsEndRepliesThatNeverEnd) {
+  const std::string chunk = "1000\r\n" + std::string(0x1000, 'c') + "\r\n";
+  const std::string status = "HTTP/1.1 200 OK\r\n";
+  Kit::HTTPTransfer limits;
+  const std::size_t contentLimit = limits.mContentLimit;
+  const struct {
+    const char* what;
+    Reply reply;
+    int32_t result;
+    std::size_t content;
+  } cases[] = {
+      {"an endless body", Endless("HTTP/1.0 200 OK\r\n\r\n", std::string(4096, 'b')),
+       Kit::TransferHttpError, contentLimit},
+      {"an endless header line", Endless(status + "X-Pad: ", std::string(4096, 'h')),
+       Kit::TransferHttpError, 0},
+      {"endless header lines", Endless(status, "X-Pad: h\r\n"), Kit::TransferHttpError, 0},
+      {"an endless chunk-size line",
+       Endless(status + "Transfer-Encoding: chunked\r\n\r\n", std::string(4096, 'f')),
+       Kit::TransferHttpError, 0},
+      {"endless chunks", Endless(status + "Transfer-Encoding: chunked\r\n\r\n", chunk),
+       Kit::TransferHttpError, contentLimit},
+      {"a length beyond the limit",
+       Endless(status + "Content-Length: " + std::to_string(2 * contentLimit) + "\r\n\r\n",
+               std::string(4096, 'l')),
+       Kit::TransferHttpError, contentLimit},
+      {"a body of the limit itself", Reply::with_length(std::string(contentLimit, 'w')),
+       Kit::TransferDone, contentLimit},
+  };
+  for (const auto& c : cases) {
+    server.script({c.reply});
+    Kit::HTTPTransfer transfer;
+    transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(c.result, Finish(transfer)) << c.what;
+    EXPECT_EQ(c.content, transfer.GetContent().size()) << c.what;
+  }
+}
+
+// A server that stops sending ends the transfer once nothing has moved for the
+// stall limit; one that keeps sending slowly is waited for.
+TEST_F(HttpTransfer, AStalledTransferEndsASlowOneDoesNot) {
+  Reply slow = Reply::with_length("0123456789");
+  slow.piece = 8; // the status line, the headers, then the body in pieces
+  slow.pause_ms = 100;
+  const struct {
+    const char* what;
+    Reply reply;
+    int32_t result;
+    std::string content;
+  } cases[] = {
+      {"no answer at all", Raw("", false), Kit::TransferSocketError, ""},
+      {"silent after the headers", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", false),
+       Kit::TransferSocketError, ""},
+      {"silent in the body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false),
+       Kit::TransferSocketError, "abc"},
+      {"slow but steady", slow, Kit::TransferDone, "0123456789"},
+  };
+  for (const auto& c : cases) {
+    server.script({c.reply});
+    Kit::HTTPTransfer transfer;
+    transfer.mStallLimitMs = 600;
+    const auto start = std::chrono::steady_clock::now();
+    transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(c.result, Finish(transfer)) << c.what;
+    EXPECT_EQ(c.content, transfer.GetContent()) << c.what;
+    // Each ends after the limit: the stalled ones waited it out, and the slow
+    // one took longer in all than any single wait may.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600)) << c.what;
+  }
+}
+
+// Ports outside 1-65535 are refused without a connection, even those that cut
+// to 16 bits would name the server's own port.
+TEST_F(HttpTransfer, PortsOutsideTheRangeAreRefused) {
+  const long long port = server.port();
+  for (const long long outside : {port + 65536, port - 65536, port + 65536LL * 1000, 0LL, -1LL,
+                                  65536LL, port + (65536LL << 32)}) {
+    server.script({Reply::with_length("reached")});
+    Kit::HTTPTransfer transfer;
+    transfer.Start("http://127.0.0.1:" + std::to_string(outside) + "/", "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Kit::TransferConnectFailed, Finish(transfer)) << outside;
+    EXPECT_EQ("", transfer.GetContent()) << outside;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
 // While recording, each change of the result is a record 17 with the
 // transfer's id, the result and (once ended) the content.
 TEST_F(HttpTransfer, RecordingWritesEachResultChange) {

@@ -134,12 +134,15 @@ bool EncodeJpeg(std::FILE* file, const JpegSpec& spec, JSAMPLE* zeroRow) {
 } // namespace
 
 std::string Tga(uint16_t width, uint16_t height, const std::vector<uint32_t>& pixels, uint8_t depth,
-                uint8_t descriptor, const std::string& imageId) {
+                uint8_t descriptor, const std::string& imageId, uint8_t imageType,
+                const std::vector<uint32_t>& colorMap) {
   std::string out;
   out.push_back(static_cast<char>(imageId.size()));
-  out.push_back('\0'); // no colour map
-  out.push_back('\2'); // true colour
-  out.append(5, '\0');
+  out.push_back(colorMap.empty() ? '\0' : '\1');
+  out.push_back(static_cast<char>(imageType));
+  PutWord(out, 0); // first map entry
+  PutWord(out, static_cast<uint16_t>(colorMap.size()));
+  out.push_back(colorMap.empty() ? '\0' : '\x20'); // bits per map entry
   PutWord(out, 0);
   PutWord(out, 0);
   PutWord(out, width);
@@ -147,6 +150,8 @@ std::string Tga(uint16_t width, uint16_t height, const std::vector<uint32_t>& pi
   out.push_back(static_cast<char>(depth));
   out.push_back(static_cast<char>(descriptor));
   out += imageId;
+  for (uint32_t p : colorMap)
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(p >> shift));
   for (uint32_t p : pixels)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(p >> shift));
   return out;

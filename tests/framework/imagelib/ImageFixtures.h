@@ -7,9 +7,11 @@
 
 namespace imagefixtures {
 
-// An 18-byte header, the image ID, then the pixels as blue, green, red, alpha.
+// An 18-byte header, the image ID, the colour map, then the pixels, each map
+// entry and pixel as blue, green, red, alpha. Image type 2 is uncompressed true colour.
 std::string Tga(uint16_t width, uint16_t height, const std::vector<uint32_t>& pixels,
-                uint8_t depth = 32, uint8_t descriptor = 0x28, const std::string& imageId = "");
+                uint8_t depth = 32, uint8_t descriptor = 0x28, const std::string& imageId = "",
+                uint8_t imageType = 2, const std::vector<uint32_t>& colorMap = {});
 
 struct PngSpec {
   uint32_t width = 1;

@@ -54,12 +54,42 @@ int race(const std::string& tag, const std::string& barrier, int rounds) {
   }
   return 0;
 }
+
+// Two racers start together round after round, each writing its lines and
+// closing its log at once, the way two short runs do; once both have closed,
+// each prints per round how many of its lines the folder's logs hold.
+int race_and_close(const std::string& tag, const std::string& barrier, int rounds, int lines) {
+  const fs::path folder = fs::current_path();
+  for (int round = 0; round < rounds; ++round) {
+    const std::string k = std::to_string(round);
+    const std::string mark = tag + " " + k + " line ";
+    meet(barrier, k + "-start", tag);
+    {
+      vorsk::LogStream log(vorsk::module_file_path(".log"), vorsk::mode_out | vorsk::mode_truncate);
+      for (int i = 0; i < lines; ++i) log << mark << i << "\n" << std::flush;
+    }
+    meet(barrier, k + "-closed", tag);
+    int found = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".log") continue;
+      const std::string text = read_file(entry.path().string());
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+        ++found;
+    }
+    std::printf("%d %d\n", round, found);
+    meet(barrier, k + "-counted", tag);
+  }
+  return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
   std::string word = argc > 1 ? argv[1] : "run";
   // "race <tag> <barrier folder> <rounds>"
   if (word == "race" && argc > 4) return race(argv[2], argv[3], std::atoi(argv[4]));
+  // "race-and-close <tag> <barrier folder> <rounds> <lines>"
+  if (word == "race-and-close" && argc > 5)
+    return race_and_close(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
   if (word == "blocked") {
     // The executable's folder refuses every file.
     std::string exe = argv[0];

@@ -1,9 +1,10 @@
 // An application that crashes on purpose, for the crash report tests:
-//   kit_crash_app <folder> [report server]
+//   kit_crash_app <folder> [report server [silent]]
 // It records a demo in the folder, runs a few steps and fails with "-crash".
 // With a report server its first connection is refused, and the details
 // window is answered "it fell over"; the message boxes answer as
-// GORVATH_MESSAGE_BOXES says.
+// GORVATH_MESSAGE_BOXES says. With "silent" the connection is made and the
+// progress window waits half a second for an answer.
 #include "framework/app/AppBase.h"
 #include "framework/app/CrashHandler.h"
 #include "platform/headless/faults.h"
@@ -37,7 +38,10 @@ int main(int argc, char** argv) {
   platform::process::set_current_directory(folder);
   if (argc > 2) {
     Kit::CrashHandler::mSubmitHost = argv[2];
-    platform::faults::inject("connect", 1, platform::net::wsaeconnrefused);
+    if (argc > 3 && std::string(argv[3]) == "silent")
+      Kit::CrashHandler::mProgressLimitMs = 500;
+    else
+      platform::faults::inject("connect", 1, platform::net::wsaeconnrefused);
     platform::headless::script_prompt_answers(
         {platform::headless::PromptAnswer::enter("it fell over")});
   }
