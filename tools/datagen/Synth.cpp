@@ -16,7 +16,10 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
-void tag(std::vector<std::uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
+// Byte by byte: gcc's -O3 range insert warns of an overflow that cannot happen.
+void tag(std::vector<std::uint8_t>& out, const char* t) {
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(t[i]));
+}
 } // namespace
 
 std::uint32_t Noise::next() {
