@@ -178,6 +178,12 @@ app::Point Interface::part_position(Part part) const { return spot_of(*impl_, pa
 
 app::Size Interface::part_size(Part part) const { return spot_of(*impl_, part).size(); }
 
+const std::string& Interface::part_text(Part part) const {
+  static const std::string none;
+  const auto* text = dynamic_cast<const app::StringSpot*>(&spot_of(*impl_, part));
+  return text != nullptr ? text->text() : none;
+}
+
 namespace {
 
 const app::BasicSpot& spot_of(const Interface::Impl_& m, Interface::Part part) {
