@@ -226,7 +226,7 @@ TEST_F(RendererMotionTest, MedalsFlyToTheirCellsAndRestThereCounting) {
   EXPECT_EQ(two->top_left(), math::Point2<int>(100 - 8, 20 - 8));
   EXPECT_EQ(two->control().position(), (app::Point{92, 12}));
   EXPECT_EQ(two->control().size(), (app::Size{16, 16}));
-  EXPECT_EQ(two->layer(), 6500);
+  EXPECT_LT(two->layer(), 1000) << "under the chains, the shooter and its balls";
 }
 
 TEST_F(RendererMotionTest, TheNinthMedalKindOpensTheSecondRow) {
