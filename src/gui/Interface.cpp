@@ -11,6 +11,7 @@
 #include "vorsk/TextParams.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/BasicSpot.h"
+#include "vorsk/app/gui/OutlinedText.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::zv::gui {
@@ -104,6 +105,9 @@ void Interface::layout() {
     spot.set_color(skin->color(section + "/" + name));
     spot.set_position(point_of(skin->position(section + "/" + name)));
     if (centred) spot.set_centered();
+    // Chains, shots and effects pass under the display: a rim keeps the
+    // figures readable over any of them.
+    spot.set_outlined();
   };
   const auto image_spot = [&](app::ImageSpot& spot, const std::string& name, bool sized) {
     Kit::Image* image = hud_image(section + "/" + name);
@@ -215,11 +219,10 @@ void Interface::draw(Kit::Graphics* g) {
   const app::Skin::Pair start = skin->position(section + "/word");
   const Kit::Color active = skin->color(section + "/word/active-color");
   const Kit::Color inactive = skin->color(section + "/word/inactive-color");
-  g->SetFont(font);
   int x = start.first;
   for (std::size_t i = 0; i < m.word.size(); ++i) {
-    g->SetColor(m.lit[i] ? active : inactive);
-    g->DrawString(std::string(1, m.word[i]), x, start.second);
+    app::draw_outlined_string(g, font, std::string(1, m.word[i]), x, start.second,
+                         m.lit[i] ? active : inactive);
     x += font->CharWidth(m.word[i]);
   }
 }

@@ -157,4 +157,65 @@ TEST_F(PlayFieldSight, TheShootersBallsShowOverAFullMedalRowAnywhereOnTheRail) {
                                   << " places on the rail, the first at x " << covered_at.front();
 }
 
+// Balls of every colour roll under the display: each figure reads even on a
+// background of its own colour.
+TEST_F(PlayFieldSight, TheDisplaysFiguresReadOnABackgroundOfTheirOwnColour) {
+  using Part = gui::Interface::Part;
+  play->start(core::GameStage(0, 0), 5);
+  gui::Interface& hud = play->desktop().interface();
+  hud.set_lives(3);
+  hud.set_coins(12);
+  hud.set_score(45678);
+  hud.set_stage(core::GameStage(2, 3));
+  struct Case {
+    Part part;
+    const char* name;
+  };
+  const Case cases[] = {{Part::lives, "lives"}, {Part::coins, "coins"}, {Part::score, "score"},
+                        {Part::stage, "stage"}};
+  const std::string section = "menu/game/interface/";
+  for (const Case& c : cases) {
+    const Kit::Color colour = Skin::instance()->color(section + c.name);
+    Kit::MemoryImage& frame = plain_frame(colour);
+    Kit::Graphics g(&frame);
+    hud.draw(&g);
+    // The text itself, inside the spot's margins of 10 on each side.
+    const vorsk::app::Point p = hud.part_position(c.part);
+    const vorsk::app::Size s = hud.part_size(c.part);
+    ASSERT_GT(s.width, 20) << c.name;
+    const int left = c.part == Part::coins ? p.x : p.x - s.width / 2;
+    const Box text{left + 10, p.y, left + s.width - 10, p.y + s.height};
+    EXPECT_GE(standing_out(frame, text, colour), 10)
+        << c.name << " \"" << hud.part_text(c.part) << "\" vanishes on its own colour";
+  }
+}
+
+// Points and bonus names rise over the way, balls and bonuses: the text
+// reads on its own colour, on the way's brown, on white and on black.
+TEST_F(PlayFieldSight, FloatingTextsReadOnAnyBackground) {
+  play->start(core::GameStage(0, 0), 5);
+  Kit::Font* font = Skin::instance()->font("Points");
+  const Kit::Color red = Skin::instance()->color("menu/game/text_colors/red");
+  const std::string text = "Combo x3";
+  struct Case {
+    const char* what;
+    Kit::Color background;
+  };
+  const Case cases[] = {{"its own colour", red},
+                        {"the way's brown", Kit::Color(150, 104, 60)},
+                        {"white", Kit::Color(255, 255, 255)},
+                        {"black", Kit::Color(0, 0, 0)}};
+  const int x = 400, baseline = 300;
+  const int half = font->StringWidth(text) / 2;
+  const Box box{x - half - 2, baseline - font->GetAscent() - 2, x + half + 2,
+                baseline - font->GetAscent() + font->GetHeight() + 2};
+  for (const Case& c : cases) {
+    Kit::MemoryImage& frame = plain_frame(c.background);
+    Kit::Graphics g(&frame);
+    gui::TextRenderer label(&play->desktop(), {text}, gui::TextRenderer::Point(x, baseline), font, red);
+    label.draw(&g);
+    EXPECT_GE(standing_out(frame, box, c.background), 40) << "\"" << text << "\" on " << c.what;
+  }
+}
+
 } // namespace
