@@ -55,6 +55,10 @@ void GameDesktop::Impl_::start_game() {
   interface->set_bonus_word(app::Skin::instance()->text("menu/bonus_word"));
   medal_row.reset();
   mission_booked = false;
+  // Before the start: a restored game counts its points into the running
+  // score as it loads.
+  points_seen = 0;
+  score_at_start = running_score;
   game.start(creator);
 
   const boost::shared_ptr<core::CampaignPlayer> player = player_of(session);
@@ -63,8 +67,9 @@ void GameDesktop::Impl_::start_game() {
 
   last_draw_time = game.time();
   game_running = true;
-  points_seen = 0;
-  score_at_start = running_score;
+  // The display shows the game's figures at once: a restored game starts
+  // paused, and no frame update would copy them until it resumes.
+  refresh_interface();
   interface->set_score(running_score);
 
   // The sub-level file's own speeds, not the scaled copies the logic runs on.

@@ -143,6 +143,9 @@ bool GameDesktop::Impl_::load_game() {
   game.load(in);
   if (version >= 2) medal_row.load(in);
   else medal_row.reset();
+  // The loaded game waits paused behind its pause screen: the display must
+  // show its figures now, not when play resumes.
+  refresh_interface();
   if (pause_callback) pause_callback();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "vorsk/TextParams.h"
 #include "vorsk/app/gui/BasicButton.h"
 #include "vorsk/app/gui/BasicSpot.h"
+#include "vorsk/app/gui/OutlinedText.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::zv::gui {
@@ -104,6 +105,9 @@ void Interface::layout() {
     spot.set_color(skin->color(section + "/" + name));
     spot.set_position(point_of(skin->position(section + "/" + name)));
     if (centred) spot.set_centered();
+    // Chains, shots and effects pass under the display: a rim keeps the
+    // figures readable over any of them.
+    spot.set_outlined();
   };
   const auto image_spot = [&](app::ImageSpot& spot, const std::string& name, bool sized) {
     Kit::Image* image = hud_image(section + "/" + name);
@@ -178,6 +182,12 @@ app::Point Interface::part_position(Part part) const { return spot_of(*impl_, pa
 
 app::Size Interface::part_size(Part part) const { return spot_of(*impl_, part).size(); }
 
+const std::string& Interface::part_text(Part part) const {
+  static const std::string none;
+  const auto* text = dynamic_cast<const app::StringSpot*>(&spot_of(*impl_, part));
+  return text != nullptr ? text->text() : none;
+}
+
 namespace {
 
 const app::BasicSpot& spot_of(const Interface::Impl_& m, Interface::Part part) {
@@ -209,11 +219,10 @@ void Interface::draw(Kit::Graphics* g) {
   const app::Skin::Pair start = skin->position(section + "/word");
   const Kit::Color active = skin->color(section + "/word/active-color");
   const Kit::Color inactive = skin->color(section + "/word/inactive-color");
-  g->SetFont(font);
   int x = start.first;
   for (std::size_t i = 0; i < m.word.size(); ++i) {
-    g->SetColor(m.lit[i] ? active : inactive);
-    g->DrawString(std::string(1, m.word[i]), x, start.second);
+    app::draw_outlined_string(g, font, std::string(1, m.word[i]), x, start.second,
+                         m.lit[i] ? active : inactive);
     x += font->CharWidth(m.word[i]);
   }
 }

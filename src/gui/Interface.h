@@ -44,6 +44,8 @@ public:
   enum class Part { stage, score, lives, coins, progress };
   app::Point part_position(Part part) const;
   app::Size part_size(Part part) const;
+  // The text shown by the stage, score, lives or coins; empty for the bar.
+  const std::string& part_text(Part part) const;
   const std::string& bonus_word() const;
   bool is_letter_lit(int i) const;
   // Null when the skin has no style for it.

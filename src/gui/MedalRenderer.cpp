@@ -90,7 +90,7 @@ void MedalDynamicRenderer::update(float dt) {
 
 MedalStaticRenderer::MedalStaticRenderer(GameDesktop* desktop, int medal, int grade,
                                          math::Point2<int> centre)
-    : BasicRenderer(desktop, 6500),
+    : BasicRenderer(desktop, resting_medal_layer),
       medal_(medal),
       grade_(grade),
       image_(app::Skin::instance()->image(medal_image_id(medal, grade))) {

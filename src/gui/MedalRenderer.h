@@ -21,6 +21,12 @@ class Control;
 
 namespace vorsk::zv::gui {
 
+// Resting medals lie on the field under everything that moves: the medal
+// row shares the foot of the field with the shooter's rail, and the loaded
+// ball and the next one must show wherever the shooter stands. (Chains roll
+// on layer 1000, the shooter on 2000, its loaded ball on 3000.)
+constexpr int resting_medal_layer = 900;
+
 // "menu/game/medals/" + the medal's name + the grade: its picture.
 std::string medal_image_id(int medal, int grade);
 

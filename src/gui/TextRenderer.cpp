@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "vorsk/app/gui/OutlinedText.h"
 
 namespace vorsk::zv::gui {
 
@@ -24,14 +25,15 @@ void TextRenderer::update(float dt) {
 void TextRenderer::draw(Kit::Graphics* g) {
   if (font_ == nullptr) return;
   g->SetDrawMode(Kit::DrawMode::Normal);
-  g->SetFont(font_);
   // The last step may overshoot below 0.
   const int alpha = alpha_ > 0 ? static_cast<int>(alpha_) : 0;
-  g->SetColor(Kit::Color(colour_.mRed, colour_.mGreen, colour_.mBlue, alpha));
+  const Kit::Color colour(colour_.mRed, colour_.mGreen, colour_.mBlue, alpha);
   float y = position_.y;
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
     const int x = static_cast<int>(position_.x - font_->StringWidth(*it) * 0.5f);
-    g->DrawString(*it, x, static_cast<int>(y));
+    // Points and bonus names rise over ways, balls and bonuses of any
+    // colour: the rim keeps them readable on all of them.
+    app::draw_outlined_string(g, font_, *it, x, static_cast<int>(y), colour);
     y -= font_->GetHeight();
   }
 }

@@ -1,9 +1,10 @@
 // A busy frame of the level tree — background, scenery, two chains with
 // their creatures, the lift, the platform with its shadow, an effect star, a
-// floating text and the heads-up display — compared with a picture the test
-// composes itself: each image or text put where its placement rule says,
-// from the logic objects' own state, with the graphics primitives, layer by
-// layer with every shadow under the bodies of its layer, the display last.
+// floating text and the heads-up display, texts over their rims — compared
+// with a picture the test composes itself: each image or text put where its
+// placement rule says, from the logic objects' own state, with the graphics
+// primitives, layer by layer with every shadow under the bodies of its
+// layer, the display last.
 // Without 3-D the whole frame must match; with 3-D the solid images are
 // probed inside, where nothing else reaches.
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "logic/Lift.h"
 #include "logic/Platform.h"
 #include "logic/Sequence.h"
+#include "vorsk/app/gui/OutlinedText.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace {
@@ -210,34 +212,46 @@ protected:
     const int sy = static_cast<int>(star_centre.y - star->GetCelHeight() * 0.5f);
     out.push_back({5000, false, [star, sx, sy](Kit::Graphics& g) { g.DrawImagePart(star, sx, sy, star->GetCelRect(0)); }});
     // Layer 6000: the text's last line on the position's baseline, centred;
-    // the line before it a font height higher.
+    // the line before it a font height higher; each over its rim.
     Kit::Font* font = vorsk::app::Skin::instance()->font("Points");
     out.push_back({6000, false, [this, font](Kit::Graphics& g) {
-                     g.SetFont(font);
-                     g.SetColor(Kit::Color(10, 200, 30, 255));
                      float y = text_at.y;
                      for (const char* line : {"205", "1"}) {
-                       g.DrawString(line, static_cast<int>(text_at.x - font->StringWidth(line) * 0.5f), static_cast<int>(y));
+                       rimmed(g, font, line, static_cast<int>(text_at.x - font->StringWidth(line) * 0.5f),
+                              static_cast<int>(y), Kit::Color(10, 200, 30, 255));
                        y -= static_cast<float>(font->GetHeight());
                      }
                    }});
     return out;
   }
 
-  // A text spot of the display: the text drawn 10 pixels in on a cache 20
-  // wider, at the font's ascent; a centred spot starts half the cache to the left.
+  // A text over its rim: the text in the rim's colour one pixel off in each
+  // of the eight directions, then the text itself.
+  static void rimmed(Kit::Graphics& g, Kit::Font* font, const std::string& text, int x, int y,
+                     const Kit::Color& colour) {
+    g.SetFont(font);
+    g.SetColor(vorsk::app::outline_color(colour));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx != 0 || dy != 0) g.DrawString(text, x + dx, y + dy);
+    g.SetColor(colour);
+    g.DrawString(text, x, y);
+  }
+
+  // A text spot of the display: the text over its rim drawn 10 pixels in on
+  // a cache 20 wider and 2 higher, at the font's ascent and a row down; the
+  // cache lies a row above the spot, and a centred spot starts half the
+  // cache to the left.
   void spot(Kit::Graphics& g, const std::string& text, int x, int y, bool centred, const Kit::Color& colour) {
     Kit::Font* font = vorsk::app::Skin::instance()->font("hud_font");
-    const int w = font->StringWidth(text) + 20, h = font->GetHeight();
+    const int w = font->StringWidth(text) + 20, h = font->GetHeight() + 2;
     Kit::MemoryImage cache(&app);
     cache.Create(w, h);
     {
       Kit::Graphics c(&cache);
-      c.SetFont(font);
-      c.SetColor(colour);
-      c.DrawString(text, 10, font->GetAscent());
+      rimmed(c, font, text, 10, font->GetAscent() + 1, colour);
     }
-    g.DrawImagePart(&cache, centred ? x - w / 2 : x, y, Kit::Rect(0, 0, w, h));
+    g.DrawImagePart(&cache, centred ? x - w / 2 : x, y - 1, Kit::Rect(0, 0, w, h));
   }
 
   std::vector<std::uint32_t> reference() {

@@ -11,6 +11,7 @@
 #include "gui/PortalRenderer.h"
 #include "gui/SpotRenderer.h"
 #include "gui/TextRenderer.h"
+#include "vorsk/app/gui/OutlinedText.h"
 #include "support/FixedWidthFont.h"
 #include "support/RecordingImage.h"
 #include "vorsk/Stream.h"
@@ -122,13 +123,32 @@ TEST_F(RendererMotionTest, TextRisesFadesAndDrawsItsLinesUpwards) {
   test::FixedWidthFont font; // 10 per character, 12 high
   TextRenderer text(nullptr, {"a", "bb", "ccc"}, Point(100, 200), &font, Kit::Color(1, 2, 3, 9));
   EXPECT_EQ(text.layer(), 6000);
-  EXPECT_EQ(drawn(text), (std::vector<std::string>{"Text \"ccc\" at 85,200 c=1,2,3,255",
-                                                   "Text \"bb\" at 90,188 c=1,2,3,255",
-                                                   "Text \"a\" at 95,176 c=1,2,3,255"}));
+  // Each line goes over its rim: eight draws one pixel round it, in the rim's
+  // colour and as opaque as the text.
+  const auto in_colour = [](const std::vector<std::string>& all, const Kit::Color& c) {
+    const std::string tail = " c=" + std::to_string(c.mRed) + "," + std::to_string(c.mGreen) + "," +
+                             std::to_string(c.mBlue) + "," + std::to_string(c.mAlpha);
+    std::vector<std::string> out;
+    for (const std::string& d : all)
+      if (d.size() >= tail.size() && d.compare(d.size() - tail.size(), tail.size(), tail) == 0)
+        out.push_back(d);
+    return out;
+  };
+  const Kit::Color rim = app::outline_color(Kit::Color(1, 2, 3, 255));
+  std::vector<std::string> all = drawn(text);
+  EXPECT_EQ(in_colour(all, Kit::Color(1, 2, 3, 255)),
+            (std::vector<std::string>{"Text \"ccc\" at 85,200 c=1,2,3,255",
+                                      "Text \"bb\" at 90,188 c=1,2,3,255",
+                                      "Text \"a\" at 95,176 c=1,2,3,255"}));
+  EXPECT_EQ(in_colour(all, rim).size(), 3u * 8u);
+  EXPECT_EQ(all.size(), 3u * 9u);
+  EXPECT_EQ(all[8], "Text \"ccc\" at 85,200 c=1,2,3,255") << "the text over its rim";
   text.update(1.5f);
   EXPECT_FLOAT_EQ(text.elapsed(), 1.5f);
   EXPECT_FLOAT_EQ(text.position().y, 200 - 22.5f);
-  EXPECT_EQ(drawn(text).front(), "Text \"ccc\" at 85,177 c=1,2,3,127");
+  all = drawn(text);
+  EXPECT_EQ(in_colour(all, Kit::Color(1, 2, 3, 127)).front(), "Text \"ccc\" at 85,177 c=1,2,3,127");
+  EXPECT_EQ(in_colour(all, Kit::Color(rim.mRed, rim.mGreen, rim.mBlue, 127)).size(), 3u * 8u);
   EXPECT_FALSE(text.is_finished());
   text.update(1.5f);
   EXPECT_TRUE(text.is_finished());
@@ -226,7 +246,7 @@ TEST_F(RendererMotionTest, MedalsFlyToTheirCellsAndRestThereCounting) {
   EXPECT_EQ(two->top_left(), math::Point2<int>(100 - 8, 20 - 8));
   EXPECT_EQ(two->control().position(), (app::Point{92, 12}));
   EXPECT_EQ(two->control().size(), (app::Size{16, 16}));
-  EXPECT_EQ(two->layer(), 6500);
+  EXPECT_LT(two->layer(), 1000) << "under the chains, the shooter and its balls";
 }
 
 TEST_F(RendererMotionTest, TheNinthMedalKindOpensTheSecondRow) {

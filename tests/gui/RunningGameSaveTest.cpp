@@ -7,7 +7,9 @@
 #include "Core/CampaignPlayer.h"
 #include "LevelTreeFixture.h"
 #include "gui/ImageRenderer.h"
+#include "gui/Interface.h"
 #include "gui/MedalRenderer.h"
+#include "logic/Game.h"
 #include "logic/Mission.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/app/Events.h"
@@ -149,6 +151,48 @@ TEST_F(RunningGameSaveTest, TheNextGameRestoresTheAutosaveAndRemovesIt) {
   EXPECT_EQ(resting_medals(), 1);
   EXPECT_EQ(pauses, 1);
   EXPECT_TRUE(impl().game_running);
+}
+
+// A restored game waits paused behind its pause screen, where no frame
+// update copies the game's figures: the display shows them from the load.
+TEST_F(RunningGameSaveTest, TheDisplayShowsALoadedGamesFiguresBeforePlayResumes) {
+  using Part = gui::Interface::Part;
+  player().set_stage(core::GameStage(0, 1));
+  desktop->start_game();
+  play(20);
+  logic::GameStats saved;
+  saved.lives = 5;
+  saved.coins = 7;
+  saved.points = 250;
+  impl().game.set_stats(saved);
+  press(113);
+  const std::string bytes = read_file(save_path());
+  const auto expect_saved_figures = [this](const char* how) {
+    EXPECT_EQ(hud().part_text(Part::score), "250") << how;
+    EXPECT_EQ(hud().part_text(Part::lives), "5") << how;
+    EXPECT_EQ(hud().part_text(Part::coins), "7") << how;
+    // The fixture's stage text is "1%stage%0".
+    EXPECT_EQ(hud().part_text(Part::stage), "11-20") << how;
+  };
+
+  // The next game restores the autosave.
+  reopen();
+  write_file(save_path(), bytes);
+  desktop->set_pause_callback([this] { ++pauses; });
+  desktop->start_game();
+  ASSERT_EQ(pauses, 1) << "restored";
+  expect_saved_figures("continued");
+
+  // F3 during a game whose figures the display shows.
+  logic::GameStats other;
+  other.lives = 1;
+  impl().game.set_stats(other);
+  impl().refresh_interface();
+  ASSERT_EQ(hud().part_text(Part::lives), "1");
+  write_file(save_path(), bytes);
+  press(114);
+  ASSERT_EQ(pauses, 2) << "loaded";
+  expect_saved_figures("F3");
 }
 
 TEST_F(RunningGameSaveTest, OlderVersionsLoad) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,26 @@ TEST_F(Trophies, EachControlsTooltipShowsItsMedalsTextEarnedOrNot) {
     EXPECT_EQ(text(i).find("menu/trophy-room/"), std::string::npos) << i << ": " << text(i);
   // Each hover makes a fresh tooltip.
   EXPECT_NE(medals[0]->tooltip(), medals[0]->tooltip());
+}
+
+// A fresh player's Veteran medals name the play time each grade asks for,
+// as the skin's norms give it, beside the time played so far.
+TEST_F(Trophies, AVeteranMedalNotEarnedNamesItsGradesNormNotThePlayersTime) {
+  session->add_play_time(10 * 60 + 30);
+  const int kind = 16; // play_time
+  ASSERT_STREQ(logic::medal_name(kind), "play_time");
+  // The norms in seconds, "a;b;c".
+  std::istringstream norms(
+      Skin::instance()->attribute("menu/trophy-room/medals/play_time/norm", "time"));
+  std::string norm;
+  for (int grade = 0; grade < 3; ++grade) {
+    ASSERT_TRUE(std::getline(norms, norm, ';')) << grade;
+    const std::string minutes = std::to_string(std::stoi(norm) / 60);
+    EXPECT_EQ(gui::TrophyRoomMedalControl::tooltip_text(session, logic::MedalGrade{kind, grade}, false),
+              "Veteran, grade " + std::to_string(grade + 1) + ": play " + minutes +
+                  " minutes in one sitting. So far: 10 minutes.")
+        << grade;
+  }
 }
 
 TEST_F(Trophies, OkAndEscapePopTheRoom) {

@@ -21,8 +21,9 @@ void game_skin(DataSet& data) {
   // centre (the ball's shadow is centred): half the picture back, then 4
   // right and 6 down.
   game.at("platform_shadow").set("offset", {4 - art::kPlatformWidth / 2, 6 - art::kPlatformHeight / 2});
-  // Two rows of 40-pixel medals along the foot of the screen.
-  game.at("medals/game-screen").set("position", {30, 536}).set("dimensions", {42, 40}).set("num_at_row", 18);
+  // Two rows of 40-pixel medals along the foot of the field, inside the
+  // frame: resting medals lie under the frame's bars and the shooter.
+  game.at("medals/game-screen").set("position", {36, 528}).set("dimensions", {42, 40}).set("num_at_row", 18);
 
   XmlElement& colours = game.at("text_colors");
   const struct {

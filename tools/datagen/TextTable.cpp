@@ -135,6 +135,10 @@ const char* const kFeats[24] = {
     "hold a place in the best results",
 };
 
+// The play-time medal's norms (the skin's "play_time/norm" times, in
+// seconds, are these in minutes).
+constexpr int kPlayTimeNormMinutes[3] = {30, 120, 300};
+
 void medal_texts(DataSet& data) {
   for (std::size_t kind = 0; kind < kMedals.size(); ++kind) {
     for (int grade = 0; grade < 3; ++grade) {
@@ -142,8 +146,11 @@ void medal_texts(DataSet& data) {
       const std::string title = std::string(kMedals[kind].title) + ", grade " + std::to_string(grade + 1);
       std::string exist, missing;
       if (name == "play_time") {
+        // The target is the grade's norm; the player's own times are what
+        // the placeholders give.
         exist = title + ". Played %time% minutes.";
-        missing = title + ": play %time% minutes. So far: %curtime% minutes.";
+        missing = title + ": play " + std::to_string(kPlayTimeNormMinutes[grade]) +
+                  " minutes in one sitting. So far: %curtime% minutes.";
       } else if (name == "prize_place") {
         exist = "Place " + std::to_string(grade + 1) + " is held by %name%.";
         missing = "Place " + std::to_string(grade + 1) + " is held by %name%. Beat that score!";

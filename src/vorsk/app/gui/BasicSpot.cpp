@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "vorsk/app/gui/OutlinedText.h"
 
 namespace vorsk::app {
 
@@ -55,6 +56,8 @@ struct CachedLine {
   Kit::Color color{0, 0, 0, 255};
   std::unique_ptr<Kit::MemoryImage> cache;
   Size extent;
+  // The rim needs a row above and below the font's height.
+  bool outlined = false;
 
   void measure() {
     extent = font != nullptr ? Size{font->StringWidth(text) + 20, font->GetHeight()} : Size{};
@@ -75,17 +78,28 @@ struct CachedLine {
     color = c;
     cache.reset();
   }
-  // The drawn part of the cache, or null when there is nothing to draw.
+  void set_outlined() {
+    if (outlined) return;
+    outlined = true;
+    cache.reset();
+  }
+  int32_t rim() const { return outlined ? 1 : 0; }
+  // The drawn part of the cache, or null when there is nothing to draw. The
+  // cache's top row lies rim() rows above the spot.
   Kit::MemoryImage* render(int32_t spotWidth, Kit::Rect& source) {
     if (text.empty() || font == nullptr) return nullptr;
+    const int32_t height = extent.height + 2 * rim();
     if (!cache) {
       cache = std::make_unique<Kit::MemoryImage>();
-      cache->Create(extent.width, extent.height);
+      cache->Create(extent.width, height);
       Kit::Graphics g(cache.get());
-      font->DrawString(&g, 10, font->GetAscent(), text, color,
-                       Kit::Rect(0, 0, font->StringWidth(text), font->GetHeight()));
+      if (outlined)
+        draw_outlined_string(&g, font, text, 10, font->GetAscent() + rim(), color);
+      else
+        font->DrawString(&g, 10, font->GetAscent(), text, color,
+                         Kit::Rect(0, 0, font->StringWidth(text), font->GetHeight()));
     }
-    source = Kit::Rect(0, 0, std::min(spotWidth, extent.width), extent.height);
+    source = Kit::Rect(0, 0, std::min(spotWidth, extent.width), height);
     return cache.get();
   }
 };
@@ -107,6 +121,7 @@ const std::string& StringSpot::text() const { return impl_->line.text; }
 void StringSpot::set_font(Kit::Font* font) { impl_->line.set_font(font); }
 void StringSpot::set_color(const Kit::Color& color) { impl_->line.set_color(color); }
 void StringSpot::set_centered() { impl_->centered = true; }
+void StringSpot::set_outlined() { impl_->line.set_outlined(); }
 Size StringSpot::text_extent() const { return impl_->line.extent; }
 
 void StringSpot::draw(Kit::Graphics* g) {
@@ -115,7 +130,7 @@ void StringSpot::draw(Kit::Graphics* g) {
   if (image == nullptr) return;
   const Point p = position();
   const int32_t x = impl_->centered ? p.x - size().width / 2 : p.x;
-  g->DrawImagePart(image, x, p.y, source);
+  g->DrawImagePart(image, x, p.y - impl_->line.rim(), source);
 }
 
 // ---- OrientedString

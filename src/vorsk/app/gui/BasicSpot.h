@@ -52,6 +52,9 @@ public:
   void set_font(Kit::Font* font);
   void set_color(const Kit::Color& color);
   void set_centered();
+  // Draws the text over a dark rim (OutlinedText.h), one pixel beyond the
+  // extent above and below.
+  void set_outlined();
   // (cache width, cache height): the text width + 20 and the font height.
   Size text_extent() const;
 
