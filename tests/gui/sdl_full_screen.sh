@@ -46,8 +46,9 @@ wait \$pid
 EOF2
 
 status=0
+# Its own registry: the full-screen choice must not reach the user's settings.
 env -u GORVATH_PLATFORM SDL_AUDIODRIVER=dummy GORVATH_INPUT_SCRIPT="$work/input.txt" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
+  GORVATH_REGISTRY="$work/registry" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
   timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash session.sh || status=$?
 fail() {
   echo "full-screen smoke: $*" >&2
