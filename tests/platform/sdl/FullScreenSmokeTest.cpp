@@ -1,12 +1,14 @@
 // Full screen on a bare X display (no window manager, as xvfb-run starts
 // it): the window really covers the display, the whole frame shows in it
 // scaled and letterboxed, a real click on a drawn button reaches that button,
-// and windowed again the window has its old size. What the display shows is
+// the program's pointer moves land on the frame point they name, and windowed
+// again the window has its old size. What the display shows is
 // read from the X server, not from SDL, whose idea of the window is what
 // went wrong.
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
+#include "platform/cursor.h"
 #include "platform/ddraw.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/sdl/XDisplay.h"
@@ -165,6 +167,14 @@ TEST(FullScreenSmoke, WithoutAWindowManagerTheWholeFrameShowsAndClicksLandOnIt) 
   EXPECT_LT(pressed_x, k_button_rect.right);
   EXPECT_GE(pressed_y, k_button_rect.top);
   EXPECT_LT(pressed_y, k_button_rect.bottom);
+
+  // The program moving the pointer puts it over the frame point it names.
+  ASSERT_TRUE(platform::cursor::set_cursor_pos(100, 50));
+  pump_for(std::chrono::milliseconds(20));
+  int pointer_x = 0, pointer_y = 0;
+  ASSERT_TRUE(xdisplay::pointer(&pointer_x, &pointer_y));
+  EXPECT_EQ(pointer_x, k_shown_left + 100 * k_scale + 1);
+  EXPECT_EQ(pointer_y, 50 * k_scale + 1);
 
   // Windowed again: the window's old size, for the display and for SDL.
   back->Release();

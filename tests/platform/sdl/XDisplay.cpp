@@ -82,6 +82,16 @@ bool top_window(Box* box) {
   return found;
 }
 
+bool pointer(int* x, int* y) {
+  Connection c;
+  if (!c.display) return false;
+  Window root_back = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(c.display, DefaultRootWindow(c.display), &root_back, &child, x, y, &wx,
+                       &wy, &mask) != 0;
+}
+
 bool click_at(int x, int y) {
   Connection c;
   if (!c.display) return false;

@@ -25,6 +25,9 @@ struct Box {
 };
 bool top_window(Box* box);
 
+// Where the pointer is on the root window.
+bool pointer(int* x, int* y);
+
 // Moves the pointer to a point of the root window, as a hand would, and
 // clicks the left button on the window under it.
 bool click_at(int x, int y);
