@@ -24,8 +24,7 @@ Letterbox fit_frame(int frame_width, int frame_height, int output_width, int out
   Letterbox box;
   box.frame_width = frame_width;
   box.frame_height = frame_height;
-  if (frame_width <= 0 || frame_height <= 0 || output_width <= 0 || output_height <= 0)
-    return box;
+  if (frame_width <= 0 || frame_height <= 0 || output_width <= 0 || output_height <= 0) return box;
   int width = output_width, height = output_height;
   // Exact comparison of the two ratios; the side that binds keeps its length
   // and the other is rounded to the nearest pixel.
@@ -51,9 +50,8 @@ window::Point frame_point(const Letterbox& box, window::Point output) {
 
 window::Point output_point(const Letterbox& box, window::Point frame) {
   if (box.shown.width() <= 0 || box.shown.height() <= 0) return frame;
-  return window::Point{
-      box.shown.left + scale_pixel(frame.x, box.frame_width, box.shown.width()),
-      box.shown.top + scale_pixel(frame.y, box.frame_height, box.shown.height())};
+  return window::Point{box.shown.left + scale_pixel(frame.x, box.frame_width, box.shown.width()),
+                       box.shown.top + scale_pixel(frame.y, box.frame_height, box.shown.height())};
 }
 
 } // namespace platform

@@ -21,25 +21,19 @@ struct Fit {
 
 // Outputs as wide, wider, taller, smaller and of odd sizes.
 const Fit fits[] = {
-    {800, 600, 800, 600, {0, 0, 800, 600}},
-    {800, 600, 1024, 768, {0, 0, 1024, 768}},
-    {800, 600, 1920, 1080, {240, 0, 1680, 1080}},
-    {800, 600, 1366, 768, {171, 0, 1195, 768}},
-    {800, 600, 1280, 1024, {0, 32, 1280, 992}},
-    {800, 600, 1080, 1920, {0, 555, 1080, 1365}},
-    {800, 600, 1001, 333, {278, 0, 722, 333}},
-    {800, 600, 333, 1001, {0, 375, 333, 625}},
-    {800, 600, 400, 300, {0, 0, 400, 300}},
-    {640, 480, 801, 601, {0, 0, 801, 601}},
-    {200, 150, 1023, 767, {0, 0, 1023, 767}},
-    {3, 1, 7, 7, {0, 2, 7, 4}},
+    {800, 600, 800, 600, {0, 0, 800, 600}},       {800, 600, 1024, 768, {0, 0, 1024, 768}},
+    {800, 600, 1920, 1080, {240, 0, 1680, 1080}}, {800, 600, 1366, 768, {171, 0, 1195, 768}},
+    {800, 600, 1280, 1024, {0, 32, 1280, 992}},   {800, 600, 1080, 1920, {0, 555, 1080, 1365}},
+    {800, 600, 1001, 333, {278, 0, 722, 333}},    {800, 600, 333, 1001, {0, 375, 333, 625}},
+    {800, 600, 400, 300, {0, 0, 400, 300}},       {640, 480, 801, 601, {0, 0, 801, 601}},
+    {200, 150, 1023, 767, {0, 0, 1023, 767}},     {3, 1, 7, 7, {0, 2, 7, 4}},
 };
 
 TEST(Letterbox, FitsTheFrameWholeAndCentred) {
   for (const Fit& f : fits) {
     const Letterbox box = fit_frame(f.frame_w, f.frame_h, f.out_w, f.out_h);
-    SCOPED_TRACE(::testing::Message() << f.frame_w << "x" << f.frame_h << " in " << f.out_w
-                                      << "x" << f.out_h);
+    SCOPED_TRACE(::testing::Message()
+                 << f.frame_w << "x" << f.frame_h << " in " << f.out_w << "x" << f.out_h);
     EXPECT_EQ(box.shown, f.shown) << box.shown.left << "," << box.shown.top << ","
                                   << box.shown.right << "," << box.shown.bottom;
     // One side fills the output; the bars on the other differ by a pixel at most.
@@ -51,8 +45,11 @@ TEST(Letterbox, FitsTheFrameWholeAndCentred) {
 }
 
 TEST(Letterbox, NothingIsShownWhenEitherSizeIsEmpty) {
-  const int sizes[][4] = {{0, 600, 800, 600}, {800, 0, 800, 600}, {800, 600, 0, 600},
-                          {800, 600, 800, 0}, {800, 600, -5, 600}};
+  const int sizes[][4] = {{0, 600, 800, 600},
+                          {800, 0, 800, 600},
+                          {800, 600, 0, 600},
+                          {800, 600, 800, 0},
+                          {800, 600, -5, 600}};
   for (const auto& s : sizes) {
     const Letterbox box = fit_frame(s[0], s[1], s[2], s[3]);
     EXPECT_EQ(box.shown, pw::Rect{}) << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
@@ -63,8 +60,8 @@ TEST(Letterbox, NothingIsShownWhenEitherSizeIsEmpty) {
 TEST(Letterbox, EveryShownPixelMapsIntoTheFrameAndTheBarsOutside) {
   for (const Fit& f : fits) {
     const Letterbox box = fit_frame(f.frame_w, f.frame_h, f.out_w, f.out_h);
-    SCOPED_TRACE(::testing::Message() << f.frame_w << "x" << f.frame_h << " in " << f.out_w
-                                      << "x" << f.out_h);
+    SCOPED_TRACE(::testing::Message()
+                 << f.frame_w << "x" << f.frame_h << " in " << f.out_w << "x" << f.out_h);
     int last = -1;
     for (int x = box.shown.left; x < box.shown.right; ++x) {
       const pw::Point p = frame_point(box, pw::Point{x, box.shown.top});
@@ -101,8 +98,8 @@ TEST(Letterbox, EveryShownPixelMapsIntoTheFrameAndTheBarsOutside) {
 TEST(Letterbox, PointerMapsBackOntoTheDrawnPixel) {
   for (const Fit& f : fits) {
     const Letterbox box = fit_frame(f.frame_w, f.frame_h, f.out_w, f.out_h);
-    SCOPED_TRACE(::testing::Message() << f.frame_w << "x" << f.frame_h << " in " << f.out_w
-                                      << "x" << f.out_h);
+    SCOPED_TRACE(::testing::Message()
+                 << f.frame_w << "x" << f.frame_h << " in " << f.out_w << "x" << f.out_h);
     const bool enlarged = box.shown.width() >= f.frame_w;
     if (enlarged) {
       // Each frame pixel is drawn where a click reaches it again.

@@ -30,8 +30,7 @@ bool display_window_rect(SDL_Window* w, SDL_Rect* r) {
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
   // A round trip: every request made before it has been carried out.
-  if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth))
-    return false;
+  if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) return false;
   // Under a window manager the parent is its frame; the root gives the place.
   if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) return false;
   *r = SDL_Rect{x, y, int(width), int(height)};

@@ -123,8 +123,7 @@ bool in_window(window::Handle w, int x, int y) {
   return w && window::client_rect(w, &r) && x >= 0 && y >= 0 && x < r.right && y < r.bottom;
 }
 
-InputEvent pointer_event(window::Handle w, window::MouseAction action, int window_x,
-                         int window_y) {
+InputEvent pointer_event(window::Handle w, window::MouseAction action, int window_x, int window_y) {
   State& s = state();
   // Full screen, the window shows the frame scaled: clicks land on what is drawn.
   const window::Point client = screen_frame_point(w, window::Point{window_x, window_y});

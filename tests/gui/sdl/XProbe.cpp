@@ -62,8 +62,8 @@ int shows(const std::string& path) {
       ++seen;
       same += close_to(screen.at(at.x, at.y), frame.rgb[std::size_t(y) * frame.width + x]);
     }
-  std::printf("x_probe: %d of %d points of the frame show where they belong on %dx%d\n", same,
-              seen, screen.width, screen.height);
+  std::printf("x_probe: %d of %d points of the frame show where they belong on %dx%d\n", same, seen,
+              screen.width, screen.height);
   return same * 10 >= seen * 9 ? 0 : 1;
 }
 

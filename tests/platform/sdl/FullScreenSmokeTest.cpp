@@ -90,9 +90,9 @@ TEST(FullScreenSmoke, WithoutAWindowManagerTheWholeFrameShowsAndClicksLandOnIt) 
   c.name = k_class;
   ASSERT_NE(pw::register_class(c), 0);
   // As the game makes its full-screen window.
-  const pw::Handle window = pw::create_window(pw::ws_ex_topmost, k_class, "Gorvath",
-                                              pw::ws_popup | pw::ws_visible, 0, 0, k_mode_w,
-                                              k_mode_h);
+  const pw::Handle window =
+      pw::create_window(pw::ws_ex_topmost, k_class, "Gorvath", pw::ws_popup | pw::ws_visible, 0, 0,
+                        k_mode_w, k_mode_h);
   ASSERT_NE(window, nullptr);
   PumpMessages();
   ASSERT_EQ(sdl::screen_state(window).window_width, k_mode_w) << "no SDL window (is DISPLAY set?)";
@@ -139,13 +139,16 @@ TEST(FullScreenSmoke, WithoutAWindowManagerTheWholeFrameShowsAndClicksLandOnIt) 
     std::uint32_t colour;
   };
   const Probe probes[] = {
-      {k_shown_left + 2, 2, k_red},        {right - 3, 2, k_green},
-      {k_shown_left + 2, k_display_h - 3, k_blue}, {right - 3, k_display_h - 3, k_yellow},
-      {k_shown_left - 1, k_display_h / 2, 0},      {right, k_display_h / 2, 0},
-      {20, 20, 0},                                 {k_display_w - 20, k_display_h - 20, 0},
+      {k_shown_left + 2, 2, k_red},
+      {right - 3, 2, k_green},
+      {k_shown_left + 2, k_display_h - 3, k_blue},
+      {right - 3, k_display_h - 3, k_yellow},
+      {k_shown_left - 1, k_display_h / 2, 0},
+      {right, k_display_h / 2, 0},
+      {20, 20, 0},
+      {k_display_w - 20, k_display_h - 20, 0},
   };
-  for (const Probe& p : probes)
-    EXPECT_EQ(shown.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+  for (const Probe& p : probes) EXPECT_EQ(shown.at(p.x, p.y), p.colour) << p.x << "," << p.y;
   const Found button = bounds_of(shown, k_button);
   EXPECT_EQ(button.left, k_shown_left + k_button_rect.left * k_scale);
   EXPECT_EQ(button.top, k_button_rect.top * k_scale);

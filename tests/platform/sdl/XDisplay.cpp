@@ -48,16 +48,15 @@ Image root_image() {
   const Window root = DefaultRootWindow(c.display);
   XWindowAttributes a;
   if (!XGetWindowAttributes(c.display, root, &a)) return image;
-  XImage* x = XGetImage(c.display, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                        ZPixmap);
+  XImage* x =
+      XGetImage(c.display, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
   if (!x) return image;
   image.width = a.width;
   image.height = a.height;
   image.pixels.resize(std::size_t(a.width) * std::size_t(a.height));
   for (int y = 0; y < a.height; ++y)
     for (int col = 0; col < a.width; ++col)
-      image.pixels[std::size_t(y) * a.width + col] =
-          std::uint32_t(XGetPixel(x, col, y) & 0xFFFFFF);
+      image.pixels[std::size_t(y) * a.width + col] = std::uint32_t(XGetPixel(x, col, y) & 0xFFFFFF);
   XDestroyImage(x);
   return image;
 }
@@ -88,8 +87,8 @@ bool pointer(int* x, int* y) {
   Window root_back = 0, child = 0;
   int wx = 0, wy = 0;
   unsigned mask = 0;
-  return XQueryPointer(c.display, DefaultRootWindow(c.display), &root_back, &child, x, y, &wx,
-                       &wy, &mask) != 0;
+  return XQueryPointer(c.display, DefaultRootWindow(c.display), &root_back, &child, x, y, &wx, &wy,
+                       &mask) != 0;
 }
 
 bool click_at(int x, int y) {
@@ -104,8 +103,8 @@ bool click_at(int x, int y) {
   unsigned mask = 0;
   if (!XQueryPointer(d, root, &root_back, &child, &rx, &ry, &wx, &wy, &mask) || !child)
     return false;
-  const bool sent = send_button(d, root, child, x, y, true) &&
-                    send_button(d, root, child, x, y, false);
+  const bool sent =
+      send_button(d, root, child, x, y, true) && send_button(d, root, child, x, y, false);
   XSync(d, False);
   return sent;
 }
