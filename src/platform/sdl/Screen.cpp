@@ -1,7 +1,12 @@
 // The SDL screen: each window that shows frames gets a renderer and a
 // streaming texture in the frame's own pixel format, so an upload is a copy
-// and the renderer does the conversion.
+// and the renderer does the conversion. Full screen, the frame is scaled
+// whole into whatever size the window really has, and the pointer is mapped
+// back through the same fit.
 #include "platform/ddraw/Frame.h"
+#include "platform/letterbox.h"
+#include "platform/sdl/display_window.h"
+#include "platform/sdl/screen.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/test_screen.h"
 #include "platform/sdl/windows.h"
@@ -26,8 +31,11 @@ struct Target {
   int width = 0;
   int height = 0;
   bool vsync = false;
+  // The mode's size while full screen, else 0 x 0.
   int logical_width = 0;
   int logical_height = 0;
+  // Where the window was before it went full screen.
+  SDL_Rect windowed{};
   int presents = 0;
   int vsync_presents = 0;
 };
@@ -109,6 +117,73 @@ ddraw::PixelLayout layout_of(Uint32 format) {
   return ddraw::PixelLayout{int(SDL_BYTESPERPIXEL(format)) * 8, r, g, b};
 }
 
+// Where the frame lies in the renderer's output: the whole output when
+// windowed, letterboxed full screen.
+SDL_Rect shown_rect(const Target& t) {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(t.renderer, &width, &height) != 0) return SDL_Rect{0, 0, 0, 0};
+  if (!t.logical_width) return SDL_Rect{0, 0, width, height};
+  const window::Rect r = fit_frame(t.width, t.height, width, height).shown;
+  return SDL_Rect{r.left, r.top, r.width(), r.height()};
+}
+
+void draw_frame(const Target& t) {
+  SDL_SetRenderDrawColor(t.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(t.renderer);
+  const SDL_Rect to = shown_rect(t);
+  SDL_RenderCopy(t.renderer, t.texture, nullptr, &to);
+}
+
+// The fit of the mode into the window, in the window's coordinates (which
+// pointer events use; on a display with high density they are not pixels).
+Letterbox pointer_fit(const Target& t) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(t.sdl, &width, &height);
+  return fit_frame(t.logical_width, t.logical_height, width, height);
+}
+
+bool same(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Waits a little for the display to show the window at `want`; true at once
+// where the display cannot be asked.
+bool settles_at(SDL_Window* sdl, const SDL_Rect& want) {
+  const Uint64 start = SDL_GetTicks64();
+  for (;;) {
+    SDL_Rect r;
+    if (!display_window_rect(sdl, &r) || same(r, want)) return true;
+    // A window manager answers in a few frames when it answers at all.
+    if (SDL_GetTicks64() - start >= 250) return false;
+    SDL_Delay(5);
+  }
+}
+
+// SDL takes the window to cover its display once it asked; without a window
+// manager nobody does that, so the window is placed by hand. Either way SDL's
+// idea of the window and the window agree afterwards.
+void cover_display(SDL_Window* sdl) {
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(sdl);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  if (settles_at(sdl, bounds)) return;
+  SDL_Log("full screen: no window manager answered; the window is placed over the display");
+  if (place_display_window(sdl, bounds) && !settles_at(sdl, bounds))
+    SDL_Log("full screen: the window stays where it is");
+}
+
+// Back to the place and size the window had, whether or not a window manager
+// restores them (SDL keeps the full-screen size in mind when none does).
+void restore_windowed(SDL_Window* sdl, const SDL_Rect& was) {
+  if (was.w <= 0 || was.h <= 0) return;
+  SDL_Rect now{0, 0, 0, 0};
+  SDL_GetWindowPosition(sdl, &now.x, &now.y);
+  SDL_GetWindowSize(sdl, &now.w, &now.h);
+  if (settles_at(sdl, was) && same(now, was)) return;
+  SDL_SetWindowSize(sdl, was.w, was.h);
+  SDL_SetWindowPosition(sdl, was.x, was.y);
+}
+
 // Reads width x height pixels of the current render target in the texture's
 // format.
 ddraw::ScreenCapture read_pixels(const Target& t, int width, int height) {
@@ -136,8 +211,7 @@ ddraw::ScreenCapture read_window(Target& t) {
   if (!t.texture) return {};
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(t.renderer, &width, &height) != 0) return {};
-  SDL_RenderClear(t.renderer);
-  SDL_RenderCopy(t.renderer, t.texture, nullptr, nullptr);
+  draw_frame(t);
   return read_pixels(t, width, height);
 }
 
@@ -205,8 +279,7 @@ void screen_present(window::Handle w, bool wait_vblank) {
     SDL_RenderSetVSync(t->renderer, wait_vblank ? 1 : 0);
     t->vsync = wait_vblank;
   }
-  SDL_RenderClear(t->renderer);
-  SDL_RenderCopy(t->renderer, t->texture, nullptr, nullptr);
+  draw_frame(*t);
   SDL_RenderPresent(t->renderer);
   ++t->presents;
   if (wait_vblank) ++t->vsync_presents;
@@ -217,17 +290,36 @@ void screen_set_full_screen(window::Handle w, int width, int height) {
   Target* t = target(w);
   if (!t) return;
   if (width > 0) {
-    // The desktop's own mode, scaled: mouse positions stay in width x height.
+    // The desktop's own mode; the frame is scaled into it at each present.
+    if (!t->logical_width) {
+      SDL_GetWindowPosition(t->sdl, &t->windowed.x, &t->windowed.y);
+      SDL_GetWindowSize(t->sdl, &t->windowed.w, &t->windowed.h);
+    }
     SDL_SetWindowFullscreen(t->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_RenderSetLogicalSize(t->renderer, width, height);
+    cover_display(t->sdl);
     t->logical_width = width;
     t->logical_height = height;
   } else {
+    const bool was_full = t->logical_width != 0;
     SDL_SetWindowFullscreen(t->sdl, 0);
-    SDL_RenderSetLogicalSize(t->renderer, 0, 0);
+    if (was_full) restore_windowed(t->sdl, t->windowed);
     t->logical_width = 0;
     t->logical_height = 0;
   }
+}
+
+window::Point screen_frame_point(window::Handle w, window::Point p) {
+  if (!on_main()) return p;
+  const Target* t = existing(w);
+  if (!t || !t->logical_width) return p;
+  return frame_point(pointer_fit(*t), p);
+}
+
+window::Point screen_window_point(window::Handle w, window::Point p) {
+  if (!on_main()) return p;
+  const Target* t = existing(w);
+  if (!t || !t->logical_width) return p;
+  return output_point(pointer_fit(*t), p);
 }
 
 ddraw::ScreenCapture screen_read_back(int part, window::Handle w) {

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/posix/clock.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/screen.h"
 #include "platform/sdl/services.h"
 #include "platform/time.h"
 
@@ -122,8 +123,11 @@ bool in_window(window::Handle w, int x, int y) {
   return w && window::client_rect(w, &r) && x >= 0 && y >= 0 && x < r.right && y < r.bottom;
 }
 
-InputEvent pointer_event(window::Handle w, window::MouseAction action, int x, int y) {
+InputEvent pointer_event(window::Handle w, window::MouseAction action, int window_x, int window_y) {
   State& s = state();
+  // Full screen, the window shows the frame scaled: clicks land on what is drawn.
+  const window::Point client = screen_frame_point(w, window::Point{window_x, window_y});
+  const int x = client.x, y = client.y;
   InputEvent e;
   e.kind = InputEvent::Kind::pointer;
   e.action = action;
@@ -313,8 +317,11 @@ void capture_pointer(bool captured) {
 }
 
 void warp_pointer(window::Point p) {
-  if (SDL_Window* sdl = sdl_window(window::pointer_frame_window()))
-    SDL_WarpMouseInWindow(sdl, p.x, p.y);
+  const window::Handle w = window::pointer_frame_window();
+  if (SDL_Window* sdl = sdl_window(w)) {
+    const window::Point at = screen_window_point(w, p);
+    SDL_WarpMouseInWindow(sdl, at.x, at.y);
+  }
 }
 
 void forget_icon(window::IconData*) {}

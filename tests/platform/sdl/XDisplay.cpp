@@ -1,0 +1,112 @@
+#include "platform/sdl/XDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace xdisplay {
+
+namespace {
+
+struct Connection {
+  Connection() : display(XOpenDisplay(nullptr)) {}
+  ~Connection() {
+    if (display) XCloseDisplay(display);
+  }
+  Display* display;
+};
+
+// The button events without the XTest extension's library: sent to the
+// window under the pointer, with the pointer already moved there for real.
+bool send_button(Display* d, Window root, Window target, int x, int y, bool press) {
+  int wx = 0, wy = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(d, root, target, x, y, &wx, &wy, &child)) return false;
+  XEvent e{};
+  e.xbutton.type = press ? ButtonPress : ButtonRelease;
+  e.xbutton.display = d;
+  e.xbutton.window = target;
+  e.xbutton.root = root;
+  e.xbutton.subwindow = 0;
+  e.xbutton.time = CurrentTime;
+  e.xbutton.x = wx;
+  e.xbutton.y = wy;
+  e.xbutton.x_root = x;
+  e.xbutton.y_root = y;
+  e.xbutton.state = press ? 0 : Button1Mask;
+  e.xbutton.button = Button1;
+  e.xbutton.same_screen = True;
+  const long mask = press ? ButtonPressMask : ButtonReleaseMask;
+  return XSendEvent(d, target, True, mask, &e) != 0;
+}
+
+} // namespace
+
+Image root_image() {
+  Image image;
+  Connection c;
+  if (!c.display) return image;
+  const Window root = DefaultRootWindow(c.display);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(c.display, root, &a)) return image;
+  XImage* x =
+      XGetImage(c.display, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (!x) return image;
+  image.width = a.width;
+  image.height = a.height;
+  image.pixels.resize(std::size_t(a.width) * std::size_t(a.height));
+  for (int y = 0; y < a.height; ++y)
+    for (int col = 0; col < a.width; ++col)
+      image.pixels[std::size_t(y) * a.width + col] = std::uint32_t(XGetPixel(x, col, y) & 0xFFFFFF);
+  XDestroyImage(x);
+  return image;
+}
+
+bool top_window(Box* box) {
+  Connection c;
+  if (!c.display) return false;
+  const Window root = DefaultRootWindow(c.display);
+  Window root_back = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(c.display, root, &root_back, &parent, &children, &count)) return false;
+  bool found = false;
+  // Children come bottom first.
+  for (unsigned i = count; i-- > 0 && !found;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c.display, children[i], &a) || a.map_state != IsViewable) continue;
+    *box = Box{a.x, a.y, a.width, a.height};
+    found = true;
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool pointer(int* x, int* y) {
+  Connection c;
+  if (!c.display) return false;
+  Window root_back = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(c.display, DefaultRootWindow(c.display), &root_back, &child, x, y, &wx, &wy,
+                       &mask) != 0;
+}
+
+bool click_at(int x, int y) {
+  Connection c;
+  if (!c.display) return false;
+  Display* d = c.display;
+  const Window root = DefaultRootWindow(d);
+  XWarpPointer(d, 0, root, 0, 0, 0, 0, x, y);
+  XSync(d, False);
+  Window root_back = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, root, &root_back, &child, &rx, &ry, &wx, &wy, &mask) || !child)
+    return false;
+  const bool sent =
+      send_button(d, root, child, x, y, true) && send_button(d, root, child, x, y, false);
+  XSync(d, False);
+  return sent;
+}
+
+} // namespace xdisplay

@@ -1,0 +1,35 @@
+#pragma once
+// The X server itself, for the smoke tests under a virtual display: what the
+// screen really shows, and real pointer input, which SDL's own queue cannot
+// stand in for (SDL's idea of a window may differ from the window).
+#include <cstdint>
+#include <vector>
+
+namespace xdisplay {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  // 0xRRGGBB, row by row.
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// The whole root window as the display shows it; empty without a display.
+Image root_image();
+
+// The topmost window shown on the root, as the server has it (not as SDL
+// believes it is); false when there is none.
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool top_window(Box* box);
+
+// Where the pointer is on the root window.
+bool pointer(int* x, int* y);
+
+// Moves the pointer to a point of the root window, as a hand would, and
+// clicks the left button on the window under it.
+bool click_at(int x, int y);
+
+} // namespace xdisplay
