@@ -44,7 +44,7 @@ EOF
 # The X and SDL libraries keep allocations of their own to the end.
 status=0
 env -u GORVATH_PLATFORM SDL_AUDIODRIVER=dummy GORVATH_INPUT_SCRIPT="$work/input.txt" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
+  GORVATH_REGISTRY="$work/registry" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR="$work" \
   timeout 120 xvfb-run -a bash session.sh || status=$?
 fail() { echo "sdl smoke: $*" >&2; grep -E "ScreenSystem|Input" gorvath.log >&2 || true; exit 1; }
 [ "$status" = 0 ] || fail "status $status"
