@@ -105,6 +105,11 @@ std::set<std::string> data_listing(const testsupport::GameHarness& game);
 void expect_clean_run(const testsupport::GameHarness& game, const testsupport::GameRun& run,
                       const Walk& walk, const std::string& what);
 
+// At each checkpoint whose top screen is a dialog: the dialog's body hides
+// what lies under it, so that in the screenshot most of the body shows its
+// own picture pixel for pixel (its texts and buttons cover the rest).
+void expect_opaque_dialogs(const testsupport::GameHarness& game, const Walk& walk);
+
 // Whether a game is saved in the run folder ("saves/autosave/<id>").
 bool has_autosave(const testsupport::GameHarness& game);
 
