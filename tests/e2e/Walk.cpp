@@ -47,7 +47,7 @@ const DialogBody kDialogs[] = {
     {"ConfirmRemovePlayerScreen", kStandard}, {"ConfirmCloseGameScreen", kStandard},
     {"ConfirmRemoveResultsScreen", kStandard}, {"GameBreakScreen", kStandard},
     {"GamePauseScreen", kStandard},        {"LoseLifeScreen", kStandard},
-    {"MissionFailedScreen", kStandard},
+    {"MissionFailedScreen", kStandard},    {"NewPlayerScreen", "menu/new-player/background.png"},
 };
 
 // A dialog is centred in the game's 800 × 600 picture.

@@ -11,6 +11,8 @@
 #include "InProcessGame.h"
 #include "gui/GameApp.h"
 #include "gui/GameDialogs.h"
+#include "gui/PlayerScreens.h"
+#include "vorsk/app/gui/EditBox.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
@@ -80,6 +82,33 @@ TEST_F(DialogsOnShippedData, TheStatisticsTableFitsTheScreen) {
       EXPECT_TRUE(inside(line.spot->position(), line.spot->size(), s.size())) << line.text;
   for (const gui::StatsScreen::TooltipArea& area : s.tooltip_areas())
     EXPECT_TRUE(inside(area.control->position(), area.control->size(), s.size())) << area.text;
+}
+
+// Asked for a name, the player sees a dialog over the screen that asked, as
+// with every other dialog, not a page of its own.
+TEST_F(DialogsOnShippedData, TheNewPlayerDialogLeavesTheScreenBehindItInView) {
+  for (const bool cancellable : {false, true}) {
+    SCOPED_TRACE(cancellable ? "cancellable" : "first start");
+    gui::NewPlayerScreen& d = *system->controller()->show_new_player_screen(cancellable);
+    const vorsk::app::Size window{800, 600};
+    EXPECT_LT(d.size().width, window.width);
+    EXPECT_LT(d.size().height, window.height);
+    EXPECT_TRUE(inside({0, 0}, d.size(), window));
+    const Kit::Rect edit = d.edit().GetRect();
+    EXPECT_TRUE(inside({edit.mX, edit.mY}, {edit.mWidth, edit.mHeight}, d.size()));
+    EXPECT_TRUE(inside(d.ok_button().position(), d.ok_button().size(), d.size()));
+    if (cancellable) {
+      EXPECT_TRUE(inside(d.cancel_button().position(), d.cancel_button().size(), d.size()));
+    }
+    // Drawn centred, like the other dialogs.
+    system->push_modal_screen(&d);
+    system->update();
+    const vorsk::app::Point at = d.control()->position();
+    EXPECT_EQ(at.x, (window.width - d.size().width) / 2);
+    EXPECT_EQ(at.y, (window.height - d.size().height) / 2);
+    system->pop_screen();
+    system->update();
+  }
 }
 
 } // namespace

@@ -56,8 +56,13 @@ void players(DataSet& data) {
                     16, rgba(0, 0, 0, 70));
   data.image("menu/select-player/background", "menu/select-player/background.png", select);
 
-  Canvas add = backdrop(4, "New player");
-  centered(add, kNameEdit.y - 24, "Enter your name", 22, Face::Bold);
+  // A dialog like the others: the title where theirs is, then the prompt.
+  Canvas add = panel(kDialogW, kDialogH, true);
+  Typefaces& t = Typefaces::get();
+  t.draw_centered(add, Face::Bold, 24, kDialogW / 2, kDialogTitleY + t.ascent(Face::Bold, 24), "New player",
+                  rgba(255, 230, 150));
+  t.draw_centered(add, Face::Regular, 18, kDialogW / 2, kNameLabelY + t.ascent(Face::Regular, 18),
+                  "Enter your name", kText);
   data.image("menu/new-player/background", "menu/new-player/background.png", add);
 }
 

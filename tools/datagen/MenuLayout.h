@@ -46,12 +46,15 @@ constexpr int kDialogTitleY = 22;
 constexpr int kDialogTextY = 78;
 constexpr int kDialogButtonY = 214;
 
-// Select and new player.
+// Select player.
 constexpr Box kPlayerList{240, 150, 300, 288};
 constexpr int kScrollBarW = 20;
 constexpr int kScrollThumbH = 40;
 constexpr int kScrollButtonH = 20;
-constexpr Box kNameEdit{230, 262, 340, 40};
+// New player: a dialog of the standard size over the screen that asked, the
+// name's edit box inside it (dialog coordinates).
+constexpr int kNameLabelY = 78;
+constexpr Box kNameEdit{50, 134, 340, 40};
 
 // Options: slide bars and check boxes at the right, labels baked on the left.
 constexpr Box kMusicBar{400, 170, 260, 28};
