@@ -9,6 +9,7 @@
 #include "Core/GameStage.h"
 #include "Core/SubLevelStatistics.h"
 #include "InProcessGame.h"
+#include "PanelPicture.h"
 #include "gui/GameApp.h"
 #include "gui/GameDialogs.h"
 #include "gui/PlayerScreens.h"
@@ -82,6 +83,29 @@ TEST_F(DialogsOnShippedData, TheStatisticsTableFitsTheScreen) {
       EXPECT_TRUE(inside(line.spot->position(), line.spot->size(), s.size())) << line.text;
   for (const gui::StatsScreen::TooltipArea& area : s.tooltip_areas())
     EXPECT_TRUE(inside(area.control->position(), area.control->size(), s.size())) << area.text;
+}
+
+// The statistics the campaign map shows: the caption, the title row and all
+// twelve rows inside the panel the background draws.
+TEST_F(DialogsOnShippedData, TheStatisticsRowsLieInsideTheirPanel) {
+  gui::StatsScreen& s = *system->controller()->show_stats_screen();
+  core::SubLevelStatistics yours, best;
+  yours.update_time(3599.0f);
+  best.update_time(7507.0f);
+  best.set_player_name("Ann");
+  s.set_game_stage(true, core::GameStage(0, 0));
+  s.fill_table(true, yours, best);
+  ASSERT_EQ(s.table().size(), 36u);
+  const gui_test::PanelPicture picture(game.file("data/gui/menu/mission-complete/background.png"));
+  ASSERT_TRUE(picture.loaded());
+  for (const auto* lines : {&s.titles(), &s.table()})
+    for (const gui::StatsScreen::Line& line : *lines) {
+      const vorsk::app::Point at = line.spot->position();
+      const vorsk::app::Size size = line.spot->size();
+      std::string why;
+      EXPECT_TRUE(picture.encloses(at.x, at.y, size.width, size.height, &why))
+          << "\"" << line.text << "\" at " << at.x << ", " << at.y << ": " << why;
+    }
 }
 
 // Asked for a name, the player sees a dialog over the screen that asked, as
