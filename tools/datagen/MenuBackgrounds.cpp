@@ -145,7 +145,8 @@ void help(DataSet& data) {
       "Light every letter of the bonus word to win a life.\n"
       "Stop the chains before they reach the end to win the stage.";
   centered(c, 160, lines, 17);
-  label(c, kHelpShowAgain.x + kHelpShowAgain.w + 12, kHelpShowAgain.y + 22, "Show this page at the start", 18,
+  // Ticked, the page no longer comes before each game.
+  label(c, kHelpShowAgain.x + kHelpShowAgain.w + 12, kHelpShowAgain.y + 22, "Don't show this page again", 18,
         Face::Regular);
   data.image("menu/help/background", "menu/help/background.png", c);
 }
