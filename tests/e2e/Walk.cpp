@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AuditList.h"
+#include "framework/imagelib/ImageLib.h"
 #include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 
@@ -32,6 +33,60 @@ std::string read_file(const std::string& path) {
 
 
 } // namespace
+
+namespace {
+
+// The dialogs and the picture each one's body is drawn from (below data/gui/).
+struct DialogBody {
+  const char* screen;
+  const char* picture;
+};
+constexpr const char* kStandard = "menu/dialogs/standard.png";
+const DialogBody kDialogs[] = {
+    {"SelectGameModeScreen", kStandard},   {"ContinueSavedGameScreen", kStandard},
+    {"ConfirmRemovePlayerScreen", kStandard}, {"ConfirmCloseGameScreen", kStandard},
+    {"ConfirmRemoveResultsScreen", kStandard}, {"GameBreakScreen", kStandard},
+    {"GamePauseScreen", kStandard},        {"LoseLifeScreen", kStandard},
+    {"MissionFailedScreen", kStandard},    {"NewPlayerScreen", "menu/new-player/background.png"},
+};
+
+// A dialog is centred in the game's 800 × 600 picture.
+constexpr int kWindowW = 800, kWindowH = 600;
+// Its rounded frame is left out.
+constexpr int kFrame = 10;
+
+} // namespace
+
+void expect_opaque_dialogs(const GameHarness& game, const Walk& walk) {
+  int checked = 0;
+  for (const Walk::Checkpoint& c : walk.checkpoints()) {
+    if (c.stack.empty()) continue;
+    const DialogBody* dialog = nullptr;
+    for (const DialogBody& d : kDialogs)
+      if (c.stack.back() == d.screen) dialog = &d;
+    if (dialog == nullptr) continue;
+    SCOPED_TRACE(c.name + ": " + dialog->screen);
+    const auto shot = ImageLib::ReadPng(game.file(c.name + ".png"));
+    const auto body = ImageLib::ReadPng(game.file(std::string("data/gui/") + dialog->picture));
+    ASSERT_TRUE(shot && body);
+    const int left = (kWindowW - body->mWidth) / 2, top = (kWindowH - body->mHeight) / 2;
+    ASSERT_TRUE(left >= 0 && top >= 0 && left + body->mWidth <= shot->mWidth && top + body->mHeight <= shot->mHeight)
+        << "the dialog lies outside the " << shot->mWidth << " x " << shot->mHeight << " screenshot";
+    int pixels = 0, same = 0;
+    for (int y = kFrame; y < body->mHeight - kFrame; ++y)
+      for (int x = kFrame; x < body->mWidth - kFrame; ++x) {
+        const uint32_t own = body->mBits[std::size_t(y) * std::size_t(body->mWidth) + std::size_t(x)];
+        const uint32_t seen =
+            shot->mBits[std::size_t(top + y) * std::size_t(shot->mWidth) + std::size_t(left + x)];
+        ++pixels;
+        same += (own & 0xFFFFFFu) == (seen & 0xFFFFFFu);
+      }
+    // Texts and buttons cover less than a third of any dialog's body.
+    EXPECT_GT(same * 3, pixels * 2) << same << " of " << pixels << " body pixels show the dialog's own picture";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no checkpoint shows a dialog";
+}
 
 bool has_autosave(const GameHarness& game) {
   std::error_code ec;
@@ -209,6 +264,7 @@ void expect_clean_run(const GameHarness& game, const GameRun& run, const Walk& w
   // Nothing written into the data folder (a placeholder sound, say).
   EXPECT_EQ(data_listing(game), walk.data_before()) << "new files inside data/";
   EXPECT_TRUE(run.refused_writes.empty());
+  expect_opaque_dialogs(game, walk);
 }
 
 } // namespace e2e

@@ -38,7 +38,8 @@ constexpr Spot help_show_again{265, 493};
 // Player dialogs.
 constexpr Spot select_ok{256, 492}, select_new{400, 492}, select_remove{544, 492};
 constexpr Spot list_line1{390, 165}, list_line2{390, 190};
-constexpr Spot new_ok{328, 360}, new_cancel{472, 360};
+// The new-player dialog's buttons sit where every two-button dialog's do.
+constexpr Spot new_ok = dialog_ok, new_cancel = dialog_cancel;
 // Campaign map.
 constexpr Spot map_back{256, 552}, map_stats{400, 552}, map_start{544, 552};
 constexpr Spot sub_level_1_1{100, 330};
@@ -104,6 +105,11 @@ std::set<std::string> data_listing(const testsupport::GameHarness& game);
 // Every check a start must pass, as gtest failures; `what` names the start.
 void expect_clean_run(const testsupport::GameHarness& game, const testsupport::GameRun& run,
                       const Walk& walk, const std::string& what);
+
+// At each checkpoint whose top screen is a dialog: the dialog's body hides
+// what lies under it, so that in the screenshot most of the body shows its
+// own picture pixel for pixel (its texts and buttons cover the rest).
+void expect_opaque_dialogs(const testsupport::GameHarness& game, const Walk& walk);
 
 // Whether a game is saved in the run folder ("saves/autosave/<id>").
 bool has_autosave(const testsupport::GameHarness& game);

@@ -12,6 +12,7 @@
 #include "Core/ResultsManager.h"
 #include "Core/Session.h"
 #include "MenuFixture.h"
+#include "PanelPicture.h"
 #include "gui/BestResultsScreen.h"
 #include "gui/ConfirmScreens.h"
 #include "gui/ScreenSystem.h"
@@ -84,12 +85,12 @@ TEST_F(BestResults, AnEmptyTableShowsTheDefaultPlayersAndTheyBecomeTheTable) {
   EXPECT_EQ(lines[4].score, "10000");
   EXPECT_EQ(table_names(*session), defaults);
   EXPECT_TRUE(s->clear_button().is_enabled());
-  // The data places the first line at (250, 170) and (470, 170), 48 apart.
+  // The data places the first line at (260, 118) and (480, 118), 38 apart.
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].name_x, 250) << i;
-    EXPECT_EQ(lines[i].name_y, 170 + 48 * int(i)) << i;
-    EXPECT_EQ(lines[i].score_x, 470) << i;
-    EXPECT_EQ(lines[i].score_y, 170 + 48 * int(i)) << i;
+    EXPECT_EQ(lines[i].name_x, 260) << i;
+    EXPECT_EQ(lines[i].name_y, 118 + 38 * int(i)) << i;
+    EXPECT_EQ(lines[i].score_x, 480) << i;
+    EXPECT_EQ(lines[i].score_y, 118 + 38 * int(i)) << i;
   }
 }
 
@@ -101,6 +102,27 @@ TEST_F(BestResults, ATableWithResultsShowsThemBestFirstAndAtMostTen) {
   EXPECT_EQ(lines.front().name, "P12");
   EXPECT_EQ(lines.front().score, "1200");
   EXPECT_EQ(lines.back().name, "P3");
+}
+
+// A full table on the shipped art: every name and score inside the panel the
+// background draws, and a rank baked in just left of each name.
+TEST_F(BestResults, TenRowsLieInsideThePanelEachBesideItsRank) {
+  for (int i = 1; i <= 10; ++i) add_result(*session, "Player" + std::to_string(i), 1000000 + i);
+  gui::BestResultsScreen* s = open();
+  ASSERT_EQ(s->strings().size(), 20u);
+  const PanelPicture picture(game.file("data/gui/menu/best-results/background.png"));
+  ASSERT_TRUE(picture.loaded());
+  for (std::size_t i = 0; i < s->strings().size(); ++i) {
+    const vorsk::app::StringSpot& spot = *s->strings()[i];
+    const vorsk::app::Point at = spot.position();
+    const vorsk::app::Size size = spot.size();
+    std::string why;
+    EXPECT_TRUE(picture.encloses(at.x, at.y, size.width, size.height, &why))
+        << "row " << i / 2 + 1 << " \"" << spot.text() << "\" at " << at.x << ", " << at.y << ": " << why;
+    if (i % 2 == 0) {
+      EXPECT_GT(picture.bright_pixels(at.x - 64, at.y, 64, size.height), 20) << "no rank beside row " << i / 2 + 1;
+    }
+  }
 }
 
 TEST_F(BestResults, ClearWithOkRewritesTheFileAndShowsTheDefaultsAgain) {
@@ -148,8 +170,8 @@ TEST_F(BestResults, CancelAndEscapePopTheScreen) {
 }
 
 std::string slanted_offsets(std::string skin) {
-  skin = edit_once(skin, "offset=\"0 48\"", "offset=\"7 48\"");
-  return edit_once(skin, "offset=\"0 48\"", "offset=\"-3 40\"");
+  skin = edit_once(skin, "offset=\"0 38\"", "offset=\"7 38\"");
+  return edit_once(skin, "offset=\"0 38\"", "offset=\"-3 40\"");
 }
 
 class BestResultsSlanted : public BestResults {
@@ -163,10 +185,10 @@ TEST_F(BestResultsSlanted, PositionsAdvanceByTheOffsetOnBothCoordinates) {
   ASSERT_EQ(lines.size(), 5u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int n = int(i);
-    EXPECT_EQ(lines[i].name_x, 250 + 7 * n) << i;
-    EXPECT_EQ(lines[i].name_y, 170 + 48 * n) << i;
-    EXPECT_EQ(lines[i].score_x, 470 - 3 * n) << i;
-    EXPECT_EQ(lines[i].score_y, 170 + 40 * n) << i;
+    EXPECT_EQ(lines[i].name_x, 260 + 7 * n) << i;
+    EXPECT_EQ(lines[i].name_y, 118 + 38 * n) << i;
+    EXPECT_EQ(lines[i].score_x, 480 - 3 * n) << i;
+    EXPECT_EQ(lines[i].score_y, 118 + 40 * n) << i;
   }
 }
 

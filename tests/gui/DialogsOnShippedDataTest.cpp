@@ -9,8 +9,11 @@
 #include "Core/GameStage.h"
 #include "Core/SubLevelStatistics.h"
 #include "InProcessGame.h"
+#include "PanelPicture.h"
 #include "gui/GameApp.h"
 #include "gui/GameDialogs.h"
+#include "gui/PlayerScreens.h"
+#include "vorsk/app/gui/EditBox.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
@@ -80,6 +83,56 @@ TEST_F(DialogsOnShippedData, TheStatisticsTableFitsTheScreen) {
       EXPECT_TRUE(inside(line.spot->position(), line.spot->size(), s.size())) << line.text;
   for (const gui::StatsScreen::TooltipArea& area : s.tooltip_areas())
     EXPECT_TRUE(inside(area.control->position(), area.control->size(), s.size())) << area.text;
+}
+
+// The statistics the campaign map shows: the caption, the title row and all
+// twelve rows inside the panel the background draws.
+TEST_F(DialogsOnShippedData, TheStatisticsRowsLieInsideTheirPanel) {
+  gui::StatsScreen& s = *system->controller()->show_stats_screen();
+  core::SubLevelStatistics yours, best;
+  yours.update_time(3599.0f);
+  best.update_time(7507.0f);
+  best.set_player_name("Ann");
+  s.set_game_stage(true, core::GameStage(0, 0));
+  s.fill_table(true, yours, best);
+  ASSERT_EQ(s.table().size(), 36u);
+  const gui_test::PanelPicture picture(game.file("data/gui/menu/mission-complete/background.png"));
+  ASSERT_TRUE(picture.loaded());
+  for (const auto* lines : {&s.titles(), &s.table()})
+    for (const gui::StatsScreen::Line& line : *lines) {
+      const vorsk::app::Point at = line.spot->position();
+      const vorsk::app::Size size = line.spot->size();
+      std::string why;
+      EXPECT_TRUE(picture.encloses(at.x, at.y, size.width, size.height, &why))
+          << "\"" << line.text << "\" at " << at.x << ", " << at.y << ": " << why;
+    }
+}
+
+// Asked for a name, the player sees a dialog over the screen that asked, as
+// with every other dialog, not a page of its own.
+TEST_F(DialogsOnShippedData, TheNewPlayerDialogLeavesTheScreenBehindItInView) {
+  for (const bool cancellable : {false, true}) {
+    SCOPED_TRACE(cancellable ? "cancellable" : "first start");
+    gui::NewPlayerScreen& d = *system->controller()->show_new_player_screen(cancellable);
+    const vorsk::app::Size window{800, 600};
+    EXPECT_LT(d.size().width, window.width);
+    EXPECT_LT(d.size().height, window.height);
+    EXPECT_TRUE(inside({0, 0}, d.size(), window));
+    const Kit::Rect edit = d.edit().GetRect();
+    EXPECT_TRUE(inside({edit.mX, edit.mY}, {edit.mWidth, edit.mHeight}, d.size()));
+    EXPECT_TRUE(inside(d.ok_button().position(), d.ok_button().size(), d.size()));
+    if (cancellable) {
+      EXPECT_TRUE(inside(d.cancel_button().position(), d.cancel_button().size(), d.size()));
+    }
+    // Drawn centred, like the other dialogs.
+    system->push_modal_screen(&d);
+    system->update();
+    const vorsk::app::Point at = d.control()->position();
+    EXPECT_EQ(at.x, (window.width - d.size().width) / 2);
+    EXPECT_EQ(at.y, (window.height - d.size().height) / 2);
+    system->pop_screen();
+    system->update();
+  }
 }
 
 } // namespace

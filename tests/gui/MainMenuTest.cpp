@@ -56,7 +56,7 @@ TEST_F(MainMenu, AFirstStartAsksForANameAndGreetsThePlayerCentred) {
   ASSERT_NE(dialog, nullptr) << "right after the menu";
   EXPECT_EQ(system->modal_count(), 1);
   EXPECT_FALSE(dialog->cancel_button().is_visible());
-  EXPECT_EQ(dialog->ok_button().position().x, (800 - dialog->ok_button().size().width) / 2);
+  EXPECT_EQ(dialog->ok_button().position().x, (dialog->size().width - dialog->ok_button().size().width) / 2);
   EXPECT_FALSE(dialog->ok_button().is_enabled());
 
   key(win::vk_escape);

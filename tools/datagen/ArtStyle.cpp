@@ -34,10 +34,12 @@ Canvas button_face(int w, int h, ButtonState state, const std::string& caption, 
   return c;
 }
 
-Canvas panel(int w, int h) {
+Canvas panel(int w, int h, bool opaque) {
   using namespace palette;
   Canvas c(w, h);
-  c.round_gradient(0, 0, w, h, 18, shade(kPanel, 1.25), shade(kPanel, 0.8));
+  Rgba body = kPanel;
+  if (opaque) body.a = 255;
+  c.round_gradient(0, 0, w, h, 18, shade(body, 1.25), shade(body, 0.8));
   c.round_frame(0, 0, w, h, 18, 2.5, kPanelEdge);
   c.round_frame(5, 5, w - 10, h - 10, 14, 1, rgba(255, 255, 255, 40));
   return c;

@@ -26,8 +26,9 @@ constexpr const char* kButtonStates[4] = {"normal", "active", "selected", "disab
 
 // A rounded, shaded button face; the caption (may be empty) is centred.
 Canvas button_face(int w, int h, ButtonState state, const std::string& caption = {}, int font_size = 0);
-// A framed translucent panel.
-Canvas panel(int w, int h);
+// A framed panel: translucent over a backdrop, or opaque for a dialog, whose
+// body must hide the screen under it.
+Canvas panel(int w, int h, bool opaque = false);
 // A full-screen backdrop: night gradient, soft noise, a frame, and the title
 // (may be empty) near the top. Seeded so every screen differs a little.
 Canvas backdrop(uint64_t seed, const std::string& title);

@@ -134,7 +134,7 @@ void button_styles(DataSet& data) {
 }
 
 void dialog_and_lists(DataSet& data) {
-  data.image("menu/dialogs/standard/background", "menu/dialogs/standard.png", panel(kDialogW, kDialogH));
+  data.image("menu/dialogs/standard/background", "menu/dialogs/standard.png", panel(kDialogW, kDialogH, true));
 
   // Scroll bar: thumbs, track and arrow buttons.
   const char* thumbs[3] = {"thumb_normal", "thumb_active", "thumb_selected"};

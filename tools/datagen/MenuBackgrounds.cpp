@@ -56,8 +56,13 @@ void players(DataSet& data) {
                     16, rgba(0, 0, 0, 70));
   data.image("menu/select-player/background", "menu/select-player/background.png", select);
 
-  Canvas add = backdrop(4, "New player");
-  centered(add, kNameEdit.y - 24, "Enter your name", 22, Face::Bold);
+  // A dialog like the others: the title where theirs is, then the prompt.
+  Canvas add = panel(kDialogW, kDialogH, true);
+  Typefaces& t = Typefaces::get();
+  t.draw_centered(add, Face::Bold, 24, kDialogW / 2, kDialogTitleY + t.ascent(Face::Bold, 24), "New player",
+                  rgba(255, 230, 150));
+  t.draw_centered(add, Face::Regular, 18, kDialogW / 2, kNameLabelY + t.ascent(Face::Regular, 18),
+                  "Enter your name", kText);
   data.image("menu/new-player/background", "menu/new-player/background.png", add);
 }
 
@@ -94,9 +99,9 @@ void credits(DataSet& data) {
 
 void statistics(DataSet& data) {
   Canvas c = backdrop(7, "");
-  c.draw(panel(560, 420), 120, 60);
+  c.draw(panel(kStatsPanel.w, kStatsPanel.h), kStatsPanel.x, kStatsPanel.y);
   c.fill_rect(kStatsNameX - 10, kStatsTableY - 6, kStatsColumn2 + 60 - kStatsNameX + 20, 1, rgba(150, 170, 235, 150));
-  for (int row = 0; row < 12; row += 2)
+  for (int row = 0; row < kStatsRows; row += 2)
     c.fill_rect(kStatsNameX - 10, kStatsTableY + row * kStatsRowH, kStatsColumn2 + 60 - kStatsNameX + 20, kStatsRowH,
                 rgba(255, 255, 255, 14));
   data.image("menu/mission-complete/background", "menu/mission-complete/background.png", c);
@@ -104,9 +109,14 @@ void statistics(DataSet& data) {
 
 void results(DataSet& data) {
   Canvas c = backdrop(8, "Best results");
-  c.draw(panel(440, 300), 180, 120);
-  for (int k = 0; k < 5; ++k)
-    label(c, kResultsNameX - 44, kResultsTop + k * kResultsStep + 20, std::to_string(k + 1) + ".", 22);
+  c.draw(panel(kResultsPanel.w, kResultsPanel.h), kResultsPanel.x, kResultsPanel.y);
+  // Ranks right-aligned, so that "10." lines up with "9.".
+  Typefaces& t = Typefaces::get();
+  const int baseline = kResultsTop + t.ascent(Face::Regular, 20);
+  for (int k = 0; k < kResultsRows; ++k) {
+    const std::string rank = std::to_string(k + 1) + ".";
+    label(c, kResultsRankRight - t.text_width(Face::Bold, 22, rank), baseline + k * kResultsStep, rank, 22);
+  }
   data.image("menu/best-results/background", "menu/best-results/background.png", c);
 }
 
@@ -135,7 +145,8 @@ void help(DataSet& data) {
       "Light every letter of the bonus word to win a life.\n"
       "Stop the chains before they reach the end to win the stage.";
   centered(c, 160, lines, 17);
-  label(c, kHelpShowAgain.x + kHelpShowAgain.w + 12, kHelpShowAgain.y + 22, "Show this page at the start", 18,
+  // Ticked, the page no longer comes before each game.
+  label(c, kHelpShowAgain.x + kHelpShowAgain.w + 12, kHelpShowAgain.y + 22, "Don't show this page again", 18,
         Face::Regular);
   data.image("menu/help/background", "menu/help/background.png", c);
 }

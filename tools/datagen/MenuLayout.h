@@ -46,12 +46,15 @@ constexpr int kDialogTitleY = 22;
 constexpr int kDialogTextY = 78;
 constexpr int kDialogButtonY = 214;
 
-// Select and new player.
+// Select player.
 constexpr Box kPlayerList{240, 150, 300, 288};
 constexpr int kScrollBarW = 20;
 constexpr int kScrollThumbH = 40;
 constexpr int kScrollButtonH = 20;
-constexpr Box kNameEdit{230, 262, 340, 40};
+// New player: a dialog of the standard size over the screen that asked, the
+// name's edit box inside it (dialog coordinates).
+constexpr int kNameLabelY = 78;
+constexpr Box kNameEdit{50, 134, 340, 40};
 
 // Options: slide bars and check boxes at the right, labels baked on the left.
 constexpr Box kMusicBar{400, 170, 260, 28};
@@ -74,12 +77,17 @@ constexpr int kMedalSize = 40;
 constexpr int kTrophyLeft = 40, kTrophyTop = 104;
 constexpr int kTrophyColumnW = 184, kTrophyRowH = 66;
 
-// Best results: five names and scores, one line apart.
-constexpr int kResultsTop = 170, kResultsStep = 48;
-constexpr int kResultsNameX = 250, kResultsScoreX = 470;
+// Best results: the screen shows up to ten names and scores, each row
+// ranked, all inside one panel above the buttons.
+constexpr int kResultsRows = 10;
+constexpr Box kResultsPanel{170, 100, 460, 414};
+constexpr int kResultsTop = 118, kResultsStep = 38;
+constexpr int kResultsNameX = 260, kResultsScoreX = 480;
+constexpr int kResultsRankRight = 244;
 
-// Statistics table.
-constexpr int kStatsTitleY = 138, kStatsTableY = 176, kStatsRowH = 26;
+// Statistics table: a title row and twelve rows inside one panel.
+constexpr int kStatsTitleY = 138, kStatsTableY = 176, kStatsRowH = 26, kStatsRows = 12;
 constexpr int kStatsNameX = 180, kStatsColumn1 = 470, kStatsColumn2 = 590;
+constexpr Box kStatsPanel{120, 60, 560, kStatsTableY + kStatsRows * kStatsRowH + 18 - 60};
 
 } // namespace datagen

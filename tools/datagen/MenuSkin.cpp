@@ -136,8 +136,9 @@ void players(XmlElement& skin) {
   bar.set("dimensions", {kScrollBarW, kPlayerList.h});
   bar.at("thumb").set("dimensions", {kScrollBarW, kScrollThumbH});
 
+  // A dialog, centred over the screen that asked for a name.
   XmlElement& add = skin.at("new-player");
-  screen(add);
+  place(add, Box{0, 0, kDialogW, kDialogH});
   XmlElement& edit = add.at("edit");
   place(edit, kNameEdit);
   colors(edit, {{"background", {20, 26, 50}},
@@ -146,7 +147,7 @@ void players(XmlElement& skin) {
                 {"hilite", {70, 90, 170}},
                 {"hilite_text", {255, 255, 255}}});
   const B confirm[] = {{"ok", "ok"}, {"cancel", "cancel"}};
-  button_row(add, 0, kScreenW, 340, "large", confirm);
+  button_row(add, 0, kDialogW, kDialogButtonY, "large", confirm);
 }
 
 void options(XmlElement& skin) {
