@@ -8,6 +8,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwarePixels.h"
+#include "framework/graphics/SoftwareRows.h"
 
 namespace Kit {
 
@@ -139,11 +140,10 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
   const uint32_t a = Alpha(s);
   for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * mWidth + r.mX;
-    if (a == 255) {
+    if (a == 255)
       std::fill(row, row + r.mWidth, s);
-    } else if (a != 0) {
-      for (int32_t i = 0; i < r.mWidth; ++i) row[i] = Composite(s, row[i]);
-    }
+    else if (a != 0)
+      CompositeFillRow(row, s, r.mWidth);
     // Alpha 0 changes no pixel (the composite would divide by zero where the
     // destination is transparent too).
   }
@@ -248,24 +248,9 @@ void MemoryImage::BlitNormal(Image* image, int32_t x, int32_t y, const Rect& src
       uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
       const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
       if (composite && color == Color::White) {
-        for (int32_t i = 0; i < area.width; ++i) {
-          const uint32_t s = src[s0 + i];
-          if (Alpha(s) != 0) d[i] = Composite(s, d[i]);
-        }
+        CompositeRow(d, RowOf(src, s0, area.width), area.width);
       } else if (composite) {
-        const uint32_t cR = uint32_t(color.mRed), cG = uint32_t(color.mGreen),
-                       cB = uint32_t(color.mBlue), cA = uint32_t(color.mAlpha);
-        for (int32_t i = 0; i < area.width; ++i) {
-          const uint32_t s = src[s0 + i];
-          const uint32_t a = Alpha(s) * cA / 255;
-          if (a == 0) continue;
-          uint32_t outA, l;
-          CompositeWeights(a, Alpha(d[i]), outA, l);
-          const uint32_t k = 256 - l;
-          d[i] = Pack(outA, ((Red(s) * l * cR) + ((Red(d[i]) * k) << 8)) >> 16,
-                      (((Green(s) * l * cG) >> 8) + Green(d[i]) * k) >> 8,
-                      ((Blue(s) * l * cB) >> 16) + ((Blue(d[i]) * k) >> 8));
-        }
+        CompositeTintedRow(d, RowOf(src, s0, area.width), area.width, color);
       } else {
         int32_t i = 0;
         while (i < area.width) {
@@ -274,13 +259,7 @@ void MemoryImage::BlitNormal(Image* image, int32_t x, int32_t y, const Rect& src
           if (first == 255) {
             for (int32_t m = 0; m < n; ++m) d[i + m] = src[s0 + i + m];
           } else if (first != 0) {
-            for (int32_t m = i; m < i + n; ++m) {
-              const uint32_t s = src[s0 + m];
-              const uint32_t a = Alpha(s), keep = 256 - a;
-              d[m] = Pack(255, (Red(s) * a + Red(d[m]) * keep) >> 8,
-                          (Green(s) * a + Green(d[m]) * keep) >> 8,
-                          ((Blue(s) * a) >> 8) + ((Blue(d[m]) * keep) >> 8));
-            }
+            BlendRunRow(d + i, RowOf(src, s0 + i, n), n);
           }
           i += n;
         }
@@ -297,40 +276,13 @@ void MemoryImage::BlitAdditive(Image* image, int32_t x, int32_t y, const Rect& s
   const BlitArea area = ClipBlit(x, y, srcRect, *source, *this);
   const int32_t srcWidth = source->mWidth;
   const bool hasAlpha = source->mHasAlpha;
-  const bool white = color == Color::White;
-  const uint32_t cA = uint32_t(color.mAlpha);
-  const uint32_t cR = uint32_t(color.mRed) * cA / 255, cG = uint32_t(color.mGreen) * cA / 255,
-                 cB = uint32_t(color.mBlue) * cA / 255;
   const uint8_t* sat = SaturationTable();
   WithSource(source, [&](auto src) {
     uint32_t* bits = GetBits();
     for (int32_t j = 0; j < area.height; ++j) {
       uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
       const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
-      for (int32_t i = 0; i < area.width; ++i) {
-        const uint32_t s = src[s0 + i], p = d[i];
-        const uint32_t sA = Alpha(s);
-        uint32_t r, g, b;
-        if (white && hasAlpha) {
-          r = (Red(s) * sA) >> 8;
-          g = (Green(s) * sA) >> 8;
-          b = (Blue(s) * sA) >> 8;
-        } else if (white) {
-          r = Red(s);
-          g = Green(s);
-          b = Blue(s);
-        } else if (hasAlpha) {
-          r = (Red(s) * cR * sA) >> 16;
-          g = (Green(s) * cG * sA) >> 16;
-          b = (((Blue(s) * cB) >> 8) * sA) >> 8;
-        } else {
-          r = (Red(s) * cR) >> 8;
-          g = (Green(s) * cG) >> 8;
-          b = (Blue(s) * cB) >> 8;
-        }
-        d[i] = (p & 0xFF000000u) | (uint32_t(sat[Red(p) + r]) << 16) |
-               (uint32_t(sat[Green(p) + g]) << 8) | sat[Blue(p) + b];
-      }
+      AdditiveRow(d, RowOf(src, s0, area.width), area.width, hasAlpha, color, sat);
     }
   });
   BitsChanged();
