@@ -90,8 +90,7 @@ struct Picture {
     const std::vector<uint32_t> pixels = Pixels(w, h, content, seed);
     image.SetBits(pixels.data(), w, h, true);
     premultiplied = Premultiplied(pixels);
-    reference =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
+    reference = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
   }
   ~Picture() { pixman_image_unref(reference); }
   Picture(const Picture&) = delete;
@@ -234,7 +233,8 @@ void OurStretches(MemoryImage& d, bool fast) {
 void ReferenceStretches(pixman_image_t* d, pixman_filter_t filter) {
   pixman_image_t* ball = Src().ball.reference;
   pixman_image_set_filter(ball, filter, nullptr, 0);
-  for (const Place& p : Places()) Stretch(PIXMAN_OP_OVER, ball, kSprite, kSprite, d, p.x, p.y, 96, 96);
+  for (const Place& p : Places())
+    Stretch(PIXMAN_OP_OVER, ball, kSprite, kSprite, d, p.x, p.y, 96, 96);
   pixman_image_set_filter(ball, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
 
@@ -254,13 +254,17 @@ const bool kRegistered = [] {
   static pixman_image_t* translucentFill = Solid(5 * 257, 10 * 257, 15 * 257, 128 * 257, false);
   static const std::vector<Kernel> kernels = {
       {"copy/opaque/full", true, kFull,
-       [](MemoryImage& d) { d.Blit(&Src().full.image, 0, 0, kScreen, Color::White, DrawMode::Normal); },
+       [](MemoryImage& d) {
+         d.Blit(&Src().full.image, 0, 0, kScreen, Color::White, DrawMode::Normal);
+       },
        [](pixman_image_t* d) {
-         pixman_image_composite32(PIXMAN_OP_SRC, Src().full.reference, nullptr, d, 0, 0, 0, 0, 0,
-                                  0, kWidth, kHeight);
+         pixman_image_composite32(PIXMAN_OP_SRC, Src().full.reference, nullptr, d, 0, 0, 0, 0, 0, 0,
+                                  kWidth, kHeight);
        }},
       {"blend/translucent/sprites", true, kAllSprites,
-       [](MemoryImage& d) { OurSprites(d, Src().translucent.image, DrawMode::Normal, Color::White); },
+       [](MemoryImage& d) {
+         OurSprites(d, Src().translucent.image, DrawMode::Normal, Color::White);
+       },
        [](pixman_image_t* d) { Sprites(PIXMAN_OP_OVER, Src().translucent.reference, nullptr, d); }},
       {"blend/ball/sprites", true, kAllSprites,
        [](MemoryImage& d) { OurSprites(d, Src().ball.image, DrawMode::Normal, Color::White); },
@@ -282,8 +286,8 @@ const bool kRegistered = [] {
          d.Blit(&Src().full.image, 0, 0, kScreen, Color::White, DrawMode::Additive);
        },
        [](pixman_image_t* d) {
-         pixman_image_composite32(PIXMAN_OP_ADD, Src().full.reference, nullptr, d, 0, 0, 0, 0, 0,
-                                  0, kWidth, kHeight);
+         pixman_image_composite32(PIXMAN_OP_ADD, Src().full.reference, nullptr, d, 0, 0, 0, 0, 0, 0,
+                                  kWidth, kHeight);
        }},
       {"fill/translucent/full", true, kFull,
        [](MemoryImage& d) { d.FillRect(kScreen, Color(10, 20, 30, 128), DrawMode::Normal); },
