@@ -131,6 +131,23 @@ BlitArea ClipBlit(int32_t x, int32_t y, const Rect& srcRect, const Image& source
                   static_cast<int32_t>(sy), static_cast<int32_t>(w),  static_cast<int32_t>(h)};
 }
 
+// An opaque run as it is. Copied onto itself, a run is read value by value
+// between the writes.
+void CopyRun(uint32_t* d, const BitsSource& src, size_t from, int32_t n) {
+  const uint32_t* s = src.bits + from;
+  const uintptr_t a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(s);
+  const uintptr_t bytes = uintptr_t(n) * sizeof(uint32_t);
+  if (a + bytes <= b || b + bytes <= a) {
+    std::memcpy(d, s, bytes);
+    return;
+  }
+  for (int32_t m = 0; m < n; ++m) d[m] = s[m];
+}
+
+void CopyRun(uint32_t* d, const PaletteSource& src, size_t from, int32_t n) {
+  for (int32_t m = 0; m < n; ++m) d[m] = src[from + size_t(m)];
+}
+
 } // namespace
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
@@ -257,7 +274,7 @@ void MemoryImage::BlitNormal(Image* image, int32_t x, int32_t y, const Rect& src
           const int32_t n = std::min<int32_t>(runs[s0 + i], area.width - i);
           const uint32_t first = Alpha(src[s0 + i]);
           if (first == 255) {
-            for (int32_t m = 0; m < n; ++m) d[i + m] = src[s0 + i + m];
+            CopyRun(d + i, src, s0 + i, n);
           } else if (first != 0) {
             BlendRunRow(d + i, RowOf(src, s0 + i, n), n);
           }

@@ -66,6 +66,7 @@ struct Scratch {
   std::vector<size_t> rowBases;
   std::vector<Lanes> rowWeights;
   std::vector<Lanes> split;
+  std::vector<Lanes> columnWeights;
 #endif
   std::vector<uint32_t> tops;
   std::vector<int32_t> nearest;
@@ -295,6 +296,12 @@ __m128i LoadPixels2(const PaletteSource& src, size_t at) {
   return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(src[at])),
                             _mm_cvtsi32_si128(int32_t(src[at + 1])));
 }
+__m128i LoadPixels4(const BitsSource& src, size_t at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src.bits + at));
+}
+__m128i LoadPixels4(const PaletteSource& src, size_t at) {
+  return _mm_unpacklo_epi64(LoadPixels2(src, at), LoadPixels2(src, at + 2));
+}
 
 // FilterRowScalar in 16-bit lanes. With the row weights summing to at most
 // 256, a column's sum V is at most 65280; it is kept as its high and low
@@ -315,28 +322,46 @@ void FilterRowSimd(const Source& src, size_t srcW, const Tap* rowTaps, int32_t r
     weights[size_t(t)].v = _mm_set1_epi16(int16_t(rowTaps[t].weight));
   }
   std::vector<Scratch::Lanes>& sums = scratch.split;
-  sums.resize(size_t(columnCount) + 1);
-  const auto column = [&](int32_t c, auto load) {
-    __m128i sum = zero;
-    for (int32_t t = 0; t < rowTapCount; ++t)
-      sum = _mm_add_epi16(
-          sum, _mm_mullo_epi16(_mm_unpacklo_epi8(load(bases[size_t(t)] + size_t(c)), zero),
-                               weights[size_t(t)].v));
-    const __m128i high = _mm_srli_epi16(sum, 8), low = _mm_and_si128(sum, _mm_set1_epi16(0xFF));
+  sums.resize(size_t(columnCount) + 3);
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
+  const auto keep = [&](int32_t c, __m128i sum) {
+    const __m128i high = _mm_srli_epi16(sum, 8), low = _mm_and_si128(sum, lowByte);
     sums[size_t(c)].v = _mm_unpacklo_epi64(high, low);
     sums[size_t(c) + 1].v = _mm_unpackhi_epi64(high, low);
   };
   int32_t c = 0;
-  for (; c + 2 <= columnCount; c += 2) column(c, [&](size_t at) { return LoadPixels2(src, at); });
-  if (c < columnCount) column(c, [&](size_t at) { return _mm_cvtsi32_si128(int32_t(src[at])); });
+  for (; c + 4 <= columnCount; c += 4) {
+    __m128i low = zero, high = zero;
+    for (int32_t t = 0; t < rowTapCount; ++t) {
+      const __m128i pixels = LoadPixels4(src, bases[size_t(t)] + size_t(c));
+      const __m128i w = weights[size_t(t)].v;
+      low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w));
+      high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w));
+    }
+    keep(c, low);
+    keep(c + 2, high);
+  }
+  // The last columns one at a time (the lanes beyond them stay 0).
+  for (; c < columnCount; c += 2) {
+    __m128i sum = zero;
+    for (int32_t t = 0; t < rowTapCount; ++t) {
+      const size_t at = bases[size_t(t)] + size_t(c);
+      const __m128i pixels =
+          c + 1 < columnCount ? LoadPixels2(src, at) : _mm_cvtsi32_si128(int32_t(src[at]));
+      sum = _mm_add_epi16(sum,
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), weights[size_t(t)].v));
+    }
+    keep(c, sum);
+  }
 
+  const Scratch::Lanes* columnWeights = scratch.columnWeights.data();
+  const Tap* columnTaps = columns.taps.data();
+  const int32_t* first = columns.first.data();
   for (int32_t j = 0; j < dw; ++j) {
     __m128i acc = zero;
-    for (int32_t t = columns.first[size_t(j)]; t < columns.first[size_t(j) + 1]; ++t) {
-      const Tap& tap = columns.taps[size_t(t)];
-      acc = _mm_add_epi16(
-          acc, _mm_mullo_epi16(sums[size_t(tap.index)].v, _mm_set1_epi16(int16_t(tap.weight))));
-    }
+    for (int32_t t = first[j]; t < first[j + 1]; ++t)
+      acc = _mm_add_epi16(acc,
+                          _mm_mullo_epi16(sums[size_t(columnTaps[t].index)].v, columnWeights[t].v));
     const __m128i total = _mm_add_epi16(acc, _mm_srli_si128(_mm_srli_epi16(acc, 8), 8));
     const __m128i value = _mm_srli_epi16(total, 8);
     tops[j] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
@@ -383,6 +408,11 @@ void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, cons
   uint32_t* tops = scratch.tops.data();
 #if KIT_SIMD_ROWS
   const bool simd = SimdRows() && columns.maxSum <= 257 && rowTable.maxSum <= 256;
+  if (simd) {
+    scratch.columnWeights.resize(columns.taps.size());
+    for (size_t t = 0; t < columns.taps.size(); ++t)
+      scratch.columnWeights[t].v = _mm_set1_epi16(int16_t(columns.taps[t].weight));
+  }
 #endif
   const auto draw = [&](auto src) {
     for (int32_t i = 0; i < dh; ++i) {

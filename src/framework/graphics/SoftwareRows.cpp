@@ -224,18 +224,38 @@ template <class SourceTerms>
   return Mix(d, l, outA, split, PlainTerms(s));
 }
 
-void CompositeSimd(uint32_t* d, const uint32_t* s, int32_t n, bool allSplit) {
-  const __m128i split = allSplit ? _mm_set1_epi16(-1) : BlueLanes();
+// Opaque source values: outA 255, l 255 and k 1. Then (c x 255 + d) >> 8 is
+// c less one where d < c, and (c x 255) >> 8 + (d >> 8) is c less one where
+// c > 0: byte compares, whatever the destination's alpha. splitBytes marks
+// the channels that add truncated halves.
+[[gnu::always_inline]] inline __m128i CompositeOpaque(__m128i s, __m128i d, __m128i splitBytes) {
+  const __m128i above = _mm_subs_epu8(s, d); // zero unless c > d
+  const __m128i test = Select(splitBytes, s, above);
+  const __m128i less =
+      _mm_andnot_si128(_mm_cmpeq_epi8(test, _mm_setzero_si128()), _mm_set1_epi8(1));
+  return _mm_or_si128(_mm_sub_epi8(s, less), Splat(0xFF000000u));
+}
+
+template <bool AllSplit>
+void CompositeSimd(uint32_t* d, const uint32_t* s, int32_t n) {
+  const __m128i split = AllSplit ? _mm_set1_epi16(-1) : BlueLanes();
+  const __m128i splitBytes = AllSplit ? _mm_set1_epi8(-1) : Splat(0xFF);
+  const __m128i full = Splat(255);
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Load(s + i);
-    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), _mm_setzero_si128());
+    const __m128i alpha = _mm_srli_epi32(sv, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
     const int none = Mask(clear);
     if (none == 0xF) continue;
     const __m128i dv = Load(d + i);
+    if (Mask(_mm_cmpeq_epi32(alpha, full)) == 0xF) {
+      Store(d + i, CompositeOpaque(sv, dv, splitBytes));
+      continue;
+    }
     Store(d + i, Select(clear, dv, Composite4(sv, dv, split)));
   }
-  if (allSplit)
+  if (AllSplit)
     FilteredScalar(d + i, s + i, n - i);
   else
     CompositeScalar(d + i, s + i, n - i);
@@ -303,6 +323,7 @@ void BlendRunSimd(uint32_t* d, const uint32_t* s, int32_t n) {
   BlendRunScalar(d + i, s + i, n - i);
 }
 
+template <bool White, bool UseAlpha>
 void AdditiveSimd(uint32_t* d, const uint32_t* s, int32_t n, const Additive& add) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i rgb = Splat(0x00FFFFFF);
@@ -314,9 +335,9 @@ void AdditiveSimd(uint32_t* d, const uint32_t* s, int32_t n, const Additive& add
     // Each pixel's alpha in its four channel lanes.
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
                                               _MM_SHUFFLE(3, 3, 3, 3));
-    if (add.white) return _mm_srli_epi16(_mm_mullo_epi16(s16, alpha), 8);
+    if (White) return _mm_srli_epi16(_mm_mullo_epi16(s16, alpha), 8);
     const __m128i sc = _mm_mullo_epi16(s16, channels);
-    if (!add.useAlpha) return _mm_srli_epi16(sc, 8);
+    if (!UseAlpha) return _mm_srli_epi16(sc, 8);
     // Red and green: (s x c x sA) >> 16; blue: (((s x c) >> 8) x sA) >> 8.
     return Select(blue, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sc, 8), alpha), 8),
                   _mm_mulhi_epu16(sc, alpha));
@@ -325,8 +346,18 @@ void AdditiveSimd(uint32_t* d, const uint32_t* s, int32_t n, const Additive& add
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Load(s + i);
     __m128i added;
-    if (add.white && !add.useAlpha) {
+    if (White && !UseAlpha) {
       added = sv;
+    } else if (White) {
+      const __m128i alpha = _mm_srli_epi32(sv, 24);
+      if (Mask(_mm_cmpeq_epi32(alpha, zero)) == 0xF) continue;
+      if (Mask(_mm_cmpeq_epi32(alpha, Splat(255))) == 0xF) {
+        // (c x 255) >> 8 is c less one where c > 0.
+        added = _mm_sub_epi8(sv, _mm_andnot_si128(_mm_cmpeq_epi8(sv, zero), _mm_set1_epi8(1)));
+      } else {
+        added = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)),
+                                 amounts(_mm_unpackhi_epi8(sv, zero)));
+      }
     } else {
       added = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)),
                                amounts(_mm_unpackhi_epi8(sv, zero)));
@@ -354,7 +385,7 @@ void SetSimdRows(bool on) { gSimdRows.store(on && KIT_SIMD_ROWS != 0, std::memor
 
 void CompositeRow(uint32_t* d, const uint32_t* s, int32_t n) {
 #if KIT_SIMD_ROWS
-  if (Simd(d, s, n)) return CompositeSimd(d, s, n, false);
+  if (Simd(d, s, n)) return CompositeSimd<false>(d, s, n);
 #endif
   CompositeScalar(d, s, n);
 }
@@ -384,14 +415,19 @@ void AdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, bool useAlpha, const
                  const uint8_t* sat) {
   const Additive add = MakeAdditive(useAlpha, tint, sat);
 #if KIT_SIMD_ROWS
-  if (Simd(d, s, n) && TintInBytes(tint)) return AdditiveSimd(d, s, n, add);
+  if (Simd(d, s, n) && TintInBytes(tint)) {
+    if (add.white && add.useAlpha) return AdditiveSimd<true, true>(d, s, n, add);
+    if (add.white) return AdditiveSimd<true, false>(d, s, n, add);
+    if (add.useAlpha) return AdditiveSimd<false, true>(d, s, n, add);
+    return AdditiveSimd<false, false>(d, s, n, add);
+  }
 #endif
   AdditiveScalar(d, s, n, add);
 }
 
 void FilteredComposeRow(uint32_t* d, const uint32_t* s, int32_t n) {
 #if KIT_SIMD_ROWS
-  if (Simd(d, s, n)) return CompositeSimd(d, s, n, true);
+  if (Simd(d, s, n)) return CompositeSimd<true>(d, s, n);
 #endif
   FilteredScalar(d, s, n);
 }
