@@ -330,14 +330,26 @@ void FilterRowSimd(const Source& src, size_t srcW, const Tap* rowTaps, int32_t r
     sums[size_t(c) + 1].v = _mm_unpackhi_epi64(high, low);
   };
   int32_t c = 0;
+  const auto add = [&](__m128i& low, __m128i& high, __m128i pixels, __m128i w) {
+    low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w));
+    high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w));
+  };
+  if (rowTapCount == 2) {
+    // Enlarging always, and halving, mix two rows.
+    const size_t base0 = bases[0], base1 = bases[1];
+    const __m128i w0 = weights[0].v, w1 = weights[1].v;
+    for (; c + 4 <= columnCount; c += 4) {
+      __m128i low = zero, high = zero;
+      add(low, high, LoadPixels4(src, base0 + size_t(c)), w0);
+      add(low, high, LoadPixels4(src, base1 + size_t(c)), w1);
+      keep(c, low);
+      keep(c + 2, high);
+    }
+  }
   for (; c + 4 <= columnCount; c += 4) {
     __m128i low = zero, high = zero;
-    for (int32_t t = 0; t < rowTapCount; ++t) {
-      const __m128i pixels = LoadPixels4(src, bases[size_t(t)] + size_t(c));
-      const __m128i w = weights[size_t(t)].v;
-      low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w));
-      high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w));
-    }
+    for (int32_t t = 0; t < rowTapCount; ++t)
+      add(low, high, LoadPixels4(src, bases[size_t(t)] + size_t(c)), weights[size_t(t)].v);
     keep(c, low);
     keep(c + 2, high);
   }
@@ -357,14 +369,30 @@ void FilterRowSimd(const Source& src, size_t srcW, const Tap* rowTaps, int32_t r
   const Scratch::Lanes* columnWeights = scratch.columnWeights.data();
   const Tap* columnTaps = columns.taps.data();
   const int32_t* first = columns.first.data();
-  for (int32_t j = 0; j < dw; ++j) {
+  const auto value = [&](__m128i acc) {
+    const __m128i total = _mm_add_epi16(acc, _mm_srli_si128(_mm_srli_epi16(acc, 8), 8));
+    const __m128i top = _mm_srli_epi16(total, 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(top, top)));
+  };
+  const auto twoTaps = [&](int32_t t) {
+    return _mm_add_epi16(
+        _mm_mullo_epi16(sums[size_t(columnTaps[t].index)].v, columnWeights[t].v),
+        _mm_mullo_epi16(sums[size_t(columnTaps[t + 1].index)].v, columnWeights[t + 1].v));
+  };
+  int32_t j = 0;
+  // Pairs of outputs with two taps each (all of them when enlarging).
+  for (; j + 2 <= dw && first[j + 1] - first[j] == 2 && first[j + 2] - first[j + 1] == 2; j += 2) {
+    const __m128i acc0 = twoTaps(first[j]), acc1 = twoTaps(first[j + 1]);
+    const __m128i high = _mm_unpacklo_epi64(acc0, acc1), low = _mm_unpackhi_epi64(acc0, acc1);
+    const __m128i top = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(tops + j), _mm_packus_epi16(top, top));
+  }
+  for (; j < dw; ++j) {
     __m128i acc = zero;
     for (int32_t t = first[j]; t < first[j + 1]; ++t)
       acc = _mm_add_epi16(acc,
                           _mm_mullo_epi16(sums[size_t(columnTaps[t].index)].v, columnWeights[t].v));
-    const __m128i total = _mm_add_epi16(acc, _mm_srli_si128(_mm_srli_epi16(acc, 8), 8));
-    const __m128i value = _mm_srli_epi16(total, 8);
-    tops[j] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
+    tops[j] = value(acc);
   }
 }
 
