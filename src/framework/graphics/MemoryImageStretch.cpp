@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -400,10 +401,11 @@ void FilterRowSimd(const Source& src, size_t srcW, const Tap* rowTaps, int32_t r
 
 } // namespace
 
-void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, const FRect& srcRect,
-                                        const Color&, DrawMode) {
+bool MemoryImage::FilterStretched(Image* image, int32_t width, int32_t height, const FRect& srcRect,
+                                  const std::function<void()>& begin,
+                                  const std::function<void(int32_t, const uint32_t*)>& row) {
   auto* source = dynamic_cast<MemoryImage*>(image);
-  if (source == nullptr) return;
+  if (source == nullptr) return false;
   const int32_t srcW = source->mWidth, srcH = source->mHeight;
 
   // The window of source pixels that the visible part touches.
@@ -413,25 +415,14 @@ void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, cons
   int64_t rows = Index(std::ceil(srcRect.mY - std::floor(srcRect.mY) + srcRect.mHeight));
   cols = std::min<int64_t>(cols, srcW - x0);
   rows = std::min<int64_t>(rows, srcH - y0);
-  if (cols <= 0 || rows <= 0) return;
+  if (cols <= 0 || rows <= 0) return false;
 
-  const int32_t dw = destRect.mWidth, dh = destRect.mHeight;
+  const int32_t dw = width, dh = height;
   Scratch& scratch = ThreadScratch();
   int32_t firstColumn = 0, columnCount = 0;
   FilterTaps(srcRect, x0, y0, cols, rows, dw, dh, srcW, scratch, firstColumn, columnCount);
   const TapTable& columns = scratch.columns;
   const TapTable& rowTable = scratch.rows;
-
-  // Drawn onto itself, the image is read from a copy: all of the source is
-  // read before any pixel is written.
-  std::vector<uint32_t> copy;
-  if (source == this) {
-    copy.resize(size_t(srcW) * size_t(srcH));
-    WithSource(source, [&](auto src) {
-      for (size_t i = 0; i < copy.size(); ++i) copy[i] = src[i];
-    });
-  }
-  uint32_t* bits = GetBits();
   scratch.tops.resize(size_t(std::max(dw, 0)));
   uint32_t* tops = scratch.tops.data();
 #if KIT_SIMD_ROWS
@@ -442,7 +433,8 @@ void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, cons
       scratch.columnWeights[t].v = _mm_set1_epi16(int16_t(columns.taps[t].weight));
   }
 #endif
-  const auto draw = [&](auto src) {
+  WithSource(source, [&](auto src) {
+    begin();
     for (int32_t i = 0; i < dh; ++i) {
       const int32_t from = rowTable.first[size_t(i)], to = rowTable.first[size_t(i) + 1];
       // No source row reaches this one: every value has alpha 0.
@@ -459,14 +451,36 @@ void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, cons
         FilterRowScalar(src, size_t(srcW), rowTaps, to - from, firstColumn, columnCount, columns,
                         scratch.sums.data(), tops, dw);
       }
-      FilteredComposeRow(bits + size_t(destRect.mY + i) * mWidth + destRect.mX, tops, dw);
+      row(i, tops);
     }
-  };
-  if (source == this)
-    draw(BitsSource{copy.data()});
-  else
-    WithSource(source, draw);
-  BitsChanged();
+  });
+  return true;
+}
+
+void MemoryImage::BlitStretchedFiltered(Image* image, const Rect& destRect, const FRect& srcRect,
+                                        const Color&, DrawMode) {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr) return;
+  // Drawn onto itself, the image is read from a copy: all of the source is
+  // read before any pixel is written.
+  std::unique_ptr<MemoryImage> copy;
+  if (source == this) {
+    std::vector<uint32_t> values(size_t(mWidth) * size_t(mHeight));
+    WithSource(this, [&](auto src) {
+      for (size_t i = 0; i < values.size(); ++i) values[i] = src[i];
+    });
+    copy = std::make_unique<MemoryImage>(mApp);
+    copy->SetBits(values.data(), mWidth, mHeight, false);
+    source = copy.get();
+  }
+  uint32_t* bits = nullptr;
+  const bool shown = FilterStretched(
+      source, destRect.mWidth, destRect.mHeight, srcRect, [&] { bits = GetBits(); },
+      [&](int32_t i, const uint32_t* values) {
+        FilteredComposeRow(bits + size_t(destRect.mY + i) * mWidth + destRect.mX, values,
+                           destRect.mWidth);
+      });
+  if (shown) BitsChanged();
 }
 
 } // namespace Kit
