@@ -1,6 +1,8 @@
 // The software image's stretched blits: a nearest-sample kernel and a
 // separable filtered one that averages when shrinking and interpolates when
-// enlarging, one direction at a time.
+// enlarging, one direction at a time. Both work out their sample positions
+// and weights once per call and then draw row by row from buffers kept per
+// thread, so that a call allocates nothing in proportion to the picture.
 
 #include <algorithm>
 #include <cmath>
@@ -43,16 +45,17 @@ struct Tap {
 };
 
 // Taps grouped by what they add up to (a destination column or row): those
-// of output o are taps[first[o]] up to taps[first[o + 1]]. maxSum is the
-// largest sum of one output's weights.
+// of output o are taps[first[o]] up to (not including) taps[first[o + 1]].
+// maxSum is the largest sum of one output's weights.
 struct TapTable {
   std::vector<Tap> taps;
   std::vector<int32_t> first;
   uint32_t maxSum = 0;
 };
 
-// Buffers of the filtered kernel, kept per thread from call to call: the
-// taps, one row of the vertical pass and one row of results.
+// Buffers of the stretches, kept per thread from call to call: the filtered
+// kernel's taps, one row of its vertical pass and one row of results; the
+// nearest kernel's columns and one row of samples.
 struct Scratch {
   std::vector<std::pair<int32_t, Tap>> loose;
   std::vector<int32_t> cursor;
