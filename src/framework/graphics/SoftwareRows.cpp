@@ -199,9 +199,10 @@ template <class SourceTerms>
 [[gnu::always_inline]] inline __m128i Mix(__m128i d, __m128i l, __m128i outA, __m128i split,
                                           SourceTerms terms) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i lLow, lHigh, kLow, kHigh;
+  __m128i lLow, lHigh;
   Spread(l, lLow, lHigh);
-  Spread(_mm_sub_epi32(Splat(256), l), kLow, kHigh);
+  const __m128i kLow = _mm_sub_epi16(_mm_set1_epi16(256), lLow);
+  const __m128i kHigh = _mm_sub_epi16(_mm_set1_epi16(256), lHigh);
   const __m128i low =
       Sum(terms(false, lLow), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kLow), split);
   const __m128i high =
