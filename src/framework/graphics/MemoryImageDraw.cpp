@@ -144,6 +144,22 @@ void CopyRun(uint32_t* d, const BitsSource& src, size_t from, int32_t n) {
   for (int32_t m = 0; m < n; ++m) d[m] = s[m];
 }
 
+// Draws the rows of a blit area, draw(d, dStride, s, sStride, rows): all at
+// once from the bits, a palettised source's one by one through its values.
+template <class Draw>
+void AreaRows(const BitsSource& src, uint32_t* d, ptrdiff_t dStride, size_t from, ptrdiff_t sStride,
+              int32_t width, int32_t height, Draw draw) {
+  (void)width;
+  draw(d, dStride, src.bits + from, sStride, height);
+}
+
+template <class Draw>
+void AreaRows(const PaletteSource& src, uint32_t* d, ptrdiff_t dStride, size_t from,
+              ptrdiff_t sStride, int32_t width, int32_t height, Draw draw) {
+  for (int32_t j = 0; j < height; ++j)
+    draw(d + j * dStride, 0, RowOf(src, from + size_t(j * sStride), width), 0, 1);
+}
+
 void CopyRun(uint32_t* d, const PaletteSource& src, size_t from, int32_t n) {
   for (int32_t m = 0; m < n; ++m) d[m] = src[from + size_t(m)];
 }
@@ -261,25 +277,31 @@ void MemoryImage::BlitNormal(Image* image, int32_t x, int32_t y, const Rect& src
   const uint8_t* runs = composite ? nullptr : source->GetAlphaRuns();
   WithSource(source, [&](auto src) {
     uint32_t* bits = GetBits();
+    uint32_t* origin = bits + size_t(area.destY) * mWidth + area.destX;
+    const size_t from = size_t(area.srcY) * srcWidth + area.srcX;
+    if (composite) {
+      AreaRows(
+          src, origin, mWidth, from, srcWidth, area.width, area.height,
+          [&](uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t rows) {
+            if (color == Color::White)
+              CompositeRows(d, dStride, s, sStride, area.width, rows);
+            else
+              CompositeTintedRows(d, dStride, s, sStride, area.width, rows, color);
+          });
+      return;
+    }
     for (int32_t j = 0; j < area.height; ++j) {
       uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
       const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
-      if (composite && color == Color::White) {
-        CompositeRow(d, RowOf(src, s0, area.width), area.width);
-      } else if (composite) {
-        CompositeTintedRow(d, RowOf(src, s0, area.width), area.width, color);
-      } else {
-        int32_t i = 0;
-        while (i < area.width) {
-          const int32_t n = std::min<int32_t>(runs[s0 + i], area.width - i);
-          const uint32_t first = Alpha(src[s0 + i]);
-          if (first == 255) {
-            CopyRun(d + i, src, s0 + i, n);
-          } else if (first != 0) {
-            BlendRunRow(d + i, RowOf(src, s0 + i, n), n);
-          }
-          i += n;
-        }
+      int32_t i = 0;
+      while (i < area.width) {
+        const int32_t n = std::min<int32_t>(runs[s0 + i], area.width - i);
+        const uint32_t first = Alpha(src[s0 + i]);
+        if (first == 255)
+          CopyRun(d + i, src, s0 + i, n);
+        else if (first != 0)
+          BlendRunRow(d + i, RowOf(src, s0 + i, n), n);
+        i += n;
       }
     }
   });
@@ -296,11 +318,12 @@ void MemoryImage::BlitAdditive(Image* image, int32_t x, int32_t y, const Rect& s
   const uint8_t* sat = SaturationTable();
   WithSource(source, [&](auto src) {
     uint32_t* bits = GetBits();
-    for (int32_t j = 0; j < area.height; ++j) {
-      uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
-      const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
-      AdditiveRow(d, RowOf(src, s0, area.width), area.width, hasAlpha, color, sat);
-    }
+    AreaRows(
+        src, bits + size_t(area.destY) * mWidth + area.destX, mWidth,
+        size_t(area.srcY) * srcWidth + area.srcX, srcWidth, area.width, area.height,
+        [&](uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t rows) {
+          AdditiveRows(d, dStride, s, sStride, area.width, rows, hasAlpha, color, sat);
+        });
   });
   BitsChanged();
 }

@@ -15,11 +15,14 @@ std::atomic<bool> gSimdRows{KIT_SIMD_ROWS != 0};
 // Whether the SSE2 form may run on these rows: it reads four values before it
 // writes four pixels, while a row drawn onto itself must read what the
 // pixels before it wrote, as the scalar form does.
-[[maybe_unused]] bool Simd(const uint32_t* d, const uint32_t* s, int32_t n) {
-  if (!gSimdRows.load(std::memory_order_relaxed)) return false;
+bool Apart(const uint32_t* d, const uint32_t* s, int32_t n) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(s);
   const uintptr_t bytes = uintptr_t(n > 0 ? n : 0) * sizeof(uint32_t);
   return a + bytes <= b || b + bytes <= a;
+}
+
+[[maybe_unused]] bool Simd(const uint32_t* d, const uint32_t* s, int32_t n) {
+  return gSimdRows.load(std::memory_order_relaxed) && Apart(d, s, n);
 }
 
 [[maybe_unused]] bool InByte(int32_t value) { return value >= 0 && value <= 255; }
@@ -186,11 +189,17 @@ void FilteredScalar(uint32_t* d, const uint32_t* s, int32_t n) {
   return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
 }
 
-// (ts + td) >> 8 per channel, but ((ts >> 8) + (td >> 8)) where split is set.
-[[gnu::always_inline]] inline __m128i Sum(__m128i ts, __m128i td, __m128i split) {
-  const __m128i joined = _mm_srli_epi16(_mm_add_epi16(ts, td), 8);
-  const __m128i halves = _mm_add_epi16(_mm_srli_epi16(ts, 8), _mm_srli_epi16(td, 8));
-  return Select(split, halves, joined);
+// The sum masks: channels whose two terms are truncated before they are
+// added keep only the terms' high bytes, ((ts >> 8) + (td >> 8)) being
+// ((ts & 0xFF00) + (td & 0xFF00)) >> 8; the others add whole terms.
+[[gnu::always_inline]] inline __m128i BlueHalves() {
+  return _mm_set_epi16(-1, -1, -1, int16_t(0xFF00), -1, -1, -1, int16_t(0xFF00));
+}
+[[gnu::always_inline]] inline __m128i AllHalves() { return _mm_set1_epi16(int16_t(0xFF00)); }
+
+// (ts + td) >> 8 per channel, the terms masked as above.
+[[gnu::always_inline]] inline __m128i Sum(__m128i ts, __m128i td, __m128i halves) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(ts, halves), _mm_and_si128(td, halves)), 8);
 }
 
 // The channels of s weighed l (or given as terms already) and of d weighed
@@ -239,7 +248,7 @@ template <class SourceTerms>
 
 template <bool AllSplit>
 void CompositeSimd(uint32_t* d, const uint32_t* s, int32_t n) {
-  const __m128i split = AllSplit ? _mm_set1_epi16(-1) : BlueLanes();
+  const __m128i split = AllSplit ? AllHalves() : BlueHalves();
   const __m128i splitBytes = AllSplit ? _mm_set1_epi8(-1) : Splat(0xFF);
   const __m128i full = Splat(255);
   int32_t i = 0;
@@ -268,7 +277,7 @@ void TintedSimd(uint32_t* d, const uint32_t* s, int32_t n, const Color& tint) {
   const __m128i channels =
       _mm_set_epi16(0, int16_t(tint.mRed), int16_t(tint.mGreen), int16_t(tint.mBlue), 0,
                     int16_t(tint.mRed), int16_t(tint.mGreen), int16_t(tint.mBlue));
-  const __m128i split = BlueLanes();
+  const __m128i split = BlueHalves();
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Load(s + i);
@@ -293,7 +302,7 @@ void TintedSimd(uint32_t* d, const uint32_t* s, int32_t n, const Color& tint) {
 void FillSimd(uint32_t* d, uint32_t value, int32_t n) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i sv = Splat(value);
-  const __m128i split = BlueLanes();
+  const __m128i split = BlueHalves();
   // Onto opaque pixels the fill weighs its own alpha everywhere: its terms
   // are the same for every pixel.
   const uint32_t a = value >> 24;
@@ -315,7 +324,7 @@ void FillSimd(uint32_t* d, uint32_t value, int32_t n) {
 }
 
 void BlendRunSimd(uint32_t* d, const uint32_t* s, int32_t n) {
-  const __m128i split = BlueLanes();
+  const __m128i split = BlueHalves();
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Load(s + i);
@@ -384,18 +393,52 @@ bool HasSimdRows() { return KIT_SIMD_ROWS != 0; }
 bool SimdRows() { return KIT_SIMD_ROWS != 0 && gSimdRows.load(std::memory_order_relaxed); }
 void SetSimdRows(bool on) { gSimdRows.store(on && KIT_SIMD_ROWS != 0, std::memory_order_relaxed); }
 
-void CompositeRow(uint32_t* d, const uint32_t* s, int32_t n) {
+namespace {
+
+// Runs row(d, s) on each of rows rows, the SSE2 form (simd) where it may run.
+template <class Simd, class Scalar>
+void EachRow(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t n,
+             int32_t rows, bool useSimd, Simd simd, Scalar scalar) {
+  for (int32_t r = 0; r < rows; ++r, d += dStride, s += sStride) {
+    if (useSimd && Apart(d, s, n))
+      simd(d, s);
+    else
+      scalar(d, s);
+  }
+}
+
+} // namespace
+
+void CompositeRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t n,
+                   int32_t rows) {
+  const auto scalar = [n](uint32_t* dr, const uint32_t* sr) { CompositeScalar(dr, sr, n); };
 #if KIT_SIMD_ROWS
-  if (Simd(d, s, n)) return CompositeSimd<false>(d, s, n);
+  EachRow(
+      d, dStride, s, sStride, n, rows, SimdRows(),
+      [n](uint32_t* dr, const uint32_t* sr) { CompositeSimd<false>(dr, sr, n); }, scalar);
+#else
+  EachRow(d, dStride, s, sStride, n, rows, false, scalar, scalar);
 #endif
-  CompositeScalar(d, s, n);
+}
+
+void CompositeRow(uint32_t* d, const uint32_t* s, int32_t n) { CompositeRows(d, 0, s, 0, n, 1); }
+
+void CompositeTintedRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride,
+                         int32_t n, int32_t rows, const Color& tint) {
+  const auto scalar = [n, &tint](uint32_t* dr, const uint32_t* sr) {
+    TintedScalar(dr, sr, n, tint);
+  };
+#if KIT_SIMD_ROWS
+  EachRow(
+      d, dStride, s, sStride, n, rows, SimdRows() && TintInBytes(tint),
+      [n, &tint](uint32_t* dr, const uint32_t* sr) { TintedSimd(dr, sr, n, tint); }, scalar);
+#else
+  EachRow(d, dStride, s, sStride, n, rows, false, scalar, scalar);
+#endif
 }
 
 void CompositeTintedRow(uint32_t* d, const uint32_t* s, int32_t n, const Color& tint) {
-#if KIT_SIMD_ROWS
-  if (Simd(d, s, n) && TintInBytes(tint)) return TintedSimd(d, s, n, tint);
-#endif
-  TintedScalar(d, s, n, tint);
+  CompositeTintedRows(d, 0, s, 0, n, 1, tint);
 }
 
 void CompositeFillRow(uint32_t* d, uint32_t value, int32_t n) {
@@ -412,18 +455,35 @@ void BlendRunRow(uint32_t* d, const uint32_t* s, int32_t n) {
   BlendRunScalar(d, s, n);
 }
 
+void AdditiveRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t n,
+                  int32_t rows, bool useAlpha, const Color& tint, const uint8_t* sat) {
+  const Additive add = MakeAdditive(useAlpha, tint, sat);
+  const auto scalar = [n, &add](uint32_t* dr, const uint32_t* sr) {
+    AdditiveScalar(dr, sr, n, add);
+  };
+#if KIT_SIMD_ROWS
+  const bool simd = SimdRows() && TintInBytes(tint);
+  const auto run = [&](auto kernel) {
+    EachRow(
+        d, dStride, s, sStride, n, rows, simd,
+        [&](uint32_t* dr, const uint32_t* sr) { kernel(dr, sr, n, add); }, scalar);
+  };
+  if (add.white && add.useAlpha)
+    run(AdditiveSimd<true, true>);
+  else if (add.white)
+    run(AdditiveSimd<true, false>);
+  else if (add.useAlpha)
+    run(AdditiveSimd<false, true>);
+  else
+    run(AdditiveSimd<false, false>);
+#else
+  EachRow(d, dStride, s, sStride, n, rows, false, scalar, scalar);
+#endif
+}
+
 void AdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, bool useAlpha, const Color& tint,
                  const uint8_t* sat) {
-  const Additive add = MakeAdditive(useAlpha, tint, sat);
-#if KIT_SIMD_ROWS
-  if (Simd(d, s, n) && TintInBytes(tint)) {
-    if (add.white && add.useAlpha) return AdditiveSimd<true, true>(d, s, n, add);
-    if (add.white) return AdditiveSimd<true, false>(d, s, n, add);
-    if (add.useAlpha) return AdditiveSimd<false, true>(d, s, n, add);
-    return AdditiveSimd<false, false>(d, s, n, add);
-  }
-#endif
-  AdditiveScalar(d, s, n, add);
+  AdditiveRows(d, 0, s, 0, n, 1, useAlpha, tint, sat);
 }
 
 void FilteredComposeRow(uint32_t* d, const uint32_t* s, int32_t n) {

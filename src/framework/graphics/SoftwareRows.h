@@ -4,6 +4,7 @@
 // the reference and what other processors run, and an SSE2 form (the
 // baseline of x86-64) that gives the same bits four pixels at a time.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/graphics/Color.h"
@@ -31,6 +32,11 @@ void SetSimdRows(bool on);
 void CompositeRow(uint32_t* d, const uint32_t* s, int32_t n);
 // The same tinted: alpha sA x cA / 255 and channels times the tint's.
 void CompositeTintedRow(uint32_t* d, const uint32_t* s, int32_t n, const Color& tint);
+// Both over rows rows, each stride values after the one before.
+void CompositeRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t n,
+                   int32_t rows);
+void CompositeTintedRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride,
+                         int32_t n, int32_t rows, const Color& tint);
 // value (alpha > 0) composed over every pixel.
 void CompositeFillRow(uint32_t* d, uint32_t value, int32_t n);
 // A translucent run onto an opaque destination: each value weighs its own
@@ -41,6 +47,8 @@ void BlendRunRow(uint32_t* d, const uint32_t* s, int32_t n);
 // destination's alpha stays. sat is the application's saturation table.
 void AdditiveRow(uint32_t* d, const uint32_t* s, int32_t n, bool useAlpha, const Color& tint,
                  const uint8_t* sat);
+void AdditiveRows(uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t n,
+                  int32_t rows, bool useAlpha, const Color& tint, const uint8_t* sat);
 // The filtered stretch's compose: like CompositeRow, but every channel adds
 // its two truncated halves.
 void FilteredComposeRow(uint32_t* d, const uint32_t* s, int32_t n);
