@@ -135,6 +135,10 @@ private:
   // Nearest samples of the source's display pixels into the locked surface.
   void StretchNearestOnSurface(MemoryImage* source, const Rect& dest, const FRect& srcPart,
                                const Color& color, DrawMode drawMode, bool mirrored);
+  // The filtered stretch straight into the locked surface, tinted and in the
+  // mode once, as blitting a filtered copy of the source part would draw it.
+  void StretchFilteredOnSurface(MemoryImage* source, const Rect& dest, const FRect& srcPart,
+                                const Color& color, DrawMode drawMode);
   // FreeMemoryCopies, but only when a surface holds the image.
   void FreeMemoryCopiesBesideSurface();
   template <typename Pixel>

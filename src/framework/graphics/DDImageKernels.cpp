@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/SoftwareRows.h"
 
 namespace Kit {
 
@@ -485,6 +489,88 @@ bool DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcR
   }
   UnlockSurface();
   return true;
+}
+
+void DDImage::StretchFilteredOnSurface(MemoryImage* source, const Rect& dest, const FRect& srcPart,
+                                       const Color& color, DrawMode drawMode) {
+  // What the run blits would draw from a filtered copy of the part: each
+  // row composed over transparent black, in display pixels, then per pixel
+  // what its run class would get (alpha 0 or black: nothing). The lock comes
+  // once the source is read, as it came after the copy was made.
+  if (mHardwareOnly) return;
+  const bool additive = drawMode != DrawMode::Normal;
+  const bool white = IsWhite(color);
+  const uint32_t colorAlpha = static_cast<uint32_t>(color.mAlpha);
+  uint32_t k[3];
+  for (int i = 0; i < 3; ++i) k[i] = ColorChannel(color, i) * colorAlpha / 255;
+  bool tried = false, locked = false;
+  thread_local std::vector<uint32_t> values;
+  values.resize(size_t(std::max(dest.mWidth, 0)));
+  const auto lock = [&] {
+    tried = true;
+    locked = LockSurface();
+  };
+  const auto draw = [&](auto* type, int32_t row) {
+    using Pixel = std::remove_pointer_t<decltype(type)>;
+    const Channels ch = ChannelsOf(mLockDescription, *mDisplay);
+    const uint32_t mr = ch.c[0].mask, mg = ch.c[1].mask, mb = ch.c[2].mask;
+    const auto kept = [mr, mg, mb](uint32_t d, uint32_t keep) {
+      return ((((d & mr) * keep) >> 8) & mr) + ((((d & mg) * keep) >> 8) & mg) +
+             ((((d & mb) * keep) >> 8) & mb);
+    };
+    const auto sum = [](const Channel& c, uint32_t value) {
+      return static_cast<uint32_t>(c.sat[value]) << c.shift;
+    };
+    Pixel* out = PixelAt<Pixel>(mLockDescription, dest.mX, dest.mY + row);
+    for (int32_t j = 0; j < dest.mWidth; ++j) {
+      const uint32_t p = values[size_t(j)];
+      const uint32_t alpha = p >> 24, dv = out[j];
+      if (additive) {
+        if ((p & 0xFFFFFF) == 0) continue;
+        const Channel &r = ch.c[0], &g = ch.c[1], &b = ch.c[2];
+        if (white) {
+          out[j] = static_cast<Pixel>(sum(r, ((dv & r.mask) + (p & r.mask)) >> r.shift) |
+                                      sum(g, ((dv & g.mask) + (p & g.mask)) >> g.shift) |
+                                      sum(b, ((dv & b.mask) + (p & b.mask)) >> b.shift));
+        } else {
+          const auto tinted = [&](const Channel& c, uint32_t kc) {
+            return sum(c, ((dv & c.mask) >> c.shift) + ((((p & c.mask) >> c.shift) * kc) >> 8));
+          };
+          out[j] = static_cast<Pixel>(tinted(r, k[0]) | tinted(g, k[1]) | tinted(b, k[2]));
+        }
+      } else if (alpha == 0) {
+        continue;
+      } else if (white && alpha == 255) {
+        out[j] = static_cast<Pixel>(p);
+      } else if (white) {
+        out[j] = static_cast<Pixel>(p + kept(dv, 256 - alpha));
+      } else if (alpha == 255 && colorAlpha == 255) {
+        out[j] =
+            static_cast<Pixel>(((((p & mr) * k[0]) >> 8) & mr) + ((((p & mg) * k[1]) >> 8) & mg) +
+                               ((((p & mb) * k[2]) >> 8) & mb));
+      } else {
+        const uint32_t keep = 256 - alpha * colorAlpha / 255;
+        out[j] = static_cast<Pixel>(((((dv & mr) * keep + (p & mr) * k[0]) >> 8) & mr) +
+                                    ((((dv & mg) * keep + (p & mg) * k[1]) >> 8) & mg) +
+                                    ((((dv & mb) * keep + (p & mb) * k[2]) >> 8) & mb));
+      }
+    }
+  };
+  MemoryImage::FilterStretched(source, dest.mWidth, dest.mHeight, srcPart, lock,
+                               [&](int32_t row, const uint32_t* tops) {
+                                 if (!locked) return;
+                                 std::fill(values.begin(), values.end(), 0u);
+                                 software::FilteredComposeRow(values.data(), tops, dest.mWidth);
+                                 for (uint32_t& v : values) v = ToDisplayPixel(v, *mDisplay);
+                                 if (mLockDescription.ddpfPixelFormat.dwRGBBitCount == 32)
+                                   draw(static_cast<uint32_t*>(nullptr), row);
+                                 else
+                                   draw(static_cast<uint16_t*>(nullptr), row);
+                               });
+  if (!tried) lock();
+  if (!locked) return;
+  UnlockSurface();
+  FreeMemoryCopies();
 }
 
 bool DDImage::BlitRunsOnSurface(Image* image, int32_t x, int32_t y, const Rect& srcRect,

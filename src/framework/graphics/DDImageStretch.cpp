@@ -1,7 +1,7 @@
 // The surface image's stretched blits: the DirectDraw blitter between two
 // surfaces, nearest samples of the source's display pixels straight into the
 // locked surface (one loop per draw mode, tint, source kind, depth and
-// direction), or a filtered stretch through a temporary software image.
+// direction), or a filtered stretch composed into the surface row by row.
 
 #include <algorithm>
 #include <cstdint>
@@ -181,7 +181,11 @@ void DDImage::BlitStretched(Image* image, const Rect& destRect, const Rect& srcR
     MemoryImage::BlitStretched(image, destRect, srcRect, clipRect, color, drawMode, false);
     return;
   }
-  {
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source != nullptr && source != this) {
+    StretchFilteredOnSurface(source, c, s, color, drawMode);
+  } else {
+    // Onto itself (or from no software image): through a filtered copy.
     MemoryImage filtered(mApp);
     filtered.Create(c.mWidth, c.mHeight);
     filtered.BlitStretchedFiltered(image, Rect(0, 0, c.mWidth, c.mHeight), s, color, drawMode);

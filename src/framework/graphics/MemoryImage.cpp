@@ -45,14 +45,6 @@ uint32_t DisplayChannel(uint32_t argb, int position, uint32_t k, uint32_t mask, 
   return (top << shift) & mask;
 }
 
-uint32_t ToDisplayPixel(uint32_t argb, const NativeDisplay& display) {
-  const uint32_t alpha = argb >> 24;
-  const uint32_t k = alpha + 1;
-  return DisplayChannel(argb, 16, k, display.mRedMask, display.mRedBits, display.mRedShift) |
-         DisplayChannel(argb, 8, k, display.mGreenMask, display.mGreenBits, display.mGreenShift) |
-         DisplayChannel(argb, 0, k, display.mBlueMask, display.mBlueBits, display.mBlueShift) |
-         (alpha << 24);
-}
 
 // The inverse: un-premultiplied, the field's top bit moved to bit 7.
 uint32_t FromDisplayChannel(uint32_t value, uint32_t alpha, uint32_t mask, int bits, int shift) {
@@ -101,6 +93,15 @@ int AlphaClass(uint32_t pixel) {
 }
 
 } // namespace
+
+uint32_t ToDisplayPixel(uint32_t argb, const NativeDisplay& display) {
+  const uint32_t alpha = argb >> 24;
+  const uint32_t k = alpha + 1;
+  return DisplayChannel(argb, 16, k, display.mRedMask, display.mRedBits, display.mRedShift) |
+         DisplayChannel(argb, 8, k, display.mGreenMask, display.mGreenBits, display.mGreenShift) |
+         DisplayChannel(argb, 0, k, display.mBlueMask, display.mBlueBits, display.mBlueShift) |
+         (alpha << 24);
+}
 
 MemoryImage::MemoryImage() : MemoryImage(gApplication) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/graphics/FRect.h"
 #include "framework/graphics/Image.h"
@@ -133,6 +134,14 @@ public:
                             const Color& color, DrawMode drawMode);
   void BlitStretchedFiltered(Image* image, const Rect& destRect, const FRect& srcRect,
                              const Color& color, DrawMode drawMode);
+  // The filtered kernel without its compose, for a width x height
+  // destination: begin() once the source is open for reading, then
+  // row(i, values) for each destination row i that some source row reaches
+  // (the other rows are all alpha 0). False, and no call, when the source is
+  // not a software image or none of it shows.
+  static bool FilterStretched(Image* image, int32_t width, int32_t height, const FRect& srcRect,
+                              const std::function<void()>& begin,
+                              const std::function<void(int32_t, const uint32_t*)>& row);
 
   uint32_t* mBits = nullptr;           // width x height pixels, then the end word; malloc's
   int32_t mChangeCount = 0;            // the renderer compares it with its texture's
@@ -164,6 +173,10 @@ private:
   // Lets go of the raster and its colour table before a new raster of that size.
   void ResetRaster(int32_t width, int32_t height);
 };
+
+// An ARGB value in the display's channel layout, premultiplied by alpha,
+// alpha kept in the top byte.
+uint32_t ToDisplayPixel(uint32_t argb, const NativeDisplay& display);
 
 // Gives every pixel an index into a table of the distinct values, in order of
 // first appearance; false at the 257th distinct value. Table entries beyond

@@ -8,6 +8,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwarePixels.h"
+#include "framework/graphics/SoftwareRows.h"
 
 namespace Kit {
 
@@ -130,6 +131,39 @@ BlitArea ClipBlit(int32_t x, int32_t y, const Rect& srcRect, const Image& source
                   static_cast<int32_t>(sy), static_cast<int32_t>(w),  static_cast<int32_t>(h)};
 }
 
+// An opaque run as it is. Copied onto itself, a run is read value by value
+// between the writes.
+void CopyRun(uint32_t* d, const BitsSource& src, size_t from, int32_t n) {
+  const uint32_t* s = src.bits + from;
+  const uintptr_t a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(s);
+  const uintptr_t bytes = uintptr_t(n) * sizeof(uint32_t);
+  if (a + bytes <= b || b + bytes <= a) {
+    std::memcpy(d, s, bytes);
+    return;
+  }
+  for (int32_t m = 0; m < n; ++m) d[m] = s[m];
+}
+
+// Draws the rows of a blit area, draw(d, dStride, s, sStride, rows): all at
+// once from the bits, a palettised source's one by one through its values.
+template <class Draw>
+void AreaRows(const BitsSource& src, uint32_t* d, ptrdiff_t dStride, size_t from, ptrdiff_t sStride,
+              int32_t width, int32_t height, Draw draw) {
+  (void)width;
+  draw(d, dStride, src.bits + from, sStride, height);
+}
+
+template <class Draw>
+void AreaRows(const PaletteSource& src, uint32_t* d, ptrdiff_t dStride, size_t from,
+              ptrdiff_t sStride, int32_t width, int32_t height, Draw draw) {
+  for (int32_t j = 0; j < height; ++j)
+    draw(d + j * dStride, 0, RowOf(src, from + size_t(j * sStride), width), 0, 1);
+}
+
+void CopyRun(uint32_t* d, const PaletteSource& src, size_t from, int32_t n) {
+  for (int32_t m = 0; m < n; ++m) d[m] = src[from + size_t(m)];
+}
+
 } // namespace
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
@@ -139,11 +173,10 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
   const uint32_t a = Alpha(s);
   for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * mWidth + r.mX;
-    if (a == 255) {
+    if (a == 255)
       std::fill(row, row + r.mWidth, s);
-    } else if (a != 0) {
-      for (int32_t i = 0; i < r.mWidth; ++i) row[i] = Composite(s, row[i]);
-    }
+    else if (a != 0)
+      CompositeFillRow(row, s, r.mWidth);
     // Alpha 0 changes no pixel (the composite would divide by zero where the
     // destination is transparent too).
   }
@@ -244,46 +277,31 @@ void MemoryImage::BlitNormal(Image* image, int32_t x, int32_t y, const Rect& src
   const uint8_t* runs = composite ? nullptr : source->GetAlphaRuns();
   WithSource(source, [&](auto src) {
     uint32_t* bits = GetBits();
+    uint32_t* origin = bits + size_t(area.destY) * mWidth + area.destX;
+    const size_t from = size_t(area.srcY) * srcWidth + area.srcX;
+    if (composite) {
+      AreaRows(
+          src, origin, mWidth, from, srcWidth, area.width, area.height,
+          [&](uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t rows) {
+            if (color == Color::White)
+              CompositeRows(d, dStride, s, sStride, area.width, rows);
+            else
+              CompositeTintedRows(d, dStride, s, sStride, area.width, rows, color);
+          });
+      return;
+    }
     for (int32_t j = 0; j < area.height; ++j) {
       uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
       const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
-      if (composite && color == Color::White) {
-        for (int32_t i = 0; i < area.width; ++i) {
-          const uint32_t s = src[s0 + i];
-          if (Alpha(s) != 0) d[i] = Composite(s, d[i]);
-        }
-      } else if (composite) {
-        const uint32_t cR = uint32_t(color.mRed), cG = uint32_t(color.mGreen),
-                       cB = uint32_t(color.mBlue), cA = uint32_t(color.mAlpha);
-        for (int32_t i = 0; i < area.width; ++i) {
-          const uint32_t s = src[s0 + i];
-          const uint32_t a = Alpha(s) * cA / 255;
-          if (a == 0) continue;
-          uint32_t outA, l;
-          CompositeWeights(a, Alpha(d[i]), outA, l);
-          const uint32_t k = 256 - l;
-          d[i] = Pack(outA, ((Red(s) * l * cR) + ((Red(d[i]) * k) << 8)) >> 16,
-                      (((Green(s) * l * cG) >> 8) + Green(d[i]) * k) >> 8,
-                      ((Blue(s) * l * cB) >> 16) + ((Blue(d[i]) * k) >> 8));
-        }
-      } else {
-        int32_t i = 0;
-        while (i < area.width) {
-          const int32_t n = std::min<int32_t>(runs[s0 + i], area.width - i);
-          const uint32_t first = Alpha(src[s0 + i]);
-          if (first == 255) {
-            for (int32_t m = 0; m < n; ++m) d[i + m] = src[s0 + i + m];
-          } else if (first != 0) {
-            for (int32_t m = i; m < i + n; ++m) {
-              const uint32_t s = src[s0 + m];
-              const uint32_t a = Alpha(s), keep = 256 - a;
-              d[m] = Pack(255, (Red(s) * a + Red(d[m]) * keep) >> 8,
-                          (Green(s) * a + Green(d[m]) * keep) >> 8,
-                          ((Blue(s) * a) >> 8) + ((Blue(d[m]) * keep) >> 8));
-            }
-          }
-          i += n;
-        }
+      int32_t i = 0;
+      while (i < area.width) {
+        const int32_t n = std::min<int32_t>(runs[s0 + i], area.width - i);
+        const uint32_t first = Alpha(src[s0 + i]);
+        if (first == 255)
+          CopyRun(d + i, src, s0 + i, n);
+        else if (first != 0)
+          BlendRunRow(d + i, RowOf(src, s0 + i, n), n);
+        i += n;
       }
     }
   });
@@ -297,41 +315,15 @@ void MemoryImage::BlitAdditive(Image* image, int32_t x, int32_t y, const Rect& s
   const BlitArea area = ClipBlit(x, y, srcRect, *source, *this);
   const int32_t srcWidth = source->mWidth;
   const bool hasAlpha = source->mHasAlpha;
-  const bool white = color == Color::White;
-  const uint32_t cA = uint32_t(color.mAlpha);
-  const uint32_t cR = uint32_t(color.mRed) * cA / 255, cG = uint32_t(color.mGreen) * cA / 255,
-                 cB = uint32_t(color.mBlue) * cA / 255;
   const uint8_t* sat = SaturationTable();
   WithSource(source, [&](auto src) {
     uint32_t* bits = GetBits();
-    for (int32_t j = 0; j < area.height; ++j) {
-      uint32_t* d = bits + size_t(area.destY + j) * mWidth + area.destX;
-      const size_t s0 = size_t(area.srcY + j) * srcWidth + area.srcX;
-      for (int32_t i = 0; i < area.width; ++i) {
-        const uint32_t s = src[s0 + i], p = d[i];
-        const uint32_t sA = Alpha(s);
-        uint32_t r, g, b;
-        if (white && hasAlpha) {
-          r = (Red(s) * sA) >> 8;
-          g = (Green(s) * sA) >> 8;
-          b = (Blue(s) * sA) >> 8;
-        } else if (white) {
-          r = Red(s);
-          g = Green(s);
-          b = Blue(s);
-        } else if (hasAlpha) {
-          r = (Red(s) * cR * sA) >> 16;
-          g = (Green(s) * cG * sA) >> 16;
-          b = (((Blue(s) * cB) >> 8) * sA) >> 8;
-        } else {
-          r = (Red(s) * cR) >> 8;
-          g = (Green(s) * cG) >> 8;
-          b = (Blue(s) * cB) >> 8;
-        }
-        d[i] = (p & 0xFF000000u) | (uint32_t(sat[Red(p) + r]) << 16) |
-               (uint32_t(sat[Green(p) + g]) << 8) | sat[Blue(p) + b];
-      }
-    }
+    AreaRows(
+        src, bits + size_t(area.destY) * mWidth + area.destX, mWidth,
+        size_t(area.srcY) * srcWidth + area.srcX, srcWidth, area.width, area.height,
+        [&](uint32_t* d, ptrdiff_t dStride, const uint32_t* s, ptrdiff_t sStride, int32_t rows) {
+          AdditiveRows(d, dStride, s, sStride, area.width, rows, hasAlpha, color, sat);
+        });
   });
   BitsChanged();
 }

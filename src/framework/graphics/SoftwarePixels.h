@@ -58,6 +58,14 @@ struct PaletteSource {
   uint32_t operator[](size_t i) const { return table[indices[i]]; }
 };
 
+// n values from offset on as one array: the bits themselves, or a palettised
+// source's values looked up into a buffer of the thread's, good until the
+// next call.
+inline const uint32_t* RowOf(const BitsSource& source, size_t offset, int32_t) {
+  return source.bits + offset;
+}
+const uint32_t* RowOf(const PaletteSource& source, size_t offset, int32_t n);
+
 // Runs body with the reader of the source's values.
 template <class Body>
 void WithSource(MemoryImage* source, Body body) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,59 @@ TEST(SurfaceStretch, TheFilteredWayTintsOnce) {
         EXPECT_EQ(0u, p & 0xFFFF) << x << "," << y;
       }
     }
+}
+
+// The filtered way composes straight into the surface what blitting a
+// filtered copy of the source part gave, for every depth, mode and tint.
+TEST(SurfaceStretch, TheFilteredWayDrawsWhatAFilteredCopyDrew) {
+  std::mt19937 random(41);
+  for (const PixelLayout layout : kLayouts) {
+    SurfaceScreen screen(layout);
+    for (int round = 0; round < 24; ++round) {
+      SCOPED_TRACE(testing::Message() << testsupport::NameOf(layout) << " round " << round);
+      const int sw = 1 + int(random() % 30), sh = 1 + int(random() % 30);
+      std::vector<uint32_t> sourcePixels(size_t(sw) * sh), targetPixels(20 * 16);
+      const uint32_t alphas[] = {0, 255, 128, 0};
+      for (uint32_t& p : sourcePixels) {
+        const uint32_t a = round % 3 == 0   ? 255
+                           : round % 3 == 1 ? uint32_t(random() & 0xFF)
+                                            : alphas[random() % 4];
+        p = a << 24 | (random() & 0xFFFFFF);
+      }
+      for (uint32_t& p : targetPixels) p = 0xFF000000u | (random() & 0xFFFFFF);
+      Kit::MemoryImage source(&screen.host.app);
+      source.SetBits(sourcePixels.data(), sw, sh, true);
+      const Color color = round % 4 < 2 ? Color::White
+                                        : Color(int(random() % 256), int(random() % 256),
+                                                int(random() % 256), int(random() % 256));
+      const DrawMode mode = round % 2 == 0 ? DrawMode::Normal : DrawMode::Additive;
+      const Rect dest(int(random() % 8) - 3, int(random() % 8) - 3, 1 + int(random() % 24),
+                      1 + int(random() % 20));
+      const Rect from(0, 0, sw, sh), clip(1, 0, 18, 15);
+      const auto target = [&](Kit::DDImage& image) {
+        image.SetBits(targetPixels.data(), 20, 16, true);
+        ASSERT_TRUE(image.CreateSurface());
+        image.FreeMemoryCopies();
+      };
+      Kit::DDImage expected(&screen.display()), actual(&screen.display());
+      target(expected);
+      target(actual);
+      FRect part;
+      Rect shown;
+      if (Kit::MemoryImage::GetStretchRects(from, clip, dest, part, shown)) {
+        Kit::MemoryImage filtered(&screen.host.app);
+        filtered.Create(shown.mWidth, shown.mHeight);
+        filtered.BlitStretchedFiltered(&source, Rect(0, 0, shown.mWidth, shown.mHeight), part,
+                                       color, mode);
+        expected.Blit(&filtered, shown.mX, shown.mY, Rect(0, 0, shown.mWidth, shown.mHeight), color,
+                      mode);
+      }
+      actual.BlitStretched(&source, dest, from, clip, color, mode, false);
+      EXPECT_EQ(SurfacePixels(expected.mSurface), SurfacePixels(actual.mSurface));
+      EXPECT_EQ(expected.mBits == nullptr, actual.mBits == nullptr);
+      EXPECT_EQ(0, actual.mLockDepth);
+    }
+  }
 }
 
 TEST(SurfaceStretch, AFailedLockDrawsNothingAndKeepsTheMemoryCopies) {
