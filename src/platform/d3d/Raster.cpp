@@ -1,12 +1,23 @@
 #include "platform/d3d/Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
+
+// GORVATH_SCALAR_SPANS builds what a processor without SSE2 gets.
+#if defined(__SSE2__) && !defined(GORVATH_SCALAR_SPANS)
+#define VECTOR_SPANS 1
+#include <emmintrin.h>
+#else
+#define VECTOR_SPANS 0
+#endif
 
 namespace platform::d3d {
 
 namespace {
+
+std::atomic<bool> vector_spans_on{true};
 
 // The one rounding rule: a colour channel made of 8-bit products is their
 // sum / 255 rounded to the nearest integer, saturated at 255. So texture ×
@@ -48,6 +59,9 @@ struct Channel {
   std::uint32_t write(int v8) const { return (std::uint32_t(v8) >> (8 - bits)) << shift; }
 };
 
+struct Span;
+using SpanFn = void (*)(Span&);
+
 struct Span {
   std::uint8_t* row = nullptr;
   int x = 0;
@@ -60,9 +74,9 @@ struct Span {
   // Generic blend: factor = k + s × alpha.
   int src_k = 255, src_s = 0, dst_k = 0, dst_s = 0;
   Channel cr, cg, cb;
+  // The plain loop for the same state, for what a vector loop leaves.
+  SpanFn rest = nullptr;
 };
-
-using SpanFn = void (*)(Span&);
 
 // --- targets ---------------------------------------------------------------
 
@@ -118,7 +132,7 @@ inline int clamp_index(std::int64_t fixed, int size) {
 struct SrcPoint {
   static std::uint32_t fetch(const Span& s) {
     const Texels& t = *s.tex;
-    return t.argb[std::ptrdiff_t(clamp_index(s.v, t.height)) * t.width +
+    return t.argb[std::ptrdiff_t(clamp_index(s.v, t.height)) * t.stride +
                   clamp_index(s.u, t.width)];
   }
   static void step(Span& s) {
@@ -144,8 +158,8 @@ struct SrcLinear {
     const int fx = int((u >> 8) & 0xFF), fy = int((v >> 8) & 0xFF);
     const int x0 = clamp_index(u, t.width), x1 = clamp_index(u + 65536, t.width);
     const int y0 = clamp_index(v, t.height), y1 = clamp_index(v + 65536, t.height);
-    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(y0) * t.width;
-    const std::uint32_t* r1 = t.argb + std::ptrdiff_t(y1) * t.width;
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(y0) * t.stride;
+    const std::uint32_t* r1 = t.argb + std::ptrdiff_t(y1) * t.stride;
     return lerp_argb(lerp_argb(r0[x0], r0[x1], fx), lerp_argb(r1[x0], r1[x1], fx), fy);
   }
   static void step(Span& s) { SrcPoint::step(s); }
@@ -156,7 +170,7 @@ struct SrcLinear {
 struct SrcPointInside {
   static std::uint32_t fetch(const Span& s) {
     const Texels& t = *s.tex;
-    return t.argb[std::ptrdiff_t(std::int32_t(s.v) >> 16) * t.width + (std::int32_t(s.u) >> 16)];
+    return t.argb[std::ptrdiff_t(std::int32_t(s.v) >> 16) * t.stride + (std::int32_t(s.u) >> 16)];
   }
   static void step(Span& s) { SrcPoint::step(s); }
 };
@@ -166,8 +180,8 @@ struct SrcLinearInside {
     const Texels& t = *s.tex;
     const std::int32_t u = std::int32_t(s.u) - 32768, v = std::int32_t(s.v) - 32768;
     const int fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
-    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(v >> 16) * t.width + (u >> 16);
-    const std::uint32_t* r1 = fy ? r0 + t.width : r0;
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(v >> 16) * t.stride + (u >> 16);
+    const std::uint32_t* r1 = fy ? r0 + t.stride : r0;
     const int dx = fx ? 1 : 0;
     return lerp_argb(lerp_argb(r0[0], r0[dx], fx), lerp_argb(r1[0], r1[dx], fx), fy);
   }
@@ -312,7 +326,7 @@ void span_565_white_point(Span& s) {
   std::uint16_t* p = reinterpret_cast<std::uint16_t*>(s.row) + s.x;
   std::uint16_t* const end = p + s.count;
   const std::uint32_t* argb = s.tex->argb;
-  const std::ptrdiff_t width = s.tex->width;
+  const std::ptrdiff_t width = s.tex->stride;
   std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
   const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
   for (; p != end; ++p, u += du, v += dv) {
@@ -330,7 +344,7 @@ void span_xrgb_white_point(Span& s) {
   std::uint32_t* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
   std::uint32_t* const end = p + s.count;
   const std::uint32_t* argb = s.tex->argb;
-  const std::ptrdiff_t width = s.tex->width;
+  const std::ptrdiff_t width = s.tex->stride;
   std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
   const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
   if (dv == 0) {
@@ -352,6 +366,249 @@ void span_xrgb_white_point(Span& s) {
       *p = t & 0x00FFFFFFu;
   }
 }
+
+// --- vector spans ----------------------------------------------------------
+//
+// XRGB targets, four pixels at a time with SSE2 (the x86-64 baseline). Every
+// lane computes the integers of the plain loops above, which stay the
+// reference and the path elsewhere; the last count % 4 pixels of a span go
+// through the plain loop for its state.
+
+#if VECTOR_SPANS
+
+namespace vec {
+
+inline __m128i splat(std::uint32_t v) { return _mm_set1_epi32(int(v)); }
+
+// div255 of each 16-bit lane: exact for 0 <= x <= 255 × 255.
+inline __m128i div255(__m128i x) {
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha in the four 16-bit lanes of its channels.
+inline __m128i alpha_lanes(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// Two pixels' weights (32-bit lanes 0, 1 or 2, 3 of w) in the four 16-bit
+// lanes of each pixel.
+inline __m128i weights_lo(__m128i w) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  return _mm_unpacklo_epi32(_mm_unpacklo_epi16(w16, w16), _mm_unpacklo_epi16(w16, w16));
+}
+inline __m128i weights_hi(__m128i w) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+  return _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// lerp_argb on 16-bit lanes: (p × (256 − f) + q × f) >> 8, which stays
+// below 65536.
+inline __m128i lerp16(__m128i p, __m128i q, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, g), _mm_mullo_epi16(q, f)), 8);
+}
+
+// Point samples inside the texture. `Row`: the span runs along one texel
+// row; `Run`: one texel per pixel as well, so four texels are one load.
+template <bool Row, bool Run>
+struct FetchPoint {
+  const std::uint32_t* argb;
+  std::ptrdiff_t stride;
+  std::int32_t u, v, du, dv;
+  explicit FetchPoint(const Span& s)
+      : argb(s.tex->argb), stride(s.tex->stride), u(std::int32_t(s.u)), v(std::int32_t(s.v)),
+        du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {
+    if (Row) argb += std::ptrdiff_t(v >> 16) * stride;
+  }
+  __m128i next() {
+    if (Run) {
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + (u >> 16)));
+      u += 4 * 65536;
+      return t;
+    }
+    std::uint32_t t[4];
+    for (int k = 0; k < 4; ++k) {
+      t[k] = Row ? argb[u >> 16] : argb[std::ptrdiff_t(v >> 16) * stride + (u >> 16)];
+      u += du;
+      if (!Row) v += dv;
+    }
+    return _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
+  }
+};
+
+// Bilinear samples of a bordered texture, inside it: the 2 × 2 footprint
+// is always there to read, and a zero weight leaves lerp16 exact.
+struct FetchLinear {
+  const std::uint32_t* argb;
+  std::ptrdiff_t stride;
+  std::int32_t u, v, du, dv;
+  explicit FetchLinear(const Span& s)
+      : argb(s.tex->argb), stride(s.tex->stride), u(std::int32_t(s.u) - 32768),
+        v(std::int32_t(s.v) - 32768), du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {}
+  __m128i next() {
+    std::uint32_t t00[4], t01[4], t10[4], t11[4];
+    std::int32_t fx[4], fy[4];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t* r0 = argb + std::ptrdiff_t(v >> 16) * stride + (u >> 16);
+      t00[k] = r0[0];
+      t01[k] = r0[1];
+      t10[k] = r0[stride];
+      t11[k] = r0[stride + 1];
+      fx[k] = (u >> 8) & 0xFF;
+      fy[k] = (v >> 8) & 0xFF;
+      u += du;
+      v += dv;
+    }
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = load(t00), b = load(t01), c = load(t10), d = load(t11);
+    const __m128i wx = load(fx), wy = load(fy);
+    const __m128i wxl = weights_lo(wx), wxh = weights_hi(wx);
+    const __m128i wyl = weights_lo(wy), wyh = weights_hi(wy);
+    const __m128i lo = lerp16(lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wxl),
+                              lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), wxl),
+                              wyl);
+    const __m128i hi = lerp16(lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wxh),
+                              lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), wxh),
+                              wyh);
+    return _mm_packus_epi16(lo, hi);
+  }
+};
+
+// The texel as it is.
+struct TintWhite {
+  explicit TintWhite(const Span&) {}
+  __m128i apply(__m128i t) const { return t; }
+};
+
+// × one diffuse colour, mul8 on each channel.
+struct TintFlat {
+  __m128i factor;
+  explicit TintFlat(const Span& s)
+      : factor(_mm_setr_epi16(short(s.b >> 16), short(s.g >> 16), short(s.r >> 16),
+                              short(s.a >> 16), short(s.b >> 16), short(s.g >> 16),
+                              short(s.r >> 16), short(s.a >> 16))) {}
+  __m128i apply(__m128i t) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), factor));
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), factor));
+    return _mm_packus_epi16(lo, hi);
+  }
+};
+
+inline __m128i load4(const std::uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store4(std::uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// ONE, ZERO: the colour, the alpha byte cleared.
+struct PutReplace {
+  static void put(std::uint32_t* p, __m128i c) { store4(p, _mm_and_si128(c, splat(0x00FFFFFFu))); }
+};
+
+// SRCALPHA, INVSRCALPHA: four opaque lanes are stored, four clear ones
+// skipped; a clear lane keeps its pixel whole.
+struct PutAlpha {
+  static void put(std::uint32_t* p, __m128i c) {
+    const __m128i alpha = _mm_srli_epi32(c, 24);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, splat(255));
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    const int opaque_bits = _mm_movemask_ps(_mm_castsi128_ps(opaque));
+    if (opaque_bits == 0xF) {
+      store4(p, _mm_and_si128(c, splat(0x00FFFFFFu)));
+      return;
+    }
+    if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) return;
+    const __m128i d = load4(p), zero = _mm_setzero_si128();
+    auto mix = [&](__m128i s16, __m128i d16) {
+      const __m128i a = alpha_lanes(s16);
+      const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+      return div255(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, k)));
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero));
+    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), splat(0x00FFFFFFu));
+    store4(p, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed)));
+  }
+};
+
+// SRCALPHA, ONE: d + (c × a + 127) / 255, saturated; every pixel written.
+struct PutAddAlpha {
+  static void put(std::uint32_t* p, __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    auto scaled = [&](__m128i c16) {
+      const __m128i y = _mm_add_epi16(_mm_mullo_epi16(c16, alpha_lanes(c16)), _mm_set1_epi16(127));
+      // y / 255 for y < 65536.
+      return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(short(0x8081))), 7);
+    };
+    const __m128i q = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(c, zero)),
+                                       scaled(_mm_unpackhi_epi8(c, zero)));
+    store4(p, _mm_and_si128(_mm_adds_epu8(load4(p), q), splat(0x00FFFFFFu)));
+  }
+};
+
+// ONE, ONE: d + c, saturated.
+struct PutAdd {
+  static void put(std::uint32_t* p, __m128i c) {
+    store4(p, _mm_and_si128(_mm_adds_epu8(load4(p), c), splat(0x00FFFFFFu)));
+  }
+};
+
+template <class Fetch, class Tint, class Put>
+void span_xrgb(Span& s) {
+  std::uint32_t* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
+  const int whole = s.count & ~3;
+  Fetch fetch(s);
+  const Tint tint(s);
+  for (int i = 0; i < whole; i += 4) Put::put(p + i, tint.apply(fetch.next()));
+  if (whole == s.count) return;
+  Span rest = s;
+  rest.x += whole;
+  rest.count -= whole;
+  rest.u += s.du * whole;
+  rest.v += s.dv * whole;
+  s.rest(rest);
+}
+
+// Point samples: the loop for the span's direction through the texture.
+template <class Tint, class Put>
+void span_xrgb_point(Span& s) {
+  if (s.dv != 0)
+    span_xrgb<FetchPoint<false, false>, Tint, Put>(s);
+  else if (s.du == 65536)
+    span_xrgb<FetchPoint<true, true>, Tint, Put>(s);
+  else
+    span_xrgb<FetchPoint<true, false>, Tint, Put>(s);
+}
+
+enum class PutKind { replace, alpha, add_alpha, add };
+
+template <class Tint, class Put>
+SpanFn pick(bool linear) {
+  return linear ? &span_xrgb<FetchLinear, Tint, Put> : &span_xrgb_point<Tint, Put>;
+}
+
+template <class Tint>
+SpanFn pick(bool linear, PutKind put) {
+  switch (put) {
+    case PutKind::replace:
+      return pick<Tint, PutReplace>(linear);
+    case PutKind::alpha:
+      return pick<Tint, PutAlpha>(linear);
+    case PutKind::add_alpha:
+      return pick<Tint, PutAddAlpha>(linear);
+    default:
+      return pick<Tint, PutAdd>(linear);
+  }
+}
+
+} // namespace vec
+
+#endif
 
 template <class Dst, class Src, class Shade, class Blend>
 void span(Span& s) {
@@ -463,8 +720,19 @@ bool channel_ok(std::uint32_t mask) {
 // cannot overflow.
 constexpr double k_fixed_limit = 1e12;
 
+// Rounds half away from zero, as llround does, without the library call
+// that dominated the set-up of short rows: the fraction left by truncation
+// is exact.
 std::int64_t fixed(double v) {
-  return std::int64_t(std::llround(std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit)));
+  const double x = std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit);
+  if (!(x == x)) return std::llround(x);
+  std::int64_t t = std::int64_t(x);
+  const double f = x - double(t);
+  if (f >= 0.5)
+    ++t;
+  else if (f <= -0.5)
+    --t;
+  return t;
 }
 
 struct Setup {
@@ -477,15 +745,19 @@ struct Setup {
 
 // Whether every sample of the span, with its filter's footprint, lies
 // inside the texture.
+// A bordered texture lets samples reach one texel further out on each side.
 bool samples_inside(const Span& s, bool linear) {
   const std::int64_t w = std::int64_t(s.tex->width) << 16, h = std::int64_t(s.tex->height) << 16;
   const std::int64_t last_u = s.u + s.du * (s.count - 1), last_v = s.v + s.dv * (s.count - 1);
-  if (!linear)
-    return std::min(s.u, last_u) >= 0 && std::max(s.u, last_u) < w && std::min(s.v, last_v) >= 0 &&
-           std::max(s.v, last_v) < h;
-  const std::int64_t half = 32768;
-  return std::min(s.u, last_u) - half >= 0 && std::max(s.u, last_u) + half < w &&
-         std::min(s.v, last_v) - half >= 0 && std::max(s.v, last_v) + half < h;
+  const std::int64_t lo_u = std::min(s.u, last_u), hi_u = std::max(s.u, last_u);
+  const std::int64_t lo_v = std::min(s.v, last_v), hi_v = std::max(s.v, last_v);
+  const std::int64_t one = 65536, half = 32768;
+  if (s.tex->bordered) {
+    if (!linear) return lo_u >= -one && hi_u < w + one && lo_v >= -one && hi_v < h + one;
+    return lo_u - half >= -one && hi_u - half < w && lo_v - half >= -one && hi_v - half < h;
+  }
+  if (!linear) return lo_u >= 0 && hi_u < w && lo_v >= 0 && hi_v < h;
+  return lo_u - half >= 0 && hi_u + half < w && lo_v - half >= 0 && hi_v + half < h;
 }
 
 void run(const Setup& setup, Span& s) {
@@ -521,10 +793,33 @@ bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t 
     bk = BlendKind::alpha;
   out->fn = pick(dk, sk, shk, bk);
   out->linear = sk == SrcKind::linear;
-  if (p.texture)
+  Span& s = out->base;
+  if (p.texture) {
     out->inside = pick(dk, sk == SrcKind::linear ? SrcKind::linear_inside : SrcKind::point_inside,
                        shk, bk);
-  Span& s = out->base;
+#if VECTOR_SPANS
+    // Bilinear vector loops read the whole footprint, which a border keeps
+    // inside the texels.
+    const bool fits = !out->linear || p.texture->bordered;
+    if (vector_spans() && fits && dk == DstKind::xrgb && shk != ShadeKind::gouraud) {
+      int put = -1;
+      if (bk == BlendKind::replace)
+        put = int(vec::PutKind::replace);
+      else if (bk == BlendKind::alpha)
+        put = int(vec::PutKind::alpha);
+      else if (src == Factor::src_alpha && dst == Factor::one)
+        put = int(vec::PutKind::add_alpha);
+      else if (src == Factor::one && dst == Factor::one)
+        put = int(vec::PutKind::add);
+      if (put >= 0) {
+        s.rest = out->inside;
+        const auto kind = vec::PutKind(put);
+        out->inside = shk == ShadeKind::white ? vec::pick<vec::TintWhite>(out->linear, kind)
+                                              : vec::pick<vec::TintFlat>(out->linear, kind);
+      }
+    }
+#endif
+  }
   s.tex = p.texture;
   factor_terms(src, &s.src_k, &s.src_s);
   factor_terms(dst, &s.dst_k, &s.dst_s);
@@ -549,10 +844,16 @@ double edge_x(const RasterVertex& p, const RasterVertex& q, double y) {
 int first_at_or_after(double v, int lo, int hi) {
   if (v <= lo) return lo;
   if (v >= hi) return hi;
-  return int(std::ceil(v));
+  // ceil, for a v strictly between two ints.
+  const int c = int(v);
+  return double(c) < v ? c + 1 : c;
 }
 
 } // namespace
+
+void use_vector_spans(bool on) { vector_spans_on = on; }
+
+bool vector_spans() { return VECTOR_SPANS && vector_spans_on; }
 
 bool drawable(const RenderTarget& t) {
   if (!t.bits || t.width <= 0 || t.height <= 0) return false;

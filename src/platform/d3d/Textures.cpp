@@ -3,6 +3,8 @@
 #include "platform/ddraw/Palette.h"
 #include "platform/ddraw/Surface.h"
 
+#include <algorithm>
+
 namespace platform::d3d {
 
 namespace {
@@ -23,10 +25,28 @@ int widen(std::uint32_t pixel, std::uint32_t mask) {
   return int(out >> (total - 8)) & 0xFF;
 }
 
+// Texel (0, 0) of a bordered copy: one row and one texel in.
+std::ptrdiff_t first_texel(int width) { return std::ptrdiff_t(width) + 3; }
+
+// The ring around the texels repeats their edge, corners included.
+void fill_border(std::uint32_t* first, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const std::ptrdiff_t stride = std::ptrdiff_t(width) + 2;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = first + y * stride;
+    row[-1] = row[0];
+    row[width] = row[width - 1];
+  }
+  std::copy_n(first - 1, stride, first - 1 - stride);
+  std::copy_n(first - 1 + (height - 1) * stride, stride, first - 1 + height * stride);
+}
+
 void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& out) {
   const ddraw::Storage& st = s.storage();
   const ddraw::Format& f = st.format;
-  out.resize(std::size_t(st.width) * std::size_t(st.height));
+  const std::ptrdiff_t stride = std::ptrdiff_t(st.width) + 2;
+  out.resize(std::size_t(stride) * std::size_t(st.height + 2));
+  std::uint32_t* const first = out.data() + first_texel(st.width);
   std::uint32_t palette[256];
   if (f.palettised()) {
     const ddraw::Palette* p = s.palette();
@@ -44,7 +64,7 @@ void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& o
   const std::uint32_t force = alpha_ignored ? 0xFF000000u : 0;
   for (int y = 0; y < st.height; ++y) {
     const std::uint8_t* row = st.row(y);
-    std::uint32_t* dst = out.data() + std::ptrdiff_t(y) * st.width;
+    std::uint32_t* dst = first + y * stride;
     for (int x = 0; x < st.width; ++x) {
       if (f.palettised()) {
         dst[x] = palette[row[x]] | force;
@@ -64,6 +84,11 @@ void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& o
                std::uint32_t(widen(p, f.blue) & 0xFF) | force;
     }
   }
+  fill_border(first, st.width, st.height);
+}
+
+Texels texels_of(std::vector<std::uint32_t>& argb, int width, int height) {
+  return Texels{argb.data() + first_texel(width), width, height, width + 2, true};
 }
 
 } // namespace
@@ -78,14 +103,14 @@ const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
     e.palette = palette;
     e.alpha_ignored = alpha_ignored;
     expand(*texture, alpha_ignored, e.argb);
-    e.texels = Texels{e.argb.data(), texture->storage().width, texture->storage().height};
+    e.texels = texels_of(e.argb, texture->storage().width, texture->storage().height);
   }
   if (entries_.size() > k_entries_kept) {
     // Textures come and go; keep only the one asked for.
     Entry keep = std::move(e);
     entries_.clear();
     Entry& kept = entries_[texture] = std::move(keep);
-    kept.texels.argb = kept.argb.data();
+    kept.texels = texels_of(kept.argb, kept.texels.width, kept.texels.height);
     return &kept.texels;
   }
   return &e.texels;
