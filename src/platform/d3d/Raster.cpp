@@ -439,32 +439,47 @@ struct FetchPoint {
 };
 
 // Bilinear samples of a bordered texture, inside it: the 2 × 2 footprint
-// is always there to read, and a zero weight leaves lerp16 exact.
+// is always there to read, and a zero weight leaves lerp16 exact. Each row
+// of a footprint is one 8-byte load.
 struct FetchLinear {
   const std::uint32_t* argb;
   std::ptrdiff_t stride;
   std::int32_t u, v, du, dv;
+  __m128i us, vs, step_u, step_v;
   explicit FetchLinear(const Span& s)
       : argb(s.tex->argb), stride(s.tex->stride), u(std::int32_t(s.u) - 32768),
-        v(std::int32_t(s.v) - 32768), du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {}
+        v(std::int32_t(s.v) - 32768), du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {
+    us = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
+    vs = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
+    step_u = _mm_set1_epi32(4 * du);
+    step_v = _mm_set1_epi32(4 * dv);
+  }
   __m128i next() {
-    std::uint32_t t00[4], t01[4], t10[4], t11[4];
-    std::int32_t fx[4], fy[4];
+    const std::uint32_t* r[4];
     for (int k = 0; k < 4; ++k) {
-      const std::uint32_t* r0 = argb + std::ptrdiff_t(v >> 16) * stride + (u >> 16);
-      t00[k] = r0[0];
-      t01[k] = r0[1];
-      t10[k] = r0[stride];
-      t11[k] = r0[stride + 1];
-      fx[k] = (u >> 8) & 0xFF;
-      fy[k] = (v >> 8) & 0xFF;
+      r[k] = argb + std::ptrdiff_t(v >> 16) * stride + (u >> 16);
       u += du;
       v += dv;
     }
-    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 8), splat(0xFF));
+    const __m128i wy = _mm_and_si128(_mm_srli_epi32(vs, 8), splat(0xFF));
+    us = _mm_add_epi32(us, step_u);
+    vs = _mm_add_epi32(vs, step_v);
+    auto pair = [](const std::uint32_t* p) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    // [left, right] of pixels 0, 1 and of 2, 3 into lefts and rights.
+    auto split = [](__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i* left, __m128i* right) {
+      const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
+      const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
+      *left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      *right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m128i a, b, c, d;
+    split(pair(r[0]), pair(r[1]), pair(r[2]), pair(r[3]), &a, &b);
+    split(pair(r[0] + stride), pair(r[1] + stride), pair(r[2] + stride), pair(r[3] + stride), &c,
+          &d);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i a = load(t00), b = load(t01), c = load(t10), d = load(t11);
-    const __m128i wx = load(fx), wy = load(fy);
     const __m128i wxl = weights_lo(wx), wxh = weights_hi(wx);
     const __m128i wyl = weights_lo(wy), wyh = weights_hi(wy);
     const __m128i lo = lerp16(lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wxl),
@@ -723,9 +738,9 @@ constexpr double k_fixed_limit = 1e12;
 // Rounds half away from zero, as llround does, without the library call
 // that dominated the set-up of short rows: the fraction left by truncation
 // is exact.
-std::int64_t fixed(double v) {
+inline std::int64_t fixed(double v) {
   const double x = std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit);
-  if (!(x == x)) return std::llround(x);
+  if (__builtin_expect(x != x, 0)) return std::llround(x);
   std::int64_t t = std::int64_t(x);
   const double f = x - double(t);
   if (f >= 0.5)
@@ -897,12 +912,22 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
 
   Setup setup;
   if (!prepare(t, p, flat, a.color, linear, &setup)) return;
-  if (flat) {
+  {
+    // What stays the same from row to row.
     Span& s = setup.base;
-    s.a = std::int64_t(alpha_from_diffuse ? (a.color >> 24) : 255) << 16;
-    s.r = std::int64_t((a.color >> 16) & 0xFF) << 16;
-    s.g = std::int64_t((a.color >> 8) & 0xFF) << 16;
-    s.b = std::int64_t(a.color & 0xFF) << 16;
+    if (p.texture) {
+      s.du = fixed(dudx);
+      s.dv = fixed(dvdx);
+    }
+    if (flat) {
+      s.a = std::int64_t(alpha_from_diffuse ? (a.color >> 24) : 255) << 16;
+      s.r = std::int64_t((a.color >> 16) & 0xFF) << 16;
+      s.g = std::int64_t((a.color >> 8) & 0xFF) << 16;
+      s.b = std::int64_t(a.color & 0xFF) << 16;
+    } else {
+      std::int64_t* steps[4] = {&s.da, &s.dr, &s.dg, &s.db};
+      for (int k = alpha_from_diffuse ? 0 : 1; k < 4; ++k) *steps[k] = fixed(grads[k][0]);
+    }
   }
 
   const RasterVertex* v[3] = {&a, &b, &c};
@@ -926,19 +951,15 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
     if (p.texture) {
       s.u = fixed(a.u * tw + dudx * ox + dudy * oy);
       s.v = fixed(a.v * th + dvdx * ox + dvdy * oy);
-      s.du = fixed(dudx);
-      s.dv = fixed(dvdx);
     }
     if (!flat) {
       std::int64_t* values[4] = {&s.a, &s.r, &s.g, &s.b};
-      std::int64_t* steps[4] = {&s.da, &s.dr, &s.dg, &s.db};
       for (int k = 0; k < 4; ++k) {
         if (k == 0 && !alpha_from_diffuse) {
           s.a = 255 << 16;
           continue;
         }
         *values[k] = fixed(channel(a.color, shifts[k]) + grads[k][0] * ox + grads[k][1] * oy);
-        *steps[k] = fixed(grads[k][0]);
       }
     }
     run(setup, s);

@@ -94,8 +94,12 @@ Texels texels_of(std::vector<std::uint32_t>& argb, int width, int height) {
 } // namespace
 
 const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
-  Entry& e = entries_[texture];
-  const std::string palette = texture->palette() ? texture->palette()->label() : std::string();
+  // Quads come in runs with one texture: the last entry needs no look-up.
+  Entry& e = texture == last_ && last_entry_ ? *last_entry_ : entries_[texture];
+  last_ = texture;
+  last_entry_ = &e;
+  static const std::string none;
+  const std::string& palette = texture->palette() ? texture->palette()->label() : none;
   if (e.label != texture->label() || e.changes != texture->changes() || e.palette != palette ||
       e.alpha_ignored != alpha_ignored || e.argb.empty()) {
     e.label = texture->label();
@@ -111,6 +115,7 @@ const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
     entries_.clear();
     Entry& kept = entries_[texture] = std::move(keep);
     kept.texels = texels_of(kept.argb, kept.texels.width, kept.texels.height);
+    last_entry_ = &kept;
     return &kept.texels;
   }
   return &e.texels;

@@ -31,6 +31,8 @@ private:
     Texels texels;
   };
   std::map<const ddraw::Surface*, Entry> entries_;
+  const ddraw::Surface* last_ = nullptr;
+  Entry* last_entry_ = nullptr;
 };
 
 } // namespace platform::d3d
