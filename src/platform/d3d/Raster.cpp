@@ -369,10 +369,10 @@ void span_xrgb_white_point(Span& s) {
 
 // --- vector spans ----------------------------------------------------------
 //
-// XRGB targets, four pixels at a time with SSE2 (the x86-64 baseline). Every
-// lane computes the integers of the plain loops above, which stay the
-// reference and the path elsewhere; the last count % 4 pixels of a span go
-// through the plain loop for its state.
+// XRGB and RGB565 targets, four pixels at a time with SSE2 (the x86-64
+// baseline). Every lane computes the integers of the plain loops above,
+// which stay the reference and the path elsewhere; the last count % 4
+// pixels of a span go through the plain loop for its state.
 
 #if VECTOR_SPANS
 
@@ -520,62 +520,121 @@ inline void store4(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// ONE, ZERO: the colour, the alpha byte cleared.
+// c × a + d × (255 − a), / 255 rounded, per channel of four pixels; the
+// alpha byte is left to the caller.
+inline __m128i mix(__m128i c, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [](__m128i s16, __m128i d16) {
+    const __m128i a = alpha_lanes(s16);
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return div255(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, k)));
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
+                          half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+}
+
+// (c × a + 127) / 255 per channel: what SRCALPHA, ONE adds.
+inline __m128i add_share(__m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [](__m128i c16) {
+    const __m128i y = _mm_add_epi16(_mm_mullo_epi16(c16, alpha_lanes(c16)), _mm_set1_epi16(127));
+    // y / 255 for y < 65536.
+    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(short(0x8081))), 7);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero)), half(_mm_unpackhi_epi8(c, zero)));
+}
+
+inline int lanes(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
+
+// The pixels of a target layout: four loaded as 0x00RRGGBB, four stored
+// from that.
+struct Xrgb {
+  using Pixel = std::uint32_t;
+  static __m128i load(const Pixel* p) { return load4(p); }
+  static void store(Pixel* p, __m128i c) { store4(p, _mm_and_si128(c, splat(0x00FFFFFFu))); }
+  // Clear lanes keep the pixel as it was, its top byte too.
+  static void store(Pixel* p, __m128i c, __m128i keep) {
+    const __m128i d = load4(p);
+    store4(p, _mm_or_si128(_mm_and_si128(keep, d),
+                           _mm_andnot_si128(keep, _mm_and_si128(c, splat(0x00FFFFFFu)))));
+  }
+};
+
+// RGB565: read by bit replication, written by truncation.
+struct Rgb565 {
+  using Pixel = std::uint16_t;
+  static __m128i raw(const Pixel* p) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_setzero_si128());
+  }
+  static __m128i load(const Pixel* p) {
+    const __m128i d = raw(p);
+    const __m128i r5 = _mm_srli_epi32(d, 11);
+    const __m128i g6 = _mm_and_si128(_mm_srli_epi32(d, 5), splat(0x3F));
+    const __m128i b5 = _mm_and_si128(d, splat(0x1F));
+    const __m128i r = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+    const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+    const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+  }
+  static __m128i pack(__m128i c) {
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), splat(0xF800)),
+                     _mm_and_si128(_mm_srli_epi32(c, 5), splat(0x07E0))),
+        _mm_and_si128(_mm_srli_epi32(c, 3), splat(0x001F)));
+    // Sign-extended, so that the signed pack keeps all 16 bits.
+    const __m128i wide = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    return _mm_packs_epi32(wide, wide);
+  }
+  static void store(Pixel* p, __m128i c) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pack(c));
+  }
+  // A clear lane's mix is the pixel read, and truncation gives back the
+  // bits that replication widened: nothing to keep apart.
+  static void store(Pixel* p, __m128i c, __m128i) { store(p, c); }
+};
+
+// ONE, ZERO: the colour.
+template <class Dst>
 struct PutReplace {
-  static void put(std::uint32_t* p, __m128i c) { store4(p, _mm_and_si128(c, splat(0x00FFFFFFu))); }
+  using Pixel = typename Dst::Pixel;
+  static void put(Pixel* p, __m128i c) { Dst::store(p, c); }
 };
 
 // SRCALPHA, INVSRCALPHA: four opaque lanes are stored, four clear ones
 // skipped; a clear lane keeps its pixel whole.
+template <class Dst>
 struct PutAlpha {
-  static void put(std::uint32_t* p, __m128i c) {
+  using Pixel = typename Dst::Pixel;
+  static void put(Pixel* p, __m128i c) {
     const __m128i alpha = _mm_srli_epi32(c, 24);
-    const __m128i opaque = _mm_cmpeq_epi32(alpha, splat(255));
-    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
-    const int opaque_bits = _mm_movemask_ps(_mm_castsi128_ps(opaque));
-    if (opaque_bits == 0xF) {
-      store4(p, _mm_and_si128(c, splat(0x00FFFFFFu)));
+    if (lanes(_mm_cmpeq_epi32(alpha, splat(255))) == 0xF) {
+      Dst::store(p, c);
       return;
     }
-    if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) return;
-    const __m128i d = load4(p), zero = _mm_setzero_si128();
-    auto mix = [&](__m128i s16, __m128i d16) {
-      const __m128i a = alpha_lanes(s16);
-      const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
-      return div255(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, k)));
-    };
-    const __m128i lo = mix(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = mix(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero));
-    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), splat(0x00FFFFFFu));
-    store4(p, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed)));
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    if (lanes(clear) == 0xF) return;
+    Dst::store(p, mix(c, Dst::load(p)), clear);
   }
 };
 
 // SRCALPHA, ONE: d + (c × a + 127) / 255, saturated; every pixel written.
+template <class Dst>
 struct PutAddAlpha {
-  static void put(std::uint32_t* p, __m128i c) {
-    const __m128i zero = _mm_setzero_si128();
-    auto scaled = [&](__m128i c16) {
-      const __m128i y = _mm_add_epi16(_mm_mullo_epi16(c16, alpha_lanes(c16)), _mm_set1_epi16(127));
-      // y / 255 for y < 65536.
-      return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(short(0x8081))), 7);
-    };
-    const __m128i q = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(c, zero)),
-                                       scaled(_mm_unpackhi_epi8(c, zero)));
-    store4(p, _mm_and_si128(_mm_adds_epu8(load4(p), q), splat(0x00FFFFFFu)));
-  }
+  using Pixel = typename Dst::Pixel;
+  static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), add_share(c))); }
 };
 
 // ONE, ONE: d + c, saturated.
+template <class Dst>
 struct PutAdd {
-  static void put(std::uint32_t* p, __m128i c) {
-    store4(p, _mm_and_si128(_mm_adds_epu8(load4(p), c), splat(0x00FFFFFFu)));
-  }
+  using Pixel = typename Dst::Pixel;
+  static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), c)); }
 };
 
 template <class Fetch, class Tint, class Put>
-void span_xrgb(Span& s) {
-  std::uint32_t* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
+void span_vector(Span& s) {
+  auto* p = reinterpret_cast<typename Put::Pixel*>(s.row) + s.x;
   const int whole = s.count & ~3;
   Fetch fetch(s);
   const Tint tint(s);
@@ -591,34 +650,39 @@ void span_xrgb(Span& s) {
 
 // Point samples: the loop for the span's direction through the texture.
 template <class Tint, class Put>
-void span_xrgb_point(Span& s) {
+void span_vector_point(Span& s) {
   if (s.dv != 0)
-    span_xrgb<FetchPoint<false, false>, Tint, Put>(s);
+    span_vector<FetchPoint<false, false>, Tint, Put>(s);
   else if (s.du == 65536)
-    span_xrgb<FetchPoint<true, true>, Tint, Put>(s);
+    span_vector<FetchPoint<true, true>, Tint, Put>(s);
   else
-    span_xrgb<FetchPoint<true, false>, Tint, Put>(s);
+    span_vector<FetchPoint<true, false>, Tint, Put>(s);
 }
 
 enum class PutKind { replace, alpha, add_alpha, add };
 
 template <class Tint, class Put>
 SpanFn pick(bool linear) {
-  return linear ? &span_xrgb<FetchLinear, Tint, Put> : &span_xrgb_point<Tint, Put>;
+  return linear ? &span_vector<FetchLinear, Tint, Put> : &span_vector_point<Tint, Put>;
 }
 
-template <class Tint>
+template <class Tint, class Dst>
 SpanFn pick(bool linear, PutKind put) {
   switch (put) {
     case PutKind::replace:
-      return pick<Tint, PutReplace>(linear);
+      return pick<Tint, PutReplace<Dst>>(linear);
     case PutKind::alpha:
-      return pick<Tint, PutAlpha>(linear);
+      return pick<Tint, PutAlpha<Dst>>(linear);
     case PutKind::add_alpha:
-      return pick<Tint, PutAddAlpha>(linear);
+      return pick<Tint, PutAddAlpha<Dst>>(linear);
     default:
-      return pick<Tint, PutAdd>(linear);
+      return pick<Tint, PutAdd<Dst>>(linear);
   }
+}
+
+template <class Tint>
+SpanFn pick(bool linear, PutKind put, bool rgb565) {
+  return rgb565 ? pick<Tint, Rgb565>(linear, put) : pick<Tint, Xrgb>(linear, put);
 }
 
 } // namespace vec
@@ -816,7 +880,8 @@ bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t 
     // Bilinear vector loops read the whole footprint, which a border keeps
     // inside the texels.
     const bool fits = !out->linear || p.texture->bordered;
-    if (vector_spans() && fits && dk == DstKind::xrgb && shk != ShadeKind::gouraud) {
+    const bool rgb565 = dk == DstKind::rgb565;
+    if (vector_spans() && fits && (dk == DstKind::xrgb || rgb565) && shk != ShadeKind::gouraud) {
       int put = -1;
       if (bk == BlendKind::replace)
         put = int(vec::PutKind::replace);
@@ -829,8 +894,9 @@ bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t 
       if (put >= 0) {
         s.rest = out->inside;
         const auto kind = vec::PutKind(put);
-        out->inside = shk == ShadeKind::white ? vec::pick<vec::TintWhite>(out->linear, kind)
-                                              : vec::pick<vec::TintFlat>(out->linear, kind);
+        out->inside = shk == ShadeKind::white
+                          ? vec::pick<vec::TintWhite>(out->linear, kind, rgb565)
+                          : vec::pick<vec::TintFlat>(out->linear, kind, rgb565);
       }
     }
 #endif
