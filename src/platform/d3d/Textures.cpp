@@ -25,6 +25,31 @@ int widen(std::uint32_t pixel, std::uint32_t mask) {
   return int(out >> (total - 8)) & 0xFF;
 }
 
+// widen() for one mask, from a table made once per upload when the mask's
+// bits run together and are 8 or fewer: the channel's value alone decides.
+class Widener {
+public:
+  explicit Widener(std::uint32_t mask) : mask_(mask) {
+    if (!mask) return;
+    int bits = 0;
+    while (!((mask >> shift_) & 1)) ++shift_;
+    while (shift_ + bits < 32 && ((mask >> (shift_ + bits)) & 1)) ++bits;
+    table_ = bits <= 8 && (mask >> shift_) == (1u << bits) - 1;
+    if (table_)
+      for (std::uint32_t v = 0; v < (1u << bits); ++v) values_[v] = std::uint8_t(widen(v << shift_, mask));
+  }
+  int operator()(std::uint32_t pixel) const {
+    if (!mask_) return -1;
+    return table_ ? values_[(pixel & mask_) >> shift_] : widen(pixel, mask_);
+  }
+
+private:
+  std::uint32_t mask_;
+  int shift_ = 0;
+  bool table_ = false;
+  std::uint8_t values_[256] = {};
+};
+
 // Texel (0, 0) of a bordered copy: one row and one texel in.
 std::ptrdiff_t first_texel(int width) { return std::ptrdiff_t(width) + 3; }
 
@@ -62,14 +87,25 @@ void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& o
     }
   }
   const std::uint32_t force = alpha_ignored ? 0xFF000000u : 0;
+  const bool argb8888 = !f.palettised() && f.bits == 32 && f.red == 0xFF0000 &&
+                        f.green == 0xFF00 && f.blue == 0xFF &&
+                        (f.alpha == 0xFF000000u || f.alpha == 0);
+  const Widener alpha(f.alpha), red(f.red), green(f.green), blue(f.blue);
   for (int y = 0; y < st.height; ++y) {
     const std::uint8_t* row = st.row(y);
     std::uint32_t* dst = first + y * stride;
+    if (f.palettised()) {
+      for (int x = 0; x < st.width; ++x) dst[x] = palette[row[x]] | force;
+      continue;
+    }
+    if (argb8888) {
+      // Already the copy's layout: only the alpha to settle.
+      const std::uint32_t opaque = f.alpha ? force : 0xFF000000u;
+      const auto* src = reinterpret_cast<const std::uint32_t*>(row);
+      for (int x = 0; x < st.width; ++x) dst[x] = src[x] | opaque;
+      continue;
+    }
     for (int x = 0; x < st.width; ++x) {
-      if (f.palettised()) {
-        dst[x] = palette[row[x]] | force;
-        continue;
-      }
       std::uint32_t p = 0;
       if (f.bits == 32)
         p = reinterpret_cast<const std::uint32_t*>(row)[x];
@@ -78,10 +114,9 @@ void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& o
       else if (f.bits == 24)
         p = std::uint32_t(row[3 * x]) | std::uint32_t(row[3 * x + 1]) << 8 |
             std::uint32_t(row[3 * x + 2]) << 16;
-      const int a = f.alpha ? widen(p, f.alpha) : 255;
-      dst[x] = (std::uint32_t(a) << 24) | (std::uint32_t(widen(p, f.red) & 0xFF) << 16) |
-               (std::uint32_t(widen(p, f.green) & 0xFF) << 8) |
-               std::uint32_t(widen(p, f.blue) & 0xFF) | force;
+      const int a = f.alpha ? alpha(p) : 255;
+      dst[x] = (std::uint32_t(a) << 24) | (std::uint32_t(red(p) & 0xFF) << 16) |
+               (std::uint32_t(green(p) & 0xFF) << 8) | std::uint32_t(blue(p) & 0xFF) | force;
     }
   }
   fill_border(first, st.width, st.height);
