@@ -4,12 +4,12 @@
 #include "platform/ddraw/Surface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::d3d {
 
 namespace {
 
-constexpr std::size_t k_entries_kept = 256;
 
 // A masked channel widened to 8 bits by repeating its bits.
 int widen(std::uint32_t pixel, std::uint32_t mask) {
@@ -133,6 +133,7 @@ const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
   Entry& e = texture == last_ && last_entry_ ? *last_entry_ : entries_[texture];
   last_ = texture;
   last_entry_ = &e;
+  e.used = ++clock_;
   static const std::string none;
   const std::string& palette = texture->palette() ? texture->palette()->label() : none;
   if (e.label != texture->label() || e.changes != texture->changes() || e.palette != palette ||
@@ -141,19 +142,31 @@ const Texels* TextureCache::get(ddraw::Surface* texture, bool alpha_ignored) {
     e.changes = texture->changes();
     e.palette = palette;
     e.alpha_ignored = alpha_ignored;
+    texels_ -= e.argb.size();
     expand(*texture, alpha_ignored, e.argb);
+    texels_ += e.argb.size();
+    ++expansions_;
     e.texels = texels_of(e.argb, texture->storage().width, texture->storage().height);
   }
-  if (entries_.size() > k_entries_kept) {
-    // Textures come and go; keep only the one asked for.
-    Entry keep = std::move(e);
-    entries_.clear();
-    Entry& kept = entries_[texture] = std::move(keep);
-    kept.texels = texels_of(kept.argb, kept.texels.width, kept.texels.height);
-    last_entry_ = &kept;
-    return &kept.texels;
-  }
+  if (entries_.size() > k_entries_kept || texels_ > k_texels_kept) evict();
   return &e.texels;
+}
+
+void TextureCache::evict() {
+  // Textures come and go, and a copy outlives its surface: the least
+  // recently used go, down to three quarters of either limit, so that a
+  // frame's working set near the limit is not copied again every frame.
+  std::vector<std::pair<std::uint64_t, const ddraw::Surface*>> by_use;
+  by_use.reserve(entries_.size());
+  for (const auto& [surface, entry] : entries_) by_use.emplace_back(entry.used, surface);
+  std::sort(by_use.begin(), by_use.end());
+  for (const auto& [used, surface] : by_use) {
+    if (entries_.size() <= k_entries_kept * 3 / 4 && texels_ <= k_texels_kept * 3 / 4) break;
+    if (surface == last_) continue;
+    const auto found = entries_.find(surface);
+    texels_ -= found->second.argb.size();
+    entries_.erase(found);
+  }
 }
 
 } // namespace platform::d3d
