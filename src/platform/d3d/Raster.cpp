@@ -378,26 +378,29 @@ void span_xrgb_white_point(Span& s) {
 
 namespace vec {
 
-inline __m128i splat(std::uint32_t v) { return _mm_set1_epi32(int(v)); }
+// The compiler's own measure leaves the per-pixel parts as calls.
+#define VEC_INLINE __attribute__((always_inline)) inline
+
+VEC_INLINE __m128i splat(std::uint32_t v) { return _mm_set1_epi32(int(v)); }
 
 // div255 of each 16-bit lane: exact for 0 <= x <= 255 × 255.
-inline __m128i div255(__m128i x) {
+VEC_INLINE __m128i div255(__m128i x) {
   const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
 // Each pixel's alpha in the four 16-bit lanes of its channels.
-inline __m128i alpha_lanes(__m128i px16) {
+VEC_INLINE __m128i alpha_lanes(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
 
 // Two pixels' weights (32-bit lanes 0, 1 or 2, 3 of w) in the four 16-bit
 // lanes of each pixel.
-inline __m128i weights_lo(__m128i w) {
+VEC_INLINE __m128i weights_lo(__m128i w) {
   const __m128i w16 = _mm_packs_epi32(w, w);
   return _mm_unpacklo_epi32(_mm_unpacklo_epi16(w16, w16), _mm_unpacklo_epi16(w16, w16));
 }
-inline __m128i weights_hi(__m128i w) {
+VEC_INLINE __m128i weights_hi(__m128i w) {
   const __m128i w16 = _mm_packs_epi32(w, w);
   const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
   return _mm_unpackhi_epi32(pairs, pairs);
@@ -405,7 +408,7 @@ inline __m128i weights_hi(__m128i w) {
 
 // lerp_argb on 16-bit lanes: (p × (256 − f) + q × f) >> 8, which stays
 // below 65536.
-inline __m128i lerp16(__m128i p, __m128i q, __m128i f) {
+VEC_INLINE __m128i lerp16(__m128i p, __m128i q, __m128i f) {
   const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
   return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, g), _mm_mullo_epi16(q, f)), 8);
 }
@@ -417,12 +420,16 @@ struct FetchPoint {
   const std::uint32_t* argb;
   std::ptrdiff_t stride;
   std::int32_t u, v, du, dv;
-  explicit FetchPoint(const Span& s)
-      : argb(s.tex->argb), stride(s.tex->stride), u(std::int32_t(s.u)), v(std::int32_t(s.v)),
-        du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {
+  VEC_INLINE explicit FetchPoint(const Span& s)
+      : argb(s.tex->argb),
+        stride(s.tex->stride),
+        u(std::int32_t(s.u)),
+        v(std::int32_t(s.v)),
+        du(std::int32_t(s.du)),
+        dv(std::int32_t(s.dv)) {
     if (Row) argb += std::ptrdiff_t(v >> 16) * stride;
   }
-  __m128i next() {
+  VEC_INLINE __m128i next() {
     if (Run) {
       const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + (u >> 16)));
       u += 4 * 65536;
@@ -446,15 +453,19 @@ struct FetchLinear {
   std::ptrdiff_t stride;
   std::int32_t u, v, du, dv;
   __m128i us, vs, step_u, step_v;
-  explicit FetchLinear(const Span& s)
-      : argb(s.tex->argb), stride(s.tex->stride), u(std::int32_t(s.u) - 32768),
-        v(std::int32_t(s.v) - 32768), du(std::int32_t(s.du)), dv(std::int32_t(s.dv)) {
+  VEC_INLINE explicit FetchLinear(const Span& s)
+      : argb(s.tex->argb),
+        stride(s.tex->stride),
+        u(std::int32_t(s.u) - 32768),
+        v(std::int32_t(s.v) - 32768),
+        du(std::int32_t(s.du)),
+        dv(std::int32_t(s.dv)) {
     us = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
     vs = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
     step_u = _mm_set1_epi32(4 * du);
     step_v = _mm_set1_epi32(4 * dv);
   }
-  __m128i next() {
+  VEC_INLINE __m128i next() {
     const std::uint32_t* r[4];
     for (int k = 0; k < 4; ++k) {
       r[k] = argb + std::ptrdiff_t(v >> 16) * stride + (u >> 16);
@@ -482,30 +493,30 @@ struct FetchLinear {
     const __m128i zero = _mm_setzero_si128();
     const __m128i wxl = weights_lo(wx), wxh = weights_hi(wx);
     const __m128i wyl = weights_lo(wy), wyh = weights_hi(wy);
-    const __m128i lo = lerp16(lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wxl),
-                              lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), wxl),
-                              wyl);
-    const __m128i hi = lerp16(lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wxh),
-                              lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), wxh),
-                              wyh);
+    const __m128i lo =
+        lerp16(lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wxl),
+               lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), wxl), wyl);
+    const __m128i hi =
+        lerp16(lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wxh),
+               lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), wxh), wyh);
     return _mm_packus_epi16(lo, hi);
   }
 };
 
 // The texel as it is.
 struct TintWhite {
-  explicit TintWhite(const Span&) {}
-  __m128i apply(__m128i t) const { return t; }
+  VEC_INLINE explicit TintWhite(const Span&) {}
+  VEC_INLINE __m128i apply(__m128i t) const { return t; }
 };
 
 // × one diffuse colour, mul8 on each channel.
 struct TintFlat {
   __m128i factor;
-  explicit TintFlat(const Span& s)
+  VEC_INLINE explicit TintFlat(const Span& s)
       : factor(_mm_setr_epi16(short(s.b >> 16), short(s.g >> 16), short(s.r >> 16),
                               short(s.a >> 16), short(s.b >> 16), short(s.g >> 16),
                               short(s.r >> 16), short(s.a >> 16))) {}
-  __m128i apply(__m128i t) const {
+  VEC_INLINE __m128i apply(__m128i t) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), factor));
     const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), factor));
@@ -513,16 +524,16 @@ struct TintFlat {
   }
 };
 
-inline __m128i load4(const std::uint32_t* p) {
+VEC_INLINE __m128i load4(const std::uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-inline void store4(std::uint32_t* p, __m128i v) {
+VEC_INLINE void store4(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 // c × a + d × (255 − a), / 255 rounded, per channel of four pixels; the
 // alpha byte is left to the caller.
-inline __m128i mix(__m128i c, __m128i d) {
+VEC_INLINE __m128i mix(__m128i c, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
   auto half = [](__m128i s16, __m128i d16) {
     const __m128i a = alpha_lanes(s16);
@@ -534,7 +545,7 @@ inline __m128i mix(__m128i c, __m128i d) {
 }
 
 // (c × a + 127) / 255 per channel: what SRCALPHA, ONE adds.
-inline __m128i add_share(__m128i c) {
+VEC_INLINE __m128i add_share(__m128i c) {
   const __m128i zero = _mm_setzero_si128();
   auto half = [](__m128i c16) {
     const __m128i y = _mm_add_epi16(_mm_mullo_epi16(c16, alpha_lanes(c16)), _mm_set1_epi16(127));
@@ -544,16 +555,18 @@ inline __m128i add_share(__m128i c) {
   return _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero)), half(_mm_unpackhi_epi8(c, zero)));
 }
 
-inline int lanes(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
+VEC_INLINE int lanes(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
 
 // The pixels of a target layout: four loaded as 0x00RRGGBB, four stored
 // from that.
 struct Xrgb {
   using Pixel = std::uint32_t;
-  static __m128i load(const Pixel* p) { return load4(p); }
-  static void store(Pixel* p, __m128i c) { store4(p, _mm_and_si128(c, splat(0x00FFFFFFu))); }
+  VEC_INLINE static __m128i load(const Pixel* p) { return load4(p); }
+  VEC_INLINE static void store(Pixel* p, __m128i c) {
+    store4(p, _mm_and_si128(c, splat(0x00FFFFFFu)));
+  }
   // Clear lanes keep the pixel as it was, its top byte too.
-  static void store(Pixel* p, __m128i c, __m128i keep) {
+  VEC_INLINE static void store(Pixel* p, __m128i c, __m128i keep) {
     const __m128i d = load4(p);
     store4(p, _mm_or_si128(_mm_and_si128(keep, d),
                            _mm_andnot_si128(keep, _mm_and_si128(c, splat(0x00FFFFFFu)))));
@@ -563,11 +576,11 @@ struct Xrgb {
 // RGB565: read by bit replication, written by truncation.
 struct Rgb565 {
   using Pixel = std::uint16_t;
-  static __m128i raw(const Pixel* p) {
+  VEC_INLINE static __m128i raw(const Pixel* p) {
     return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                               _mm_setzero_si128());
   }
-  static __m128i load(const Pixel* p) {
+  VEC_INLINE static __m128i load(const Pixel* p) {
     const __m128i d = raw(p);
     const __m128i r5 = _mm_srli_epi32(d, 11);
     const __m128i g6 = _mm_and_si128(_mm_srli_epi32(d, 5), splat(0x3F));
@@ -577,28 +590,27 @@ struct Rgb565 {
     const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
   }
-  static __m128i pack(__m128i c) {
-    const __m128i v = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), splat(0xF800)),
-                     _mm_and_si128(_mm_srli_epi32(c, 5), splat(0x07E0))),
-        _mm_and_si128(_mm_srli_epi32(c, 3), splat(0x001F)));
+  VEC_INLINE static __m128i pack(__m128i c) {
+    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), splat(0xF800)),
+                                                _mm_and_si128(_mm_srli_epi32(c, 5), splat(0x07E0))),
+                                   _mm_and_si128(_mm_srli_epi32(c, 3), splat(0x001F)));
     // Sign-extended, so that the signed pack keeps all 16 bits.
     const __m128i wide = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
     return _mm_packs_epi32(wide, wide);
   }
-  static void store(Pixel* p, __m128i c) {
+  VEC_INLINE static void store(Pixel* p, __m128i c) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pack(c));
   }
   // A clear lane's mix is the pixel read, and truncation gives back the
   // bits that replication widened: nothing to keep apart.
-  static void store(Pixel* p, __m128i c, __m128i) { store(p, c); }
+  VEC_INLINE static void store(Pixel* p, __m128i c, __m128i) { store(p, c); }
 };
 
 // ONE, ZERO: the colour.
 template <class Dst>
 struct PutReplace {
   using Pixel = typename Dst::Pixel;
-  static void put(Pixel* p, __m128i c) { Dst::store(p, c); }
+  VEC_INLINE static void put(Pixel* p, __m128i c) { Dst::store(p, c); }
 };
 
 // SRCALPHA, INVSRCALPHA: four opaque lanes are stored, four clear ones
@@ -606,7 +618,7 @@ struct PutReplace {
 template <class Dst>
 struct PutAlpha {
   using Pixel = typename Dst::Pixel;
-  static void put(Pixel* p, __m128i c) {
+  VEC_INLINE static void put(Pixel* p, __m128i c) {
     const __m128i alpha = _mm_srli_epi32(c, 24);
     if (lanes(_mm_cmpeq_epi32(alpha, splat(255))) == 0xF) {
       Dst::store(p, c);
@@ -622,14 +634,16 @@ struct PutAlpha {
 template <class Dst>
 struct PutAddAlpha {
   using Pixel = typename Dst::Pixel;
-  static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), add_share(c))); }
+  VEC_INLINE static void put(Pixel* p, __m128i c) {
+    Dst::store(p, _mm_adds_epu8(Dst::load(p), add_share(c)));
+  }
 };
 
 // ONE, ONE: d + c, saturated.
 template <class Dst>
 struct PutAdd {
   using Pixel = typename Dst::Pixel;
-  static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), c)); }
+  VEC_INLINE static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), c)); }
 };
 
 template <class Fetch, class Tint, class Put>
@@ -684,6 +698,8 @@ template <class Tint>
 SpanFn pick(bool linear, PutKind put, bool rgb565) {
   return rgb565 ? pick<Tint, Rgb565>(linear, put) : pick<Tint, Xrgb>(linear, put);
 }
+
+#undef VEC_INLINE
 
 } // namespace vec
 

@@ -36,7 +36,8 @@ public:
     while (shift_ + bits < 32 && ((mask >> (shift_ + bits)) & 1)) ++bits;
     table_ = bits <= 8 && (mask >> shift_) == (1u << bits) - 1;
     if (table_)
-      for (std::uint32_t v = 0; v < (1u << bits); ++v) values_[v] = std::uint8_t(widen(v << shift_, mask));
+      for (std::uint32_t v = 0; v < (1u << bits); ++v)
+        values_[v] = std::uint8_t(widen(v << shift_, mask));
   }
   int operator()(std::uint32_t pixel) const {
     if (!mask_) return -1;
@@ -87,9 +88,8 @@ void expand(ddraw::Surface& s, bool alpha_ignored, std::vector<std::uint32_t>& o
     }
   }
   const std::uint32_t force = alpha_ignored ? 0xFF000000u : 0;
-  const bool argb8888 = !f.palettised() && f.bits == 32 && f.red == 0xFF0000 &&
-                        f.green == 0xFF00 && f.blue == 0xFF &&
-                        (f.alpha == 0xFF000000u || f.alpha == 0);
+  const bool argb8888 = !f.palettised() && f.bits == 32 && f.red == 0xFF0000 && f.green == 0xFF00 &&
+                        f.blue == 0xFF && (f.alpha == 0xFF000000u || f.alpha == 0);
   const Widener alpha(f.alpha), red(f.red), green(f.green), blue(f.blue);
   for (int y = 0; y < st.height; ++y) {
     const std::uint8_t* row = st.row(y);

@@ -64,8 +64,8 @@ struct Target {
   std::vector<std::uint8_t> bytes;
 
   RenderTarget view() {
-    return RenderTarget{bytes.data(), pitch, width, height, layout.bits,
-                        layout.red,   layout.green, layout.blue};
+    return RenderTarget{bytes.data(), pitch,      width,        height,
+                        layout.bits,  layout.red, layout.green, layout.blue};
   }
 };
 
@@ -134,7 +134,8 @@ Case make_case(std::mt19937& random, const Target& target, int tw, int th) {
                          d = vertex(left, top + h, 0, 1), e = vertex(left + w, top + h, 1, 1);
       c.triangles.insert(c.triangles.end(), {a, b, d, b, e, d});
     } else {
-      for (int i = 0; i < 3; ++i) c.triangles.push_back(vertex(x(random), y(random), uv(random), uv(random)));
+      for (int i = 0; i < 3; ++i)
+        c.triangles.push_back(vertex(x(random), y(random), uv(random), uv(random)));
     }
   }
   for (int k = 0; k < 4; ++k)
@@ -148,7 +149,8 @@ void draw(const Case& c, Target& target, const Texels* texels) {
   const RenderTarget t = target.view();
   for (std::size_t i = 0; i + 2 < c.triangles.size(); i += 3)
     fill_triangle(t, p, c.triangles[i], c.triangles[i + 1], c.triangles[i + 2]);
-  for (std::size_t i = 0; i + 1 < c.lines.size(); i += 2) draw_line(t, p, c.lines[i], c.lines[i + 1]);
+  for (std::size_t i = 0; i + 1 < c.lines.size(); i += 2)
+    draw_line(t, p, c.lines[i], c.lines[i + 1]);
 }
 
 // The first differing pixel, or "".

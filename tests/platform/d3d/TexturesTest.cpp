@@ -38,14 +38,16 @@ public:
     d.dwWidth = width;
     d.dwHeight = height;
     d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    d.ddpfPixelFormat = pixel_format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
+    d.ddpfPixelFormat =
+        pixel_format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
     DirectDrawSurface7* s = nullptr;
     if (dd_->CreateSurface(&d, &s, nullptr) != DD_OK) return nullptr;
     made_.push_back(s);
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     for (DWORD y = 0; y < height; ++y)
       for (DWORD x = 0; x < width; ++x)
-        reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch)[x] =
+        reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(d.lpSurface) +
+                                         y * d.lPitch)[x] =
             std::uint16_t(0xF000 | (y & 0xF) << 8 | (x & 0xF) << 4);
     s->Unlock(nullptr);
     return static_cast<Surface*>(s);
