@@ -415,29 +415,33 @@ VEC_INLINE __m128i lerp16(__m128i p, __m128i q, __m128i f) {
 
 // Point samples inside the texture. `Row`: the span runs along one texel
 // row; `Run`: one texel per pixel as well, so four texels are one load.
+// The whole texel of a 16.16 coordinate. Coordinates step as unsigned, so
+// that steps past a span's end wrap instead of overflowing.
+VEC_INLINE std::ptrdiff_t whole(std::uint32_t fixed) { return std::int32_t(fixed) >> 16; }
+
 template <bool Row, bool Run>
 struct FetchPoint {
   const std::uint32_t* argb;
   std::ptrdiff_t stride;
-  std::int32_t u, v, du, dv;
+  std::uint32_t u, v, du, dv;
   VEC_INLINE explicit FetchPoint(const Span& s)
       : argb(s.tex->argb),
         stride(s.tex->stride),
-        u(std::int32_t(s.u)),
-        v(std::int32_t(s.v)),
-        du(std::int32_t(s.du)),
-        dv(std::int32_t(s.dv)) {
-    if (Row) argb += std::ptrdiff_t(v >> 16) * stride;
+        u(std::uint32_t(s.u)),
+        v(std::uint32_t(s.v)),
+        du(std::uint32_t(s.du)),
+        dv(std::uint32_t(s.dv)) {
+    if (Row) argb += whole(v) * stride;
   }
   VEC_INLINE __m128i next() {
     if (Run) {
-      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + (u >> 16)));
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + whole(u)));
       u += 4 * 65536;
       return t;
     }
     std::uint32_t t[4];
     for (int k = 0; k < 4; ++k) {
-      t[k] = Row ? argb[u >> 16] : argb[std::ptrdiff_t(v >> 16) * stride + (u >> 16)];
+      t[k] = Row ? argb[whole(u)] : argb[whole(v) * stride + whole(u)];
       u += du;
       if (!Row) v += dv;
     }
@@ -451,24 +455,24 @@ struct FetchPoint {
 struct FetchLinear {
   const std::uint32_t* argb;
   std::ptrdiff_t stride;
-  std::int32_t u, v, du, dv;
+  std::uint32_t u, v, du, dv;
   __m128i us, vs, step_u, step_v;
   VEC_INLINE explicit FetchLinear(const Span& s)
       : argb(s.tex->argb),
         stride(s.tex->stride),
-        u(std::int32_t(s.u) - 32768),
-        v(std::int32_t(s.v) - 32768),
-        du(std::int32_t(s.du)),
-        dv(std::int32_t(s.dv)) {
-    us = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
-    vs = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
-    step_u = _mm_set1_epi32(4 * du);
-    step_v = _mm_set1_epi32(4 * dv);
+        u(std::uint32_t(s.u) - 32768),
+        v(std::uint32_t(s.v) - 32768),
+        du(std::uint32_t(s.du)),
+        dv(std::uint32_t(s.dv)) {
+    us = _mm_setr_epi32(int(u), int(u + du), int(u + 2 * du), int(u + 3 * du));
+    vs = _mm_setr_epi32(int(v), int(v + dv), int(v + 2 * dv), int(v + 3 * dv));
+    step_u = _mm_set1_epi32(int(4 * du));
+    step_v = _mm_set1_epi32(int(4 * dv));
   }
   VEC_INLINE __m128i next() {
     const std::uint32_t* r[4];
     for (int k = 0; k < 4; ++k) {
-      r[k] = argb + std::ptrdiff_t(v >> 16) * stride + (u >> 16);
+      r[k] = argb + whole(v) * stride + whole(u);
       u += du;
       v += dv;
     }
