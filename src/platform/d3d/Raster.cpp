@@ -658,12 +658,12 @@ void span_vector(Span& s) {
   const Tint tint(s);
   for (int i = 0; i < whole; i += 4) Put::put(p + i, tint.apply(fetch.next()));
   if (whole == s.count) return;
-  Span rest = s;
-  rest.x += whole;
-  rest.count -= whole;
-  rest.u += s.du * whole;
-  rest.v += s.dv * whole;
-  s.rest(rest);
+  // The caller sets every field a span loop changes before each span.
+  s.x += whole;
+  s.count -= whole;
+  s.u += s.du * whole;
+  s.v += s.dv * whole;
+  s.rest(s);
 }
 
 // Point samples: the loop for the span's direction through the texture.
@@ -1029,7 +1029,9 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
     const int x0 = first_at_or_after(std::min(x_long, x_short), left, right);
     const int x1 = first_at_or_after(std::max(x_long, x_short), left, right);
     if (x0 >= x1) continue;
-    Span s = setup.base;
+    // Span loops change only the place, the texel coordinates and the
+    // colour, all set here again: one span serves every row.
+    Span& s = setup.base;
     s.row = t.bits + std::ptrdiff_t(y) * t.pitch;
     s.x = x0;
     s.count = x1 - x0;
