@@ -1,12 +1,15 @@
 // One busy play-screen frame drawn headless into the 800 x 600 32-bit
-// screen: background, two ways with 200 balls in chains (32 x 32 rotation
-// strips with shadows), the platform, falling bonuses with tails, an
-// intensive explosion and a catch-bonus effect, three floating texts and the
-// heads-up display with a seven-digit score and a partly lit word. The
-// desktop's drawing (renderer updates, sort, shadows, bodies) plus the
-// display, with 3-D on and off; the game itself is not updated and nothing
-// is presented. Parts of the frame are measured alone for the breakdown, and
-// every run counts the allocations of one frame.
+// screen as a player gets it: the display's draw surface and its screen
+// image, drawn through the software 3-D device with 3-D on and through the
+// surface kernels with it off. Background, two ways with 200 balls in
+// chains (32 x 32 rotation strips with shadows), the platform, falling
+// bonuses with tails, an intensive explosion and a catch-bonus effect,
+// three floating texts and the heads-up display with a seven-digit score
+// and a partly lit word. The desktop's drawing (renderer updates, sort,
+// shadows, bodies) plus the display; with 3-D on the scene is flushed once
+// a frame. The game itself is not updated and nothing is presented. Parts
+// of the frame are measured alone for the breakdown, and every run counts
+// the allocations of one frame.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -27,7 +30,9 @@
 #include "Core/Profile.h"
 #include "Core/Profiles.h"
 #include "Core/Session.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
@@ -46,8 +51,13 @@
 #include "logic/Platform.h"
 #include "logic/Way.h"
 #include "logic/WayFile.h"
+#include "platform/backend.h"
 #include "platform/crt.h"
+#include "platform/ddraw.h"
+#include "platform/headless/desktop_control.h"
+#include "platform/window.h"
 #include "support/AppWithDisplay.h"
+#include "support/DirectDraw.h"
 #include "vorsk/app/ConfigStore.h"
 #include "vorsk/app/ResourceManager.h"
 #include "vorsk/app/gui/Skin.h"
@@ -164,6 +174,53 @@ private:
   gui::GameDesktop* d_;
 };
 
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The display over an 800 x 600 draw surface, as it sets itself up, its
+// screen image and its 3-D renderer.
+struct Screen {
+  explicit Screen(testsupport::AppWithDisplay& host) {
+    using namespace platform;
+    using namespace platform::ddraw;
+    set_backend(Backend::headless);
+    headless::set_desktop_mode(desktop::mode_xrgb8888(1024, 768, 60));
+    window::WindowClass c;
+    c.name = "BenchFrame";
+    c.procedure = window::def_window_proc;
+    window::register_class(c);
+    window = window::create_window(0, "BenchFrame", "Frame", window::ws_popup | window::ws_visible,
+                                   0, 0, 800, 600);
+    Kit::DDInterface& d = host.display();
+    const auto create =
+        proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
+    check(create(nullptr, reinterpret_cast<void**>(&d.mDD7), IID_IDirectDraw7, nullptr) == DD_OK);
+    check(d.mDD7->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&d.mDD)) == DD_OK);
+    d.mHWnd = window;
+    d.mDD->SetCooperativeLevel(window, DDSCL_NORMAL);
+    DDSURFACEDESC2 primary = testsupport::primary_desc();
+    check(d.CreateSurface(&primary, &d.mPrimarySurface, nullptr) == DD_OK);
+    DDSURFACEDESC2 draw = testsupport::offscreen(
+        800, 600, nullptr, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
+    check(d.CreateSurface(&draw, &d.mDrawSurface, nullptr) == DD_OK);
+    d.MakeSaturationTables();
+    image = std::make_unique<Kit::DDImage>(&d);
+    image->AttachSurface(d.mDrawSurface);
+    renderer = d.mD3DInterface;
+    check(renderer->Init(&d));
+  }
+  ~Screen() {
+    renderer->Cleanup();
+    image.reset();
+    platform::window::destroy_window(window);
+  }
+
+  platform::window::Handle window = nullptr;
+  std::unique_ptr<Kit::DDImage> image;
+  Kit::D3DInterface* renderer = nullptr;
+};
+
 // The world of the frame: files in a folder of its own, the skin, a player
 // and a desktop with its game.
 struct World {
@@ -213,8 +270,7 @@ struct World {
           gui::make_bonus_name_text(desktop.get(), Point(200.0f + 150 * i, 450), "1234")));
     // Let the effects get under way.
     impl.game.update(0.1f);
-    frame.Create(800, 600);
-    graphics = std::make_unique<Kit::Graphics>(&frame);
+    graphics = std::make_unique<Kit::Graphics>(screen.image.get());
     desktop->draw(graphics.get());
 
     gui::Interface& hud = desktop->interface();
@@ -344,12 +400,12 @@ struct World {
 
   std::string dir;
   testsupport::AppWithDisplay host;
+  Screen screen{host};
   std::unique_ptr<vorsk::app::ResourceManager> resources;
   std::unique_ptr<core::Profiles> profiles;
   std::unique_ptr<core::SingleSession> session;
   gui::ControllerCell cell;
   std::unique_ptr<gui::GameDesktop> desktop;
-  Kit::MemoryImage frame{&host.app};
   std::unique_ptr<Kit::Graphics> graphics;
 };
 
@@ -391,14 +447,19 @@ void run_part(World& w, Part part) {
 
 void BM_Frame(benchmark::State& state) {
   World& w = world();
-  w.host.display().mIs3D = state.range(0) != 0;
+  const bool three_d = state.range(0) != 0;
+  w.host.display().mIs3D = three_d;
   const Part part = static_cast<Part>(state.range(1));
-  run_part(w, part);
+  auto frame = [&] {
+    run_part(w, part);
+    if (three_d) w.screen.renderer->Flush();
+  };
+  frame();
   long allocated = 0;
   long frames = 0;
   for (auto _ : state) {
     const long before = allocations.load();
-    run_part(w, part);
+    frame();
     allocated += allocations.load() - before;
     ++frames;
   }

@@ -1,12 +1,23 @@
 #include "platform/d3d/Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
+
+// GORVATH_SCALAR_SPANS builds what a processor without SSE2 gets.
+#if defined(__SSE2__) && !defined(GORVATH_SCALAR_SPANS)
+#define VECTOR_SPANS 1
+#include <emmintrin.h>
+#else
+#define VECTOR_SPANS 0
+#endif
 
 namespace platform::d3d {
 
 namespace {
+
+std::atomic<bool> vector_spans_on{true};
 
 // The one rounding rule: a colour channel made of 8-bit products is their
 // sum / 255 rounded to the nearest integer, saturated at 255. So texture ×
@@ -48,6 +59,9 @@ struct Channel {
   std::uint32_t write(int v8) const { return (std::uint32_t(v8) >> (8 - bits)) << shift; }
 };
 
+struct Span;
+using SpanFn = void (*)(Span&);
+
 struct Span {
   std::uint8_t* row = nullptr;
   int x = 0;
@@ -60,9 +74,9 @@ struct Span {
   // Generic blend: factor = k + s × alpha.
   int src_k = 255, src_s = 0, dst_k = 0, dst_s = 0;
   Channel cr, cg, cb;
+  // The plain loop for the same state, for what a vector loop leaves.
+  SpanFn rest = nullptr;
 };
-
-using SpanFn = void (*)(Span&);
 
 // --- targets ---------------------------------------------------------------
 
@@ -118,7 +132,7 @@ inline int clamp_index(std::int64_t fixed, int size) {
 struct SrcPoint {
   static std::uint32_t fetch(const Span& s) {
     const Texels& t = *s.tex;
-    return t.argb[std::ptrdiff_t(clamp_index(s.v, t.height)) * t.width +
+    return t.argb[std::ptrdiff_t(clamp_index(s.v, t.height)) * t.stride +
                   clamp_index(s.u, t.width)];
   }
   static void step(Span& s) {
@@ -144,8 +158,8 @@ struct SrcLinear {
     const int fx = int((u >> 8) & 0xFF), fy = int((v >> 8) & 0xFF);
     const int x0 = clamp_index(u, t.width), x1 = clamp_index(u + 65536, t.width);
     const int y0 = clamp_index(v, t.height), y1 = clamp_index(v + 65536, t.height);
-    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(y0) * t.width;
-    const std::uint32_t* r1 = t.argb + std::ptrdiff_t(y1) * t.width;
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(y0) * t.stride;
+    const std::uint32_t* r1 = t.argb + std::ptrdiff_t(y1) * t.stride;
     return lerp_argb(lerp_argb(r0[x0], r0[x1], fx), lerp_argb(r1[x0], r1[x1], fx), fy);
   }
   static void step(Span& s) { SrcPoint::step(s); }
@@ -156,7 +170,7 @@ struct SrcLinear {
 struct SrcPointInside {
   static std::uint32_t fetch(const Span& s) {
     const Texels& t = *s.tex;
-    return t.argb[std::ptrdiff_t(std::int32_t(s.v) >> 16) * t.width + (std::int32_t(s.u) >> 16)];
+    return t.argb[std::ptrdiff_t(std::int32_t(s.v) >> 16) * t.stride + (std::int32_t(s.u) >> 16)];
   }
   static void step(Span& s) { SrcPoint::step(s); }
 };
@@ -166,8 +180,8 @@ struct SrcLinearInside {
     const Texels& t = *s.tex;
     const std::int32_t u = std::int32_t(s.u) - 32768, v = std::int32_t(s.v) - 32768;
     const int fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
-    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(v >> 16) * t.width + (u >> 16);
-    const std::uint32_t* r1 = fy ? r0 + t.width : r0;
+    const std::uint32_t* r0 = t.argb + std::ptrdiff_t(v >> 16) * t.stride + (u >> 16);
+    const std::uint32_t* r1 = fy ? r0 + t.stride : r0;
     const int dx = fx ? 1 : 0;
     return lerp_argb(lerp_argb(r0[0], r0[dx], fx), lerp_argb(r1[0], r1[dx], fx), fy);
   }
@@ -312,7 +326,7 @@ void span_565_white_point(Span& s) {
   std::uint16_t* p = reinterpret_cast<std::uint16_t*>(s.row) + s.x;
   std::uint16_t* const end = p + s.count;
   const std::uint32_t* argb = s.tex->argb;
-  const std::ptrdiff_t width = s.tex->width;
+  const std::ptrdiff_t width = s.tex->stride;
   std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
   const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
   for (; p != end; ++p, u += du, v += dv) {
@@ -330,7 +344,7 @@ void span_xrgb_white_point(Span& s) {
   std::uint32_t* p = reinterpret_cast<std::uint32_t*>(s.row) + s.x;
   std::uint32_t* const end = p + s.count;
   const std::uint32_t* argb = s.tex->argb;
-  const std::ptrdiff_t width = s.tex->width;
+  const std::ptrdiff_t width = s.tex->stride;
   std::int32_t u = std::int32_t(s.u), v = std::int32_t(s.v);
   const std::int32_t du = std::int32_t(s.du), dv = std::int32_t(s.dv);
   if (dv == 0) {
@@ -352,6 +366,348 @@ void span_xrgb_white_point(Span& s) {
       *p = t & 0x00FFFFFFu;
   }
 }
+
+// --- vector spans ----------------------------------------------------------
+//
+// XRGB and RGB565 targets, four pixels at a time with SSE2 (the x86-64
+// baseline). Every lane computes the integers of the plain loops above,
+// which stay the reference and the path elsewhere; the last count % 4
+// pixels of a span go through the plain loop for its state.
+
+#if VECTOR_SPANS
+
+namespace vec {
+
+// The compiler's own measure leaves the per-pixel parts as calls.
+#define VEC_INLINE __attribute__((always_inline)) inline
+
+VEC_INLINE __m128i splat(std::uint32_t v) { return _mm_set1_epi32(int(v)); }
+
+// div255 of each 16-bit lane: exact for 0 <= x <= 255 × 255.
+VEC_INLINE __m128i div255(__m128i x) {
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha in the four 16-bit lanes of its channels.
+VEC_INLINE __m128i alpha_lanes(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// Two pixels' weights (32-bit lanes 0, 1 or 2, 3 of w) in the four 16-bit
+// lanes of each pixel.
+VEC_INLINE __m128i weights_lo(__m128i w) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  return _mm_unpacklo_epi32(_mm_unpacklo_epi16(w16, w16), _mm_unpacklo_epi16(w16, w16));
+}
+VEC_INLINE __m128i weights_hi(__m128i w) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+  return _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// lerp_argb on 16-bit lanes: (p × (256 − f) + q × f) >> 8, which stays
+// below 65536.
+VEC_INLINE __m128i lerp16(__m128i p, __m128i q, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, g), _mm_mullo_epi16(q, f)), 8);
+}
+
+// Point samples inside the texture. `Row`: the span runs along one texel
+// row; `Run`: one texel per pixel as well, so four texels are one load.
+// The whole texel of a 16.16 coordinate. Coordinates step as unsigned, so
+// that steps past a span's end wrap instead of overflowing.
+VEC_INLINE std::ptrdiff_t whole(std::uint32_t fixed) { return std::int32_t(fixed) >> 16; }
+
+template <bool Row, bool Run>
+struct FetchPoint {
+  const std::uint32_t* argb;
+  std::ptrdiff_t stride;
+  std::uint32_t u, v, du, dv;
+  VEC_INLINE explicit FetchPoint(const Span& s)
+      : argb(s.tex->argb),
+        stride(s.tex->stride),
+        u(std::uint32_t(s.u)),
+        v(std::uint32_t(s.v)),
+        du(std::uint32_t(s.du)),
+        dv(std::uint32_t(s.dv)) {
+    if (Row) argb += whole(v) * stride;
+  }
+  VEC_INLINE __m128i next() {
+    if (Run) {
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + whole(u)));
+      u += 4 * 65536;
+      return t;
+    }
+    std::uint32_t t[4];
+    for (int k = 0; k < 4; ++k) {
+      t[k] = Row ? argb[whole(u)] : argb[whole(v) * stride + whole(u)];
+      u += du;
+      if (!Row) v += dv;
+    }
+    return _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
+  }
+};
+
+// Bilinear samples of a bordered texture, inside it: the 2 × 2 footprint
+// is always there to read, and a zero weight leaves lerp16 exact. Each row
+// of a footprint is one 8-byte load.
+struct FetchLinear {
+  const std::uint32_t* argb;
+  std::ptrdiff_t stride;
+  std::uint32_t u, v, du, dv;
+  __m128i us, vs, step_u, step_v;
+  VEC_INLINE explicit FetchLinear(const Span& s)
+      : argb(s.tex->argb),
+        stride(s.tex->stride),
+        u(std::uint32_t(s.u) - 32768),
+        v(std::uint32_t(s.v) - 32768),
+        du(std::uint32_t(s.du)),
+        dv(std::uint32_t(s.dv)) {
+    us = _mm_setr_epi32(int(u), int(u + du), int(u + 2 * du), int(u + 3 * du));
+    vs = _mm_setr_epi32(int(v), int(v + dv), int(v + 2 * dv), int(v + 3 * dv));
+    step_u = _mm_set1_epi32(int(4 * du));
+    step_v = _mm_set1_epi32(int(4 * dv));
+  }
+  VEC_INLINE __m128i next() {
+    const std::uint32_t* r[4];
+    for (int k = 0; k < 4; ++k) {
+      r[k] = argb + whole(v) * stride + whole(u);
+      u += du;
+      v += dv;
+    }
+    const __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 8), splat(0xFF));
+    const __m128i wy = _mm_and_si128(_mm_srli_epi32(vs, 8), splat(0xFF));
+    us = _mm_add_epi32(us, step_u);
+    vs = _mm_add_epi32(vs, step_v);
+    auto pair = [](const std::uint32_t* p) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    // [left, right] of pixels 0, 1 and of 2, 3 into lefts and rights.
+    auto split = [](__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i* left, __m128i* right) {
+      const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
+      const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
+      *left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      *right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m128i a, b, c, d;
+    split(pair(r[0]), pair(r[1]), pair(r[2]), pair(r[3]), &a, &b);
+    split(pair(r[0] + stride), pair(r[1] + stride), pair(r[2] + stride), pair(r[3] + stride), &c,
+          &d);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wxl = weights_lo(wx), wxh = weights_hi(wx);
+    const __m128i wyl = weights_lo(wy), wyh = weights_hi(wy);
+    const __m128i lo =
+        lerp16(lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wxl),
+               lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), wxl), wyl);
+    const __m128i hi =
+        lerp16(lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wxh),
+               lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), wxh), wyh);
+    return _mm_packus_epi16(lo, hi);
+  }
+};
+
+// The texel as it is.
+struct TintWhite {
+  VEC_INLINE explicit TintWhite(const Span&) {}
+  VEC_INLINE __m128i apply(__m128i t) const { return t; }
+};
+
+// × one diffuse colour, mul8 on each channel.
+struct TintFlat {
+  __m128i factor;
+  VEC_INLINE explicit TintFlat(const Span& s)
+      : factor(_mm_setr_epi16(short(s.b >> 16), short(s.g >> 16), short(s.r >> 16),
+                              short(s.a >> 16), short(s.b >> 16), short(s.g >> 16),
+                              short(s.r >> 16), short(s.a >> 16))) {}
+  VEC_INLINE __m128i apply(__m128i t) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), factor));
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), factor));
+    return _mm_packus_epi16(lo, hi);
+  }
+};
+
+VEC_INLINE __m128i load4(const std::uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+VEC_INLINE void store4(std::uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// c × a + d × (255 − a), / 255 rounded, per channel of four pixels; the
+// alpha byte is left to the caller.
+VEC_INLINE __m128i mix(__m128i c, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [](__m128i s16, __m128i d16) {
+    const __m128i a = alpha_lanes(s16);
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return div255(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, k)));
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
+                          half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+}
+
+// (c × a + 127) / 255 per channel: what SRCALPHA, ONE adds.
+VEC_INLINE __m128i add_share(__m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [](__m128i c16) {
+    const __m128i y = _mm_add_epi16(_mm_mullo_epi16(c16, alpha_lanes(c16)), _mm_set1_epi16(127));
+    // y / 255 for y < 65536.
+    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(short(0x8081))), 7);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero)), half(_mm_unpackhi_epi8(c, zero)));
+}
+
+VEC_INLINE int lanes(__m128i mask) { return _mm_movemask_ps(_mm_castsi128_ps(mask)); }
+
+// The pixels of a target layout: four loaded as 0x00RRGGBB, four stored
+// from that.
+struct Xrgb {
+  using Pixel = std::uint32_t;
+  VEC_INLINE static __m128i load(const Pixel* p) { return load4(p); }
+  VEC_INLINE static void store(Pixel* p, __m128i c) {
+    store4(p, _mm_and_si128(c, splat(0x00FFFFFFu)));
+  }
+  // Clear lanes keep the pixel as it was, its top byte too.
+  VEC_INLINE static void store(Pixel* p, __m128i c, __m128i keep) {
+    const __m128i d = load4(p);
+    store4(p, _mm_or_si128(_mm_and_si128(keep, d),
+                           _mm_andnot_si128(keep, _mm_and_si128(c, splat(0x00FFFFFFu)))));
+  }
+};
+
+// RGB565: read by bit replication, written by truncation.
+struct Rgb565 {
+  using Pixel = std::uint16_t;
+  VEC_INLINE static __m128i raw(const Pixel* p) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_setzero_si128());
+  }
+  VEC_INLINE static __m128i load(const Pixel* p) {
+    const __m128i d = raw(p);
+    const __m128i r5 = _mm_srli_epi32(d, 11);
+    const __m128i g6 = _mm_and_si128(_mm_srli_epi32(d, 5), splat(0x3F));
+    const __m128i b5 = _mm_and_si128(d, splat(0x1F));
+    const __m128i r = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+    const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+    const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+  }
+  VEC_INLINE static __m128i pack(__m128i c) {
+    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), splat(0xF800)),
+                                                _mm_and_si128(_mm_srli_epi32(c, 5), splat(0x07E0))),
+                                   _mm_and_si128(_mm_srli_epi32(c, 3), splat(0x001F)));
+    // Sign-extended, so that the signed pack keeps all 16 bits.
+    const __m128i wide = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    return _mm_packs_epi32(wide, wide);
+  }
+  VEC_INLINE static void store(Pixel* p, __m128i c) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pack(c));
+  }
+  // A clear lane's mix is the pixel read, and truncation gives back the
+  // bits that replication widened: nothing to keep apart.
+  VEC_INLINE static void store(Pixel* p, __m128i c, __m128i) { store(p, c); }
+};
+
+// ONE, ZERO: the colour.
+template <class Dst>
+struct PutReplace {
+  using Pixel = typename Dst::Pixel;
+  VEC_INLINE static void put(Pixel* p, __m128i c) { Dst::store(p, c); }
+};
+
+// SRCALPHA, INVSRCALPHA: four opaque lanes are stored, four clear ones
+// skipped; a clear lane keeps its pixel whole.
+template <class Dst>
+struct PutAlpha {
+  using Pixel = typename Dst::Pixel;
+  VEC_INLINE static void put(Pixel* p, __m128i c) {
+    const __m128i alpha = _mm_srli_epi32(c, 24);
+    if (lanes(_mm_cmpeq_epi32(alpha, splat(255))) == 0xF) {
+      Dst::store(p, c);
+      return;
+    }
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    if (lanes(clear) == 0xF) return;
+    Dst::store(p, mix(c, Dst::load(p)), clear);
+  }
+};
+
+// SRCALPHA, ONE: d + (c × a + 127) / 255, saturated; every pixel written.
+template <class Dst>
+struct PutAddAlpha {
+  using Pixel = typename Dst::Pixel;
+  VEC_INLINE static void put(Pixel* p, __m128i c) {
+    Dst::store(p, _mm_adds_epu8(Dst::load(p), add_share(c)));
+  }
+};
+
+// ONE, ONE: d + c, saturated.
+template <class Dst>
+struct PutAdd {
+  using Pixel = typename Dst::Pixel;
+  VEC_INLINE static void put(Pixel* p, __m128i c) { Dst::store(p, _mm_adds_epu8(Dst::load(p), c)); }
+};
+
+template <class Fetch, class Tint, class Put>
+void span_vector(Span& s) {
+  auto* p = reinterpret_cast<typename Put::Pixel*>(s.row) + s.x;
+  const int whole = s.count & ~3;
+  Fetch fetch(s);
+  const Tint tint(s);
+  for (int i = 0; i < whole; i += 4) Put::put(p + i, tint.apply(fetch.next()));
+  if (whole == s.count) return;
+  // The caller sets every field a span loop changes before each span.
+  s.x += whole;
+  s.count -= whole;
+  s.u += s.du * whole;
+  s.v += s.dv * whole;
+  s.rest(s);
+}
+
+// Point samples: the loop for the span's direction through the texture.
+template <class Tint, class Put>
+void span_vector_point(Span& s) {
+  if (s.dv != 0)
+    span_vector<FetchPoint<false, false>, Tint, Put>(s);
+  else if (s.du == 65536)
+    span_vector<FetchPoint<true, true>, Tint, Put>(s);
+  else
+    span_vector<FetchPoint<true, false>, Tint, Put>(s);
+}
+
+enum class PutKind { replace, alpha, add_alpha, add };
+
+template <class Tint, class Put>
+SpanFn pick(bool linear) {
+  return linear ? &span_vector<FetchLinear, Tint, Put> : &span_vector_point<Tint, Put>;
+}
+
+template <class Tint, class Dst>
+SpanFn pick(bool linear, PutKind put) {
+  switch (put) {
+    case PutKind::replace:
+      return pick<Tint, PutReplace<Dst>>(linear);
+    case PutKind::alpha:
+      return pick<Tint, PutAlpha<Dst>>(linear);
+    case PutKind::add_alpha:
+      return pick<Tint, PutAddAlpha<Dst>>(linear);
+    default:
+      return pick<Tint, PutAdd<Dst>>(linear);
+  }
+}
+
+template <class Tint>
+SpanFn pick(bool linear, PutKind put, bool rgb565) {
+  return rgb565 ? pick<Tint, Rgb565>(linear, put) : pick<Tint, Xrgb>(linear, put);
+}
+
+#undef VEC_INLINE
+
+} // namespace vec
+
+#endif
 
 template <class Dst, class Src, class Shade, class Blend>
 void span(Span& s) {
@@ -463,8 +819,19 @@ bool channel_ok(std::uint32_t mask) {
 // cannot overflow.
 constexpr double k_fixed_limit = 1e12;
 
-std::int64_t fixed(double v) {
-  return std::int64_t(std::llround(std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit)));
+// Rounds half away from zero, as llround does, without the library call
+// that dominated the set-up of short rows: the fraction left by truncation
+// is exact.
+inline std::int64_t fixed(double v) {
+  const double x = std::clamp(v * 65536.0, -k_fixed_limit, k_fixed_limit);
+  if (__builtin_expect(x != x, 0)) return std::llround(x);
+  std::int64_t t = std::int64_t(x);
+  const double f = x - double(t);
+  if (f >= 0.5)
+    ++t;
+  else if (f <= -0.5)
+    --t;
+  return t;
 }
 
 struct Setup {
@@ -477,15 +844,19 @@ struct Setup {
 
 // Whether every sample of the span, with its filter's footprint, lies
 // inside the texture.
+// A bordered texture lets samples reach one texel further out on each side.
 bool samples_inside(const Span& s, bool linear) {
   const std::int64_t w = std::int64_t(s.tex->width) << 16, h = std::int64_t(s.tex->height) << 16;
   const std::int64_t last_u = s.u + s.du * (s.count - 1), last_v = s.v + s.dv * (s.count - 1);
-  if (!linear)
-    return std::min(s.u, last_u) >= 0 && std::max(s.u, last_u) < w && std::min(s.v, last_v) >= 0 &&
-           std::max(s.v, last_v) < h;
-  const std::int64_t half = 32768;
-  return std::min(s.u, last_u) - half >= 0 && std::max(s.u, last_u) + half < w &&
-         std::min(s.v, last_v) - half >= 0 && std::max(s.v, last_v) + half < h;
+  const std::int64_t lo_u = std::min(s.u, last_u), hi_u = std::max(s.u, last_u);
+  const std::int64_t lo_v = std::min(s.v, last_v), hi_v = std::max(s.v, last_v);
+  const std::int64_t one = 65536, half = 32768;
+  if (s.tex->bordered) {
+    if (!linear) return lo_u >= -one && hi_u < w + one && lo_v >= -one && hi_v < h + one;
+    return lo_u - half >= -one && hi_u - half < w && lo_v - half >= -one && hi_v - half < h;
+  }
+  if (!linear) return lo_u >= 0 && hi_u < w && lo_v >= 0 && hi_v < h;
+  return lo_u - half >= 0 && hi_u + half < w && lo_v - half >= 0 && hi_v + half < h;
 }
 
 void run(const Setup& setup, Span& s) {
@@ -521,10 +892,35 @@ bool prepare(const RenderTarget& t, const Pipeline& p, bool flat, std::uint32_t 
     bk = BlendKind::alpha;
   out->fn = pick(dk, sk, shk, bk);
   out->linear = sk == SrcKind::linear;
-  if (p.texture)
+  Span& s = out->base;
+  if (p.texture) {
     out->inside = pick(dk, sk == SrcKind::linear ? SrcKind::linear_inside : SrcKind::point_inside,
                        shk, bk);
-  Span& s = out->base;
+#if VECTOR_SPANS
+    // Bilinear vector loops read the whole footprint, which a border keeps
+    // inside the texels.
+    const bool fits = !out->linear || p.texture->bordered;
+    const bool rgb565 = dk == DstKind::rgb565;
+    if (vector_spans() && fits && (dk == DstKind::xrgb || rgb565) && shk != ShadeKind::gouraud) {
+      int put = -1;
+      if (bk == BlendKind::replace)
+        put = int(vec::PutKind::replace);
+      else if (bk == BlendKind::alpha)
+        put = int(vec::PutKind::alpha);
+      else if (src == Factor::src_alpha && dst == Factor::one)
+        put = int(vec::PutKind::add_alpha);
+      else if (src == Factor::one && dst == Factor::one)
+        put = int(vec::PutKind::add);
+      if (put >= 0) {
+        s.rest = out->inside;
+        const auto kind = vec::PutKind(put);
+        out->inside = shk == ShadeKind::white
+                          ? vec::pick<vec::TintWhite>(out->linear, kind, rgb565)
+                          : vec::pick<vec::TintFlat>(out->linear, kind, rgb565);
+      }
+    }
+#endif
+  }
   s.tex = p.texture;
   factor_terms(src, &s.src_k, &s.src_s);
   factor_terms(dst, &s.dst_k, &s.dst_s);
@@ -549,10 +945,16 @@ double edge_x(const RasterVertex& p, const RasterVertex& q, double y) {
 int first_at_or_after(double v, int lo, int hi) {
   if (v <= lo) return lo;
   if (v >= hi) return hi;
-  return int(std::ceil(v));
+  // ceil, for a v strictly between two ints.
+  const int c = int(v);
+  return double(c) < v ? c + 1 : c;
 }
 
 } // namespace
+
+void use_vector_spans(bool on) { vector_spans_on = on; }
+
+bool vector_spans() { return VECTOR_SPANS && vector_spans_on; }
 
 bool drawable(const RenderTarget& t) {
   if (!t.bits || t.width <= 0 || t.height <= 0) return false;
@@ -596,12 +998,22 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
 
   Setup setup;
   if (!prepare(t, p, flat, a.color, linear, &setup)) return;
-  if (flat) {
+  {
+    // What stays the same from row to row.
     Span& s = setup.base;
-    s.a = std::int64_t(alpha_from_diffuse ? (a.color >> 24) : 255) << 16;
-    s.r = std::int64_t((a.color >> 16) & 0xFF) << 16;
-    s.g = std::int64_t((a.color >> 8) & 0xFF) << 16;
-    s.b = std::int64_t(a.color & 0xFF) << 16;
+    if (p.texture) {
+      s.du = fixed(dudx);
+      s.dv = fixed(dvdx);
+    }
+    if (flat) {
+      s.a = std::int64_t(alpha_from_diffuse ? (a.color >> 24) : 255) << 16;
+      s.r = std::int64_t((a.color >> 16) & 0xFF) << 16;
+      s.g = std::int64_t((a.color >> 8) & 0xFF) << 16;
+      s.b = std::int64_t(a.color & 0xFF) << 16;
+    } else {
+      std::int64_t* steps[4] = {&s.da, &s.dr, &s.dg, &s.db};
+      for (int k = alpha_from_diffuse ? 0 : 1; k < 4; ++k) *steps[k] = fixed(grads[k][0]);
+    }
   }
 
   const RasterVertex* v[3] = {&a, &b, &c};
@@ -617,7 +1029,9 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
     const int x0 = first_at_or_after(std::min(x_long, x_short), left, right);
     const int x1 = first_at_or_after(std::max(x_long, x_short), left, right);
     if (x0 >= x1) continue;
-    Span s = setup.base;
+    // Span loops change only the place, the texel coordinates and the
+    // colour, all set here again: one span serves every row.
+    Span& s = setup.base;
     s.row = t.bits + std::ptrdiff_t(y) * t.pitch;
     s.x = x0;
     s.count = x1 - x0;
@@ -625,19 +1039,15 @@ void fill_triangle(const RenderTarget& t, const Pipeline& p, const RasterVertex&
     if (p.texture) {
       s.u = fixed(a.u * tw + dudx * ox + dudy * oy);
       s.v = fixed(a.v * th + dvdx * ox + dvdy * oy);
-      s.du = fixed(dudx);
-      s.dv = fixed(dvdx);
     }
     if (!flat) {
       std::int64_t* values[4] = {&s.a, &s.r, &s.g, &s.b};
-      std::int64_t* steps[4] = {&s.da, &s.dr, &s.dg, &s.db};
       for (int k = 0; k < 4; ++k) {
         if (k == 0 && !alpha_from_diffuse) {
           s.a = 255 << 16;
           continue;
         }
         *values[k] = fixed(channel(a.color, shifts[k]) + grads[k][0] * ox + grads[k][1] * oy);
-        *steps[k] = fixed(grads[k][0]);
       }
     }
     run(setup, s);

@@ -26,11 +26,15 @@ struct RenderTarget {
   std::uint32_t blue = 0;
 };
 
-// A texture expanded to 0xAARRGGBB, rows of width texels.
+// A texture expanded to 0xAARRGGBB, rows `stride` texels apart. With
+// `bordered`, a ring of one texel around it repeats its edge, so samples up
+// to a texel outside read what clamping would give.
 struct Texels {
   const std::uint32_t* argb = nullptr;
   int width = 0;
   int height = 0;
+  int stride = 0;
+  bool bordered = false;
 };
 
 enum class Factor { zero, one, src_alpha, inv_src_alpha };
@@ -68,5 +72,10 @@ void draw_line(const RenderTarget& target, const Pipeline& pipeline, const Raste
 // The box (clipped to the target) in the colour, by the target's masks.
 void fill_box(const RenderTarget& target, int left, int top, int right, int bottom,
               std::uint32_t argb);
+
+// Whether the span loops may use the processor's vector units (on by default
+// where there are any); the plain loops are the reference they must match.
+void use_vector_spans(bool on);
+bool vector_spans();
 
 } // namespace platform::d3d
