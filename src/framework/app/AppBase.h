@@ -337,6 +337,11 @@ public:
   // above feed their input from it while live input is dropped.
   virtual void DemoMessageReplayed(uint32_t /*message*/, platform::window::WParam /*wparam*/,
                                    platform::window::LParam /*lparam*/) {}
+  // Each message a recording demo writes a record of, as the replay will give
+  // it back: layers above feed their input from it while recording, so that
+  // they see nothing the replay would not give them.
+  virtual void DemoMessageRecorded(uint32_t /*message*/, platform::window::WParam /*wparam*/,
+                                   platform::window::LParam /*lparam*/) {}
   // A user's close that a layer above refused while recording, replayed:
   // that layer is asked again.
   virtual void DemoRefusedCloseReplayed() {}
