@@ -26,9 +26,10 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 # Failure locations name sources as "vorsk/File.cpp". The compiler sees the
-# absolute path, or, through the cache, the path relative to the build folder
-# where Ninja runs every command; both are mapped.
-file(RELATIVE_PATH relative_src ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
+# absolute path, or, through the cache, the path relative to the folder Ninja
+# runs every command in: the top build folder, which is not this project's
+# own when it is built as part of another; both are mapped.
+file(RELATIVE_PATH relative_src ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
                     -fmacro-prefix-map=${relative_src}/=)
 # Debug information names the checkout ".", so objects do not depend on where

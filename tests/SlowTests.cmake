@@ -65,5 +65,10 @@ set_tests_properties(${gorvath_slow_tests} PROPERTIES COST 1000 LABELS slow)
 set(gorvath_walk_tests ${gorvath_tests})
 list(FILTER gorvath_walk_tests INCLUDE REGEX "^WalkThrough\\.")
 set_tests_properties(${gorvath_walk_tests} PROPERTIES TIMEOUT 1800)
+# The soak takes two minutes alone in a release build and several on a busy
+# machine: the limit only catches a hang. How fast it plays is the benches'.
+set(gorvath_soak_tests ${gorvath_tests})
+list(FILTER gorvath_soak_tests INCLUDE REGEX "^Soak\\.")
+set_tests_properties(${gorvath_soak_tests} PROPERTIES TIMEOUT 1800)
 
 cmake_policy(POP)

@@ -79,7 +79,7 @@ struct SystemDriver {
   bool (*screen_saver_active)();
   bool (*screen_saver_running)(bool* running);
   void (*set_screen_saver_running)(bool running);
-  void (*allow_system_screen_saver)(bool allow);
+  void (*allow_system_screen_saver)(bool saver, bool monitor_power_off);
 };
 
 struct DesktopDriver {

@@ -41,8 +41,8 @@ void set_screen_saver_running(bool running) {
   current_driver().system->set_screen_saver_running(running);
 }
 
-void allow_system_screen_saver(bool allow) {
-  current_driver().system->allow_system_screen_saver(allow);
+void allow_system_screen_saver(bool saver, bool monitor_power_off) {
+  current_driver().system->allow_system_screen_saver(saver, monitor_power_off);
 }
 
 } // namespace platform::system_info

@@ -29,8 +29,9 @@ bool screen_saver_running(bool* running);
 // Tells the system that a screen saver of ours runs (or no longer runs).
 void set_screen_saver_running(bool running);
 
-// Whether the system may start its screen saver and blank the monitor while
-// the program runs (it may not, until allowed).
-void allow_system_screen_saver(bool allow);
+// Whether the system may start its screen saver, and whether it may switch
+// the monitor off, while the program runs (neither, until allowed). A system
+// with one switch for both allows it only when both are allowed.
+void allow_system_screen_saver(bool saver, bool monitor_power_off);
 
 } // namespace platform::system_info

@@ -46,8 +46,12 @@ TEST(SystemInfo, TheSaverIsInactiveUntilTheHeadlessSystemSaysOtherwise) {
   ASSERT_TRUE(ps::screen_saver_running(&running));
   EXPECT_TRUE(running);
 
-  ps::allow_system_screen_saver(true);
+  ps::allow_system_screen_saver(true, false);
   EXPECT_TRUE(ph::system_screen_saver_allowed());
+  EXPECT_FALSE(ph::monitor_power_off_allowed());
+  ps::allow_system_screen_saver(false, true);
+  EXPECT_FALSE(ph::system_screen_saver_allowed());
+  EXPECT_TRUE(ph::monitor_power_off_allowed());
   ps::set_screen_saver_running(true);
   EXPECT_TRUE(ph::program_said_saver_running());
   ph::reset_saver();

@@ -266,6 +266,9 @@ public:
 
   // Enters or leaves the idle state that lets the system's saver run.
   virtual void UpdateScreenSaverIdle(uint32_t now);
+  // Tells the system whether its saver may start and the monitor may power
+  // off, when that changed.
+  void UpdateSystemSaverPermission();
   // Sees messages first in screen-saver mode; true when it handled one.
   static bool ScreenSaverFilter(platform::window::Handle window, uint32_t message,
                                 platform::window::WParam wparam, platform::window::LParam lparam,
@@ -334,6 +337,11 @@ public:
   // above feed their input from it while live input is dropped.
   virtual void DemoMessageReplayed(uint32_t /*message*/, platform::window::WParam /*wparam*/,
                                    platform::window::LParam /*lparam*/) {}
+  // Each message a recording demo writes a record of, as the replay will give
+  // it back: layers above feed their input from it while recording, so that
+  // they see nothing the replay would not give them.
+  virtual void DemoMessageRecorded(uint32_t /*message*/, platform::window::WParam /*wparam*/,
+                                   platform::window::LParam /*lparam*/) {}
   // A user's close that a layer above refused while recording, replayed:
   // that layer is asked again.
   virtual void DemoRefusedCloseReplayed() {}
@@ -400,6 +408,10 @@ public:
   platform::window::Handle mInvisHWnd = nullptr;
   bool mIsScreenSaver = false;
   bool mAllowMonitorPowersave = true;
+  // What the system was last told: told at all, saver, monitor power-off.
+  bool mSystemSaverToldOnce = false;
+  bool mSystemSaverAllowed = false;
+  bool mMonitorPowerOffAllowed = false;
   bool mInSystemPopup = false;
   DDInterface* mDDInterface = nullptr; // owned
   bool mVideoOnlyDraw = false;

@@ -436,11 +436,19 @@ void AppBase::ProcessDemoCommands() {
             w::pack_point(at.x, at.y));
         break;
       }
-      case kScreenMode:
+      case kScreenMode: {
         if (!need(16)) return;
-        mIsWindowed = mDemoBuffer.ReadBool();
-        mSyncRefreshRate = mDemoBuffer.ReadByte();
+        const bool windowed = mDemoBuffer.ReadBool();
+        const uint8_t rate = mDemoBuffer.ReadByte();
+        // A mode the replay did not switch to itself was switched in the
+        // window procedure (Alt+Enter), which cleared the keys held.
+        if (windowed != mIsWindowed) {
+          SwitchScreenMode(windowed);
+          ClearKeyStates();
+        }
+        mSyncRefreshRate = rate;
         break;
+      }
       case kFiller:
         break;
       default:
@@ -454,20 +462,25 @@ void AppBase::ProcessDemoCommands() {
 void AppBase::RecordDemoMessage(const win::Message& msg) {
   if (!mRecordingDemo || mShutdown) return;
   const bool mainWindow = msg.window == mHWnd;
+  // The layers above take what the replay will give them, in the same order.
+  auto handOn = [&](uint32_t message) { DemoMessageRecorded(message, msg.wparam, msg.lparam); };
   switch (msg.message) {
     case win::wm_activateapp:
       if (!mainWindow) return;
       WriteDemoLongHeader(kActive);
       mDemoBuffer.WriteBits(msg.wparam != 0 ? 1 : 0, 1);
+      handOn(msg.message);
       return;
     case win::wm_size:
       if (!mainWindow) return; // the replay applies it to the main window
       WriteDemoLongHeader(kMinimized);
       mDemoBuffer.WriteBool(msg.wparam == win::size_minimized);
+      handOn(msg.message);
       return;
     case win::wm_close:
       if (!mainWindow && msg.window != mInvisHWnd) return;
       WriteDemoLongHeader(kClose);
+      handOn(msg.message);
       return;
     case win::wm_keydown:
     case win::wm_syskeydown:
@@ -477,17 +490,20 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
                               ? kKeyDown
                               : kKeyUp);
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
+      handOn(msg.message);
       return;
     case win::wm_char:
     case win::wm_syschar:
       WriteDemoLongHeader(msg.message == win::wm_char ? kChar : kSysChar);
       mDemoBuffer.WriteBits(static_cast<uint32_t>(msg.wparam) & 0xFF, 8);
+      handOn(msg.message);
       return;
     case win::wm_mousewheel:
       WriteDemoLongHeader(kWheel);
       mDemoBuffer.WriteBits(
           static_cast<uint32_t>(static_cast<int16_t>(msg.wparam >> 16) / win::wheel_delta) & 0xFF,
           8);
+      handOn(msg.message);
       return;
     default:
       break;
@@ -510,6 +526,8 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
     }
     mDemoMouseX = x;
     mDemoMouseY = y;
+    // A button elsewhere replays as a move there first.
+    handOn(win::wm_mousemove);
   }
   if (!mMouseIn) WriteDemoLongHeader(kMouseEnter);
   int32_t button = 0;
@@ -530,6 +548,7 @@ void AppBase::RecordDemoMessage(const win::Message& msg) {
   mDemoBuffer.WriteBits(1, 1);
   mDemoBuffer.WriteBits(down ? 1 : 0, 1);
   mDemoBuffer.WriteBits(static_cast<uint32_t>(button), 3);
+  handOn(msg.message);
 }
 
 void AppBase::RecordDemoRefusedClose() {

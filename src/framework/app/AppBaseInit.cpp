@@ -236,6 +236,7 @@ void AppBase::MakeWindow() {
   }
   win::set_window_long_ptr(mHWnd, win::gwlp_userdata, reinterpret_cast<intptr_t>(this));
   mCursorWindow = mHWnd;
+  UpdateSystemSaverPermission();
 
   if (mDDInterface == nullptr) {
     mDDInterface = new DDInterface(this);

@@ -239,6 +239,8 @@ bool AppBase::RunUpdate() {
     LoadingThreadCompleted();
     if (mRecordingDemo) WriteDemoLongHeader(9);
   }
+  // Loading over, a mode switched or the monitor setting changed.
+  UpdateSystemSaverPermission();
   UpdateFrame();
   return true;
 }

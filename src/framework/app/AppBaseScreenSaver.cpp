@@ -105,6 +105,19 @@ bool AppBase::ScreenSaverFilter(win::Handle window, uint32_t message, win::WPara
   }
 }
 
+void AppBase::UpdateSystemSaverPermission() {
+  // The system's saver only over a window, never over the full screen; the
+  // monitor only as the program allows; neither while loading.
+  const bool saver = mLoaded && mIsPhysWindowed;
+  const bool monitor = mLoaded && mAllowMonitorPowersave;
+  if (mSystemSaverToldOnce && saver == mSystemSaverAllowed && monitor == mMonitorPowerOffAllowed)
+    return;
+  mSystemSaverToldOnce = true;
+  mSystemSaverAllowed = saver;
+  mMonitorPowerOffAllowed = monitor;
+  platform::system_info::allow_system_screen_saver(saver, monitor);
+}
+
 void AppBase::UpdateScreenSaverIdle(uint32_t now) {
   namespace sys = platform::system_info;
   // A replay drops live input, so nothing would ever wake it: it never idles.

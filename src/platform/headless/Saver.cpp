@@ -10,6 +10,7 @@ namespace {
 std::mutex g_mutex;
 SaverFacts g_facts;
 bool g_allowed = false;
+bool g_monitor_off_allowed = false;
 bool g_program_running = false;
 } // namespace
 
@@ -35,9 +36,10 @@ void set_screen_saver_running(bool running) {
   g_program_running = running;
 }
 
-void allow_system_screen_saver(bool allow) {
+void allow_system_screen_saver(bool saver, bool monitor_power_off) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_allowed = allow;
+  g_allowed = saver;
+  g_monitor_off_allowed = monitor_power_off;
 }
 
 void set_saver_facts(const SaverFacts& facts) {
@@ -55,6 +57,11 @@ bool system_screen_saver_allowed() {
   return g_allowed;
 }
 
+bool monitor_power_off_allowed() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_monitor_off_allowed;
+}
+
 bool program_said_saver_running() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_program_running;
@@ -64,6 +71,7 @@ void reset_saver() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_facts = SaverFacts();
   g_allowed = false;
+  g_monitor_off_allowed = false;
   g_program_running = false;
 }
 

@@ -15,8 +15,10 @@ struct SaverFacts {
 void set_saver_facts(const SaverFacts& facts);
 SaverFacts saver_facts();
 
-// The last allow_system_screen_saver call (false before any).
+// The last allow_system_screen_saver call (false before any): the saver, and
+// the monitor's power-off.
 bool system_screen_saver_allowed();
+bool monitor_power_off_allowed();
 // The last set_screen_saver_running call (false before any).
 bool program_said_saver_running();
 

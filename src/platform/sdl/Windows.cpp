@@ -462,7 +462,9 @@ bool screen_saver_active() { return false; }
 bool screen_saver_running(bool*) { return false; }
 void set_screen_saver_running(bool) {}
 
-void allow_system_screen_saver(bool allow) {
+void allow_system_screen_saver(bool saver, bool monitor_power_off) {
+  // One switch lets both the saver and the monitor's power-off happen.
+  const bool allow = saver && monitor_power_off;
   State& s = state();
   s.saver_allowed = allow;
   if (!s.video) return;

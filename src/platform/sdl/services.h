@@ -37,7 +37,7 @@ std::uint32_t screen_saver_timeout_s();
 bool screen_saver_active();
 bool screen_saver_running(bool* running);
 void set_screen_saver_running(bool running);
-void allow_system_screen_saver(bool allow);
+void allow_system_screen_saver(bool saver, bool monitor_power_off);
 
 bool screen_client_area(window::Handle w, int* x, int* y, int* width, int* height);
 void screen_show(const ddraw::Frame& frame);

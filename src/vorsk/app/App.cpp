@@ -288,6 +288,10 @@ void App::DemoMessageReplayed(std::uint32_t message, win::WParam wparam, win::LP
   impl_->queue_message(message, wparam, lparam);
 }
 
+void App::DemoMessageRecorded(std::uint32_t message, win::WParam wparam, win::LParam lparam) {
+  impl_->queue_message(message, wparam, lparam);
+}
+
 void App::DemoRefusedCloseReplayed() {
   // Refused while recording; asked again, it shows what it showed then.
   can_close();
@@ -318,11 +322,13 @@ win::LResult App::window_proc(win::Handle window, std::uint32_t message, win::WP
     track.hover_time = win::hover_default;
     win::track_mouse_event(track);
   }
-  // While a demo records or plays, hover is derived from the update time;
-  // while it plays, live input is dropped.
+  // While a demo records or plays, hover is derived from the update time and
+  // the input comes from the demo's own records: a message it does not record
+  // (Alt+Enter's key, which switches the screen mode) would reach the screens
+  // while recording and never in the replay.
   if (message == win::wm_mousehover) {
     if (!impl.demo_active()) impl.translate(message, wparam, lparam);
-  } else if (!app->mPlayingDemo) {
+  } else if (!impl.demo_active()) {
     impl.queue_message(message, wparam, lparam);
   }
   return result;

@@ -61,6 +61,10 @@ public:
   // While a demo plays, its input is queued in place of the live input.
   void DemoMessageReplayed(std::uint32_t message, platform::window::WParam wparam,
                            platform::window::LParam lparam) override;
+  // While a demo records, the input it records is queued in place of what the
+  // window procedure sees: the replay gives back no more than that.
+  void DemoMessageRecorded(std::uint32_t message, platform::window::WParam wparam,
+                           platform::window::LParam lparam) override;
   // A close can_close refused while recording is asked of it again.
   void DemoRefusedCloseReplayed() override;
 

@@ -12,6 +12,7 @@
 #include "platform/headless/saver_control.h"
 #include "platform/headless/window_control.h"
 #include "platform/process.h"
+#include "platform/system_info.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "support/TempDir.h"
@@ -184,6 +185,76 @@ TEST_F(ScreenSaver, FullScreenNeverIdles) {
   app.mLastUserInputTick = 0;
   app.UpdateScreenSaverIdle(5'000'000);
   EXPECT_FALSE(Kit::gScreenSaverIdle);
+}
+
+// The system's own saver may start once loading is over and only over a
+// window; the monitor may power off once loading is over, as the program's
+// setting allows.
+struct SystemSaverCase {
+  bool windowed;
+  bool monitorSetting;
+  bool saver;
+  bool monitor;
+};
+
+void PrintTo(const SystemSaverCase& c, std::ostream* out) {
+  *out << (c.windowed ? "windowed" : "full screen") << ", monitor setting "
+       << (c.monitorSetting ? "on" : "off");
+}
+
+class SystemSaverPermission : public ScreenSaver,
+                              public ::testing::WithParamInterface<SystemSaverCase> {};
+
+TEST_P(SystemSaverPermission, FollowsLoadingTheWindowAndTheMonitorSetting) {
+  const SystemSaverCase c = GetParam();
+  // Whatever was allowed before this program, it is withdrawn while loading.
+  platform::system_info::allow_system_screen_saver(true, true);
+  SaverApp app(false);
+  app.mIsWindowed = c.windowed;
+  app.mAllowMonitorPowersave = c.monitorSetting;
+  app.Init();
+  ASSERT_EQ(app.mIsPhysWindowed, c.windowed);
+  EXPECT_FALSE(hl::system_screen_saver_allowed());
+  EXPECT_FALSE(hl::monitor_power_off_allowed());
+  ASSERT_TRUE(app.RunUpdate());
+  EXPECT_FALSE(hl::system_screen_saver_allowed()) << "still loading";
+  EXPECT_FALSE(hl::monitor_power_off_allowed()) << "still loading";
+
+  app.StartLoadingThread();
+  app.WaitForLoadingThread();
+  ASSERT_TRUE(app.RunUpdate());
+  ASSERT_TRUE(app.mLoaded);
+  EXPECT_EQ(hl::system_screen_saver_allowed(), c.saver);
+  EXPECT_EQ(hl::monitor_power_off_allowed(), c.monitor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemSaverPermission,
+                         ::testing::Values(SystemSaverCase{true, true, true, true},
+                                           SystemSaverCase{true, false, true, false},
+                                           SystemSaverCase{false, true, false, true},
+                                           SystemSaverCase{false, false, false, false}));
+
+TEST_F(ScreenSaver, TheSystemSaverFollowsModeSwitchesAndTheMonitorSettingAfterLoading) {
+  SaverApp app(false);
+  app.Init();
+  app.StartLoadingThread();
+  app.WaitForLoadingThread();
+  ASSERT_TRUE(app.RunUpdate());
+  ASSERT_TRUE(hl::system_screen_saver_allowed());
+  ASSERT_TRUE(hl::monitor_power_off_allowed());
+
+  // Full screen withdraws the saver at once, not at the next update.
+  app.SwitchScreenMode(false);
+  ASSERT_FALSE(app.mIsPhysWindowed);
+  EXPECT_FALSE(hl::system_screen_saver_allowed());
+  EXPECT_TRUE(hl::monitor_power_off_allowed());
+  app.SwitchScreenMode(true);
+  EXPECT_TRUE(hl::system_screen_saver_allowed());
+
+  app.mAllowMonitorPowersave = false;
+  ASSERT_TRUE(app.RunUpdate());
+  EXPECT_TRUE(hl::system_screen_saver_allowed());
+  EXPECT_FALSE(hl::monitor_power_off_allowed());
 }
 
 } // namespace

@@ -316,6 +316,11 @@ TEST_F(AppTest, ARecordedSessionReplaysToTheSameInput) {
     while (app->mUpdateCount < updates) {
       for (; next_live < live.size() && live[next_live].update == app->mUpdateCount; ++next_live)
         Send(live[next_live].message, live[next_live].wparam, live[next_live].lparam);
+      // Recording, the update first writes the records of the queued input,
+      // which is what the layers above take.
+      if (!playing)
+        while (app->ProcessDeferredMessages(true)) {
+        }
       if (playing) {
         const auto& script = Session();
         for (; next_replayed < script.size() && script[next_replayed].update == app->mUpdateCount;
