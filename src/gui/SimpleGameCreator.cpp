@@ -265,13 +265,15 @@ SimpleGameCreator::~SimpleGameCreator() { delete impl_; }
 void SimpleGameCreator::create(logic::GameBuilder& builder) {
   core::Session* session = impl_->desktop->session();
   if (session != nullptr && session->has_autosave()) {
-    // A save that cannot be read is kept for the player and the sub-level
-    // is built instead.
-    if (impl_->desktop->impl()->load_game()) {
+    // A save that cannot be read is kept aside for the player and the
+    // sub-level is built instead; the continue offer no longer names it.
+    bool kept_aside = false;
+    if (impl_->desktop->impl()->load_game(&kept_aside)) {
       builder.restored = true;
       session->remove_autosave();
       return;
     }
+    if (kept_aside) session->remove_autosave();
   }
 
   core::CampaignPlayer& player = impl_->player();
