@@ -220,10 +220,10 @@ void GameApp::save_stats() {
 void GameApp::load_stats() {
   const std::string path = config_stats_file.value();
   if (!file_exists(path)) return;
-  // A file of its first byte alone holds no statistics yet: nothing to read.
+  // An empty file holds nothing to read.
   {
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
-    if (probe && probe.tellg() <= 1) return;
+    if (probe && probe.tellg() == 0) return;
   }
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();
@@ -233,6 +233,10 @@ void GameApp::load_stats() {
                     io::Stream::default_exceptions);
     char first = 0;
     in.read(&first, 1);
+    // The first byte alone after the header (or without one) holds no
+    // statistics yet: the statistics stay as they are.
+    if (std::char_traits<char>::eq_int_type(in.rdbuf()->sgetc(), std::char_traits<char>::eof()))
+      return;
     session->read_statistics(in);
   } catch (const std::exception& e) {
     // The run goes on with fresh statistics; the exit writes over the file,

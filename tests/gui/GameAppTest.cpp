@@ -83,14 +83,22 @@ TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
 }
 
 TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
-  GameHarness game;
-  std::filesystem::create_directory(game.file("saves"));
-  { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
-  game.script(skip_logos);
-  game.stop_after_step(past_the_menu);
-  const GameRun run = game.run();
-  EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_EQ(run.trace.size(), 6u) << run.log;
+  // The byte alone, and the byte after the stream's header (the options
+  // word 2: body lengths), as the game writes it.
+  const std::string header = std::string("vorsk::io::Stream") + std::string("\x02\0\0\0", 4);
+  for (const std::string& bytes : {std::string(1, '\0'), header + '\0'}) {
+    SCOPED_TRACE(bytes.size());
+    GameHarness game;
+    std::filesystem::create_directory(game.file("saves"));
+    { std::ofstream(game.file("saves/stats.dat"), std::ios::binary) << bytes; }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << run.log;
+    EXPECT_EQ(run.log.find("damaged"), std::string::npos) << run.log;
+    EXPECT_FALSE(game.exists("saves/stats.dat.damaged"));
+  }
 }
 
 // The exit writes fresh statistics over the file: what could not be read is
