@@ -5,6 +5,7 @@
 #include <ios>
 #include <string>
 
+#include "Core/CoreConfig.h"
 #include "Core/DamagedFile.h"
 #include "Core/Session.h"
 #include "framework/app/Buffer.h"
@@ -187,6 +188,10 @@ app::ScreenSystem* GameApp::create_screen_system() {
       new gui::ScreenSystem(mWidgetManager, resource_manager(), &profiles_, this));
   screen_system_ = std::move(made);
   load_stats();
+  // A run killed while saving a game leaves its temporary file behind; the
+  // next save of that player would replace it, but a player who never plays
+  // again would keep it for ever.
+  remove_abandoned_temporaries(core::autosave_dir());
   return screen_system_.get();
 }
 

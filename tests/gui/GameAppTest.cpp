@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "GameHarness.h"
 
@@ -175,6 +179,44 @@ TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
   EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
   EXPECT_FALSE(game.exists("data/stats.dat"));
   EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
+}
+
+} // namespace
+
+namespace {
+
+// A process that has ended: its id names no running process now.
+int ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return int(child);
+}
+
+// Runs killed while writing leave their temporary files; the next start
+// removes those nobody writes any more, and keeps one another instance may be
+// writing (the registry's of a running process, a game save written just now).
+TEST(GameApp, TemporariesLeftByKilledRunsAreRemovedAtTheNextStart) {
+  GameHarness game;
+  namespace fs = std::filesystem;
+  fs::create_directories(game.file("saves/autosave"));
+  const std::string ended_registry = "registry." + std::to_string(ended_process_id()) + ".new";
+  const std::string running_registry = "registry." + std::to_string(::getpid()) + ".new";
+  const std::vector<std::string> abandoned = {"saves/autosave/0123ABCD.tmp", "saves/autosave/0123ABCDS.tmp",
+                                              "config/Zelvar.cfg.xml.tmp", ended_registry};
+  const std::vector<std::string> kept = {"saves/autosave/FEDC.tmp", running_registry};
+  for (const std::string& name : abandoned) {
+    std::ofstream(game.file(name), std::ios::binary) << "half written";
+    fs::last_write_time(game.file(name), fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+  for (const std::string& name : kept) std::ofstream(game.file(name), std::ios::binary) << "being written";
+  game.script(skip_logos);
+  game.stop_after_step(past_the_menu);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  for (const std::string& name : abandoned) EXPECT_FALSE(game.exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(game.exists(name)) << name;
 }
 
 } // namespace
