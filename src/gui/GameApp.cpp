@@ -5,6 +5,7 @@
 #include <ios>
 #include <string>
 
+#include "Core/CoreConfig.h"
 #include "Core/DamagedFile.h"
 #include "Core/Session.h"
 #include "framework/app/Buffer.h"
@@ -187,6 +188,10 @@ app::ScreenSystem* GameApp::create_screen_system() {
       new gui::ScreenSystem(mWidgetManager, resource_manager(), &profiles_, this));
   screen_system_ = std::move(made);
   load_stats();
+  // A run killed while saving a game leaves its temporary file behind; the
+  // next save of that player would replace it, but a player who never plays
+  // again would keep it for ever.
+  remove_abandoned_temporaries(core::autosave_dir());
   return screen_system_.get();
 }
 
@@ -220,10 +225,10 @@ void GameApp::save_stats() {
 void GameApp::load_stats() {
   const std::string path = config_stats_file.value();
   if (!file_exists(path)) return;
-  // A file of its first byte alone holds no statistics yet: nothing to read.
+  // An empty file holds nothing to read.
   {
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
-    if (probe && probe.tellg() <= 1) return;
+    if (probe && probe.tellg() == 0) return;
   }
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();
@@ -233,6 +238,10 @@ void GameApp::load_stats() {
                     io::Stream::default_exceptions);
     char first = 0;
     in.read(&first, 1);
+    // The first byte alone after the header (or without one) holds no
+    // statistics yet: the statistics stay as they are.
+    if (std::char_traits<char>::eq_int_type(in.rdbuf()->sgetc(), std::char_traits<char>::eof()))
+      return;
     session->read_statistics(in);
   } catch (const std::exception& e) {
     // The run goes on with fresh statistics; the exit writes over the file,

@@ -6,16 +6,19 @@
 #include <string>
 
 #include "Core/CampaignPlayer.h"
+#include "Core/DamagedFile.h"
 #include "Core/LevelDescriptor.h"
 #include "Core/Levels.h"
 #include "Core/Profile.h"
 #include "Core/Session.h"
 #include "Core/SubLevelDescriptor.h"
+#include "framework/app/AppBase.h"
 #include "gui/GameDesktop.h"
 #include "gui/GameDesktop_Impl_.h"
 #include "logic/GameAction.h"
 #include "logic/GameBuilder.h"
 #include "logic/Medals.h"
+#include "platform/window.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
@@ -29,6 +32,16 @@ constexpr std::uint8_t save_version = 2;
 boost::shared_ptr<core::CampaignPlayer> player_of(core::Session* session) {
   boost::shared_ptr<core::Profile> profile = session ? session->profile() : nullptr;
   return profile ? profile->campaign_player() : nullptr;
+}
+
+// A box over the game: the player asked for the saved game and gets
+// something else.
+void tell_player(const std::string& text) {
+  if (Kit::gApplication != nullptr)
+    Kit::gApplication->MessageBox(text, "Saved game", platform::window::mb_iconwarning);
+  else
+    platform::window::message_box(nullptr, text.c_str(), "Saved game",
+                                  platform::window::mb_iconwarning);
 }
 
 void refuse(bool bad, const char* why) {
@@ -119,14 +132,22 @@ void GameDesktop::Impl_::save_game() {
   player->autosave_stage[mode] = core::GameStage(at.level() + 1, at.sub_level() + 1);
 }
 
-bool GameDesktop::Impl_::load_game() {
+bool GameDesktop::Impl_::load_game(bool* kept_aside) {
+  if (kept_aside) *kept_aside = false;
   const std::string path = save_path();
   if (path.empty() || !file_exists(path)) return false;
   try {
     check_save(path, *session);
   } catch (const std::exception& e) {
-    desktop_log().entry() << "The saved game \"" << path
-                          << "\" cannot be loaded (kept): " << e.what();
+    // The next save would write over the bytes: they go aside first.
+    const bool kept = core::keep_damaged_copy(path);
+    if (kept_aside) *kept_aside = kept;
+    const std::string aside = path + ".damaged";
+    desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded"
+                          << (kept ? " (kept as \"" + aside + "\")" : std::string(" (not copied aside)"))
+                          << ": " << e.what() << std::endl;
+    tell_player("The saved game could not be loaded (" + std::string(e.what()) + ")." +
+                (kept ? " Its file is kept as \"" + aside + "\"." : std::string()));
     return false;
   }
 

@@ -111,9 +111,10 @@ public:
   // Whole or not at all: the previous save survives a failed write. Raises
   // the stream's failure.
   void save_game();
-  // False, with the reason logged and the file kept, when there is no save
-  // or it cannot be read; the game is then left empty.
-  bool load_game();
+  // False when there is no save or it cannot be read; the game is then left
+  // as it was. A save that cannot be read is copied to "<file>.damaged" and
+  // the player is told; `kept_aside` says whether the copy was made.
+  bool load_game(bool* kept_aside = nullptr);
 
   // --- Renderer factory ---------------------------------------------------
   // Properties and renderers for a new object, by its class; an expired

@@ -1,9 +1,12 @@
 #include "gui/MainMenuScreen.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
 #include "Core/CampaignPlayer.h"
+#include "Core/LevelDescriptor.h"
+#include "Core/Levels.h"
 #include "Core/Session.h"
 #include "gui/BestResultsScreen.h"
 #include "gui/CampaignScreen.h"
@@ -35,6 +38,26 @@ app::ConfigValueReadOnly<bool> open_single_mode("debug/@open_single_mode", false
 LogChannel& menu_log() {
   static LogChannel channel("Zelvar.MainMenuScreen", 1);
   return channel;
+}
+
+// A save made with a larger catalogue names a stage this one lacks: the
+// last sub-level there is stands in for it.
+core::GameStage within_catalogue(core::Levels& levels, const core::GameStage& stage) {
+  if (levels.size() == 0 || stage.level() < 0 || stage.sub_level() < 0) return stage;
+  const unsigned last_level = levels.size() - 1;
+  const bool beyond = static_cast<unsigned>(stage.level()) > last_level;
+  const unsigned level = beyond ? last_level : static_cast<unsigned>(stage.level());
+  const unsigned count = levels.get(level).sub_level_count();
+  const unsigned last_sub_level = count > 0 ? count - 1 : 0;
+  const unsigned sub_level =
+      beyond ? last_sub_level : std::min(static_cast<unsigned>(stage.sub_level()), last_sub_level);
+  const core::GameStage clamped(static_cast<std::int32_t>(level), static_cast<std::int32_t>(sub_level));
+  if (clamped != stage)
+    channels::warning().entry() << "The saved game's stage " << stage.level() + 1 << "-"
+                                << stage.sub_level() + 1 << " lies beyond the levels there are; stage "
+                                << level + 1 << "-" << sub_level + 1 << " is taken instead"
+                                << std::endl;
+  return clamped;
 }
 
 void place_logo(app::ImageSpot& logo, const std::string& path) {
@@ -274,7 +297,8 @@ void MainMenuScreen::on_continue_result(ContinueSavedGameScreen::ButtonId id) {
       // after the autosave) would turn into (-1, -1): the current one stays.
       const core::GameStage saved = p->autosave_stage[p->mode_index()];
       if (saved.level() >= 1 && saved.sub_level() >= 1)
-        p->set_stage(core::GameStage(saved.level() - 1, saved.sub_level() - 1));
+        p->set_stage(within_catalogue(s->levels(),
+                                      core::GameStage(saved.level() - 1, saved.sub_level() - 1)));
     }
     show_campaign(autosave, true);
   } else if (id == ContinueSavedGameScreen::start_new_game) {

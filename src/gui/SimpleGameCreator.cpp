@@ -222,6 +222,25 @@ void SimpleGameCreator::Impl_::set_bonus_weights() {
   builder->set_bonus_weights(weights);
 }
 
+namespace {
+
+// Numbers damaged inside a way file read without a stream failure: what the
+// way cannot be is told, and the game goes on with the file as it is.
+void tell_damage(const std::string& file, const std::string& which, const logic::WayFile& way,
+                 io::IStream& in) {
+  const std::string problem = way.problem();
+  if (!problem.empty() && in.good())
+    creator_log().entry() << "Way file \"" << file << "\" is damaged: " << which << problem;
+}
+
+void tell_trailing_bytes(const std::string& file, io::IStream& in) {
+  if (in.good() && in.rdbuf() != nullptr &&
+      !std::char_traits<char>::eq_int_type(in.rdbuf()->sgetc(), std::char_traits<char>::eof()))
+    creator_log().entry() << "Way file \"" << file << "\" is damaged: bytes follow its last way";
+}
+
+} // namespace
+
 void SimpleGameCreator::Impl_::set_way() {
   const math::Point2<int> shift = background_shift();
   io::IFStream in;
@@ -234,7 +253,11 @@ void SimpleGameCreator::Impl_::set_way() {
                                    "vorsk::zv::gui::SimpleGameCreator::Impl_::set_way"},
                    std::runtime_error("Cannot load way file."));
   // A damaged body fails the stream, which raises its own failure.
-  for (logic::WayFile& w : logic::read_way_list(in)) {
+  std::vector<logic::WayFile> ways = logic::read_way_list(in);
+  for (std::size_t i = 0; i < ways.size(); ++i)
+    tell_damage(sub_level.graphics().way_file(), "way " + std::to_string(i) + ": ", ways[i], in);
+  tell_trailing_bytes(sub_level.graphics().way_file(), in);
+  for (logic::WayFile& w : ways) {
     logic::to_play_field(w, static_cast<float>(shift.x), static_cast<float>(shift.y));
     builder->add_way(boost::shared_ptr<logic::Way>(new logic::Way(w)));
   }
@@ -252,6 +275,8 @@ void SimpleGameCreator::Impl_::set_contour() {
                                    "vorsk::zv::gui::SimpleGameCreator::Impl_::set_contour"},
                    std::runtime_error("Cannot load way-contour file."));
   logic::WayFile contour = logic::read_contour(in);
+  tell_damage(sub_level.graphics().contour_file(), std::string(), contour, in);
+  tell_trailing_bytes(sub_level.graphics().contour_file(), in);
   logic::to_play_field(contour, static_cast<float>(shift.x), static_cast<float>(shift.y));
   builder->set_contour(boost::shared_ptr<logic::Way>(new logic::Way(contour)));
 }
@@ -265,13 +290,15 @@ SimpleGameCreator::~SimpleGameCreator() { delete impl_; }
 void SimpleGameCreator::create(logic::GameBuilder& builder) {
   core::Session* session = impl_->desktop->session();
   if (session != nullptr && session->has_autosave()) {
-    // A save that cannot be read is kept for the player and the sub-level
-    // is built instead.
-    if (impl_->desktop->impl()->load_game()) {
+    // A save that cannot be read is kept aside for the player and the
+    // sub-level is built instead; the continue offer no longer names it.
+    bool kept_aside = false;
+    if (impl_->desktop->impl()->load_game(&kept_aside)) {
       builder.restored = true;
       session->remove_autosave();
       return;
     }
+    if (kept_aside) session->remove_autosave();
   }
 
   core::CampaignPlayer& player = impl_->player();

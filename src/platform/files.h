@@ -87,6 +87,11 @@ bool move_file(const char* from, const char* to); // replaces an existing target
 bool replace_file(const char* written, const char* target);
 bool create_directory(const char* path);
 bool remove_directory(const char* path);
+// Deletes a writer's temporary file that nobody writes any more: none holds
+// it open for writing (writers lock what they write) and it was last written
+// at least `idle_seconds` ago (a writer that has just closed it is about to
+// rename it). False when it was kept or could not be deleted.
+bool delete_abandoned_file(const char* path, unsigned idle_seconds);
 
 // File times as the count of 100 ns intervals since 1601-01-01.
 std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds = 0);

@@ -2,6 +2,7 @@
 
 #include "platform/crt.h"
 #include "platform/files.h"
+#include "vorsk/DirectoryIterator.h"
 #include "vorsk/File.h"
 #include "vorsk/Log.h"
 #include "vorsk/PathText.h"
@@ -146,5 +147,19 @@ bool file_exists(const std::string& path) {
 }
 
 bool delete_file(const std::string& path) { return fs::delete_file(path.c_str()); }
+
+int remove_abandoned_temporaries(const std::string& folder) {
+  // A writer renames its file the moment it has closed it: one untouched
+  // this long is nobody's.
+  constexpr unsigned idle_seconds = 60;
+  int removed = 0;
+  for (DirectoryIterator it(join_path(folder, "*.tmp"), DirectoryIterator::files); !it.at_end(); ++it) {
+    const std::string path = it->path();
+    if (!fs::delete_abandoned_file(path.c_str(), idle_seconds)) continue;
+    channels::io_info().entry(1) << "'" << path << "' left by an interrupted write, removed." << std::endl;
+    ++removed;
+  }
+  return removed;
+}
 
 } // namespace vorsk

@@ -25,4 +25,9 @@ bool make_directories_text(const char* path);
 bool file_exists(const std::string& path);
 bool delete_file(const std::string& path);
 
+// Removes the temporary files ("*.tmp") that writers killed mid-write left in
+// the folder; one that another running instance is writing stays. The count
+// removed.
+int remove_abandoned_temporaries(const std::string& folder);
+
 } // namespace vorsk

@@ -158,6 +158,8 @@ void Stream::throw_failure_(const ErrorInfo* info) {
                  Failure(described));
 }
 
+const ErrorInfo* Stream::source_error() const { return source_ ? source_->error_info() : nullptr; }
+
 std::int64_t Stream::buffer_tell(std::ios_base::openmode which) const {
   if (!buffer_ || fail()) return -1;
   return static_cast<std::int64_t>(buffer_->pubseekoff(0, std::ios_base::cur, which));
@@ -187,7 +189,10 @@ void OStream::write_through(const void* bytes, std::size_t count) {
     mark_failed(badbit | failbit);
     throw;
   }
-  if (written < static_cast<std::streamsize>(count)) setstate(eofbit | failbit);
+  // A short write is the file's failure (a full disk, say): its cause, not a
+  // bare "i/o error", is what the failure reports.
+  if (written < static_cast<std::streamsize>(count))
+    setstate(eofbit | failbit, source_error());
 }
 
 void OStream::collect(const void* bytes, std::size_t count) {
@@ -264,7 +269,7 @@ void OStream::hand_over(Handover how, std::int64_t length_at) {
   const std::int64_t cut = pending_start_ + written;
   const bool after_body = how == Handover::after_body;
   try {
-    setstate(eofbit | failbit);
+    setstate(eofbit | failbit, source_error());
   } catch (...) {
     if (after_body && cut >= length_at + 4) mark_failed(badbit | failbit);
     throw;

@@ -126,6 +126,8 @@ protected:
   // Position of the buffer for the given direction; -1 as tell() answers.
   std::int64_t buffer_tell(std::ios_base::openmode which) const;
   std::int64_t buffer_seek(std::int64_t position, std::ios_base::openmode which);
+  // What the buffer's source says failed, when it can say it.
+  const ErrorInfo* source_error() const;
 
 private:
   std::string name_;

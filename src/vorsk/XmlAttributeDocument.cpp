@@ -1,6 +1,7 @@
 #include "vorsk/XmlAttributeDocument.h"
 
 #include "framework/xml/XMLParser.h"
+#include "vorsk/Log.h"
 #include "vorsk/app/ConfigAttribute.h"
 
 namespace vorsk {
@@ -21,6 +22,9 @@ bool XmlAttributeDocument::load(const std::string& path) {
     for (const auto& [name, value] : element.attributes) values_[prefix + name] = value;
   }
   if (parser.HasFailed()) error_ = parser.GetErrorText();
+  // The values read before the damage stand; the file and line are told.
+  const std::string problem = parser.DescribeProblem();
+  if (!problem.empty()) channels::warning().entry() << "XML file " << problem << std::endl;
   return true;
 }
 

@@ -140,3 +140,70 @@ TEST(WalkThrough, ADamagedSaveFileIsReportedAndKept) {
 }
 
 } // namespace
+
+namespace {
+
+// The autosave in the run folder ("saves/autosave/<id>"), or empty.
+std::string autosave_file(const GameHarness& game) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(game.file("saves/autosave"), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find('.') == std::string::npos) return "saves/autosave/" + name;
+  }
+  return std::string();
+}
+
+// A game left through the break is saved; its file damaged before the next
+// start, "Continue" tells the player, keeps the bytes beside it and plays the
+// sub-level afresh.
+TEST(WalkThrough, ADamagedAutosaveIsKeptAsideAndThePlayerIsTold) {
+  const std::string map = "CampaignScreen", game_screen = "GameScreen";
+  std::string garbage = "vorsk::io::Stream";
+  for (int i = 0; i < 300; ++i) garbage += char(0x80 + (i * 53) % 120);
+  GameHarness game;
+  {
+    Walk w(game);
+    w.through_logos()
+        .checkpoint("new-player", {menu, "NewPlayerScreen"})
+        .text("Ann")
+        .key("enter", 6)
+        .click(at::play, 10)
+        .click(at::map_start, 10)
+        .click(at::bottom_ok, 60)
+        .checkpoint("playing", {menu, map, game_screen})
+        .key("escape")
+        .click(at::dialog_third, 10)
+        .checkpoint("left", {menu})
+        .click(at::exit)
+        .click(at::dialog_ok);
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "saved");
+  }
+  const std::string saved = autosave_file(game);
+  ASSERT_FALSE(saved.empty());
+  const std::string good = game.read(saved);
+  for (const std::string& damage : {std::string(), good.substr(0, good.size() / 2), garbage}) {
+    SCOPED_TRACE(damage.size());
+    std::ofstream(game.file(saved), std::ios::binary | std::ios::trunc) << damage;
+    std::filesystem::remove(game.file(saved + ".damaged"));
+    Walk w(game);
+    w.through_logos()
+        .click(at::play, 10)
+        .checkpoint("continue-asked", {menu, "ContinueSavedGameScreen"})
+        .click(at::dialog_first, 30)
+        .checkpoint("afresh", {menu, map, game_screen});
+    const GameRun run = w.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(e2e::stack_before(run.trace, w.checkpoints()[1].step), w.checkpoints()[1].stack)
+        << run.log;
+    EXPECT_NE(run.output.find("The saved game could not be loaded"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find(saved + "\" cannot be loaded"), std::string::npos) << run.log;
+    ASSERT_TRUE(game.exists(saved + ".damaged"));
+    EXPECT_EQ(game.read(saved + ".damaged"), damage);
+    // The fresh game was left at the end: its save is whole again.
+    ASSERT_TRUE(game.exists(saved));
+    EXPECT_NE(game.read(saved), damage);
+  }
+}
+
+} // namespace

@@ -2,10 +2,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "GameHarness.h"
 
@@ -81,14 +87,22 @@ TEST(GameApp, AFirstStartWritesEveryKeyAtItsDefault) {
 }
 
 TEST(GameApp, AStatisticsFileOfOnlyItsFirstByteIsLeftAloneWithoutAnError) {
-  GameHarness game;
-  std::filesystem::create_directory(game.file("saves"));
-  { std::ofstream(game.file("saves/stats.dat"), std::ios::binary).put('\0'); }
-  game.script(skip_logos);
-  game.stop_after_step(past_the_menu);
-  const GameRun run = game.run();
-  EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_EQ(run.trace.size(), 6u) << run.log;
+  // The byte alone, and the byte after the stream's header (the options
+  // word 2: body lengths), as the game writes it.
+  const std::string header = std::string("vorsk::io::Stream") + std::string("\x02\0\0\0", 4);
+  for (const std::string& bytes : {std::string(1, '\0'), header + '\0'}) {
+    SCOPED_TRACE(bytes.size());
+    GameHarness game;
+    std::filesystem::create_directory(game.file("saves"));
+    { std::ofstream(game.file("saves/stats.dat"), std::ios::binary) << bytes; }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << run.log;
+    EXPECT_EQ(run.log.find("damaged"), std::string::npos) << run.log;
+    EXPECT_FALSE(game.exists("saves/stats.dat.damaged"));
+  }
 }
 
 // The exit writes fresh statistics over the file: what could not be read is
@@ -165,6 +179,134 @@ TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
   EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
   EXPECT_FALSE(game.exists("data/stats.dat"));
   EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
+}
+
+} // namespace
+
+namespace {
+
+// A process that has ended: its id names no running process now.
+int ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return int(child);
+}
+
+// Runs killed while writing leave their temporary files; the next start
+// removes those nobody writes any more, and keeps one another instance may be
+// writing (the registry's of a running process, a game save written just now).
+TEST(GameApp, TemporariesLeftByKilledRunsAreRemovedAtTheNextStart) {
+  GameHarness game;
+  namespace fs = std::filesystem;
+  fs::create_directories(game.file("saves/autosave"));
+  const std::string ended_registry = "registry." + std::to_string(ended_process_id()) + ".new";
+  const std::string running_registry = "registry." + std::to_string(::getpid()) + ".new";
+  const std::vector<std::string> abandoned = {"saves/autosave/0123ABCD.tmp", "saves/autosave/0123ABCDS.tmp",
+                                              "config/Zelvar.cfg.xml.tmp", ended_registry};
+  const std::vector<std::string> kept = {"saves/autosave/FEDC.tmp", running_registry};
+  for (const std::string& name : abandoned) {
+    std::ofstream(game.file(name), std::ios::binary) << "half written";
+    fs::last_write_time(game.file(name), fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+  for (const std::string& name : kept) std::ofstream(game.file(name), std::ios::binary) << "being written";
+  game.script(skip_logos);
+  game.stop_after_step(past_the_menu);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  for (const std::string& name : abandoned) EXPECT_FALSE(game.exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(game.exists(name)) << name;
+}
+
+} // namespace
+
+namespace {
+
+// A damaged image of the data set ends the start: the failure names the file
+// and what is wrong with it, not only its resource group.
+TEST(GameApp, ADamagedImageOfTheDataSetIsNamedWithWhatIsWrong) {
+  const std::string png = GameHarness::generated_data_file("gui/game/bonuses/aiming_hit.png");
+  ASSERT_GT(png.size(), 100u);
+  std::string garbled = png;
+  for (std::size_t i = 60; i < garbled.size() - 20; i += 7) garbled[i] = char(garbled[i] ^ 0x5A);
+  struct Case {
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {png.substr(0, png.size() / 2), "(the file ends early)"},
+      {garbled, "(IDAT: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GameHarness game;
+    // One more image of the group, beside the manifest in the run folder.
+    std::string manifest = GameHarness::generated_data_file("resources.xml");
+    const std::string group = "<Resources id=\"Common\">";
+    const std::size_t at = manifest.find(group);
+    ASSERT_NE(at, std::string::npos);
+    manifest.insert(at + group.size(), "<SetDefaults path=\"data\"/><Image id=\"damaged\" path=\"damaged.png\"/>");
+    game.replace_data_file("resources.xml", manifest);
+    game.replace_data_file("damaged.png", c.bytes);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 255) << run.log;
+    const std::size_t said = run.output.find("Resource group: 'Common' could not be loaded: Failed to load image: ");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    const std::string line = run.output.substr(said, run.output.find('\n', said) - said);
+    EXPECT_NE(line.find("damaged.png"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.why), std::string::npos) << line << "\n" << run.log;
+  }
+}
+
+// A data or configuration file cut short: what was read stands (the start
+// goes on as before) and the log names the file and the line where it ends.
+TEST(GameApp, AnXmlFileCutShortIsNamedWithItsLine) {
+  struct Case {
+    const char* file; // in the run folder
+    bool mid_tag;     // cut inside a tag rather than between two
+    const char* said;
+  };
+  const Case cases[] = {
+      {"data/skin.xml", false, "still open"},
+      {"data/skin.xml", true, "Unexpected End of File"},
+      {"data/en.xml", false, "still open"},
+      {"data/records.xml", false, "still open"},
+      {"config/Zelvar.cfg.xml", false, "still open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.mid_tag ? " inside a tag" : ""));
+    GameHarness game;
+    const std::string name = c.file;
+    const bool data = name.rfind("data/", 0) == 0;
+    const std::string text = data ? GameHarness::generated_data_file(name.substr(5)) : game.read(name);
+    ASSERT_GT(text.size(), 100u);
+    // Just after a '>' near the middle, or just after a '<' there.
+    const std::size_t cut = text.find(c.mid_tag ? '<' : '>', text.size() / 2) + 1;
+    const std::string kept = text.substr(0, cut);
+    if (data) {
+      game.replace_data_file(name.substr(5), kept);
+    } else {
+      std::ofstream(game.file(name), std::ios::binary | std::ios::trunc) << kept;
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    const int line = 1 + int(std::count(kept.begin(), kept.end(), '\n'));
+    const std::string where = name.substr(name.find('/') + 1) + "', line " + std::to_string(line) + ": ";
+    // The game asks for "Skin.xml": names compare without case.
+    const std::string& log = run.log;
+    auto lower = [](std::string text) {
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+      return text;
+    };
+    const std::size_t at = lower(log).find(lower(where));
+    ASSERT_NE(at, std::string::npos) << where << "\n" << run.log;
+    EXPECT_NE(run.log.substr(at, run.log.find('\n', at) - at).find(c.said), std::string::npos)
+        << run.log.substr(at, 200);
+  }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,10 @@
 #include "logic/Obj.h"
 #include "logic/Platform.h"
 #include "logic/Way.h"
+#include "logic/WayFile.h"
+#include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/Log.h"
 
 namespace {
 
@@ -226,6 +233,37 @@ TEST_F(GameCreatorTest, TheStageChoosesTheSubLevel) {
   EXPECT_EQ(desktop->stage(), core::GameStage(2, 1));
   player().set_stage(core::GameStage(1, 1));
   EXPECT_THROW(desktop->start_game(), std::exception);
+}
+
+} // namespace
+
+namespace {
+
+std::string log_text() {
+  vorsk::LogStream* log = vorsk::default_log_sink();
+  log->flush();
+  std::ifstream in(log->file_buf()->opened_path(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Numbers damaged inside a way file fail no read: the game plays the ways as
+// they are, as before, and the log names the file and what is wrong.
+TEST_F(GameCreatorTest, ADamagedWayFileIsNamedInTheLog) {
+  std::vector<logic::WayFile> ways = file_ways(2);
+  ways[1].points[2].x = std::numeric_limits<float>::quiet_NaN();
+  {
+    vorsk::io::OFStream out(dir.file("data/ways/a.way"));
+    logic::write_way_list(out, ways);
+    out.write_int32(std::int32_t(77)); // bytes the list does not account for
+    out.close();
+  }
+  desktop->start_game();
+  EXPECT_EQ(impl().game.ways().size(), 2u);
+  const std::string log = log_text();
+  EXPECT_NE(log.find("a.way\" is damaged: way 1: point 2 is not a finite number"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("a.way\" is damaged: bytes follow its last way"), std::string::npos) << log;
 }
 
 } // namespace

@@ -306,6 +306,57 @@ TEST_F(MainMenuPlay, TheContinueAnswers) {
   }
 }
 
+std::string log_text() {
+  vorsk::LogStream* log = vorsk::default_log_sink();
+  log->flush();
+  std::ifstream in(log->file_buf()->opened_path(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save made with a larger catalogue: "Load" takes the last sub-level there
+// is (of the last level, or of the saved level) and says so in the log.
+TEST_F(MainMenuPlay, ASavedStageBeyondTheCatalogueIsTakenAsTheLastThereIs) {
+  core::Levels& levels = session->levels();
+  ASSERT_GE(levels.size(), 2u);
+  const int last = int(levels.size()) - 1;
+  const int last_of_last = int(levels.get(unsigned(last)).sub_level_count()) - 1;
+  const int last_of_first = int(levels.get(0).sub_level_count()) - 1;
+  struct Case {
+    core::GameStage saved; // counted from 1
+    core::GameStage stage;
+    bool warned;
+  };
+  const Case cases[] = {
+      {{last + 4, 2}, {last, last_of_last}, true},
+      {{1, 40}, {0, last_of_first}, true},
+      {{last + 1, last_of_last + 1}, {last, last_of_last}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved.to_text());
+    player().mode = 0;
+    player().set_stage(core::GameStage(0, 0));
+    make_autosave(100, c.saved);
+    press("play");
+    step();
+    auto* offer = top<gui::ContinueSavedGameScreen>();
+    ASSERT_NE(offer, nullptr);
+    offer->on_button(gui::ContinueSavedGameScreen::load_saved_game);
+    step();
+    EXPECT_NE(top<gui::CampaignScreen>(), nullptr);
+    EXPECT_EQ(player().stage(), c.stage) << player().stage().to_text();
+    const std::string log = log_text();
+    const std::string said = std::string("The saved game's stage ") +
+                             std::to_string(c.saved.level()) + "-" + std::to_string(c.saved.sub_level());
+    EXPECT_EQ(log.find(said) != std::string::npos, c.warned) << log;
+    system->pop_screen();
+    step();
+    while (top<gui::MainMenuScreen>() == nullptr && !system->empty()) {
+      system->pop_screen();
+      step();
+    }
+  }
+}
+
 TEST_F(MainMenuPlay, TheButtonsOpenTheirScreens) {
   press("options");
   step();
@@ -345,13 +396,6 @@ TEST_F(MainMenuPlay, TheButtonsOpenTheirScreens) {
   key(win::vk_return);
   step();
   EXPECT_TRUE(system->empty()) << "OK leaves nothing: the run ends";
-}
-
-std::string log_text() {
-  vorsk::LogStream* log = vorsk::default_log_sink();
-  log->flush();
-  std::ifstream in(log->file_buf()->opened_path(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class MainMenuRecords : public MainMenuFixture {};

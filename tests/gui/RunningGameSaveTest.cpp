@@ -11,6 +11,7 @@
 #include "gui/MedalRenderer.h"
 #include "logic/Game.h"
 #include "logic/Mission.h"
+#include "platform/headless/message_box_script.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/app/Events.h"
 #include "vorsk/app/Input.h"
@@ -248,15 +249,26 @@ TEST_F(RunningGameSaveTest, DamagedSavesAreRefusedAndKept) {
     play(3);
     const float time = impl().game.time();
     write_file(save_path(), cases[i]);
+    std::remove((save_path() + ".damaged").c_str());
+    platform::headless::clear_message_box_log();
     EXPECT_FALSE(desktop->load_game()) << i;
+    const auto boxes = platform::headless::message_box_log();
+    ASSERT_EQ(boxes.size(), 1u) << i;
+    EXPECT_NE(boxes[0].text.find("The saved game could not be loaded"), std::string::npos) << boxes[0].text;
+    // F3: the file stays where it is, its bytes copied aside too.
     EXPECT_EQ(read_file(save_path()), cases[i]) << i;
+    ASSERT_TRUE(vorsk::file_exists(save_path() + ".damaged")) << i;
+    EXPECT_EQ(read_file(save_path() + ".damaged"), cases[i]) << i;
     EXPECT_FLOAT_EQ(impl().game.time(), time) << i << ": the game goes on untouched";
     EXPECT_EQ(impl().game.ways().size(), 2u) << i;
-    // The next game builds its sub-level and keeps the file.
+    // The next game builds its sub-level; the bytes are kept aside and the
+    // save that could not be restored is offered no more.
+    std::remove((save_path() + ".damaged").c_str());
     desktop->start_game();
     EXPECT_EQ(impl().game.ways().size(), 2u) << i;
     EXPECT_TRUE(impl().game.mission()) << i;
-    EXPECT_EQ(read_file(save_path()), cases[i]) << i;
+    EXPECT_FALSE(vorsk::file_exists(save_path())) << i;
+    EXPECT_EQ(read_file(save_path() + ".damaged"), cases[i]) << i;
     desktop->autosave();
   }
 }

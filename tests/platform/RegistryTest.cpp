@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -456,6 +458,36 @@ TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {
   const auto missing =
       testsupport::run_child(services_probe(), {"get", "SOFTWARE\\Orvanel\\Gorvath", "Is3D"}, env);
   EXPECT_EQ(missing.output, "query 2\n");
+}
+
+} // namespace
+
+namespace {
+
+// A process that has ended: its id names no running process now.
+int ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return int(child);
+}
+
+// Writers killed mid-write leave "registry.<pid>.new" behind; the next start
+// removes those of processes that no longer run and leaves the rest alone (a
+// running process may be writing its own).
+TEST_F(RegistryTest, TemporariesOfEndedWritersAreRemovedAtTheNextStart) {
+  const std::string ended = "registry." + std::to_string(ended_process_id()) + ".new";
+  const std::string running = "registry." + std::to_string(::getppid()) + ".new";
+  const std::string own = "registry." + std::to_string(::getpid()) + ".new";
+  const std::vector<std::string> kept = {running, own, "registry.12x.new", "other.1.new", "registry.new"};
+  dir_.write(ended, "half a registry");
+  for (const std::string& name : kept) dir_.write(name, "someone's");
+  reload();
+  // The file is read when the registry is first asked.
+  EXPECT_EQ(get(create("SOFTWARE\\Orvanel\\Gorvath"), "MusicVolume"), "<missing>");
+  EXPECT_FALSE(dir_.exists(ended));
+  for (const std::string& name : kept) EXPECT_TRUE(dir_.exists(name)) << name;
 }
 
 } // namespace

@@ -603,6 +603,31 @@ TEST_F(Streams, UnfinishedWritesKeepTheOldFile) {
   EXPECT_EQ(dir.read("profiles.dat"), header() + i32(7));
 }
 
+// A disk that fills while the stream writes: the failure names the cause
+// the system gave and the file, as the log does, not a bare "i/o error".
+TEST_F(Streams, AFullDiskIsNamedInTheFailure) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("profiles.dat");
+  dir.write("profiles.dat", header() + i32(42));
+  const std::string block(4096, 'x');
+  std::string what;
+  try {
+    vorsk::io::OFStream out(path);
+    platform::faults::inject("write_file", 1, platform::files::error_disk_full);
+    // More than the buffer holds: the file is written before the end.
+    for (int i = 0; i < 64; ++i) out.write(block.data(), block.size());
+    out.close();
+  } catch (const std::exception& e) {
+    what = e.what();
+  }
+  platform::faults::clear();
+  EXPECT_NE(what.find("There is not enough space on the disk."), std::string::npos) << what;
+  EXPECT_NE(what.find("profiles.dat"), std::string::npos) << what;
+  EXPECT_EQ(what.find("i/o error"), std::string::npos) << what;
+  EXPECT_EQ(dir.read("profiles.dat"), header() + i32(42));
+  EXPECT_FALSE(dir.exists("profiles.dat.tmp"));
+}
+
 TEST_F(Streams, ReopeningAnInputStreamForgetsTheFirstFile) {
   testsupport::TempDir dir;
   auto save = [&](const char* name, std::int32_t value) {

@@ -361,7 +361,11 @@ bool ResourceManager::DoLoadImage(ImageRes* res) {
   ImageLib::AlphaImageColor = 0xFFFFFF;
 
   auto* image = dynamic_cast<MemoryImage*>(ref.GetImage());
-  if (!image) return Fail(StrFormat("Failed to load image: %s", res->mPath.c_str()));
+  if (!image) {
+    // A file that is there but cannot be read says why.
+    const std::string why = ImageLib::LastReadFailure();
+    return Fail("Failed to load image: " + res->mPath + (why.empty() ? "" : " (" + why + ")"));
+  }
   if (isNew) {
     if (!res->mAlphaImage.empty() && !ApplyAlphaImage(res, image)) return false;
     if (!res->mAlphaGridImage.empty() && !ApplyGridAlphaImage(res, image)) return false;

@@ -30,12 +30,27 @@ std::unique_ptr<Image> AdoptBits(uint32_t* bits, uint32_t width, uint32_t height
   return image;
 }
 
+namespace {
+// The loading thread reads beside the main thread: each keeps its own.
+thread_local std::string tReadFailure;
+} // namespace
+
+std::string LastReadFailure() { return tReadFailure; }
+
+void ClearReadFailure() { tReadFailure.clear(); }
+
+void SetReadFailure(const std::string& reason) {
+  if (tReadFailure.empty()) tReadFailure = reason;
+}
+
 std::unique_ptr<Image> ReadNamed(const std::string& fileName,
                                  std::unique_ptr<Image> (*read)(std::FILE*)) {
   std::FILE* file = platform::crt::fopen(fileName, "rb");
   if (file == nullptr) return nullptr;
   std::unique_ptr<Image> image = read(file);
   std::fclose(file);
+  if (image) ClearReadFailure();
+  else SetReadFailure("the data cannot be decoded");
   return image;
 }
 

@@ -24,6 +24,11 @@ uint32_t* AllocateUnclearedBits(uint32_t width, uint32_t height);
 // Takes over bits allocated by AllocateBits.
 std::unique_ptr<Image> AdoptBits(uint32_t* bits, uint32_t width, uint32_t height);
 
+// What LastReadFailure answers: a reader tells why it gave up (the first
+// reason told since the last clearing stands).
+void ClearReadFailure();
+void SetReadFailure(const std::string& reason);
+
 // Opens the named file through the path normaliser, runs the reader on it and
 // closes it.
 std::unique_ptr<Image> ReadNamed(const std::string& fileName,

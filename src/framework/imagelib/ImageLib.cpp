@@ -1,4 +1,5 @@
 #include "framework/imagelib/ImageLib.h"
+#include "framework/imagelib/ImageFiles.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -76,8 +77,18 @@ std::unique_ptr<Image> LoadColor(const std::string& name) {
 } // namespace
 
 std::unique_ptr<Image> LoadImage(const std::string& fileName, bool lookForAlpha) {
+  ClearReadFailure();
   std::unique_ptr<Image> color = LoadColor(fileName);
   if (!lookForAlpha) return color;
+  // The colour file's reason stands: an alpha file is only looked for.
+  const std::string colorFailure = LastReadFailure();
+  struct Restore {
+    const std::string& reason;
+    ~Restore() {
+      ClearReadFailure();
+      if (!reason.empty()) SetReadFailure(reason);
+    }
+  } restore{colorFailure};
 
   const std::size_t sep = SeparatorPosition(fileName);
   const std::size_t filePart = sep == std::string::npos ? 0 : sep + 1;

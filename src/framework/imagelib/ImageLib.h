@@ -38,6 +38,11 @@ constexpr uint32_t kMaxPixels = 16777216;
 // Colour (0x00RRGGBB) given to an image that exists only as an alpha file.
 extern int32_t AlphaImageColor;
 
+// Why the last load or read on this thread gave no image although the file
+// was there ("the file ends early", the decoder's own complaint, …); empty
+// when the file was missing or the last read succeeded.
+std::string LastReadFailure();
+
 // Picks the readers by the name's extension (all of them when it has none) and,
 // with lookForAlpha, merges "_name" or "name_" into the alpha channel.
 std::unique_ptr<Image> LoadImage(const std::string& fileName, bool lookForAlpha);

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <string>
 
 #include "framework/imagelib/ImageFiles.h"
 #include "framework/imagelib/ImageLib.h"
@@ -18,8 +19,28 @@ struct Decoded {
   png_uint_32 height;
 };
 
+// libpng's complaint is the reason the file gives no image; its default
+// handler would only print it.
+void OnPngError(png_structp png, png_const_charp message) {
+  SetReadFailure(message != nullptr ? message : "damaged PNG data");
+  png_longjmp(png, 1);
+}
+
+// The stock reader calls a short file a "Read Error".
+void ReadPngData(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, file) != length)
+    png_error(png, std::ferror(file) ? "the file cannot be read" : "the file ends early");
+}
+
+// Apart from the decoder: it holds no object with a destructor.
+void TellTooLarge(png_uint_32 width, png_uint_32 height) {
+  SetReadFailure("a raster of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels is beyond the size limits");
+}
+
 bool DecodePng(std::FILE* file, Decoded* out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -32,12 +53,13 @@ bool DecodePng(std::FILE* file, Decoded* out) {
     std::free(bits);
     return false;
   }
-  png_init_io(png, file);
+  png_set_read_fn(png, file, ReadPngData);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
   if (!SizeAllowed(width, height)) {
+    TellTooLarge(width, height);
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }

@@ -80,7 +80,20 @@ bool XMLParser::OpenFile(const std::string& path) {
   mPushBack.clear();
   mLineNum = 1;
   mFailed = false;
+  mEndedOpen = false;
   return true;
+}
+
+std::string XMLParser::DescribeProblem() const {
+  std::string what;
+  if (mFailed)
+    what = mErrorText;
+  else if (mEndedOpen)
+    what = "the file ends with '" + mSection + "' still open";
+  else
+    return std::string();
+  if (!mFileOpen && mText.empty() && mLineNum == 0) return what;
+  return "'" + mFileName + "', line " + std::to_string(mLineNum) + ": " + what;
 }
 
 bool XMLParser::Fail(const std::string& text) {
@@ -122,7 +135,10 @@ bool XMLParser::NextElement(XMLElement* element) {
     while (!finished) {
       int read = ReadChar();
       if (read < 0) {
-        if (e.kind == XMLElement::KindNone) return false;
+        if (e.kind == XMLElement::KindNone) {
+          mEndedOpen = !mSection.empty();
+          return false;
+        }
         return Fail("Unexpected End of File");
       }
       unsigned char c = static_cast<unsigned char>(read);

@@ -44,6 +44,12 @@ public:
   bool NextElement(XMLElement* element);
 
   bool HasFailed() const { return mFailed; }
+  // After the last element: the input ended with elements still open (a file
+  // cut short between two tags). No failure: what was read stands.
+  bool EndedOpen() const { return mEndedOpen; }
+  // What is wrong with the file, with its name and line: the failure, or the
+  // elements left open at its end; empty when nothing is.
+  std::string DescribeProblem() const;
   std::string GetErrorText() const { return mErrorText; }
   std::string GetFileName() const { return mFileName; }
   int GetCurrentLineNum() const { return mLineNum; }
@@ -62,6 +68,7 @@ private:
   std::size_t mTextPos = 0;
   bool mFileOpen = false;
   bool mFailed = false;
+  bool mEndedOpen = false;
   bool mAllowComments = false;
   // Read from the back: the last character pushed is the first read again.
   std::vector<char> mPushBack;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <dirent.h>
@@ -454,6 +455,35 @@ std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds
 
 std::int64_t unix_from_file_time(std::uint64_t file_time) {
   return std::int64_t(file_time / 10000000ULL) - k_epoch_difference;
+}
+
+bool delete_abandoned_file(const char* path, unsigned idle_seconds) {
+  if (!path || !*path) {
+    t_last_error = error_invalid_parameter;
+    return false;
+  }
+  const std::string p = normalize(path);
+  if (refused_change("delete_file", p)) return false;
+  const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail_errno();
+  bool deleted = false;
+  // A writer holds its lock from opening to closing.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    t_last_error = error_sharing_violation;
+  } else {
+    struct stat held = {};
+    struct stat named = {};
+    const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+    if (::fstat(fd, &held) == 0 && ::lstat(p.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && S_ISREG(held.st_mode) &&
+        now - static_cast<std::int64_t>(held.st_mtim.tv_sec) >= static_cast<std::int64_t>(idle_seconds)) {
+      deleted = ::unlink(p.c_str()) == 0 || fail_errno();
+    } else {
+      t_last_error = error_sharing_violation;
+    }
+  }
+  ::close(fd);
+  return deleted;
 }
 
 std::uint64_t last_write_time(const char* path) {

@@ -2,9 +2,12 @@
 
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform::registry {
@@ -75,6 +78,34 @@ void make_folders_of(const std::string& path) {
   }
 }
 
+// Each writer names its temporary file after its process ("registry.<pid>.new"),
+// so that instances never write one file; a writer killed mid-write leaves
+// its own behind. Only those of processes that no longer run are removed: a
+// running one may be writing its file right now.
+void remove_abandoned_temporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  const std::string ending = ".new";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + ending.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+      continue;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - ending.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    // EPERM answers for a process of another user: it runs.
+    if (pid <= 0 || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(d);
+}
+
 } // namespace
 
 FileLocation location_from_environment() {
@@ -99,6 +130,7 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     result.warning = "registry: no home folder to keep it in; settings last for this run only";
     return result;
   }
+  remove_abandoned_temporaries(where.path);
   std::string bytes;
   bool missing = false, too_large = false;
   if (!read_whole(where.path, &bytes, &missing, &too_large)) {

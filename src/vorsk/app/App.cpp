@@ -43,8 +43,12 @@ bool config_file_parses(const std::string& path, std::string* error) {
   Kit::XMLElement element;
   while (parser.NextElement(&element)) {
   }
+  // A file cut between two tags reads to its end without a failure: its
+  // values stand, and the damage is told.
+  if (parser.EndedOpen())
+    channels::warning().entry() << "Configuration file " << parser.DescribeProblem() << std::endl;
   if (!parser.HasFailed()) return true;
-  *error = parser.GetErrorText();
+  *error = parser.DescribeProblem();
   return false;
 }
 

@@ -56,9 +56,11 @@ void read_table(const std::string& file, Table& table) {
       table[element.section] = element.value;
     }
   }
+  // What was read stands; the damage is told with its place.
   if (parser.HasFailed())
-    channels::error().entry() << "Skin file \"" << file << "\": " << parser.GetErrorText()
-                              << std::endl;
+    channels::error().entry() << "Skin file " << parser.DescribeProblem() << std::endl;
+  else if (parser.EndedOpen())
+    channels::warning().entry() << "Skin file " << parser.DescribeProblem() << std::endl;
 }
 
 // Up to `most` integers, read one after the other in the "C" locale; the
@@ -247,9 +249,13 @@ std::shared_ptr<Kit::DDImage> Skin::shared_image(const std::string& file_name, b
 void Skin::load_resources(const std::string& group) {
   Kit::ResourceManager& manager = resources();
   if (manager.mLoadedGroups.count(group) != 0) return;
-  if (!manager.LoadResources(group))
+  // The manager's first error names the file and what is wrong with it.
+  if (!manager.LoadResources(group)) {
+    const std::string why = manager.GetErrorText();
     throw_runtime_error(VORSK_HERE("vorsk::app::Skin::load_resources"),
-                        "Resource group: '" + group + "' could not be loaded");
+                        "Resource group: '" + group + "' could not be loaded" +
+                            (why.empty() ? std::string() : ": " + why));
+  }
 }
 
 ResourceManager* Skin::resource_manager() const { return impl_->resources; }

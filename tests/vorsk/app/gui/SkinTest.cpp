@@ -226,7 +226,9 @@ TEST_F(SkinTest, AGroupThatCannotBeLoadedRaisesItsName) {
     skin.load_resources("Broken");
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ("Resource group: 'Broken' could not be loaded", e.what());
+    // The manager's error names the file.
+    EXPECT_STREQ("Resource group: 'Broken' could not be loaded: Failed to load image: images/gone.png",
+                 e.what());
   }
   skin.load_resources("Common");
   // A loaded group is not loaded again: its images stay where they are.
