@@ -89,7 +89,10 @@ TEST(GameFlow, TheBarGrowsWhileTheCursorIsHidden) {
   GameHarness game;
   // Drawn into the frame, so that a screenshot shows whether it is there.
   game.set_config("screen/@custom_cursors", "true");
-  game.script({at(2, "move 100 100"), at(6, "screenshot logos.png"), at(10, "key space"),
+  // The cursor thread polls the pointer in real time while the steps run on
+  // the virtual clock: the logos' screenshot comes as late as it can, so the
+  // thread has had the time of several steps to see the move.
+  game.script({at(2, "move 100 100"), at(9, "screenshot logos.png"), at(10, "key space"),
                at(13, "move " + point(300, 150)), at(13, "screenshot bar1.png"),
                at(15, "screenshot bar2.png"), at(16, "move 100 100"),
                at(18, "screenshot bar3.png")});
