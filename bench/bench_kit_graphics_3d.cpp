@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "framework/app/AppBase.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
@@ -30,6 +31,8 @@ namespace {
 
 using namespace platform;
 using namespace platform::ddraw;
+using benchpictures::Content;
+using benchpictures::Pixels;
 using Kit::Color;
 using Kit::DrawMode;
 using Kit::Rect;
@@ -89,22 +92,8 @@ Display3D& Screen() {
   return *display;
 }
 
-enum class Content { Opaque, Translucent, Ball };
-
 std::unique_ptr<Kit::DDImage> Make(int width, int height, Content content, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint32_t> pixels(size_t(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t alpha = 255;
-      if (content == Content::Translucent) alpha = 1 + random() % 254;
-      if (content == Content::Ball) {
-        const double r = std::hypot(x - width / 2.0 + 0.5, y - height / 2.0 + 0.5) / (width / 2.0);
-        alpha = r < 0.85 ? 255 : (r < 1.0 ? uint32_t((1.0 - r) / 0.15 * 254) + 1 : 0);
-      }
-      pixels[size_t(y) * width + x] = alpha << 24 | (random() & 0xFFFFFF);
-    }
-  }
+  std::vector<uint32_t> pixels = Pixels(width, height, content, seed);
   auto image = std::make_unique<Kit::DDImage>(&Screen().host.display());
   image->SetBits(pixels.data(), width, height, true);
   return image;

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/AppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "BenchPictures.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace {
 
+using benchpictures::App;
+using benchpictures::Content;
+using benchpictures::Pixels;
 using Kit::Color;
 using Kit::DrawMode;
 using Kit::MemoryImage;
@@ -31,34 +33,8 @@ constexpr int kSprite = 64;
 constexpr int kSprites = 200;
 const Rect kScreen(0, 0, kWidth, kHeight);
 
-// Images register with the application, which must outlive them.
-Kit::AppBase& App() {
-  static Kit::AppBase* app = [] {
-    auto* made = new Kit::AppBase();
-    made->mDDInterface = new Kit::DDInterface(made);
-    return made;
-  }();
-  return *app;
-}
-
-enum class Content { Opaque, Translucent, Ball };
-
-// Opaque: random colours. Translucent: every alpha between 1 and 254. Ball:
-// an opaque disc with a translucent rim and transparent corners.
 void Paint(MemoryImage& image, int width, int height, Content content, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint32_t> pixels(size_t(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t alpha = 255;
-      if (content == Content::Translucent) alpha = 1 + random() % 254;
-      if (content == Content::Ball) {
-        const double r = std::hypot(x - width / 2.0 + 0.5, y - height / 2.0 + 0.5) / (width / 2.0);
-        alpha = r < 0.85 ? 255 : (r < 1.0 ? uint32_t((1.0 - r) / 0.15 * 254) + 1 : 0);
-      }
-      pixels[size_t(y) * width + x] = alpha << 24 | (random() & 0xFFFFFF);
-    }
-  }
+  std::vector<uint32_t> pixels = Pixels(width, height, content, seed);
   image.SetBits(pixels.data(), width, height, true);
 }
 
