@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AgainstReference.h"
 #include "BenchPictures.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -171,22 +172,7 @@ void Run(benchmark::State& state, const Kernel& kernel) {
   };
   const auto ours = [&] { kernel.ours(target.image); };
   const auto reference = [&] { kernel.reference(target.reference); };
-  double oursSeconds = 0, referenceSeconds = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    if (oursFirst) {
-      oursSeconds += timed(ours);
-      referenceSeconds += timed(reference);
-    } else {
-      referenceSeconds += timed(reference);
-      oursSeconds += timed(ours);
-    }
-    oursFirst = !oursFirst;
-  }
-  const double megapixels = kernel.pixels * double(state.iterations()) / 1e6;
-  state.counters["ours_Mpx/s"] = megapixels / oursSeconds;
-  state.counters["ref_Mpx/s"] = megapixels / referenceSeconds;
-  state.counters["ratio"] = referenceSeconds / oursSeconds;
+  benchreference::RunAlternating(state, kernel.pixels, timed, ours, reference);
 }
 
 constexpr double kFull = double(kWidth) * kHeight;

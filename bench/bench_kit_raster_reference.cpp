@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AgainstReference.h"
 #include "framework/raster/SpanFiller.h"
 #include "framework/raster/TriangleFillerTable.h"
 
@@ -212,25 +213,8 @@ void Run(benchmark::State& state, const Case& c) {
     benchmark::ClobberMemory();
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
-
-  double oursSeconds = 0, referenceSeconds = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    if (oursFirst) {
-      oursSeconds += timed(ours);
-      referenceSeconds += timed(reference);
-    } else {
-      referenceSeconds += timed(reference);
-      oursSeconds += timed(ours);
-    }
-    oursFirst = !oursFirst;
-  }
+  benchreference::RunAlternating(state, pixels, timed, ours, reference);
   pixman_image_unref(target);
-
-  const double megapixels = pixels * static_cast<double>(state.iterations()) / 1e6;
-  state.counters["ours_Mpx/s"] = megapixels / oursSeconds;
-  state.counters["ref_Mpx/s"] = megapixels / referenceSeconds;
-  state.counters["ratio"] = referenceSeconds / oursSeconds;
 }
 
 const bool kRegistered = [] {
