@@ -3,10 +3,6 @@
 // FreeType renders for the same text.
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -19,6 +15,7 @@
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "support/AppWithDisplay.h"
+#include "tools/DejaVuFace.h"
 #include "tools/GeneratedData.h"
 
 namespace {
@@ -64,23 +61,10 @@ TEST_F(GeneratedFonts, CyrillicLettersHaveGlyphs) {
 // FreeType's coverage of one line of text, summed, for the same face, size
 // and pen positions as the bitmap font's advances.
 double freetype_coverage(const std::string& style, int size, const std::string& text) {
-  // Its caches go at the end, so that the leak check sees only ours.
-  FcInit();
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(("DejaVu Sans:style=" + style).c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  FcPatternGetString(match, FC_FILE, 0, &file);
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  const bool opened = FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) == 0;
-  FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  const testsupport::DejaVuFace dejavu(style);
+  const FT_Face face = dejavu.face();
   double total = 0;
-  if (opened) {
+  if (face != nullptr) {
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
     for (unsigned char c : text) {
       if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
@@ -88,10 +72,7 @@ double freetype_coverage(const std::string& style, int size, const std::string& 
       for (unsigned y = 0; y < b.rows; ++y)
         for (unsigned x = 0; x < b.width; ++x) total += b.buffer[int(y) * b.pitch + int(x)] / 255.0;
     }
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
-  FcFini();
   return total;
 }
 

@@ -2,15 +2,12 @@
 // lettering beside a control must be the words that control's label says.
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/imagelib/ImageLib.h"
+#include "tools/DejaVuFace.h"
 #include "tools/GeneratedData.h"
 #include "vorsk/app/gui/Skin.h"
 
@@ -56,23 +53,11 @@ Ink lettering(const ImageLib::Image& picture, int x0, int y0, int w, int h) {
 // The same line as FreeType renders it in DejaVu Sans, pen advanced by the
 // rounded advances; the same share of coverage counts as ink.
 Ink rendered(const std::string& text, int size) {
-  FcInit();
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  FcPatternGetString(match, FC_FILE, 0, &file);
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  const bool opened = FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) == 0;
-  FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  const testsupport::DejaVuFace dejavu("Book");
+  const FT_Face face = dejavu.face();
   const int width = size * int(text.size()), height = size * 2, baseline = size * 3 / 2;
   std::vector<bool> bits(std::size_t(width * height));
-  if (opened) {
+  if (face != nullptr) {
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
     int pen = 0;
     for (unsigned char c : text) {
@@ -86,10 +71,7 @@ Ink rendered(const std::string& text, int size) {
         }
       pen += int((g->advance.x + 32) >> 6);
     }
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
-  FcFini();
   return crop(width, height, bits);
 }
 
