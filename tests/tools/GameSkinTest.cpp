@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/GeneratedData.h"
+#include "tools/GeneratedSkin.h"
 #include "vorsk/app/gui/Skin.h"
 
 #include <fstream>
@@ -12,19 +13,7 @@ using vorsk::app::Skin;
 
 // The play screen's, the help page's and the sounds' skin entries of the
 // set the build generated, read by the program's skin.
-class GameSkinTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Skin::set_attributes_file(folder_ + "/data/skin.xml");
-    Skin::set_text_file(folder_ + "/data/en.xml");
-    Skin::set_data_directory(folder_ + "/data/");
-    skin_ = Skin::create(nullptr);
-  }
-  void TearDown() override { Skin::destroy_instance(); }
-
-  const std::string folder_ = testsupport::game_folder();
-  Skin* skin_ = nullptr;
-};
+class GameSkinTest : public testsupport::GeneratedSkinTest {};
 
 TEST_F(GameSkinTest, ThePlayScreenIsTheWholeWindowWithTheFieldShifted) {
   // A missing size would give the desktop 0 × 0 and clip all its drawing.

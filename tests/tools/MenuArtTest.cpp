@@ -9,6 +9,7 @@
 #include "framework/imagelib/ImageLib.h"
 #include "tools/DejaVuFace.h"
 #include "tools/GeneratedData.h"
+#include "tools/GeneratedSkin.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace {
@@ -92,19 +93,7 @@ double overlap(const Ink& a, const Ink& b) {
   return best;
 }
 
-class MenuArtTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Skin::set_attributes_file(folder_ + "/data/skin.xml");
-    Skin::set_text_file(folder_ + "/data/en.xml");
-    Skin::set_data_directory(folder_ + "/data/");
-    skin_ = Skin::create(nullptr);
-  }
-  void TearDown() override { Skin::destroy_instance(); }
-
-  const std::string folder_ = testsupport::game_folder();
-  Skin* skin_ = nullptr;
-};
+class MenuArtTest : public testsupport::GeneratedSkinTest {};
 
 // Ticked, the help page stops coming before each game; the words beside the
 // box must say so, not the opposite.
