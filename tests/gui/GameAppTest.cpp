@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GameHarness.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -185,15 +185,6 @@ TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
 
 namespace {
 
-// A process that has ended: its id names no running process now.
-int ended_process_id() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return int(child);
-}
-
 // Runs killed while writing leave their temporary files; the next start
 // removes those nobody writes any more, and keeps one another instance may be
 // writing (the registry's of a running process, a game save written just now).
@@ -201,7 +192,7 @@ TEST(GameApp, TemporariesLeftByKilledRunsAreRemovedAtTheNextStart) {
   GameHarness game;
   namespace fs = std::filesystem;
   fs::create_directories(game.file("saves/autosave"));
-  const std::string ended_registry = "registry." + std::to_string(ended_process_id()) + ".new";
+  const std::string ended_registry = "registry." + std::to_string(testsupport::ended_process_id()) + ".new";
   const std::string running_registry = "registry." + std::to_string(::getpid()) + ".new";
   const std::vector<std::string> abandoned = {"saves/autosave/0123ABCD.tmp", "saves/autosave/0123ABCDS.tmp",
                                               "config/Zelvar.cfg.xml.tmp", ended_registry};

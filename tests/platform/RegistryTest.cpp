@@ -11,7 +11,6 @@
 #include "support/TempDir.h"
 
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
@@ -464,20 +463,11 @@ TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {
 
 namespace {
 
-// A process that has ended: its id names no running process now.
-int ended_process_id() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return int(child);
-}
-
 // Writers killed mid-write leave "registry.<pid>.new" behind; the next start
 // removes those of processes that no longer run and leaves the rest alone (a
 // running process may be writing its own).
 TEST_F(RegistryTest, TemporariesOfEndedWritersAreRemovedAtTheNextStart) {
-  const std::string ended = "registry." + std::to_string(ended_process_id()) + ".new";
+  const std::string ended = "registry." + std::to_string(testsupport::ended_process_id()) + ".new";
   const std::string running = "registry." + std::to_string(::getppid()) + ".new";
   const std::string own = "registry." + std::to_string(::getpid()) + ".new";
   const std::vector<std::string> kept = {running, own, "registry.12x.new", "other.1.new", "registry.new"};

@@ -108,4 +108,12 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+int ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return int(child);
+}
+
 } // namespace testsupport

@@ -41,4 +41,7 @@ struct ChildResult {
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {});
 
+// A process that has ended: its id names no running process now.
+int ended_process_id();
+
 } // namespace testsupport
