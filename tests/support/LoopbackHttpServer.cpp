@@ -55,9 +55,10 @@ struct LoopbackHttpServer::Impl {
   std::vector<std::string> requests;
   std::thread thread;
 
-  // Waits until fd is readable; false when the server stops first.
-  bool wait_readable(int fd) const {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+  // Waits until fd is ready for events (POLLIN or POLLOUT); false when the
+  // server stops first.
+  bool wait_ready(int fd, short events) const {
+    pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
     for (;;) {
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
@@ -73,7 +74,7 @@ struct LoopbackHttpServer::Impl {
     std::size_t wanted = std::string::npos;
     char buffer[1024];
     while (data.size() < wanted) {
-      if (!wait_readable(fd)) break;
+      if (!wait_ready(fd, POLLIN)) break;
       const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
       if (got <= 0) break;
       data.append(buffer, std::size_t(got));
@@ -84,23 +85,10 @@ struct LoopbackHttpServer::Impl {
     return data;
   }
 
-  // Waits until fd takes more bytes; false when the server stops first.
-  bool wait_writable(int fd) const {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
-    for (;;) {
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (fds[1].revents) return false;
-      if (fds[0].revents) return true;
-    }
-  }
-
   // False once the client has gone or the server stops.
   bool send_all(int fd, const std::string& bytes) const {
     for (std::size_t at = 0; at < bytes.size();) {
-      if (!wait_writable(fd)) return false;
+      if (!wait_ready(fd, POLLOUT)) return false;
       const ssize_t sent =
           ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
@@ -124,7 +112,7 @@ struct LoopbackHttpServer::Impl {
 
   void serve() {
     for (;;) {
-      if (!wait_readable(listener)) return;
+      if (!wait_ready(listener, POLLIN)) return;
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
       const std::string request = read_request(fd);
@@ -143,7 +131,7 @@ struct LoopbackHttpServer::Impl {
         send_reply(fd, reply);
         if (!reply.close) {
           char sink[256];
-          while (wait_readable(fd) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+          while (wait_ready(fd, POLLIN) && ::recv(fd, sink, sizeof sink, 0) > 0) {
           }
         }
       }
