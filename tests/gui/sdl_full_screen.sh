@@ -8,13 +8,7 @@
 set -euo pipefail
 game=$1
 probe=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-command -v xvfb-run >/dev/null || exit 77
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$game/gorvath" "$work/"
-ln -s "$(cd "$game/data" && pwd)" "$work/data"
-cp -r "$game/config" "$work/"
-cd "$work"
+source "$(dirname "$0")/game_copy.sh" "$game"
 # Windowed: the logos skipped, a name, the menu's picture, Options, the full
 # screen box ticked, OK. The rest is the probe's, until the run ends.
 cat > input.txt <<'EOF2'

@@ -7,13 +7,7 @@
 # virtual X server exists.
 set -euo pipefail
 game=$1
-command -v xvfb-run >/dev/null || exit 77
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$game/gorvath" "$work/"
-ln -s "$(cd "$game/data" && pwd)" "$work/data"
-cp -r "$game/config" "$work/"
-cd "$work"
+source "$(dirname "$0")/game_copy.sh" "$game"
 # The confirmation's OK button, in the window's client area.
 cat > input.txt <<'EOF'
 1500 screenshot logos.png
