@@ -35,6 +35,14 @@ Reply Raw(const std::string& bytes, bool close = true) {
   return r;
 }
 
+// A scripted reply, and the result and content the transfer must end with.
+struct ReplyCase {
+  const char* what;
+  Reply reply;
+  int32_t result;
+  std::string content;
+};
+
 class HttpTransfer : public ::testing::Test {
 protected:
   HttpTransfer() { platform::faults::clear(); }
@@ -46,12 +54,7 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
   Reply slowChunks = Reply::chunked({"abcd", "efg"});
   slowChunks.piece = 3;
   slowChunks.pause_ms = 5;
-  const struct {
-    const char* what;
-    Reply reply;
-    int32_t result;
-    std::string content;
-  } cases[] = {
+  const ReplyCase cases[] = {
       {"chunks of 4 and 3", Reply::chunked({"abcd", "efg"}), Kit::TransferDone, "abcdefg"},
       {"chunks arriving in pieces", slowChunks, Kit::TransferDone, "abcdefg"},
       {"length 5 with 10 sent",
@@ -207,12 +210,7 @@ TEST_F(HttpTransfer, AStalledTransferEndsASlowOneDoesNot) {
   Reply slow = Reply::with_length("0123456789");
   slow.piece = 8; // the status line, the headers, then the body in pieces
   slow.pause_ms = 100;
-  const struct {
-    const char* what;
-    Reply reply;
-    int32_t result;
-    std::string content;
-  } cases[] = {
+  const ReplyCase cases[] = {
       {"no answer at all", Raw("", false), Kit::TransferSocketError, ""},
       {"silent after the headers", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", false),
        Kit::TransferSocketError, ""},
