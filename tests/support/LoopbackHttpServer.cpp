@@ -129,7 +129,12 @@ struct LoopbackHttpServer::Impl {
       }
       if (have_reply) {
         send_reply(fd, reply);
-        if (!reply.close) {
+        if (reply.reset) {
+          // Closing with a zero linger sends a reset instead of a close.
+          const linger abort{1, 0};
+          if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort) < 0)
+            std::perror("the loopback server cannot reset");
+        } else if (!reply.close) {
           char sink[256];
           while (wait_ready(fd, POLLIN) && ::recv(fd, sink, sizeof sink, 0) > 0) {
           }

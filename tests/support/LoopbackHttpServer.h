@@ -19,6 +19,8 @@ public:
     int pause_ms = 0;
     // Close after sending; otherwise keep the connection until the client closes it.
     bool close = true;
+    // End with a reset instead (the client's next receive fails), whatever `close` says.
+    bool reset = false;
     // After the bytes, this text again and again until `endless_bytes` more
     // have gone or the client has closed: a reply that never ends, within bounds.
     std::string endless;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <cstdlib>
 #include <thread>
 
 namespace Kit {
@@ -25,11 +24,29 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// The decimal number after the colon. A number beyond 32 bits stays beyond the
-// ports rather than wrapping onto one.
-int32_t ParsePort(const char* text) {
-  const long long port = std::strtoll(text, nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long long>(port, INT32_MIN, INT32_MAX));
+// A number written as digits of the base and nothing else, up to `max`.
+// Anything more (a sign, a blank, a letter, a value past `max`) is refused
+// rather than read as the number in front of it or wrapped onto a smaller one.
+bool ParseWhole(const std::string& text, unsigned base, uint64_t max, uint64_t* out) {
+  if (text.empty()) return false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit = base;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    if (digit >= base || value > (max - digit) / base) return false;
+    value = value * base + digit;
+  }
+  *out = value;
+  return true;
+}
+
+// The port after the colon; -1, which no connection is made to, when it is
+// not a port number.
+int32_t ParsePort(const std::string& text) {
+  uint64_t port = 0;
+  return ParseWhole(text, 10, 65535, &port) ? static_cast<int32_t>(port) : -1;
 }
 
 } // namespace
@@ -71,7 +88,7 @@ void HTTPTransfer::PrepareTransfer(const std::string& url) {
   }
   const std::size_t colon = mHost.find(':');
   if (colon != std::string::npos) {
-    mPort = ParsePort(mHost.c_str() + colon + 1);
+    mPort = ParsePort(mHost.substr(colon + 1));
     mHost.erase(colon);
   }
 }
@@ -182,9 +199,11 @@ void HTTPTransfer::Run() {
   std::size_t pos = 0;
   std::size_t headerBytes = 0; // the status line and headers parsed so far
   bool headersDone = false, chunked = false, chunkOpen = false;
-  long long lengthLeft = 0;
+  // Announced sizes only bound what is taken as it arrives; nothing is set
+  // aside for them, whatever they say.
+  uint64_t lengthLeft = 0;
   bool byLength = false;
-  int chunkLeft = 0;
+  uint64_t chunkLeft = 0;
   std::size_t skip = 0; // the line end after a chunk's data
   bool done = false;
   while (!mExitRequested && !done) {
@@ -210,7 +229,10 @@ void HTTPTransfer::Run() {
       } else if (StartsWith(line, "Transfer-Encoding: ")) {
         if (line.substr(19) != "identity") chunked = true;
       } else if (StartsWith(line, "Content-Length: ")) {
-        lengthLeft = std::strtoll(line.c_str() + 16, nullptr, 10);
+        if (!ParseWhole(Trim(line.substr(16)), 10, UINT64_MAX, &lengthLeft)) {
+          Fail(TransferHttpError);
+          break;
+        }
         byLength = lengthLeft > 0;
       } else if (line.empty()) {
         headersDone = true;
@@ -226,10 +248,10 @@ void HTTPTransfer::Run() {
         pos = received.size();
       } else if (!chunked) {
         const std::size_t take =
-            static_cast<std::size_t>(std::min<long long>(lengthLeft, received.size() - pos));
+            static_cast<std::size_t>(std::min<uint64_t>(lengthLeft, received.size() - pos));
         if (!TakeContent(received, pos, take)) break;
         pos += take;
-        lengthLeft -= static_cast<long long>(take);
+        lengthLeft -= take;
         if (lengthLeft == 0) done = true;
       } else {
         while (!done) {
@@ -245,21 +267,26 @@ void HTTPTransfer::Run() {
               if (received.size() - pos > mHeaderLimit) Fail(TransferHttpError);
               break;
             }
-            int size = 0;
-            const bool parsed = StringToInt("0x" + Trim(received.substr(pos, end - pos)), &size);
+            uint64_t size = 0;
+            const bool parsed =
+                ParseWhole(Trim(received.substr(pos, end - pos)), 16, UINT64_MAX, &size);
             pos = end + 2;
-            if (!parsed || size <= 0) {
+            if (!parsed) {
+              Fail(TransferHttpError);
+              break;
+            }
+            if (size == 0) {
               done = true;
               break;
             }
             chunkOpen = true;
             chunkLeft = size;
           }
-          const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(chunkLeft),
-                                                         received.size() - pos);
+          const std::size_t take =
+              static_cast<std::size_t>(std::min<uint64_t>(chunkLeft, received.size() - pos));
           if (!TakeContent(received, pos, take)) break;
           pos += take;
-          chunkLeft -= static_cast<int>(take);
+          chunkLeft -= take;
           if (chunkLeft > 0) break;
           chunkOpen = false;
           skip = 2;
@@ -273,8 +300,18 @@ void HTTPTransfer::Run() {
     if (!WaitForSocket(true, false) || mExitRequested) break;
     char bytes[256];
     const int got = net::recv(mSocket, bytes, sizeof bytes, 0);
-    if (got < 1) break; // closed: what arrived is the body
-    received.append(bytes, static_cast<std::size_t>(got));
+    if (got > 0) {
+      received.append(bytes, static_cast<std::size_t>(got));
+    } else if (got < 0) {
+      if (net::wsa_get_last_error() == net::wsaewouldblock) continue;
+      Fail(TransferSocketError); // reset or broken: what arrived is kept
+    } else {
+      // Closed. Only a body without a length of its own ends so; a close
+      // before the headers, the announced length or the last chunk cuts the
+      // reply short.
+      if (!headersDone || chunked || byLength) Fail(TransferHttpError);
+      break;
+    }
   }
 
   if (mSocket != 0) net::closesocket(mSocket);

@@ -58,7 +58,11 @@ public:
   // limit, end it with TransferHttpError (the content keeps what fitted). A
   // wait on the socket that sees nothing move for the stall limit ends it
   // with TransferSocketError (TransferConnectFailed while connecting). A port
-  // outside 1-65535 gives TransferConnectFailed without a connection.
+  // that is not a number in 1-65535 gives TransferConnectFailed without a
+  // connection. A reply cut short (closed before the headers end, before the
+  // announced length or before the last chunk) or with a length or chunk size
+  // that is not a number ends with TransferHttpError; a connection reset or a
+  // failed receive with TransferSocketError. Each keeps the body that arrived.
   std::size_t mHeaderLimit = 64 * 1024;
   std::size_t mContentLimit = 1024 * 1024;
   int32_t mStallLimitMs = 30000;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,13 @@ Reply Raw(const std::string& bytes, bool close = true) {
   return r;
 }
 
+// The bytes, then a reset rather than a close.
+Reply Reset(const std::string& bytes) {
+  Reply r = Raw(bytes);
+  r.reset = true;
+  return r;
+}
+
 // A scripted reply, and the result and content the transfer must end with.
 struct ReplyCase {
   const char* what;
@@ -54,6 +62,11 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
   Reply slowChunks = Reply::chunked({"abcd", "efg"});
   slowChunks.piece = 3;
   slowChunks.pause_ms = 5;
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const auto lengthHead = [](const std::string& length) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n";
+  };
+  const std::string hundred(100, 'h'), thousand(1000, 't');
   const ReplyCase cases[] = {
       {"chunks of 4 and 3", Reply::chunked({"abcd", "efg"}), Kit::TransferDone, "abcdefg"},
       {"chunks arriving in pieces", slowChunks, Kit::TransferDone, "abcdefg"},
@@ -67,14 +80,33 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
       {"not found", Reply::with_length("missing", 404, "Not Found"), Kit::TransferNotFound, ""},
       {"server error on 1.0", Raw("HTTP/1.0 500 Internal Server Error\r\n\r\noops"),
        Kit::TransferHttpError, ""},
-      // Damaged replies end with what arrived.
+      // Damaged replies end with what arrived: a failure when they are cut
+      // short or their sizes cannot be read.
       {"no status line", Raw("garbage\r\n\r\nbody"), Kit::TransferDone, "body"},
-      {"a bad chunk size", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\nzz\r\nlost"),
-       Kit::TransferDone, "ok"},
-      {"a huge length cut short", Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nshort"),
-       Kit::TransferDone, "short"},
-      {"closed inside a chunk", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nhalf"),
-       Kit::TransferDone, "half"},
+      {"a bad chunk size", Raw(chunkedHead + "2\r\nok\r\nzz\r\nlost"), Kit::TransferHttpError,
+       "ok"},
+      {"a huge length cut short", Raw(lengthHead("99999999999") + "short"),
+       Kit::TransferHttpError, "short"},
+      {"a length of 10^18 cut after 100 bytes",
+       Raw(lengthHead("1000000000000000000") + hundred), Kit::TransferHttpError, hundred},
+      {"a length that is not a number", Raw(lengthHead("12abc") + "0123456789abc"),
+       Kit::TransferHttpError, ""},
+      {"closed inside a chunk", Raw(chunkedHead + "10\r\nhalf"), Kit::TransferHttpError, "half"},
+      {"a chunk of 7fffffff cut after 1000 bytes", Raw(chunkedHead + "7fffffff\r\n" + thousand),
+       Kit::TransferHttpError, thousand},
+      {"a chunk of 80000000 cut short", Raw(chunkedHead + "2\r\nok\r\n80000000\r\nmore"),
+       Kit::TransferHttpError, "okmore"},
+      {"a chunk size beyond 64 bits",
+       Raw(chunkedHead + "2\r\nok\r\n10000000000000003\r\nabc\r\n0\r\n\r\n"),
+       Kit::TransferHttpError, "ok"},
+      {"closed before the last chunk", Raw(chunkedHead + "2\r\nok\r\n"), Kit::TransferHttpError,
+       "ok"},
+      {"closed inside the headers", Raw("HTTP/1.1 200 OK\r\nContent-Type: te"),
+       Kit::TransferHttpError, ""},
+      {"closed with no reply", Raw(""), Kit::TransferHttpError, ""},
+      {"a reset with no reply", Reset(""), Kit::TransferSocketError, ""},
+      {"a reset inside the body", Reset(lengthHead("10") + "abc"), Kit::TransferSocketError,
+       "abc"},
   };
   for (const auto& c : cases) {
     server.script({c.reply});
@@ -82,6 +114,8 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
     transfer.Start(server.url("/file.txt"), "GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n");
     EXPECT_EQ(c.result, Finish(transfer)) << c.what;
     EXPECT_EQ(c.content, transfer.GetContent()) << c.what;
+    // Nothing is set aside for what a reply announces before it arrives.
+    EXPECT_LT(transfer.GetContent().capacity(), std::size_t(64) << 10) << c.what;
   }
   const auto requests = server.requests();
   ASSERT_FALSE(requests.empty());
@@ -233,16 +267,23 @@ TEST_F(HttpTransfer, AStalledTransferEndsASlowOneDoesNot) {
 }
 
 // Ports outside 1-65535 are refused without a connection, even those that cut
-// to 16 bits would name the server's own port.
+// to 16 bits would name the server's own port, and so are ports that are not
+// a plain number, even those that begin with the server's port.
 TEST_F(HttpTransfer, PortsOutsideTheRangeAreRefused) {
   const long long port = server.port();
+  const std::string own = std::to_string(port);
+  std::vector<std::string> refused = {own + "abc", own + " ", "+" + own, " " + own, own + ".0",
+                                      ""};
   for (const long long outside : {port + 65536, port - 65536, port + 65536LL * 1000, 0LL, -1LL,
-                                  65536LL, port + (65536LL << 32)}) {
+                                  65536LL, port + (65536LL << 32)})
+    refused.push_back(std::to_string(outside));
+  refused.push_back(own + "0000000000000000000000"); // beyond 64 bits
+  for (const std::string& written : refused) {
     server.script({Reply::with_length("reached")});
     Kit::HTTPTransfer transfer;
-    transfer.Start("http://127.0.0.1:" + std::to_string(outside) + "/", "GET / HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(Kit::TransferConnectFailed, Finish(transfer)) << outside;
-    EXPECT_EQ("", transfer.GetContent()) << outside;
+    transfer.Start("http://127.0.0.1:" + written + "/", "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Kit::TransferConnectFailed, Finish(transfer)) << '"' << written << '"';
+    EXPECT_EQ("", transfer.GetContent()) << '"' << written << '"';
   }
   EXPECT_TRUE(server.requests().empty());
 }
