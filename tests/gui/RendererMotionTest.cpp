@@ -146,9 +146,13 @@ TEST_F(RendererMotionTest, TextRisesFadesAndDrawsItsLinesUpwards) {
   text.update(1.5f);
   EXPECT_FLOAT_EQ(text.elapsed(), 1.5f);
   EXPECT_FLOAT_EQ(text.position().y, 200 - 22.5f);
+  // Half faded, each line and its rim come as one layer laid down at the
+  // text's alpha, its top-left 4 pixels out from the line's ascent.
   all = drawn(text);
-  EXPECT_EQ(in_colour(all, Kit::Color(1, 2, 3, 127)).front(), "Text \"ccc\" at 85,177 c=1,2,3,127");
-  EXPECT_EQ(in_colour(all, Kit::Color(rim.mRed, rim.mGreen, rim.mBlue, 127)).size(), 3u * 8u);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].rfind("Blit ? at 81,165 ", 0), 0u) << all[0];
+  EXPECT_EQ(all[2].rfind("Blit ? at 91,141 ", 0), 0u) << all[2];
+  for (const std::string& d : all) EXPECT_NE(d.find(" c=255,255,255,127 "), std::string::npos) << d;
   EXPECT_FALSE(text.is_finished());
   text.update(1.5f);
   EXPECT_TRUE(text.is_finished());

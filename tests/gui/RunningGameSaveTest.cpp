@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "logic/Game.h"
 #include "logic/Mission.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/message_box_text.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/app/Events.h"
 #include "vorsk/app/Input.h"
@@ -255,6 +257,12 @@ TEST_F(RunningGameSaveTest, DamagedSavesAreRefusedAndKept) {
     const auto boxes = platform::headless::message_box_log();
     ASSERT_EQ(boxes.size(), 1u) << i;
     EXPECT_NE(boxes[0].text.find("The saved game could not be loaded"), std::string::npos) << boxes[0].text;
+    // Far longer than a line: the box shows it in lines that fit the window.
+    const std::string& shown = boxes[0].shown;
+    for (std::size_t start = 0, end = 0; start <= shown.size(); start = end + 1) {
+      end = std::min(shown.find('\n', start), shown.size());
+      EXPECT_LE(end - start, platform::window::message_box_columns) << i << ": " << shown;
+    }
     // F3: the file stays where it is, its bytes copied aside too.
     EXPECT_EQ(read_file(save_path()), cases[i]) << i;
     ASSERT_TRUE(vorsk::file_exists(save_path() + ".damaged")) << i;

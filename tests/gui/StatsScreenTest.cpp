@@ -224,6 +224,36 @@ TEST_F(StatsScreenTest, HoveringAValueCellFindsItsTooltip) {
   EXPECT_EQ(none, nullptr);
 }
 
+// The player points into a value; its tooltip must leave that value's text
+// in sight, in the first row as in any other.
+TEST_F(StatsScreenTest, AValuesTooltipLeavesTheValueInSight) {
+  auto below = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
+  system->push_screen(below.get());
+  StatsScreen& s = show();
+  s.set_game_stage(true, GameStage(1, 1));
+  s.fill_table(true, record(5, GameStage(1, 2), "Ann"), record(9, GameStage(2, 1), "Bob"));
+  system->push_modal_screen(&s);
+  step();
+  const vorsk::app::Point origin = s.control()->position();
+  for (const int row : {0, 2, 11}) {
+    SCOPED_TRACE(row);
+    const int x = origin.x + stats_column2 + 3;
+    const int y = origin.y + stats_table_y + row * stats_row_height + stats_row_height / 2;
+    message(platform::window::wm_mousehover, 0, static_cast<std::int32_t>((y << 16) | x));
+    const std::shared_ptr<vorsk::app::Control> tip = system->tooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip, s.tooltip_areas()[2 * row + 1].control->tooltip());
+    const vorsk::app::StringSpot& value = *s.table()[3 * row + 2].spot;
+    const int value_top = origin.y + value.position().y;
+    const int value_bottom = value_top + value.size().height;
+    const int tip_top = tip->position().y;
+    const int tip_bottom = tip_top + tip->size().height;
+    EXPECT_TRUE(tip_bottom <= value_top || tip_top >= value_bottom)
+        << "tooltip rows " << tip_top << ".." << tip_bottom << ", value rows " << value_top
+        << ".." << value_bottom;
+  }
+}
+
 TEST_F(StatsScreenTest, OnlyOkAnswersAndTheScreenStaysForItsOpenerToPop) {
   auto below = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
   system->push_screen(below.get());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/headless/message_box_script.h"
+#include "platform/message_box_text.h"
 #include "platform/window.h"
 
 namespace pw = platform::window;
@@ -107,6 +110,61 @@ TEST_F(MessageBoxTest, OwnButtonTextsReplaceTheUsualOnesInOrderAndAnswersStayThe
     EXPECT_EQ(log[0].labels, c.shown);
     EXPECT_EQ(log[0].buttons, pw::message_box_buttons(c.type));
   }
+}
+
+TEST(MessageBoxText, LongLinesBreakBetweenWordsAndLongWordsAfterASlash) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  // Lines of at most 12 characters.
+  const Case cases[] = {
+      {"", ""},
+      {"Disk full", "Disk full"},
+      {"exactly 12ch", "exactly 12ch"},
+      {"one two three four five", "one two\nthree four\nfive"},
+      {"first line\nsecond is longer than that", "first line\nsecond is\nlonger than\nthat"},
+      {"kept\r\nas it was words here", "kept\r\nas it was\nwords here"},
+      {"File saves/autosave/{ab-cd}.damaged.", "File\nsaves/\nautosave/\n{ab-cd}.dama\nged."},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijkl\nmnopqrstuvwx\nyz"},
+      {"two  blanks stay", "two  blanks\nstay"},
+      {"break here  takes both", "break here\ntakes both"},
+      {"\n\nblank lines\n", "\n\nblank lines\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pw::wrap_message_text(c.text, 12), c.shown) << c.text;
+}
+
+// The message of a saved game that cannot be restored, as the player meets
+// it: one long line with a file's path in it.
+TEST_F(MessageBoxTest, ALongMessageIsShownWholeInLinesThatFitTheWindow) {
+  const std::string text =
+      "The saved game could not be loaded (the stage names no level of the catalogue). Its "
+      "file is kept as \"saves/autosave/{3F2504E0-4F89-11D3-9A0C-0305E82C3301}S.damaged\".";
+  pw::message_box(nullptr, text.c_str(), "Saved game", pw::mb_iconwarning);
+  const auto log = ph::message_box_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].text, text);
+  const std::string& shown = log[0].shown;
+  std::size_t lines = 0, start = 0;
+  for (;;) {
+    const std::size_t end = shown.find('\n', start);
+    const std::size_t length = (end == std::string::npos ? shown.size() : end) - start;
+    EXPECT_LE(length, pw::message_box_columns) << shown.substr(start, length);
+    ++lines;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  EXPECT_GE(lines, 3u) << shown;
+  // Every character is there: blanks turned into breaks, and breaks went
+  // into the path.
+  const auto without_breaks = [](const std::string& t) {
+    std::string out;
+    for (char ch : t)
+      if (ch != ' ' && ch != '\n') out += ch;
+    return out;
+  };
+  EXPECT_EQ(without_breaks(shown), without_breaks(text));
 }
 
 TEST(QuitMessage, IsTakenOnceWithItsExitCode) {

@@ -2,6 +2,7 @@
 // answered from a script, or with its first button.
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/services.h"
+#include "platform/message_box_text.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   record.owner = owner;
   record.caption = caption ? caption : "";
   record.text = text ? text : "";
+  record.shown = window::wrap_message_text(record.text);
   record.type = type;
   record.buttons = window::message_box_buttons(type);
   record.labels = labels;
@@ -85,7 +87,7 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
 
   std::fprintf(stderr, "[message box] \"%s\" [%s] -> %s\n%s\n", record.caption.c_str(),
                button_list(record.labels).c_str(), label_of(record, record.answer).c_str(),
-               record.text.c_str());
+               record.shown.c_str());
   s.log.push_back(record);
   return record.answer;
 }

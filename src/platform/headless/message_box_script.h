@@ -14,6 +14,7 @@ struct MessageBoxRecord {
   window::Handle owner = nullptr;
   std::string caption;
   std::string text;
+  std::string shown; // the text in the lines a real box shows it in
   unsigned type = 0;
   std::vector<int> buttons;
   std::vector<std::string> labels; // the texts shown on the buttons

@@ -1,5 +1,6 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
+#include "platform/message_box_text.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/windows.h"
 #include "platform/sync.h"
@@ -54,7 +55,8 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
     buttons.push_back(SDL_MessageBoxButtonData{flags, id, utf8_labels[i].c_str()});
   }
 
-  const std::string utf8_text = codepage::cp1251_to_utf8(text ? text : "");
+  // The box grows to its longest line and never wraps by itself.
+  const std::string utf8_text = codepage::cp1251_to_utf8(window::wrap_message_text(text ? text : ""));
   const std::string utf8_caption = codepage::cp1251_to_utf8(caption ? caption : "");
 
   SDL_MessageBoxData data{};

@@ -31,8 +31,10 @@ public:
   void set_cursor(int number);
   // False remembers the cursor and shows none; true brings it back.
   void hide_cursor(bool visible);
-  // The widget manager's popup, placed over the window point.
-  void show_tooltip(const std::shared_ptr<Control>& tooltip, std::int32_t x, std::int32_t y);
+  // The widget manager's popup, placed by the window point and clear of the
+  // control it explains (may be null: then its bottom edge is at the point).
+  void show_tooltip(const std::shared_ptr<Control>& tooltip, std::int32_t x, std::int32_t y,
+                    const Control* explained = nullptr);
   std::shared_ptr<Control> tooltip() const;
   // Takes a screen's root widget and its modal layer out of the widget
   // manager (a re-push, or a screen deleted while stacked).

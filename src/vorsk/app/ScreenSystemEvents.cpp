@@ -223,11 +223,11 @@ void ScreenSystem::hide_cursor(bool visible) {
 std::shared_ptr<Control> ScreenSystem::tooltip() const { return impl_->tooltip; }
 
 void ScreenSystem::show_tooltip(const std::shared_ptr<Control>& tooltip, std::int32_t x,
-                                std::int32_t y) {
+                                std::int32_t y, const Control* explained) {
   impl_->tooltip = tooltip;
   impl_->widget_manager->RemovePopup();
   impl_->widget_manager->AddPopup(tooltip->widget());
-  impl_->place_tooltip(*tooltip, x, y);
+  impl_->place_tooltip(*tooltip, x, y, explained);
 }
 
 void ScreenSystem::Impl::forget_tooltip() {
@@ -241,37 +241,52 @@ void ScreenSystem::Impl::check_tooltip(std::int32_t x, std::int32_t y) {
 
 namespace {
 
-std::shared_ptr<Control> search_tooltip(Control* control, const Point& p) {
+std::shared_ptr<Control> search_tooltip(Control* control, const Point& p, Control** explained) {
   if (!control->is_enabled() || !control->is_visible() || !control->contains(p)) return nullptr;
   const auto& children = control->widget()->mWidgets;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (auto* child = dynamic_cast<Control_Impl_*>(*it)) {
-      if (auto found = search_tooltip(child->owner, p)) return found;
+      if (auto found = search_tooltip(child->owner, p, explained)) return found;
     }
   }
-  return control->tooltip();
+  std::shared_ptr<Control> found = control->tooltip();
+  if (found && explained != nullptr) *explained = control;
+  return found;
 }
 
 } // namespace
 
-std::shared_ptr<Control> ScreenSystem::Impl::find_tooltip_control(std::int32_t x,
-                                                                  std::int32_t y) const {
+std::shared_ptr<Control> ScreenSystem::Impl::find_tooltip_control(std::int32_t x, std::int32_t y,
+                                                                  Control** explained) const {
+  if (explained != nullptr) *explained = nullptr;
   const auto& top = widget_manager->mWidgets;
   for (auto it = top.rbegin(); it != top.rend(); ++it) {
     if (auto* control = dynamic_cast<Control_Impl_*>(*it)) {
-      if (auto found = search_tooltip(control->owner, {x, y})) return found;
+      if (auto found = search_tooltip(control->owner, {x, y}, explained)) return found;
     }
     if (*it == widget_manager->mBaseModalWidget) break; // nothing below the modal widget
   }
   return nullptr;
 }
 
-void ScreenSystem::Impl::place_tooltip(Control& tooltip, std::int32_t x, std::int32_t y) const {
+void ScreenSystem::Impl::place_tooltip(Control& tooltip, std::int32_t x, std::int32_t y,
+                                       const Control* explained) const {
   const Size s = tooltip.size();
   std::int32_t left = x + s.width / -2;
   if (left < 0) left = 0;
   if (left + s.width > widget_manager->mWidth) left = widget_manager->mWidth - s.width;
+  // A tooltip over the control it explains would hide the very value the
+  // player points at: it goes above that control, or below it when there is
+  // no room above. Only a control too tall for either keeps it at the pointer.
   std::int32_t top = y - s.height;
+  if (explained != nullptr) {
+    const std::int32_t above = explained->absolute_position().y - s.height;
+    const std::int32_t below = explained->absolute_position().y + explained->size().height;
+    if (above >= 0)
+      top = above;
+    else if (below + s.height <= widget_manager->mHeight)
+      top = below;
+  }
   if (top < 0) top = 0;
   tooltip.set_position({left, top});
 }
@@ -281,8 +296,9 @@ void ScreenSystem::Impl::update_tooltip(std::int32_t x, std::int32_t y) {
   // The framework may have closed the popup (a click outside it).
   if (tooltip && widget_manager->mPopupCommandWidget != tooltip->widget()) tooltip.reset();
   if (tooltip && tooltip->contains({x, y})) return;
-  if (auto found = find_tooltip_control(x, y))
-    owner->show_tooltip(found, x, y);
+  Control* explained = nullptr;
+  if (auto found = find_tooltip_control(x, y, &explained))
+    owner->show_tooltip(found, x, y, explained);
   else
     forget_tooltip();
 }

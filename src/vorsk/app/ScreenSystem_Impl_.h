@@ -40,9 +40,14 @@ public:
   void dispatch_event(events::Event& event);
   void collect_event_targets(Control* control, events::Event& event);
   void run_event_handlers(events::Event& event);
-  // The deepest tooltip under the window point, down to the modal widget.
-  std::shared_ptr<Control> find_tooltip_control(std::int32_t x, std::int32_t y) const;
-  void place_tooltip(Control& tooltip, std::int32_t x, std::int32_t y) const;
+  // The deepest tooltip under the window point, down to the modal widget;
+  // explained (may be null) gets the control that holds it.
+  std::shared_ptr<Control> find_tooltip_control(std::int32_t x, std::int32_t y,
+                                                Control** explained = nullptr) const;
+  // Centred on the pointer's x inside the window; clear of the explained
+  // control (may be null) where the window has room.
+  void place_tooltip(Control& tooltip, std::int32_t x, std::int32_t y,
+                     const Control* explained) const;
   void update_tooltip(std::int32_t x, std::int32_t y);
   // Hides the tooltip once the pointer has left it.
   void check_tooltip(std::int32_t x, std::int32_t y);

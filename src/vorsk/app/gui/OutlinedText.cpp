@@ -1,8 +1,29 @@
 #include "vorsk/app/gui/OutlinedText.h"
 
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 
 namespace vorsk::app {
+
+namespace {
+
+// Room round the text in a translucent text's layer: the rim's pixel and
+// glyphs that reach past their advance or the font's height.
+constexpr int layer_margin = 4;
+
+void draw_rim_and_text(Kit::Graphics* g, Kit::Font* font, const std::string& text, int x, int y,
+                       const Kit::Color& color) {
+  g->SetFont(font);
+  g->SetColor(outline_color(color));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx != 0 || dy != 0) g->DrawString(text, x + dx, y + dy);
+  g->SetColor(color);
+  g->DrawString(text, x, y);
+}
+
+} // namespace
 
 Kit::Color outline_color(const Kit::Color& text_color) {
   return Kit::Color(16, 12, 8, text_color.mAlpha);
@@ -11,13 +32,31 @@ Kit::Color outline_color(const Kit::Color& text_color) {
 void draw_outlined_string(Kit::Graphics* g, Kit::Font* font, const std::string& text, int x, int y,
                           const Kit::Color& color) {
   if (font == nullptr || text.empty()) return;
+  if (color.mAlpha >= 255) {
+    draw_rim_and_text(g, font, text, x, y, color);
+    return;
+  }
+  if (color.mAlpha > 0) {
+    // Eight translucent copies of the rim would add up to a dark blot under
+    // the letters. The text and its rim are made opaque on a layer of their
+    // own, and the layer is laid down at the text's alpha, so the rim fades
+    // exactly as the letters do.
+    const int ascent = font->GetAscent();
+    Kit::MemoryImage layer;
+    layer.Create(font->StringWidth(text) + 2 * layer_margin, font->GetHeight() + 2 * layer_margin);
+    {
+      Kit::Graphics lg(&layer);
+      draw_rim_and_text(&lg, font, text, layer_margin, ascent + layer_margin,
+                        Kit::Color(color.mRed, color.mGreen, color.mBlue, 255));
+    }
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetColor(Kit::Color(255, 255, 255, color.mAlpha));
+    g->DrawImage(&layer, x - layer_margin, y - ascent - layer_margin);
+    g->PopState();
+  }
   g->SetFont(font);
-  g->SetColor(outline_color(color));
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
-      if (dx != 0 || dy != 0) g->DrawString(text, x + dx, y + dy);
   g->SetColor(color);
-  g->DrawString(text, x, y);
 }
 
 } // namespace vorsk::app

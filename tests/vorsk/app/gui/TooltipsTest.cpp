@@ -1,6 +1,6 @@
 // Tooltips: the nine-piece frame, text tooltips wrapped at a quarter of the
-// window, and the hover that shows the deepest tooltip placed over the
-// pointer inside the window; statics that show an image or text.
+// window, and the hover that shows the deepest tooltip placed clear of the
+// control it explains inside the window; statics that show an image or text.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -149,10 +149,10 @@ TEST_F(Tooltips, AHoverShowsTheDeepestTooltipOverThePointer) {
   control(parent, {50, 50}, {20, 20}, inner);   // at 100..120
   world.hover(65, 65);
   EXPECT_EQ(outer->widget(), popup());
-  EXPECT_EQ((Point{45, 45}), outer->position());
+  EXPECT_EQ((Point{45, 30}), outer->position()); // above the parent, which it explains
   world.hover(105, 110);
   EXPECT_EQ(inner->widget(), popup());
-  EXPECT_EQ((Point{90, 100}), inner->position());
+  EXPECT_EQ((Point{90, 90}), inner->position());
   EXPECT_EQ(inner, world.system->tooltip());
   world.hover(5, 5); // no tooltip there
   EXPECT_EQ(nullptr, popup());
@@ -170,15 +170,48 @@ TEST_F(Tooltips, TheTooltipStaysInsideTheWindow) {
     std::shared_ptr<Tooltip> tip;
     Point at;
   };
-  const Case cases[] = {{5, 50, narrow, {0, 30}},     // the left edge
-                        {310, 50, narrow, {280, 30}}, // the right edge
-                        {100, 5, narrow, {80, 0}},    // the top
-                        {160, 200, wide, {-80, 180}}}; // wider than the window
+  // The narrow one's control starts at the window's top: it goes below it.
+  const Case cases[] = {{5, 50, narrow, {0, 100}},     // the left edge
+                        {310, 50, narrow, {280, 100}}, // the right edge
+                        {100, 5, narrow, {80, 100}},   // the top
+                        {160, 200, wide, {-80, 80}}};  // wider than the window
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     world.hover(c.x, c.y);
     EXPECT_EQ(c.tip->widget(), popup());
     EXPECT_EQ(c.at, c.tip->position());
+  }
+}
+
+// A tooltip never lies over the control it explains while the window has
+// room above or below it: the value under the pointer stays readable.
+TEST_F(Tooltips, ATooltipLeavesTheControlItExplainsInSight) {
+  KeyScreen* screen = push("menu/screen", false);
+  struct Case {
+    const char* what;
+    Point at;
+    Size size;
+    Point pointer;
+    Point tip;
+  };
+  const Case cases[] = {
+      {"a table cell", {100, 120}, {80, 20}, {140, 131}, {120, 100}},
+      {"a cell in the top row", {100, 10}, {80, 20}, {140, 22}, {120, 30}},
+      {"a cell in the bottom row", {100, 220}, {80, 20}, {140, 230}, {120, 200}},
+      {"a cell too high for either side", {100, 10}, {80, 215}, {140, 150}, {120, 130}},
+      {"a cell too high, pointed at its top", {100, 10}, {80, 215}, {140, 12}, {120, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controls.clear();
+    auto t = tip(40, 20);
+    Control* cell = control(screen->control(), c.at, c.size, t);
+    world.hover(c.pointer.x, c.pointer.y);
+    ASSERT_EQ(t->widget(), popup());
+    EXPECT_EQ(c.tip, t->position());
+    const bool clear = t->position().y + 20 <= cell->position().y ||
+                       t->position().y >= cell->position().y + cell->size().height;
+    EXPECT_EQ(clear, c.size.height < 200);
   }
 }
 
