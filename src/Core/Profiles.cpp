@@ -27,17 +27,42 @@ Profiles::Profiles(const std::string& path) : path_(path) {
 }
 
 Profiles::~Profiles() {
+  std::string why;
   try {
     save();
+    return;
   } catch (const std::exception& e) {
-    profiles_log().entry() << "Cannot save profiles to " << path_ << ": " << e.what() << std::endl;
+    why = e.what();
   } catch (...) {
-    profiles_log().entry() << "Cannot save profiles to " << path_ << std::endl;
+  }
+  profiles_log().entry() << "Cannot save profiles to " << path_ << (why.empty() ? "" : ": ") << why
+                         << std::endl;
+  if (!exit_save_failure_handler_) return;
+  try {
+    exit_save_failure_handler_(why);
+  } catch (...) {
   }
 }
 
+void Profiles::hold(const std::string& why) {
+  if (why.empty()) return;
+  held_ = why;
+  profiles_log().entry() << "Profiles file " << path_ << " " << why
+                         << " It is left as it is for this run." << std::endl;
+}
+
 void Profiles::load() {
-  if (!file_exists(path_)) return;
+  held_.clear();
+  // A folder in the file's place holds nothing to lose: the save says why it
+  // cannot write.
+  if (!file_exists(path_) || is_directory(path_)) return;
+  // Whatever the file holds stays there: the next save would write over it.
+  const std::string unreadable = hold_if_unreadable(path_);
+  if (!unreadable.empty()) {
+    hold(unreadable);
+    return;
+  }
+  std::string damage;
   try {
     io::IArcStream in(path_.c_str());
     std::int32_t version = 0;
@@ -52,13 +77,18 @@ void Profiles::load() {
     }
     if (in.good()) return;
   } catch (const std::exception& e) {
+    damage = e.what();
     profiles_log().entry() << "Profiles file " << path_ << " is damaged: " << e.what() << std::endl;
   }
   // The next save would write over whatever could not be read.
-  keep_damaged_copy(path_);
+  hold(hold_unless_kept_aside(path_, damage));
 }
 
 void Profiles::save() {
+  if (!held_.empty()) {
+    profiles_log().entry() << "Profiles not saved: " << path_ << " " << held_ << std::endl;
+    return;
+  }
   io::OFStream out;
   io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,
                               io::Stream::default_exceptions);

@@ -1,6 +1,7 @@
 #pragma once
 // Every player profile, kept in one file: read when the list is made, written
 // by save() and when the list goes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,25 @@ class Profiles {
 public:
   // Reads the file when there is one.
   explicit Profiles(const std::string& path);
-  // Saves; a failure is logged, never thrown.
+  // Saves; a failure is logged and given to the exit handler, never thrown.
   ~Profiles();
   Profiles(const Profiles&) = delete;
   Profiles& operator=(const Profiles&) = delete;
 
   // A damaged file gives the profiles before the damage; the file itself is
-  // first copied aside.
+  // first copied aside. A file that cannot be read, or copied aside, is held.
   void load();
   // Creates the folders of the path; a failure raises and leaves the old file.
+  // A held file is left as it is, and nothing is written.
   void save();
+
+  // Why the file is held for the rest of the run ("cannot be read: Access is
+  // denied."); empty when it is not.
+  const std::string& held() const { return held_; }
+  // Told why the save at the end failed.
+  void set_exit_save_failure_handler(std::function<void(const std::string& why)> handler) {
+    exit_save_failure_handler_ = std::move(handler);
+  }
 
   bool empty() const { return profiles_.empty(); }
   unsigned size() const { return static_cast<unsigned>(profiles_.size()); }
@@ -39,8 +49,12 @@ public:
   const std::string& path() const { return path_; }
 
 private:
+  void hold(const std::string& why);
+
   std::vector<boost::shared_ptr<Profile>> profiles_;
   std::string path_;
+  std::string held_;
+  std::function<void(const std::string&)> exit_save_failure_handler_;
 };
 
 } // namespace vorsk::zv::core

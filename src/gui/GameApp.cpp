@@ -15,6 +15,7 @@
 #include "gui/DataPath.h"
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
+#include "gui/TellPlayer.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
@@ -89,6 +90,9 @@ void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
 } // namespace
 
 GameApp::GameApp() : profiles_("./saves/profiles.dat") {
+  profiles_.set_exit_save_failure_handler([path = profiles_.path()](const std::string& why) {
+    gui::tell_player("The players could not be saved to \"" + path + "\": " + why, "Players");
+  });
   mProdName = "Gorvath";
   mTitle = mProdName;
   mProductVersion = "1.0";
@@ -105,6 +109,9 @@ GameApp::~GameApp() {
   } catch (const std::exception& e) {
     app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
                       << "\": " << e.what() << std::endl;
+    gui::tell_player("The statistics could not be saved to \"" + config_stats_file.value() +
+                         "\": " + e.what(),
+                     "Statistics");
   }
   // The screens never touch the skin, which goes first.
   app::Skin::destroy_instance();
@@ -128,6 +135,10 @@ void GameApp::Init() {
     });
     guid_source_installed_ = true;
   }
+  if (!profiles_.held().empty())
+    gui::tell_player("The players file \"" + profiles_.path() + "\" " + profiles_.held() +
+                         " It is left untouched, and changes to the players in this run are not saved.",
+                     "Players");
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
@@ -212,6 +223,11 @@ void GameApp::save_stats() {
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();
   if (session == nullptr) return;
+  if (!stats_held_.empty()) {
+    app_log().entry() << "Statistics not saved: " << config_stats_file.value() << " " << stats_held_
+                      << std::endl;
+    return;
+  }
   io::OFStream out;
   io::open_ofstream_with_dirs(out, config_stats_file.value(),
                               std::ios_base::out | std::ios_base::trunc | std::ios_base::binary,
@@ -224,7 +240,16 @@ void GameApp::save_stats() {
 
 void GameApp::load_stats() {
   const std::string path = config_stats_file.value();
-  if (!file_exists(path)) return;
+  stats_held_.clear();
+  // A folder in the file's place holds nothing to lose: the exit says why it
+  // cannot write.
+  if (!file_exists(path) || is_directory(path)) return;
+  // What the file holds stays there: the exit would write over it.
+  const std::string unreadable = core::hold_if_unreadable(path);
+  if (!unreadable.empty()) {
+    hold_stats(path, unreadable);
+    return;
+  }
   // An empty file holds nothing to read.
   {
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
@@ -247,8 +272,18 @@ void GameApp::load_stats() {
     // The run goes on with fresh statistics; the exit writes over the file,
     // so what could not be read is copied aside first.
     app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
-    core::keep_damaged_copy(path);
+    hold_stats(path, core::hold_unless_kept_aside(path, e.what()));
   }
+}
+
+void GameApp::hold_stats(const std::string& path, const std::string& why) {
+  if (why.empty()) return;
+  stats_held_ = why;
+  app_log().entry() << "Statistics file " << path << " " << why << " It is left as it is for this run."
+                    << std::endl;
+  gui::tell_player("The statistics file \"" + path + "\" " + why +
+                       " It is left untouched, and the statistics of this run are not saved.",
+                   "Statistics");
 }
 
 } // namespace vorsk::zv

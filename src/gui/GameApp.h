@@ -3,6 +3,7 @@
 // game's screen system and the music playlist, sets up the skin, cursors and
 // volumes, and turns a close request into a confirmation.
 #include <memory>
+#include <string>
 
 #include "Core/GuidSource.h"
 #include "Core/Profiles.h"
@@ -18,8 +19,9 @@ class ScreenSystem;
 class GameApp : public app::App {
 public:
   GameApp();
-  // Saves the statistics (a failure is logged), then lets the skin, the
-  // playlist, the screen system and the profiles (writing their file) go.
+  // Saves the statistics, then lets the skin, the playlist, the screen system
+  // and the profiles (writing their file) go. A save that fails is logged and
+  // told to the player.
   ~GameApp() override;
 
   void Init() override;
@@ -38,8 +40,11 @@ public:
   bool quit_requested() const { return quit_requested_; }
 
   // Byte 0, then the session's statistics; raises the stream's failure.
+  // Writes nothing while the file is held.
   void save_stats();
   // Leaves the statistics as they are when the file is missing or damaged.
+  // A file that cannot be read, or a damaged one that cannot be copied aside,
+  // is held for the rest of the run, and the player is told.
   void load_stats();
 
   core::Profiles& profiles() { return profiles_; }
@@ -47,7 +52,11 @@ public:
   app::MusicPlaylist& playlist() { return playlist_; }
 
 private:
+  void hold_stats(const std::string& path, const std::string& why);
+
   bool quit_requested_ = false;
+  // Why the statistics file is left as it is for this run; empty when not.
+  std::string stats_held_;
   core::Profiles profiles_;
   // Destroyed after the playlist and before the profiles.
   std::unique_ptr<gui::ScreenSystem> screen_system_;

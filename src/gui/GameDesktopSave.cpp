@@ -12,13 +12,12 @@
 #include "Core/Profile.h"
 #include "Core/Session.h"
 #include "Core/SubLevelDescriptor.h"
-#include "framework/app/AppBase.h"
 #include "gui/GameDesktop.h"
 #include "gui/GameDesktop_Impl_.h"
+#include "gui/TellPlayer.h"
 #include "logic/GameAction.h"
 #include "logic/GameBuilder.h"
 #include "logic/Medals.h"
-#include "platform/window.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
@@ -32,16 +31,6 @@ constexpr std::uint8_t save_version = 2;
 boost::shared_ptr<core::CampaignPlayer> player_of(core::Session* session) {
   boost::shared_ptr<core::Profile> profile = session ? session->profile() : nullptr;
   return profile ? profile->campaign_player() : nullptr;
-}
-
-// A box over the game: the player asked for the saved game and gets
-// something else.
-void tell_player(const std::string& text) {
-  if (Kit::gApplication != nullptr)
-    Kit::gApplication->MessageBox(text, "Saved game", platform::window::mb_iconwarning);
-  else
-    platform::window::message_box(nullptr, text.c_str(), "Saved game",
-                                  platform::window::mb_iconwarning);
 }
 
 void refuse(bool bad, const char* why) {
@@ -146,8 +135,10 @@ bool GameDesktop::Impl_::load_game(bool* kept_aside) {
     desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded"
                           << (kept ? " (kept as \"" + aside + "\")" : std::string(" (not copied aside)"))
                           << ": " << e.what() << std::endl;
+    // The player asked for the saved game and gets something else.
     tell_player("The saved game could not be loaded (" + std::string(e.what()) + ")." +
-                (kept ? " Its file is kept as \"" + aside + "\"." : std::string()));
+                    (kept ? " Its file is kept as \"" + aside + "\"." : std::string()),
+                "Saved game");
     return false;
   }
 

@@ -146,7 +146,20 @@ bool file_exists(const std::string& path) {
   return fs::get_file_attributes(path.c_str()) != fs::invalid_file_attributes;
 }
 
+bool is_directory(const std::string& path) {
+  const std::uint32_t attributes = fs::get_file_attributes(path.c_str());
+  return attributes != fs::invalid_file_attributes && (attributes & fs::attribute_directory) != 0;
+}
+
 bool delete_file(const std::string& path) { return fs::delete_file(path.c_str()); }
+
+std::string unreadable_reason(const std::string& path) {
+  File file;
+  if (file.open(path.c_str(), mode_in | mode_binary)) return std::string();
+  char text[512];
+  file.last_error()->format(text, sizeof text);
+  return text[0] != 0 ? std::string(text) : "The file cannot be opened.";
+}
 
 int remove_abandoned_temporaries(const std::string& folder) {
   // A writer renames its file the moment it has closed it: one untouched

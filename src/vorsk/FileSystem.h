@@ -23,7 +23,12 @@ bool make_directories(const std::string& path);
 bool make_directories_text(const char* path);
 
 bool file_exists(const std::string& path);
+bool is_directory(const std::string& path);
 bool delete_file(const std::string& path);
+
+// Why a file cannot be opened for reading, in the system's words ("Access is
+// denied."); empty when it can.
+std::string unreadable_reason(const std::string& path);
 
 // Removes the temporary files ("*.tmp") that writers killed mid-write left in
 // the folder; one that another running instance is writing stays. The count

@@ -2,6 +2,8 @@
 
 #include "Core/CampaignPlayer.h"
 #include "CoreTestSupport.h"
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 
@@ -101,6 +103,71 @@ TEST_F(ProfilesTest, ATruncatedFileGivesTheProfilesBeforeTheDamageAndIsKeptAside
 
   dir().write("saves/profiles.dat", "garbage that is no stream");
   EXPECT_TRUE(Profiles("saves/profiles.dat").empty());
+}
+
+// Nothing the list could not read is written over: a file that does not
+// open, or that read damaged and cannot be copied aside, is held, and the
+// list says why.
+TEST_F(ProfilesTest, AFileThatCannotBeReadOrCopiedAsideIsHeldAndNeverWrittenOver) {
+  {
+    Profiles profiles("saves/profiles.dat");
+    for (const char* name : {"A", "B", "C"}) profiles.add(player_profile(name, 1));
+  }
+  const std::string whole = dir().read("saves/profiles.dat");
+  const std::string cut = whole.substr(0, whole.size() - 600);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* refused; // every open of it fails
+    std::vector<std::string> read;
+    const char* held;
+  } cases[] = {
+      {"unreadable", whole, "saves/profiles.dat", {}, "cannot be read: Access is denied."},
+      {"damaged, no copy", cut, "saves/profiles.dat.damaged.tmp", {"A", "B"},
+       "and cannot be copied aside: Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir().write("saves/profiles.dat", c.bytes);
+    platform::faults::inject_under("create_file", c.refused, platform::files::error_access_denied);
+    {
+      Profiles profiles("saves/profiles.dat");
+      EXPECT_EQ(names(profiles), c.read);
+      EXPECT_NE(profiles.held().find(c.held), std::string::npos) << profiles.held();
+      profiles.add(player_profile("New", 1));
+      EXPECT_NO_THROW(profiles.save());
+    } // and saved again at the end
+    platform::faults::clear();
+    EXPECT_EQ(dir().read("saves/profiles.dat"), c.bytes);
+    EXPECT_FALSE(dir().exists("saves/profiles.dat.damaged"));
+  }
+  // Readable again, the file gives every player it had.
+  dir().write("saves/profiles.dat", whole);
+  EXPECT_EQ(names(Profiles("saves/profiles.dat")), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// The last save, when the list goes, tells its failure to whoever asked.
+TEST_F(ProfilesTest, TheExitHandlerHearsWhyTheLastSaveFailedAndOnlyThen) {
+  const struct {
+    const char* name;
+    bool blocked; // a file named as the list's folder
+    const char* told;
+  } cases[] = {{"saved", false, ""}, {"folder is a file", true, "The path does not exist."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = std::string("exit-") + c.name;
+    if (c.blocked) dir().write(folder, "a file where the folder should be");
+    std::string told = "(not called)";
+    {
+      Profiles profiles(folder + "/profiles.dat");
+      profiles.add(player_profile("A", 1));
+      profiles.set_exit_save_failure_handler([&](const std::string& why) { told = why; });
+    }
+    if (c.blocked)
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    else
+      EXPECT_EQ(told, "(not called)");
+  }
 }
 
 TEST_F(ProfilesTest, AFailedSaveRaisesButTheDestructorOnlyLogs) {

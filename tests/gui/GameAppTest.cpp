@@ -301,3 +301,104 @@ TEST(GameApp, AnXmlFileCutShortIsNamedWithItsLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The text of the first box of that caption in the run's output; empty when
+// none was shown.
+std::string box_text(const GameRun& run, const std::string& caption) {
+  const std::size_t at = run.output.find("[message box] \"" + caption + "\"");
+  if (at == std::string::npos) return std::string();
+  const std::size_t text = run.output.find('\n', at) + 1;
+  return run.output.substr(text, run.output.find('\n', text) - text);
+}
+
+// A run that makes the player Ann, and with her every save file.
+void make_ann(GameHarness& game) {
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter"});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Ann\""), std::string::npos);
+}
+
+// A file the game may not read is never written over, copied or moved: the
+// player is told at once which file and why, and the run ends in order.
+TEST(GameApp, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* file;
+    const char* caption;
+  } cases[] = {
+      {"saves/profiles.dat", "Players"},
+      {"saves/stats.dat", "Statistics"},
+      {"config/Zelvar.cfg.xml", "Configuration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    make_ann(game);
+    const std::string before = game.read(c.file);
+    ASSERT_FALSE(before.empty());
+    fs::permissions(game.file(c.file), fs::perms::none);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    const std::string told = box_text(run, c.caption);
+    EXPECT_NE(told.find(c.file), std::string::npos) << run.output;
+    EXPECT_NE(told.find("cannot be read: Access is denied."), std::string::npos) << run.output;
+    // Still the very file: a file written beside it and renamed over it
+    // would have a mode of its own.
+    EXPECT_EQ(fs::status(game.file(c.file)).permissions(), fs::perms::none);
+    fs::permissions(game.file(c.file), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(game.read(c.file), before);
+    EXPECT_FALSE(game.exists(std::string(c.file) + ".damaged"));
+    EXPECT_EQ(run.log.find("damaged"), std::string::npos) << run.log;
+  }
+}
+
+// Every save the exit makes and cannot: the player is told which file and
+// why before the program ends.
+TEST(GameApp, ASaveThatFailsAtTheExitIsToldToThePlayer) {
+  namespace fs = std::filesystem;
+  struct Told {
+    std::string caption, file, why;
+  };
+  const std::string no_path = "The path does not exist.";
+  const struct {
+    const char* setup;
+    std::vector<Told> told;
+  } cases[] = {
+      {"stats_file inside a file", {{"Statistics", "saves/blocked/stats.dat", no_path}}},
+      {"saves a file",
+       {{"Players", "./saves/profiles.dat", no_path}, {"Statistics", "./saves/stats.dat", no_path}}},
+      {"profiles.dat a folder", {{"Players", "./saves/profiles.dat", "Access is denied."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameHarness game;
+    const std::string setup = c.setup;
+    if (setup == "stats_file inside a file") {
+      game.set_config("data/@stats_file", "saves/blocked/stats.dat");
+      std::filesystem::create_directory(game.file("saves"));
+      std::ofstream(game.file("saves/blocked")) << "a file where the folder should be";
+    } else if (setup == "saves a file") {
+      std::ofstream(game.file("saves")) << "a file where the folder should be";
+    } else {
+      fs::create_directories(game.file("saves/profiles.dat"));
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    for (const Told& t : c.told) {
+      EXPECT_NE(box_text(run, t.caption).find("could not be saved to \"" + t.file + "\": " + t.why),
+                std::string::npos)
+          << t.caption << "\n" << run.output;
+    }
+  }
+}
+
+} // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 
@@ -65,13 +68,35 @@ std::uint32_t GameHarness::time_of_step(int n) {
   return std::uint32_t(n >= 0 ? n + 1 : 0) * step_ms;
 }
 
-GameHarness::GameHarness(Config config) {
+namespace {
+
+// The test's own temporary folder is closed to other users.
+std::string run_folder_parent(GameHarness::User user) {
+  return user == GameHarness::User::other ? std::string("/tmp") : fs::temp_directory_path().string();
+}
+
+// Every file and folder below the run folder, and the folder itself, given to
+// the user; links stay as they are.
+void give_to(const std::string& folder, uid_t uid, gid_t gid) {
+  if (::lchown(folder.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << folder << " away";
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+    if (::lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << e.path() << " away";
+}
+
+} // namespace
+
+GameHarness::GameHarness(Config config, User user) : user_(user), dir_(run_folder_parent(user)) {
   const fs::path root(dir_.path());
   fs::copy_file(game_folder() / "gorvath", root / "gorvath");
-  // Linked item by item, so that one file can be swapped for a copy.
+  // Linked item by item, so that one file can be swapped for a copy; copied
+  // for another user, who may not reach the build's folders.
   fs::create_directory(root / "data");
-  for (const fs::directory_entry& e : fs::directory_iterator(game_folder() / "data"))
-    fs::create_symlink(e.path(), root / "data" / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(game_folder() / "data")) {
+    if (user == User::other)
+      fs::copy(e.path(), root / "data" / e.path().filename(), fs::copy_options::recursive);
+    else
+      fs::create_symlink(e.path(), root / "data" / e.path().filename());
+  }
   if (config == Config::shipped) {
     fs::create_directory(root / "config");
     fs::copy_file(game_folder() / "config" / "Zelvar.cfg.xml", root / "config" / "Zelvar.cfg.xml");
@@ -154,7 +179,24 @@ GameRun GameHarness::run(int timeout_ms) {
   // Standard error joins the output: the platform reports refused changes there.
   std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", dir_.file("gorvath")};
   shell.insert(shell.end(), arguments_.begin(), arguments_.end());
-  ChildProcess child("/bin/sh", shell, env);
+  std::string program = "/bin/sh";
+  if (user_ == User::other) {
+    // The test's temporary folder is closed to that user.
+    env["TMPDIR"] = dir_.path();
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (nobody == nullptr) {
+        ADD_FAILURE() << "no user \"nobody\" to run the game as";
+        return result;
+      }
+      give_to(dir_.path(), nobody->pw_uid, nobody->pw_gid);
+      shell.insert(shell.begin(), {"--reuid=" + std::to_string(nobody->pw_uid),
+                                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+                                   program});
+      program = "/usr/bin/setpriv";
+    }
+  }
+  ChildProcess child(program, shell, env);
   const std::string refused = "read-only folder: ";
   std::string line;
   while (child.read_line(&line, timeout_ms)) {

@@ -54,7 +54,12 @@ int step_of(const std::vector<std::string>& lines, const std::string& prefix);
 class GameHarness {
 public:
   enum class Config { none, shipped };
-  explicit GameHarness(Config config = Config::shipped);
+  // Who runs the game: the test's own user, or another one, so that a file's
+  // mode alone decides what the game may read (root reads every file). As
+  // root the other is "nobody": the run folder is given to that user and
+  // lies where any user reaches it, with the data copied in, not linked.
+  enum class User { test, other };
+  explicit GameHarness(Config config = Config::shipped, User user = User::test);
 
   // The length of a step with the shipped configuration, and the script time
   // at which step n is taken: input sent at that time is taken by step n.
@@ -99,6 +104,7 @@ public:
   std::string read(const std::string& name) const { return dir_.read(name); }
 
 private:
+  User user_;
   TempDir dir_;
   std::vector<std::string> script_;
   int stop_after_ = -1;

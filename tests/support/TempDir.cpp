@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "gorvath-test-XXXXXX").string();
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string templ = (fs::path(parent) / "gorvath-test-XXXXXX").string();
   if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }

@@ -6,7 +6,9 @@ namespace testsupport {
 
 class TempDir {
 public:
+  // In the temporary folder (TMPDIR), or in the given one.
   TempDir();
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

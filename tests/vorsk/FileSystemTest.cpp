@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 #include "vorsk/File.h"
 #include "vorsk/FileSystem.h"
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 
 #include <filesystem>
 
@@ -64,7 +66,30 @@ TEST(FileSystem, ExistsAndDelete) {
   dir.write("f", "x");
   EXPECT_TRUE(file_exists(dir.file("f")));
   EXPECT_TRUE(file_exists(dir.path()));
+  EXPECT_FALSE(is_directory(dir.file("f")));
+  EXPECT_TRUE(is_directory(dir.path()));
   EXPECT_TRUE(delete_file(dir.file("f")));
   EXPECT_FALSE(file_exists(dir.file("f")));
   EXPECT_FALSE(delete_file(dir.file("f")));
+  EXPECT_FALSE(is_directory(dir.file("f")));
+}
+
+// The reason goes to the player as it stands: the system's own words.
+TEST(FileSystem, UnreadableReasonSaysWhyInTheSystemsWords) {
+  testsupport::TempDir dir;
+  dir.write("readable", "x");
+  dir.write("denied", "x");
+  std::filesystem::create_directory(dir.file("folder"));
+  platform::faults::inject_under("create_file", dir.file("denied"), platform::files::error_access_denied);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"readable", ""},
+      {"denied", "Access is denied."},
+      {"folder", "Access is denied."},
+      {"missing", "The file does not exist."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unreadable_reason(dir.file(c.name)), c.reason) << c.name;
+  platform::faults::clear();
 }

@@ -206,7 +206,7 @@ App::~App() {
                                reinterpret_cast<std::intptr_t>(impl_->previous_window_proc));
     impl_->previous_window_proc = nullptr;
     if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(true, true);
-    ConfigStore::instance().save_file(impl_->config_file_path());
+    if (impl_->config_held.empty()) ConfigStore::instance().save_file(impl_->config_file_path());
   } catch (const std::exception& e) {
     channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
   }
@@ -224,13 +224,29 @@ void App::Init() {
   ConfigStore& store = ConfigStore::instance();
   const std::string& path = impl_->config_file_path();
   std::string error;
-  if (!store.load_file(path) || !config_file_parses(path, &error)) {
+  const bool loaded = store.load_file(path);
+  if (!loaded || !config_file_parses(path, &error)) {
     channels::error().entry() << "Cannot load configuration file " << path
                               << (error.empty() ? "" : ": ") << error << std::endl;
   }
+  // Defaults written over a file that is there but cannot be read would lose
+  // every setting in it.
+  impl_->config_held = !loaded && file_exists(path) && !is_directory(path)
+                           ? unreadable_reason(path)
+                           : std::string();
   store.refresh_values();
-  make_directories_text(path.c_str());
-  store.save_file(path);
+  if (impl_->config_held.empty()) {
+    make_directories_text(path.c_str());
+    store.save_file(path);
+  } else {
+    channels::error().entry() << "Configuration file " << path << " cannot be read: "
+                              << impl_->config_held << " It is left as it is for this run."
+                              << std::endl;
+    MessageBox("The configuration file \"" + path + "\" cannot be read: " + impl_->config_held +
+                   " It is left untouched; the game runs with default settings, and changes to "
+                   "them in this run are not saved.",
+               "Configuration", win::mb_iconwarning);
+  }
 
   float dt = store.get_float("app/@dt", 0.0f);
   if (!(dt > 0.0f) || dt > max_dt) {

@@ -49,6 +49,9 @@ public:
   std::uint64_t last_time = 0;
   platform::window::WindowProc previous_window_proc = nullptr;
   std::string application_name;
+  // Why the configuration file is left as it is for this run (it exists but
+  // cannot be read); empty when it is written as usual.
+  std::string config_held;
   std::list<MessageEntry> queue;
   // Sees every message handed to the translation, in order (replays are
   // checked against it).

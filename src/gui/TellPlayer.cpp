@@ -1,0 +1,16 @@
+#include "gui/TellPlayer.h"
+
+#include "framework/app/AppBase.h"
+#include "platform/window.h"
+
+namespace vorsk::zv::gui {
+
+void tell_player(const std::string& text, const std::string& caption) {
+  if (Kit::gApplication != nullptr)
+    Kit::gApplication->MessageBox(text, caption, platform::window::mb_iconwarning);
+  else
+    platform::window::message_box(nullptr, text.c_str(), caption.c_str(),
+                                  platform::window::mb_iconwarning);
+}
+
+} // namespace vorsk::zv::gui
