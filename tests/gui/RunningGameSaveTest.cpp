@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/CampaignPlayer.h"
 #include "LevelTreeFixture.h"
@@ -194,6 +195,53 @@ TEST_F(RunningGameSaveTest, TheDisplayShowsALoadedGamesFiguresBeforePlayResumes)
   press(114);
   ASSERT_EQ(pauses, 2) << "loaded";
   expect_saved_figures("F3");
+}
+
+// The lit letters of the bonus word travel in the saved game: the display
+// shows them after either restore, and completing the word then still pays
+// its life and starts it again unlit.
+TEST_F(RunningGameSaveTest, ARestoredGameShowsItsLitLettersAndItsWordStillPays) {
+  // The fixture's word is ZELVAR: Z and V lit.
+  const std::vector<bool> saved_letters = {true, false, false, true, false, false};
+  const auto shown = [this] {
+    std::vector<bool> lit;
+    for (int i = 0; i < 6; ++i) lit.push_back(hud().is_letter_lit(i));
+    return lit;
+  };
+  const auto complete_the_word = [this, &shown](const char* how) {
+    const int lives = impl().game.lives();
+    for (char c : std::string("ELAR")) impl().game.bonuses().offer_letter(c);
+    EXPECT_EQ(impl().game.lives(), lives + 1) << how;
+    EXPECT_EQ(shown(), std::vector<bool>(6, false)) << how;
+    EXPECT_TRUE(impl().game.bonuses().lit_letters().empty()) << how;
+  };
+  player().set_stage(core::GameStage(0, 1));
+  desktop->start_game();
+  play(20);
+  logic::GameStats carried;
+  carried.lives = 2;
+  carried.letters = {'Z', 'V'};
+  impl().game.set_stats(carried);
+  ASSERT_EQ(shown(), saved_letters);
+  press(113);
+  const std::string bytes = read_file(save_path());
+
+  // F3 after the word was completed and started again unlit.
+  complete_the_word("before F3");
+  write_file(save_path(), bytes);
+  press(114);
+  ASSERT_EQ(pauses, 1) << "loaded";
+  EXPECT_EQ(shown(), saved_letters) << "F3";
+  complete_the_word("after F3");
+
+  // The next game restores the autosave.
+  reopen();
+  write_file(save_path(), bytes);
+  desktop->set_pause_callback([this] { ++pauses; });
+  desktop->start_game();
+  ASSERT_EQ(pauses, 2) << "restored";
+  EXPECT_EQ(shown(), saved_letters) << "continued";
+  complete_the_word("after continuing");
 }
 
 TEST_F(RunningGameSaveTest, OlderVersionsLoad) {
