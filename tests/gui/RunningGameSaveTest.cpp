@@ -11,9 +11,12 @@
 #include "gui/Interface.h"
 #include "gui/MedalRenderer.h"
 #include "logic/Game.h"
+#include "logic/GameBuilder.h"
 #include "logic/Mission.h"
+#include "logic/Way.h"
 #include "platform/headless/message_box_script.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/LogTestSupport.h"
 #include "vorsk/app/Events.h"
 #include "vorsk/app/Input.h"
 
@@ -242,6 +245,44 @@ TEST_F(RunningGameSaveTest, ARestoredGameShowsItsLitLettersAndItsWordStillPays) 
   ASSERT_EQ(pauses, 2) << "restored";
   EXPECT_EQ(shown(), saved_letters) << "continued";
   complete_the_word("after continuing");
+}
+
+// A restore reads the file twice: into a game of its own to check it, then
+// into the running one. The check's game is wired with the sub-level's way
+// settings as the running one is, so neither speaks of missing settings
+// unless the saved game really has more ways than the sub-level settings.
+TEST_F(RunningGameSaveTest, ARestoreWarnsOfMissingWaySettingsOnlyWhenTheyAreMissing) {
+  const auto warnings = [] {
+    const std::string log = testsupport::default_log_text();
+    int n = 0;
+    for (std::size_t at = log.find("way settings; using defaults"); at != std::string::npos;
+         at = log.find("way settings; using defaults", at + 1))
+      ++n;
+    return n;
+  };
+  const std::string whole = saved_game();
+  // The same game with a third way, which the sub-level has no settings for.
+  logic::GameBuilder(&impl().game).add_way(boost::shared_ptr<logic::Way>(new logic::Way(file_ways(3)[2])));
+  press(113);
+  const std::string extra_way = read_file(save_path());
+  const struct {
+    const std::string& bytes;
+    bool warned;
+  } cases[] = {{whole, false}, {extra_way, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warned ? "a way more than settings" : "settings for every way");
+    write_file(save_path(), c.bytes);
+    int before = warnings();
+    press(114);
+    EXPECT_EQ(warnings() > before, c.warned) << "F3";
+
+    reopen();
+    write_file(save_path(), c.bytes);
+    before = warnings();
+    desktop->start_game();
+    EXPECT_EQ(warnings() > before, c.warned) << "continued";
+    EXPECT_FALSE(vorsk::file_exists(save_path())) << "restored";
+  }
 }
 
 TEST_F(RunningGameSaveTest, OlderVersionsLoad) {
