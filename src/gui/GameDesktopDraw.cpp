@@ -223,6 +223,13 @@ void GameDesktop::Impl_::refresh_interface() {
   interface->set_lives(game.lives());
   interface->set_progress(static_cast<int>(game.mission_progress()));
   interface->set_stage(stage);
+  // The letters as the game holds them: a loaded game brings its own, and
+  // no action announces those.
+  std::vector<bool> lit;
+  const logic::GameBonuses::WordList& words = game.bonuses().words();
+  if (!words.empty() && words.front())
+    for (const auto& letter : words.front()->letters()) lit.push_back(letter.second);
+  interface->set_lit_letters(lit);
   if (game.points() != points_seen) {
     running_score += game.points() - points_seen;
     points_seen = game.points();

@@ -12,8 +12,10 @@
 #include "Core/Profile.h"
 #include "Core/Session.h"
 #include "Core/SubLevelDescriptor.h"
+#include "Core/SubLevelSettings.h"
 #include "gui/GameDesktop.h"
 #include "gui/GameDesktop_Impl_.h"
+#include "gui/SimpleGameCreator.h"
 #include "gui/TellPlayer.h"
 #include "logic/GameAction.h"
 #include "logic/GameBuilder.h"
@@ -80,6 +82,13 @@ void check_save(const std::string& path, core::Session& session) {
   io::IFStream in(path, std::ios_base::in, io::Stream::default_exceptions);
   core::GameStage stage;
   const std::uint8_t version = read_head(in, session, stage);
+  // Wired as the real load will be, so that the check speaks only of
+  // settings the game will really lack.
+  logic::GameBuilder builder(&scratch);
+  set_way_settings(builder, session.levels()
+                                .get(static_cast<unsigned>(stage.level()))
+                                .get(static_cast<unsigned>(stage.sub_level()))
+                                .settings());
   scratch.load(in);
   refuse(!in.good(), "the game in it is damaged");
   if (version >= 2) {

@@ -159,6 +159,10 @@ void Interface::activate_letter(int i) {
   impl_->lit[static_cast<std::size_t>(i)] = true;
 }
 
+void Interface::set_lit_letters(const std::vector<bool>& lit) {
+  for (std::size_t i = 0; i < impl_->lit.size(); ++i) impl_->lit[i] = i < lit.size() && lit[i];
+}
+
 void Interface::set_menu_callback(const boost::function<void()>& callback) {
   impl_->menu_callback = callback;
 }

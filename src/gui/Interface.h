@@ -3,6 +3,7 @@
 // level-progress bar, the bonus word's letters and the menu button. It shows
 // what the desktop tells it and takes no input but its button's.
 #include <string>
+#include <vector>
 
 #include <boost/function.hpp>
 
@@ -38,6 +39,9 @@ public:
   void clear_letters();
   // Lights letter i; an index outside the word is ignored.
   void activate_letter(int i);
+  // Lights exactly the flagged letters, in word order; letters past the
+  // flags go unlit.
+  void set_lit_letters(const std::vector<bool>& lit);
   void set_menu_callback(const boost::function<void()>& callback);
 
   // What the display shows, for the desktop and its tests.

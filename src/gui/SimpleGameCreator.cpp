@@ -190,15 +190,7 @@ void SimpleGameCreator::Impl_::set_colors() {
 }
 
 void SimpleGameCreator::Impl_::set_way_settings() {
-  const core::SubLevelSettings& s = sub_level.settings();
-  for (unsigned i = s.ways_count(); i-- > 0;) {
-    logic::WaySettings w = s.way(i);
-    w.scale(logic::way_file_scale);
-    builder->set_way_settings(i, w);
-  }
-  logic::SpeedRecord contour_speed = s.contour_speed();
-  contour_speed.scale(logic::way_file_scale);
-  builder->set_contour_speed(contour_speed);
+  gui::set_way_settings(*builder, sub_level.settings());
 }
 
 void SimpleGameCreator::Impl_::set_mission() {
@@ -352,6 +344,17 @@ void SimpleGameCreator::connect(logic::GameBuilder& builder) {
   impl_->set_colors();
   impl_->set_way_settings();
   impl_->builder = nullptr;
+}
+
+void set_way_settings(logic::GameBuilder& builder, const core::SubLevelSettings& settings) {
+  for (unsigned i = settings.ways_count(); i-- > 0;) {
+    logic::WaySettings w = settings.way(i);
+    w.scale(logic::way_file_scale);
+    builder.set_way_settings(i, w);
+  }
+  logic::SpeedRecord contour_speed = settings.contour_speed();
+  contour_speed.scale(logic::way_file_scale);
+  builder.set_contour_speed(contour_speed);
 }
 
 void fill_white_from_background(Kit::MemoryImage& sprite, math::Point2<int> sprite_position,

@@ -13,6 +13,10 @@ class Image;
 class MemoryImage;
 } // namespace Kit
 
+namespace vorsk::zv::core {
+class SubLevelSettings;
+}
+
 namespace vorsk::zv::gui {
 
 class GameDesktop;
@@ -37,6 +41,11 @@ public:
 private:
   Impl_* impl_;
 };
+
+// The sub-level's way settings and contour speed, scaled to the play field,
+// into the builder's game: a saved game does not carry them, so every game
+// that reads one is given them first.
+void set_way_settings(logic::GameBuilder& builder, const core::SubLevelSettings& settings);
 
 // Opaque white pixels of the sprite show the background under them: each
 // takes the background's pixel at the same place on screen. Pixels beyond

@@ -4,6 +4,9 @@
 // the screen stack checked at each checkpoint.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -12,6 +15,7 @@
 
 #include "e2e/Sessions.h"
 #include "e2e/Walk.h"
+#include "framework/imagelib/ImageLib.h"
 #include "gui/GameHarness.h"
 
 namespace {
@@ -204,6 +208,95 @@ TEST(WalkThrough, ADamagedAutosaveIsKeptAsideAndThePlayerIsTold) {
     ASSERT_TRUE(game.exists(saved));
     EXPECT_NE(game.read(saved), damage);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The bonus word in a screenshot of the play screen, as the skin places and
+// colours it: one mark per run of letters from left to right, 'L' for lit
+// letters and 'u' for unlit ones (neighbours in the same state make one run).
+std::string word_runs(const std::string& png) {
+  const auto shot = ImageLib::ReadPng(png);
+  if (!shot) return "no picture " + png;
+  // A dialog over the field dims it: colours are matched up to their
+  // brightness, and the letters' dark rims are too dark to match.
+  const auto near = [](std::uint32_t pixel, int r, int g, int b) {
+    const int pr = int((pixel >> 16) & 0xFF), pg = int((pixel >> 8) & 0xFF), pb = int(pixel & 0xFF);
+    const double k = double(pr + pg + pb) / double(r + g + b);
+    return k >= 0.3 && std::abs(pr - r * k) <= 12 && std::abs(pg - g * k) <= 12 && std::abs(pb - b * k) <= 12;
+  };
+  std::string runs;
+  for (int x = 460; x < 620 && x < shot->mWidth; ++x) {
+    char column = 0;
+    for (int y = 0; y < 60 && y < shot->mHeight; ++y) {
+      const std::uint32_t p = shot->mBits[std::size_t(y) * std::size_t(shot->mWidth) + std::size_t(x)];
+      if (near(p, 255, 210, 60)) column = 'L';
+      else if (near(p, 96, 100, 120) && column == 0) column = 'u';
+    }
+    if (column != 0 && (runs.empty() || runs.back() != column)) runs += column;
+  }
+  return runs;
+}
+
+// A game saved with lit letters of the bonus word (EXTRA) comes back with
+// them, after Continue and after F2 then F3; neither load warns of way
+// settings the game has.
+TEST(WalkThrough, ASavedGameComesBackWithItsLitLettersAndNoFalseWarning) {
+  const std::string map = "CampaignScreen", game_screen = "GameScreen";
+  GameHarness game;
+  {
+    Walk w(game);
+    w.through_logos()
+        .checkpoint("new-player", {menu, "NewPlayerScreen"})
+        .text("Ann")
+        .key("enter", 6)
+        .click(at::play, 10)
+        .click(at::map_start, 10)
+        .click(at::bottom_ok, 60)
+        .checkpoint("playing", {menu, map, game_screen})
+        .key("escape")
+        .click(at::dialog_third, 10)
+        .click(at::exit)
+        .click(at::dialog_ok);
+    const GameRun run = w.run(false);
+    e2e::expect_clean_run(game, run, w, "saved");
+    EXPECT_EQ(word_runs(game.file("playing.png")), "u") << "nothing lit yet";
+  }
+  // X and R lit in the saved word: its count, then per letter 0, the letter
+  // and the lit flag.
+  const std::string saved = autosave_file(game);
+  ASSERT_FALSE(saved.empty());
+  std::string bytes = game.read(saved);
+  const std::string word = std::string("\5\0\0\0", 4) + std::string("\0E\0\0X\0\0T\0\0R\0\0A\0", 15);
+  const std::size_t at_word = bytes.find(word);
+  ASSERT_NE(at_word, std::string::npos);
+  ASSERT_EQ(bytes.find(word, at_word + 1), std::string::npos);
+  bytes[at_word + 4 + 3 * 1 + 2] = 1;
+  bytes[at_word + 4 + 3 * 3 + 2] = 1;
+  std::ofstream(game.file(saved), std::ios::binary | std::ios::trunc) << bytes;
+
+  Walk w(game);
+  w.through_logos()
+      .click(at::play, 10)
+      .click(at::dialog_first, 30)
+      .checkpoint("continued", {menu, map, game_screen, "GamePauseScreen"})
+      .click({400, 300}, 30)
+      // F2 saves the restored game, F3 goes back to it, paused.
+      .key("f2", 10)
+      .key("f3", 30)
+      .checkpoint("reloaded", {menu, map, game_screen, "GamePauseScreen"})
+      .click({400, 300}, 10)
+      .key("escape")
+      .click(at::dialog_third, 10)
+      .click(at::exit)
+      .click(at::dialog_ok);
+  const GameRun run = w.run(false);
+  e2e::expect_clean_run(game, run, w, "continued");
+  EXPECT_EQ(word_runs(game.file("continued.png")), "uLuLu");
+  EXPECT_EQ(word_runs(game.file("reloaded.png")), "uLuLu");
+  EXPECT_EQ(run.log.find("way settings"), std::string::npos) << run.log;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Core/GameStage.h"
 #include "LevelTreeFixture.h"
@@ -76,6 +77,29 @@ TEST_F(InterfaceTest, TheWordsLettersLightOneByOne) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(h.is_letter_lit(i), i == 2) << i;
   h.clear_letters();
   EXPECT_FALSE(h.is_letter_lit(2));
+}
+
+// A restored game hands over its letters as a whole: flags short of the
+// word leave the rest unlit, flags past it are ignored.
+TEST_F(InterfaceTest, LitLettersSetAsAWholeReplaceTheOldOnes) {
+  gui::Interface& h = hud();
+  h.set_bonus_word("WXYZ");
+  const struct {
+    std::vector<bool> flags;
+    std::vector<bool> shown;
+  } cases[] = {
+      {{false, true, false, true}, {false, true, false, true}},
+      {{true}, {true, false, false, false}},
+      {{}, {false, false, false, false}},
+      {{false, false, false, false, true, true}, {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    h.activate_letter(0);
+    h.activate_letter(2);
+    h.set_lit_letters(c.flags);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h.is_letter_lit(i), c.shown[i]) << c.flags.size() << " flags, letter " << i;
+    EXPECT_FALSE(h.is_letter_lit(4));
+  }
 }
 
 TEST_F(InterfaceTest, LitAndUnlitLettersTakeTheirColours) {

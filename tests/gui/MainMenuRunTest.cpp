@@ -87,4 +87,30 @@ TEST(MainMenuRun, ANewPlayerReachesTheMapAndAGameAndIsLoggedInSilentlyNextTime) 
   EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("volume=\"50\""), std::string::npos);
 }
 
+// Yo and yo are letters of a name like any other: typed in the name box
+// they are kept, written as the code page's bytes, and the next start logs
+// the same player in.
+TEST(MainMenuRun, ANameWithYoIsKeptAsTypedAndLogsInNextTime) {
+  GameHarness game;
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  game.script({at(400) + u8" text Пётр Ёлкин", at(405) + " key enter"});
+  game.stop_after_step(420);
+  const GameRun first = game.run();
+  ASSERT_EQ(first.exit_code, 0) << first.log;
+  ASSERT_TRUE(has(commands(first), "pop NewPlayerScreen")) << first.log;
+  // Пётр Ёлкин in windows-1251.
+  const std::string name = "\xCF\xB8\xF2\xF0 \xA8\xEB\xEA\xE8\xED";
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"" + name + "\""), std::string::npos)
+      << game.read("config/Zelvar.cfg.xml");
+  EXPECT_NE(game.read("saves/profiles.dat").find(name), std::string::npos);
+
+  game.script({});
+  game.stop_after_step(420);
+  const GameRun second = game.run();
+  ASSERT_EQ(second.exit_code, 0) << second.log;
+  EXPECT_TRUE(has(commands(second), "push MainMenuScreen")) << second.log;
+  EXPECT_FALSE(has(commands(second), "modal NewPlayerScreen")) << second.log;
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"" + name + "\""), std::string::npos);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/CampaignPlayer.h"
 #include "LevelTreeFixture.h"
@@ -11,10 +12,13 @@
 #include "gui/Interface.h"
 #include "gui/MedalRenderer.h"
 #include "logic/Game.h"
+#include "logic/GameBuilder.h"
 #include "logic/Mission.h"
+#include "logic/Way.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/message_box_text.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/LogTestSupport.h"
 #include "vorsk/app/Events.h"
 #include "vorsk/app/Input.h"
 
@@ -196,6 +200,91 @@ TEST_F(RunningGameSaveTest, TheDisplayShowsALoadedGamesFiguresBeforePlayResumes)
   press(114);
   ASSERT_EQ(pauses, 2) << "loaded";
   expect_saved_figures("F3");
+}
+
+// The lit letters of the bonus word travel in the saved game: the display
+// shows them after either restore, and completing the word then still pays
+// its life and starts it again unlit.
+TEST_F(RunningGameSaveTest, ARestoredGameShowsItsLitLettersAndItsWordStillPays) {
+  // The fixture's word is ZELVAR: Z and V lit.
+  const std::vector<bool> saved_letters = {true, false, false, true, false, false};
+  const auto shown = [this] {
+    std::vector<bool> lit;
+    for (int i = 0; i < 6; ++i) lit.push_back(hud().is_letter_lit(i));
+    return lit;
+  };
+  const auto complete_the_word = [this, &shown](const char* how) {
+    const int lives = impl().game.lives();
+    for (char c : std::string("ELAR")) impl().game.bonuses().offer_letter(c);
+    EXPECT_EQ(impl().game.lives(), lives + 1) << how;
+    EXPECT_EQ(shown(), std::vector<bool>(6, false)) << how;
+    EXPECT_TRUE(impl().game.bonuses().lit_letters().empty()) << how;
+  };
+  player().set_stage(core::GameStage(0, 1));
+  desktop->start_game();
+  play(20);
+  logic::GameStats carried;
+  carried.lives = 2;
+  carried.letters = {'Z', 'V'};
+  impl().game.set_stats(carried);
+  ASSERT_EQ(shown(), saved_letters);
+  press(113);
+  const std::string bytes = read_file(save_path());
+
+  // F3 after the word was completed and started again unlit.
+  complete_the_word("before F3");
+  write_file(save_path(), bytes);
+  press(114);
+  ASSERT_EQ(pauses, 1) << "loaded";
+  EXPECT_EQ(shown(), saved_letters) << "F3";
+  complete_the_word("after F3");
+
+  // The next game restores the autosave.
+  reopen();
+  write_file(save_path(), bytes);
+  desktop->set_pause_callback([this] { ++pauses; });
+  desktop->start_game();
+  ASSERT_EQ(pauses, 2) << "restored";
+  EXPECT_EQ(shown(), saved_letters) << "continued";
+  complete_the_word("after continuing");
+}
+
+// A restore reads the file twice: into a game of its own to check it, then
+// into the running one. The check's game is wired with the sub-level's way
+// settings as the running one is, so neither speaks of missing settings
+// unless the saved game really has more ways than the sub-level settings.
+TEST_F(RunningGameSaveTest, ARestoreWarnsOfMissingWaySettingsOnlyWhenTheyAreMissing) {
+  const auto warnings = [] {
+    const std::string log = testsupport::default_log_text();
+    int n = 0;
+    for (std::size_t at = log.find("way settings; using defaults"); at != std::string::npos;
+         at = log.find("way settings; using defaults", at + 1))
+      ++n;
+    return n;
+  };
+  const std::string whole = saved_game();
+  // The same game with a third way, which the sub-level has no settings for.
+  logic::GameBuilder(&impl().game).add_way(boost::shared_ptr<logic::Way>(new logic::Way(file_ways(3)[2])));
+  press(113);
+  const std::string extra_way = read_file(save_path());
+  const struct {
+    const std::string& bytes;
+    bool warned;
+  } cases[] = {{whole, false}, {extra_way, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warned ? "a way more than settings" : "settings for every way");
+    write_file(save_path(), c.bytes);
+    int before = warnings();
+    press(114);
+    EXPECT_EQ(warnings() > before, c.warned) << "F3";
+
+    reopen();
+    write_file(save_path(), c.bytes);
+    before = warnings();
+    desktop->start_game();
+    EXPECT_EQ(warnings() > before, c.warned) << "continued";
+    EXPECT_FALSE(vorsk::file_exists(save_path())) << "restored";
+  }
 }
 
 TEST_F(RunningGameSaveTest, OlderVersionsLoad) {

@@ -111,4 +111,18 @@ TEST_F(GeneratedFonts, ALineCoversWhatFreeTypeRendersForIt) {
   }
 }
 
+// Any font may draw a player's name, and names are typed in windows-1251
+// with Yo and yo (0xA8, 0xB8) besides the run of letters 0xC0..0xFF: every
+// font draws each of them, Yo as wide as the E it is made from.
+TEST_F(GeneratedFonts, EveryFontDrawsEveryCyrillicLetterYoIncluded) {
+  for (const auto& [id, res] : resources.mFontMap) {
+    Kit::ImageFont* font = image_font(res);
+    ASSERT_NE(nullptr, font) << id;
+    for (int c = 0xC0; c <= 0xFF; ++c) EXPECT_GT(font->CharWidth(char(c)), 0) << id << " " << c;
+    EXPECT_EQ(font->CharWidth(char(0xA8)), font->CharWidth(char(0xC5))) << id << ": Yo";
+    EXPECT_EQ(font->CharWidth(char(0xB8)), font->CharWidth(char(0xE5))) << id << ": yo";
+    EXPECT_GT(drawn_coverage(display, *font, "\xA8\xB8"), drawn_coverage(display, *font, "\xC5\xE5")) << id;
+  }
+}
+
 } // namespace

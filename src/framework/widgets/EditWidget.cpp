@@ -179,7 +179,8 @@ void EditWidget::ProcessKey(int32_t key, char c) {
   } else {
     // Any other input is the character; a key alone carries none.
     bool valid = uc >= 32 && uc <= 126;
-    if (uc >= 0xC0)
+    // The Cyrillic letters: 0xC0..0xFF and the two Yo letters, 0xA8 and 0xB8.
+    if (uc >= 0xC0 || uc == 0xA8 || uc == 0xB8)
       valid = mFont != nullptr && mFont->StringWidth(std::string(1, c)) > 0 &&
               (mEditListener == nullptr || mEditListener->AllowChar(mId, c));
     if (!valid) {

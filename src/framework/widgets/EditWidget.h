@@ -14,7 +14,7 @@ class Font;
 // A one-line text field: caret, selection by mouse and Shift, word jumps,
 // clipboard cut, copy and paste, one level of undo, limits in characters and
 // pixels, an optional password character. Text is single-byte: printable
-// ASCII and the letters 0xC0..0xFF of the Cyrillic code page.
+// ASCII and the letters of the Cyrillic code page (0xC0..0xFF, 0xA8, 0xB8).
 class EditWidget : public Widget {
 public:
   struct WidthCheck {

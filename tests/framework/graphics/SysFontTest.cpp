@@ -188,6 +188,33 @@ TEST(SysFont, DrawsInTheCellOfItsPlacement) {
   }
 }
 
+// Names are typed with Yo and yo (0xA8, 0xB8), which lie outside the code
+// page's run of letters: the system face draws them as the letters they are,
+// their diaeresis above the plain E's top, not as a missing glyph.
+TEST(SysFont, DrawsYoAndYoWithTheirDiaeresis) {
+  DisplayScreen screen;
+  SysFont font(&screen.app(), "SansSerif", 14);
+  auto top_of = [&](const char* text) {
+    auto image = Target(screen, 60, 40);
+    const uint32_t background = image->GetBits()[0] | 0xFF000000u;
+    Kit::Graphics g(image.get());
+    g.SetFont(&font);
+    g.SetColor(Color::White);
+    g.DrawString(text, 10, 30);
+    const Box box = Changed(*image, background);
+    EXPECT_FALSE(box.empty()) << text;
+    return box.top;
+  };
+  const struct {
+    const char* yo;
+    const char* plain;
+  } cases[] = {{"\xA8", "\xC5"}, {"\xB8", "\xE5"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(font.CharWidth(c.yo[0]), font.CharWidth(c.plain[0])) << int(uint8_t(c.yo[0]));
+    EXPECT_LT(top_of(c.yo), top_of(c.plain)) << int(uint8_t(c.yo[0]));
+  }
+}
+
 TEST(SysFont, ColumnsAreTruncatedSums) {
   DisplayScreen screen;
   SysFont font(&screen.app(), "SansSerif", 12);

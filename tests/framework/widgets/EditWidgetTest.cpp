@@ -299,6 +299,31 @@ TEST(EditWidget, CyrillicTextInputIsStoredAsCodePageBytes) {
   EXPECT_EQ("\xCF\xF0\xE8\xE2\xE5\xF2 z\xE1", f.edit.mString);
 }
 
+// Yo and yo lie outside the code page's run of letters (0xA8, 0xB8) and
+// are typed like the others: kept when the font draws them and the listener
+// agrees. The other bytes between the two runs are no letters and stay out.
+TEST(EditWidget, TheYoLettersAreTypedLikeTheOtherCyrillicLetters) {
+  const struct {
+    const char* typed;
+    const char* missing; // glyphs the font lacks
+    const char* refused; // characters the listener refuses
+    const char* kept;
+  } cases[] = {
+      {u8"Пётр", "", "", "\xCF\xB8\xF2\xF0"},
+      {u8"Артём", "", "", "\xC0\xF0\xF2\xB8\xEC"},
+      {u8"ЁЖ", "", "", "\xA8\xC6"},
+      {u8"ЁЖё", "\xA8", "", "\xC6\xB8"},
+      {u8"ЁЖё", "", "\xB8", "\xA8\xC6"},
+      {u8"№«Ђ»", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    Field f(c.missing);
+    f.listener.refusedChars = c.refused;
+    f.TypeText(c.typed);
+    EXPECT_EQ(c.kept, f.edit.mString) << c.typed;
+  }
+}
+
 TEST(EditWidget, LimitsApplyAfterEveryEdit) {
   {
     Field f;
