@@ -38,12 +38,16 @@ using app::ConfigValueReadOnly;
 ConfigValueReadOnly<bool> config_full_screen("screen/@full_screen", false);
 ConfigValue<bool> config_acceleration_3d("screen/@acceleration_3d", false);
 ConfigValueReadOnly<bool> config_custom_cursors("screen/@custom_cursors", false);
-ConfigValueReadOnly<int> config_lx("screen/@lx", 800);
-ConfigValueReadOnly<int> config_ly("screen/@ly", 600);
-ConfigValueReadOnly<int> config_sound_volume("sound/@volume", 50);
-ConfigValueReadOnly<int> config_music_volume("music/@volume", 50);
+// Every screen keeps a backdrop of the screen's size: beyond a few thousand
+// pixels a side the screens would take gigabytes.
+constexpr int max_screen_side = 2048;
+ConfigValueReadOnly<int> config_lx("screen/@lx", 800, app::config_range(1, max_screen_side));
+ConfigValueReadOnly<int> config_ly("screen/@ly", 600, app::config_range(1, max_screen_side));
+ConfigValueReadOnly<int> config_sound_volume("sound/@volume", 50, app::config_range(0, 100));
+ConfigValueReadOnly<int> config_music_volume("music/@volume", 50, app::config_range(0, 100));
 ConfigValueReadOnly<std::string> config_data_path("data/@path", "Data/");
-ConfigValueReadOnly<std::string> config_lang("app/@lang", "en");
+// The name of the language's text file in the data folder.
+ConfigValueReadOnly<std::string> config_lang("app/@lang", "en", app::config_plain_name());
 ConfigValueReadOnly<std::string> config_music_playlist("data/@music_playlist",
                                                        "Data/Music/playlist.txt");
 ConfigValueReadOnly<std::string> config_stats_file("data/@stats_file", "./saves/stats.dat");
@@ -147,7 +151,10 @@ void GameApp::Init() {
 
   app::Skin::set_attributes_file("data/Skin.xml");
   app::Skin::set_data_directory(config_data_path.value());
-  app::Skin::set_text_file(config_data_path.value() + config_lang.value() + ".xml");
+  const auto text_file = [] { return config_data_path.value() + config_lang.value() + ".xml"; };
+  if (!file_exists(text_file()) && config_lang.value() != config_lang.default_value())
+    config_lang.fall_back("has no texts (" + text_file() + " is missing)");
+  app::Skin::set_text_file(text_file());
   app::Skin::set_resources_manifest_path("data/resources.xml");
   app::Skin::set_screen_size(config_lx.value(), config_ly.value());
   app::Skin::create_and_load(resource_manager(), "Common");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -398,6 +399,66 @@ TEST(GameApp, ASaveThatFailsAtTheExitIsToldToThePlayer) {
                 std::string::npos)
           << t.caption << "\n" << run.output;
     }
+  }
+}
+
+// A setting the game cannot use (not a number, beyond its range, a language
+// without texts or a name that is no plain name) is named in the log with the
+// file, the section, the attribute and the value; its default takes its place
+// in the run and in the file, and the game starts as usual.
+TEST(GameApp, AnUnusableSettingIsNamedAndItsDefaultUsed) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<std::string> said; // after "config/Zelvar.cfg.xml, "
+    std::vector<std::string> saved;
+  };
+  const Case cases[] = {
+      // 2^32 pixels, 0 in 32 bits: the screens' backdrops would be too small.
+      {{{"screen/@lx", "65536"}, {"screen/@ly", "65536"}},
+       {"section screen, attribute lx: \"65536\" is not within 1..2048; 800 is used",
+        "section screen, attribute ly: \"65536\" is not within 1..2048; 600 is used"},
+       {"lx=\"800\"", "ly=\"600\""}},
+      {{{"screen/@lx", "abc"}},
+       {"section screen, attribute lx: \"abc\" is not a number; 800 is used"},
+       {"lx=\"800\""}},
+      {{{"app/@dt", "nan"}},
+       {"section app, attribute dt: \"nan\" is not a number; 0.032 is used"},
+       {"dt=\"0.032\""}},
+      {{{"app/@dt", "5"}},
+       {"section app, attribute dt: \"5\" is no step length (above 0, at most 1); 0.032 is used"},
+       {"dt=\"0.032\""}},
+      {{{"sound/@volume", "150"}, {"music/@volume", "-1"}},
+       {"section sound, attribute volume: \"150\" is not within 0..100; 50 is used",
+        "section music, attribute volume: \"-1\" is not within 0..100; 50 is used"},
+       {"volume=\"50\""}},
+      {{{"screen/@full_screen", "yes"}},
+       {"section screen, attribute full_screen: \"yes\" is neither true nor false; false is used"},
+       {"full_screen=\"0\""}},
+      {{{"app/@lang", "xx"}},
+       {"section app, attribute lang: \"xx\" has no texts (data/xx.xml is missing); en is used"},
+       {"lang=\"en\""}},
+      {{{"app/@lang", "../../../../etc/passwd"}},
+       {"section app, attribute lang: \"../../../../etc/passwd\" is not a plain name (letters, "
+        "digits, _ and -); en is used"},
+       {"lang=\"en\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings[0].first + " " + c.settings[0].second);
+    GameHarness game;
+    for (const auto& [key, value] : c.settings) game.set_config(key, value);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << "the menu comes: " << run.log;
+    for (const std::string& said : c.said)
+      EXPECT_NE(run.log.find("config/Zelvar.cfg.xml, " + said), std::string::npos) << said << "\n"
+                                                                                   << run.log;
+    // The texts are the default language's, from the data folder.
+    EXPECT_EQ(run.log.find("Cannot open skin file"), std::string::npos) << run.log;
+    const std::string config = game.read("config/Zelvar.cfg.xml");
+    for (const std::string& saved : c.saved)
+      EXPECT_NE(config.find(saved), std::string::npos) << saved << " in\n" << config;
   }
 }
 

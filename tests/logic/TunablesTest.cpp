@@ -170,10 +170,16 @@ TEST_F(TunablesTest, AStoredValueReplacesOnlyItsDefault) {
   EXPECT_EQ(tunables::lift_system_door_height_for_door.value(), 9.0f);
 }
 
-TEST_F(TunablesTest, AValueThatDoesNotConvertStopsTheRefresh) {
+// A value that does not convert gives way to its default, in the value and
+// in the store; the refresh goes on to the values after it.
+TEST_F(TunablesTest, AValueThatDoesNotConvertGivesWayToItsDefault) {
   ConfigStore& store = ConfigStore::instance();
   store.set<std::string>("ball/@radius", "large");
-  EXPECT_THROW(store.refresh_values(), std::domain_error);
+  store.set<float>("ball/@speed_turning", 0.08f);
+  store.refresh_values();
+  EXPECT_EQ(tunables::ball_radius.value(), 12.5f);
+  EXPECT_EQ(store.find("ball/@radius")->second.text(), "12.5");
+  EXPECT_EQ(tunables::ball_speed_turning.value(), 0.08f);
 }
 
 } // namespace

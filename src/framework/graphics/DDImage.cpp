@@ -250,11 +250,11 @@ void DDImage::SetSourceKey(uint32_t key) {
 }
 
 void DDImage::Upload16(const uint32_t* bits) {
-  const uint32_t count = PixelCount();
+  const size_t count = PixelCount();
   std::vector<uint16_t> converted(count);
   uint32_t key = 0;
   bool keyFound = false;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     converted[i] = static_cast<uint16_t>(ToSurfacePixel(bits[i]));
     if (!keyFound && (bits[i] >> 24) < 255) {
       key = converted[i];
@@ -267,11 +267,11 @@ void DDImage::Upload16(const uint32_t* bits) {
     key = count > 0 ? converted[0] : 0;
   } else {
     bool collides = false;
-    for (uint32_t i = 0; i < count && !collides; ++i)
+    for (size_t i = 0; i < count && !collides; ++i)
       collides = (bits[i] >> 24) == 255 && converted[i] == key;
     if (collides) {
       std::vector<uint32_t> used(2048, 0);
-      for (uint32_t i = 0; i < count; ++i)
+      for (size_t i = 0; i < count; ++i)
         if ((bits[i] >> 24) != 0) used[converted[i] >> 5] |= 1u << (converted[i] & 31);
       // The lowest free value of the highest block of 32 that has one.
       for (uint32_t word = 0; word < 2048; ++word) {
@@ -281,7 +281,7 @@ void DDImage::Upload16(const uint32_t* bits) {
         key = word * 32 + bit;
       }
     }
-    for (uint32_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
       if ((bits[i] >> 24) != 255) converted[i] = static_cast<uint16_t>(key);
   }
   auto* row = static_cast<uint8_t*>(mLockDescription.lpSurface);
@@ -291,9 +291,9 @@ void DDImage::Upload16(const uint32_t* bits) {
 }
 
 void DDImage::Upload32(const uint32_t* bits) {
-  const uint32_t count = PixelCount();
+  const size_t count = PixelCount();
   uint32_t key = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if ((bits[i] >> 24) < 255) {
       key = bits[i];
       break;
@@ -303,7 +303,7 @@ void DDImage::Upload32(const uint32_t* bits) {
     key = count > 0 ? ToSurfacePixel(bits[0]) : 0;
   } else if (mHasTrans) {
     bool collides = false;
-    for (uint32_t i = 0; i < count && !collides; ++i)
+    for (size_t i = 0; i < count && !collides; ++i)
       collides = (bits[i] >> 24) == 255 && (bits[i] & 0xFFFFFF) == key;
     if (collides) {
       // 2 MB, held only while searching.
@@ -502,12 +502,8 @@ void DDImage::FreeDisplayPixels() {
 }
 
 void DDImage::Create(int32_t width, int32_t height) {
-  FreeBits();
   // Indices of the old size would be read past their end at the new one.
-  Free(mColorTable);
-  Free(mColorIndices);
-  mWidth = width;
-  mHeight = height;
+  ResetRaster(width, height);
   BitsChanged();
 }
 

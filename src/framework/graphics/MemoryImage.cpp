@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "framework/app/AppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/TextureData.h"
+#include "framework/imagelib/ImageLib.h"
 
 namespace Kit {
 
@@ -20,6 +23,15 @@ namespace {
 // Written after the last pixel; a kernel that overruns its row shows up there.
 constexpr uint32_t kEndWord = 0x4beefade;
 constexpr int kTableSize = 256;
+
+// Thrown before anything is allocated: a wrong size would otherwise ask for
+// gigabytes, or wrap and leave a buffer smaller than the image.
+void RefuseBeyondLimits(int64_t width, int64_t height) {
+  if (MemoryImage::SizeAllowed(width, height)) return;
+  throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels is beyond the limits (" + std::to_string(ImageLib::kMaxSide) +
+                          " a side, " + std::to_string(ImageLib::kMaxPixels) + " pixels)");
+}
 
 template <class T>
 T* CopyOf(const T* source, size_t count) {
@@ -158,14 +170,22 @@ MemoryImage::~MemoryImage() {
   Free(mColorTable);
 }
 
-uint32_t MemoryImage::PixelCount() const {
+bool MemoryImage::SizeAllowed(int64_t width, int64_t height) {
+  // A side of 0 or less makes an empty image.
+  return width <= ImageLib::kMaxSide && height <= ImageLib::kMaxSide &&
+         std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) <= ImageLib::kMaxPixels;
+}
+
+size_t MemoryImage::PixelCount() const {
   if (mWidth <= 0 || mHeight <= 0) return 0;
-  return static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight);
+  return static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
 }
 
 uint32_t* MemoryImage::AllocateBits() {
-  const uint32_t count = PixelCount();
-  auto* bits = static_cast<uint32_t*>(std::calloc(size_t{count} + 1, sizeof(uint32_t)));
+  // Also for a size set without ResetRaster (a derived image's surface).
+  RefuseBeyondLimits(mWidth, mHeight);
+  const size_t count = PixelCount();
+  auto* bits = static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t)));
   if (bits == nullptr) throw std::bad_alloc();
   bits[count] = kEndWord;
   return bits;
@@ -190,9 +210,9 @@ uint32_t* MemoryImage::GetDisplayPixels(const NativeDisplay* display) {
   UpdateTransparency();
   const bool palettised = mColorTable != nullptr;
   const uint32_t* source = palettised ? mColorTable : GetBits();
-  const uint32_t count = palettised ? kTableSize : PixelCount();
+  const size_t count = palettised ? size_t{kTableSize} : PixelCount();
   uint32_t* pixels = new uint32_t[count];
-  for (uint32_t i = 0; i < count; ++i) pixels[i] = ToDisplayPixel(source[i], *display);
+  for (size_t i = 0; i < count; ++i) pixels[i] = ToDisplayPixel(source[i], *display);
   mNativeAlpha = pixels;
   return mNativeAlpha;
 }
@@ -280,7 +300,7 @@ void MemoryImage::UpdateTransparency() {
   if (!mTransDirty || mForced) return;
   mHasAlpha = false;
   const uint32_t* values = nullptr;
-  uint32_t count = 0;
+  size_t count = 0;
   if (mBits != nullptr) {
     values = mBits;
     count = PixelCount();
@@ -317,6 +337,7 @@ void MemoryImage::Clear() {
 }
 
 void MemoryImage::ResetRaster(int32_t width, int32_t height) {
+  RefuseBeyondLimits(width, height);
   Free(mColorIndices);
   Free(mColorTable);
   FreeBits();
@@ -328,8 +349,8 @@ void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
                           bool updateTransparency) {
   ResetRaster(width, height);
   // Every pixel is copied over, so the buffer is not cleared first.
-  const uint32_t count = PixelCount();
-  mBits = static_cast<uint32_t*>(std::malloc((size_t{count} + 1) * sizeof(uint32_t)));
+  const size_t count = PixelCount();
+  mBits = static_cast<uint32_t*>(std::malloc((count + 1) * sizeof(uint32_t)));
   if (mBits == nullptr) throw std::bad_alloc();
   std::copy(pixels, pixels + count, mBits);
   mBits[count] = kEndWord;
@@ -339,8 +360,9 @@ void MemoryImage::SetBits(const uint32_t* pixels, int32_t width, int32_t height,
 
 void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
                            bool updateTransparency) {
+  if (!SizeAllowed(width, height)) std::free(pixels);
   ResetRaster(width, height);
-  const uint32_t count = PixelCount();
+  const size_t count = PixelCount();
   if (pixels == nullptr) {
     mBits = AllocateBits();
     BitsChanged();
@@ -348,7 +370,7 @@ void MemoryImage::TakeBits(uint32_t* pixels, int32_t width, int32_t height,
   }
   // Kept where it is when the block has room for the end word (realloc may
   // move even then).
-  const size_t bytes = (size_t{count} + 1) * sizeof(uint32_t);
+  const size_t bytes = (count + 1) * sizeof(uint32_t);
   if (malloc_usable_size(pixels) < bytes) {
     auto* grown = static_cast<uint32_t*>(std::realloc(pixels, bytes));
     if (grown == nullptr) {
@@ -373,10 +395,10 @@ void MemoryImage::Create(int32_t width, int32_t height) {
 uint32_t* MemoryImage::GetBits() {
   if (mBits != nullptr) return mBits;
   mBits = AllocateBits();
-  const uint32_t count = PixelCount();
+  const size_t count = PixelCount();
   if (mColorTable != nullptr) {
     // The palette form is given up; the run tables describe the same pixels.
-    for (uint32_t i = 0; i < count; ++i) mBits[i] = mColorTable[mColorIndices[i]];
+    for (size_t i = 0; i < count; ++i) mBits[i] = mColorTable[mColorIndices[i]];
     Free(mColorIndices);
     Free(mColorTable);
     Free(mNativeAlpha);
@@ -384,7 +406,7 @@ uint32_t* MemoryImage::GetBits() {
   }
   const NativeDisplay* display = GlobalDisplay();
   if (mNativeAlpha != nullptr && display != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) mBits[i] = FromDisplayPixel(mNativeAlpha[i], *display);
+    for (size_t i = 0; i < count; ++i) mBits[i] = FromDisplayPixel(mNativeAlpha[i], *display);
     return mBits;
   }
   if (mTextureData != nullptr && CopyTexturesToBits(this)) return mBits;

@@ -88,7 +88,14 @@ public:
   virtual void FreeDisplayPixels();
   // Every pixel transparent black.
   virtual void Clear();
-  // Replaces size and pixels with a copy of width x height values.
+  // Whether an image of that size may be made: at most 16384 a side and
+  // 16777216 pixels, the limits of the image loaders (a side of 0 or less
+  // makes an empty image).
+  static bool SizeAllowed(int64_t width, int64_t height);
+
+  // Replaces size and pixels with a copy of width x height values. Every way
+  // of giving an image its size throws std::length_error for a size beyond
+  // SizeAllowed, before anything changes or is allocated.
   virtual void SetBits(const uint32_t* pixels, int32_t width, int32_t height,
                        bool updateTransparency);
   // As SetBits, but takes the raster over instead of copying it: width x
@@ -162,16 +169,17 @@ public:
   AppBase* mApp = nullptr;          // registered with; not owned
 
 protected:
-  uint32_t PixelCount() const;
+  size_t PixelCount() const;
   // width x height zeroed pixels and the end word.
   uint32_t* AllocateBits();
   // mBits given back to the C allocator.
   void FreeBits();
+  // Lets go of the raster and its colour table before a new raster of that
+  // size; a size beyond the limits is refused first.
+  void ResetRaster(int32_t width, int32_t height);
 
 private:
   const uint8_t* SaturationTable() const;
-  // Lets go of the raster and its colour table before a new raster of that size.
-  void ResetRaster(int32_t width, int32_t height);
 };
 
 // An ARGB value in the display's channel layout, premultiplied by alpha,

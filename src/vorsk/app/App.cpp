@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "framework/widgets/WidgetManager.h"
 #include "framework/xml/XMLParser.h"
@@ -31,7 +32,10 @@ constexpr std::uint64_t max_steps_per_pass = 5;
 constexpr std::uint64_t hover_ms = 400;
 constexpr std::int32_t hover_half_box = 2; // the 4 x 4 pixels a resting pointer stays in
 
-ConfigValueReadOnly<float> config_dt("app/@dt", default_dt);
+ConfigValueReadOnly<float> config_dt("app/@dt", default_dt, [](const float& dt) {
+  return dt > 0.0f && dt <= max_dt ? std::string()
+                                   : std::string("is no step length (above 0, at most 1)");
+});
 
 // load_file keeps what it read up to a syntax error; the damage is told here.
 bool config_file_parses(const std::string& path, std::string* error) {
@@ -248,12 +252,7 @@ void App::Init() {
                "Configuration", win::mb_iconwarning);
   }
 
-  float dt = store.get_float("app/@dt", 0.0f);
-  if (!(dt > 0.0f) || dt > max_dt) {
-    channels::error().entry() << "app/@dt " << dt << " is no step length; "
-                              << default_dt << " is used" << std::endl;
-    dt = default_dt;
-  }
+  const float dt = config_dt.value();
   // In extended precision: the float 0.032 lies just above 0.032 and gives
   // 32, where a float product would round up.
   impl_->step_length =

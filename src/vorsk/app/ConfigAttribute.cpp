@@ -35,31 +35,35 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-ConfigAttribute::operator bool() const {
-  if (text_ == "true" || text_ == "1") return true;
-  if (text_ == "false" || text_ == "0") return false;
-  fail(__LINE__, "vorsk::app::ConfigAttribute::operator bool", "Cannot convert value to bool");
+bool ConfigAttribute::read(bool& out) const {
+  if (text_ == "true" || text_ == "1") {
+    out = true;
+  } else if (text_ == "false" || text_ == "0") {
+    out = false;
+  } else {
+    return false;
+  }
+  return true;
 }
 
-ConfigAttribute::operator int() const {
+bool ConfigAttribute::read(int& out) const {
   int value = 0;
-  if (!parse_whole(skip_plus(text_), text_.data() + text_.size(), value))
-    fail(__LINE__, "vorsk::app::ConfigAttribute::operator int", "Cannot convert value to Int");
-  return value;
+  if (!parse_whole(skip_plus(text_), text_.data() + text_.size(), value)) return false;
+  out = value;
+  return true;
 }
 
-ConfigAttribute::operator unsigned int() const {
+bool ConfigAttribute::read(unsigned int& out) const {
   // A sign other than '+' is refused: "-5" must not wrap to a huge count.
   const char* first = skip_plus(text_);
   const char* last = text_.data() + text_.size();
   unsigned int value = 0;
-  if (first == last || !is_digit(*first) || !parse_whole(first, last, value))
-    fail(__LINE__, "vorsk::app::ConfigAttribute::operator unsigned int",
-         "Cannot convert value to UInt");
-  return value;
+  if (first == last || !is_digit(*first) || !parse_whole(first, last, value)) return false;
+  out = value;
+  return true;
 }
 
-ConfigAttribute::operator float() const {
+bool ConfigAttribute::read(float& out) const {
   const char* first = skip_plus(text_);
   const char* last = text_.data() + text_.size();
   // A digit or a point must start the number after its sign; this keeps out
@@ -68,6 +72,41 @@ ConfigAttribute::operator float() const {
   float value = 0;
   if (body == last || !(is_digit(*body) || *body == '.') || !parse_whole(first, last, value) ||
       !std::isfinite(value))
+    return false;
+  out = value;
+  return true;
+}
+
+bool ConfigAttribute::read(std::string& out) const {
+  out = text_;
+  return true;
+}
+
+ConfigAttribute::operator bool() const {
+  bool value = false;
+  if (!read(value))
+    fail(__LINE__, "vorsk::app::ConfigAttribute::operator bool", "Cannot convert value to bool");
+  return value;
+}
+
+ConfigAttribute::operator int() const {
+  int value = 0;
+  if (!read(value))
+    fail(__LINE__, "vorsk::app::ConfigAttribute::operator int", "Cannot convert value to Int");
+  return value;
+}
+
+ConfigAttribute::operator unsigned int() const {
+  unsigned int value = 0;
+  if (!read(value))
+    fail(__LINE__, "vorsk::app::ConfigAttribute::operator unsigned int",
+         "Cannot convert value to UInt");
+  return value;
+}
+
+ConfigAttribute::operator float() const {
+  float value = 0;
+  if (!read(value))
     fail(__LINE__, "vorsk::app::ConfigAttribute::operator float", "Cannot convert value to float");
   return value;
 }

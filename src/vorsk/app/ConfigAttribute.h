@@ -30,6 +30,14 @@ public:
     return static_cast<T>(*this);
   }
 
+  // The same readings without a failure: false, and out untouched, where the
+  // conversion above would fail.
+  bool read(bool& out) const;
+  bool read(int& out) const;
+  bool read(unsigned int& out) const;
+  bool read(float& out) const;
+  bool read(std::string& out) const;
+
   // Plain text forms: "true"/"false", decimal, floats with 7 significant digits.
   ConfigAttribute& operator=(bool value);
   ConfigAttribute& operator=(int value);

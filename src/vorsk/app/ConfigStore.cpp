@@ -3,6 +3,7 @@
 #include "framework/xml/XMLParser.h"
 #include "platform/files.h"
 #include "vorsk/Failure.h"
+#include "vorsk/Log.h"
 #include "vorsk/app/ConfigValue.h"
 
 #include <algorithm>
@@ -197,8 +198,18 @@ void ConfigStore::add(const std::string& key, const ConfigAttribute& value) {
   sections_[section].emplace_back(attribute, value);
 }
 
+void ConfigStore::warn_unusable(const std::string& key, const std::string& text,
+                                const std::string& why, const std::string& used) const {
+  std::string section, attribute;
+  split_key(key, section, attribute);
+  channels::warning().entry() << "Configuration file " << file_path_ << ", section " << section
+                              << ", attribute " << attribute << ": \"" << text << "\" " << why
+                              << "; " << used << " is used" << std::endl;
+}
+
 bool ConfigStore::load_file(const std::string& path) {
   sections_.clear();
+  file_path_ = path;
   Kit::XMLParser parser;
   if (!parser.OpenFile(path)) return false;
   Kit::XMLElement element;

@@ -34,6 +34,8 @@ public:
   // Replaces every section with the file's content. False only when the file
   // cannot be opened; a syntax error ends the reading and keeps what was read.
   bool load_file(const std::string& path);
+  // The file last loaded (or tried), which warnings about its values name.
+  const std::string& file_path() const { return file_path_; }
   // Writes every section; failures stay silent (the result is always true).
   bool save_file(const std::string& path) const;
 
@@ -75,10 +77,39 @@ public:
   void set_bool(const std::string& key, bool value) { set<bool>(key, value); }
   void set_int(const std::string& key, int value) { set<int>(key, value); }
 
+  // The key's stored value as T when it reads as T and `why_not` (given the
+  // value) has no objection; otherwise the default, which replaces the stored
+  // text, with a warning that names the file, the section, the attribute, the
+  // value, what is wrong with it and what is used instead. A missing key is
+  // the default too, quietly.
+  template <class T, class WhyNot>
+  T get_usable(const std::string& key, const T& default_value, const WhyNot& why_not) {
+    const Entry* entry = find(key);
+    if (entry == nullptr) return default_value;
+    T value{};
+    std::string why = entry->second.read(value) ? std::string(why_not(value)) : unreadable(value);
+    if (why.empty()) return value;
+    ConfigAttribute used;
+    used = default_value;
+    warn_unusable(key, entry->second.text(), why, used.text());
+    set<T>(key, default_value);
+    return default_value;
+  }
+  // The warning of get_usable, for a value found unusable elsewhere.
+  void warn_unusable(const std::string& key, const std::string& text, const std::string& why,
+                     const std::string& used) const;
+
   using Sections = std::map<std::string, std::vector<Entry>>;
   const Sections& sections() const { return sections_; }
 
 private:
+  static std::string unreadable(bool) { return "is neither true nor false"; }
+  static std::string unreadable(const std::string&) { return std::string(); }
+  template <class Number>
+  static std::string unreadable(Number) {
+    return "is not a number";
+  }
+
   static std::string replacement_text(bool value) { return value ? "1" : "0"; }
   static std::string replacement_text(int value) { return ConfigAttribute::to_text(value); }
   static std::string replacement_text(unsigned int value) {
@@ -90,6 +121,7 @@ private:
 
   std::vector<BasicConfigValue*> values_;
   Sections sections_;
+  std::string file_path_;
 };
 
 } // namespace vorsk::app

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "framework/graphics/DDImage.h"
@@ -380,6 +381,18 @@ TEST_P(DDImageTest, CreateStartsOverFromNothing) {
   image.UpdateTransparency();
   EXPECT_TRUE(image.mHasTrans);
   EXPECT_FALSE(image.mHasAlpha);
+}
+
+// Its own Create refuses what every image refuses, keeping what it held.
+TEST(DDImageSize, CreateRefusesASizeBeyondTheLimits) {
+  SurfaceDisplay screen(PixelLayout::Xrgb8888);
+  const uint32_t pixels[] = {0xFF102030, 0xFF405060};
+  Kit::DDImage image(&screen.display());
+  image.SetBits(pixels, 2, 1, true);
+  EXPECT_THROW(image.Create(65536, 65536), std::length_error);
+  EXPECT_EQ(2, image.mWidth);
+  EXPECT_EQ(1, image.mHeight);
+  EXPECT_EQ(0xFF405060u, image.GetBits()[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DDImageTest,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,65 @@ TEST(MemoryImage, ForcedFlagsAreNeverRecomputed) {
   image.UpdateTransparency();
   EXPECT_FALSE(image.mHasTrans);
   EXPECT_TRUE(image.mHasAlpha);
+}
+
+// A size beyond the limits is refused before anything is allocated or
+// changed: a product that wraps in 32 bits would leave a buffer far smaller
+// than the image, and a merely huge one would ask for gigabytes.
+TEST(MemoryImage, ASizeBeyondTheLimitsIsRefusedAndTheImageKept) {
+  struct Case {
+    int32_t w, h;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {65536, 65536, false}, // 2^32 pixels: 0 in 32 bits
+      {65536, 65537, false}, // 65536 in 32 bits
+      {100000, 100000, false},
+      {16385, 1, false},
+      {1, 16385, false},
+      {5000, 5000, false}, // each side within, the pixels not
+      {16384, 1024, true}, // exactly the pixel limit
+      {0, 0, true},
+      {-3, 5, true}, // empty
+  };
+  const uint32_t two[2] = {0xFF102030u, 0x80405060u};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
+    EXPECT_EQ(c.allowed, MemoryImage::SizeAllowed(c.w, c.h));
+    MemoryImage image;
+    image.SetBits(two, 2, 1, true);
+    if (c.allowed) {
+      EXPECT_NO_THROW(image.Create(c.w, c.h));
+      EXPECT_EQ(c.w, image.mWidth);
+      continue;
+    }
+    try {
+      image.Create(c.w, c.h);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::length_error& e) {
+      const std::string size = std::to_string(c.w) + " x " + std::to_string(c.h);
+      EXPECT_NE(std::string(e.what()).find(size), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(2, image.mWidth);
+    EXPECT_EQ(1, image.mHeight);
+    ASSERT_NE(nullptr, image.mBits);
+    EXPECT_EQ(two[1], image.mBits[1]);
+  }
+}
+
+// The other ways of giving an image its size refuse it the same way; pixels
+// handed over are freed (the sanitizer build sees a leak otherwise).
+TEST(MemoryImage, PixelsGivenWithASizeBeyondTheLimitsAreRefused) {
+  const uint32_t one[1] = {0xFF000000u};
+  MemoryImage copied;
+  EXPECT_THROW(copied.SetBits(one, 65536, 65536, true), std::length_error);
+  EXPECT_EQ(0, copied.mWidth);
+  MemoryImage taken;
+  auto* pixels = static_cast<uint32_t*>(std::malloc(4 * sizeof(uint32_t)));
+  ASSERT_NE(nullptr, pixels);
+  EXPECT_THROW(taken.TakeBits(pixels, 65536, 65536, true), std::length_error);
+  EXPECT_EQ(nullptr, taken.mBits);
+  EXPECT_EQ(0, taken.mWidth);
 }
 
 // The driver brings the texture's flags up to date before choosing a filler:

@@ -80,13 +80,13 @@ TEST_F(AppTest, InitWritesTheConfigurationAndAsksForTheScreenSystemOnce) {
 }
 
 // The step length comes from "app/@dt" through a product in extended
-// precision; nonsense is replaced by the default.
+// precision; nonsense, a number or not, is replaced by the default.
 TEST_F(AppTest, TheStepLengthFollowsTheConfiguredDt) {
   const struct {
     const char* dt;
     uint64_t step;
-  } cases[] = {{"0.032", 33}, {"0.05", 51}, {"0.03", 30}, {"0.1", 101},
-               {"0", 33},     {"-0.5", 33}, {"1e30", 33}};
+  } cases[] = {{"0.032", 33}, {"0.05", 51}, {"0.03", 30}, {"0.1", 101},    {"0", 33},
+               {"-0.5", 33},  {"1e30", 33}, {"nan", 33},  {"nonsense", 33}};
   Make(false);
   for (const auto& c : cases) {
     app.reset(); // which saves the store
@@ -95,11 +95,6 @@ TEST_F(AppTest, TheStepLengthFollowsTheConfiguredDt) {
     Make();
     EXPECT_EQ(c.step, app->step_ms()) << c.dt;
   }
-  // Text that is no number at all is the configuration store's failure.
-  app.reset();
-  std::ofstream(config_path) << "<app dt=\"nonsense\"/>\n";
-  app = std::make_unique<TestApp>(testsupport::test_app_name());
-  EXPECT_THROW(app->Init(), std::exception);
 }
 
 TEST_F(AppTest, ValuesChangedDuringTheRunReachTheFileAtTheEnd) {

@@ -1,5 +1,6 @@
 #include "vorsk/app/ConfigValue.h"
 
+#include "../LogTestSupport.h"
 #include "support/TempDir.h"
 #include "vorsk/FileSystem.h"
 
@@ -96,21 +97,82 @@ TEST_F(ConfigValueTest, FloatDefaultsPassThroughTheirText) {
   EXPECT_EQ(angular.value(), 3.141593f);
 }
 
-TEST_F(ConfigValueTest, BadTextStopsTheRefreshThere) {
-  dir.write("c.cfg.xml", "<root><a flag=\"yes\"/></root>");
-  ASSERT_TRUE(store().load_file(dir.file("c.cfg.xml")));
-  ConfigValueReadOnly<int> before("a/@before", 1);
+// A value that does not read as its type, or that its rule refuses, gives way
+// to its default: in the value, in the store (so the saved file and every
+// later reader get the default) and in a warning that names the file, the
+// section, the attribute and the text. The refresh goes on past it.
+TEST_F(ConfigValueTest, UnusableTextGivesWayToTheDefaultAndIsNamed) {
+  dir.write("c.cfg.xml",
+            "<root><a flag=\"yes\" count=\"abc\" big=\"150\" dt=\"nan\" n=\"-5\" "
+            "lang=\"../etc/passwd\" empty=\"\" fine=\"70\" lax=\"1e3\"/></root>");
+  const std::string path = dir.file("c.cfg.xml");
+  const std::string before = testsupport::default_log_text();
   ConfigValueReadOnly<bool> flag("a/@flag", false);
-  ConfigValueReadOnly<int> after("a/@after", 7);
-  try {
-    store().refresh_values();
-    FAIL() << "did not throw";
-  } catch (const std::domain_error& e) {
-    EXPECT_STREQ(e.what(), "Cannot convert value to bool");
+  ConfigValueReadOnly<int> count("a/@count", 4);
+  ConfigValueReadOnly<int> big("a/@big", 50, vorsk::app::config_range(0, 100));
+  ConfigValue<float> dt("a/@dt", 0.032f);
+  ConfigValueReadOnly<unsigned int> n("a/@n", 40u);
+  ConfigValueReadOnly<std::string> lang("a/@lang", "en", vorsk::app::config_plain_name());
+  ConfigValueReadOnly<std::string> empty("a/@empty", "en", vorsk::app::config_plain_name());
+  ConfigValueReadOnly<int> fine("a/@fine", 50, vorsk::app::config_range(0, 100));
+  ConfigValue<float> lax("a/@lax", 1.0f, vorsk::app::config_range(0.0f, 10.0f));
+  start(path);
+  const std::string log = testsupport::default_log_text().substr(before.size());
+
+  EXPECT_FALSE(flag.value());
+  EXPECT_EQ(count.value(), 4);
+  EXPECT_EQ(big.value(), 50);
+  EXPECT_FLOAT_EQ(dt.get(), 0.032f);
+  EXPECT_EQ(n.value(), 40u);
+  EXPECT_EQ(lang.value(), "en");
+  EXPECT_EQ(empty.value(), "en");
+  EXPECT_EQ(fine.value(), 70) << "a usable value stays";
+  EXPECT_FLOAT_EQ(lax.get(), 1.0f);
+
+  const struct {
+    const char* attribute;
+    const char* said; // after the value in quotes
+    const char* saved;
+  } cases[] = {
+      {"flag", "\"yes\" is neither true nor false; false is used", "flag=\"0\""},
+      {"count", "\"abc\" is not a number; 4 is used", "count=\"4\""},
+      {"big", "\"150\" is not within 0..100; 50 is used", "big=\"50\""},
+      {"dt", "\"nan\" is not a number; 0.032 is used", "dt=\"0.032\""},
+      {"n", "\"-5\" is not a number; 40 is used", "n=\"40\""},
+      {"lang", "\"../etc/passwd\" is not a plain name (letters, digits, _ and -); en is used",
+       "lang=\"en\""},
+      {"empty", "\"\" is not a plain name (letters, digits, _ and -); en is used", "empty=\"en\""},
+      {"lax", "\"1e3\" is not within 0..10; 1 is used", "lax=\"1\""},
+  };
+  const std::string saved = dir.read("c.cfg.xml");
+  for (const auto& c : cases) {
+    const std::string line =
+        "Configuration file " + path + ", section a, attribute " + c.attribute + ": " + c.said;
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nin\n" << log;
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved << " in\n" << saved;
   }
-  EXPECT_EQ(before.value(), 1);
-  EXPECT_EQ(after.value(), 0);
-  EXPECT_FALSE(store().has("a/@after"));
+  EXPECT_EQ(log.find("attribute fine"), std::string::npos) << log;
+  EXPECT_NE(saved.find("fine=\"70\""), std::string::npos) << saved;
+  // Told as a warning, not through the conversion's failure.
+  EXPECT_EQ(log.find("domain_error"), std::string::npos) << log;
+}
+
+// A value only its user can judge falls back the same way.
+TEST_F(ConfigValueTest, AFallBackIsToldAndStored) {
+  dir.write("c.cfg.xml", "<root><app lang=\"xx\"/></root>");
+  const std::string path = dir.file("c.cfg.xml");
+  ConfigValueReadOnly<std::string> lang("app/@lang", "en", vorsk::app::config_plain_name());
+  start(path);
+  ASSERT_EQ(lang.value(), "xx");
+  const std::string before = testsupport::default_log_text();
+  lang.fall_back("has no texts");
+  const std::string log = testsupport::default_log_text().substr(before.size());
+  EXPECT_EQ(lang.value(), "en");
+  EXPECT_EQ(store().find("app/@lang")->second.text(), "en");
+  EXPECT_NE(log.find("Configuration file " + path +
+                     ", section app, attribute lang: \"xx\" has no texts; en is used"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(ConfigValueTest, DestroyedValuesLeaveTheStore) {
