@@ -1,13 +1,14 @@
 // The mixer on one core: 32 voices of mixed formats and rates with volume and
 // pan, with and without one looping Ogg Vorbis stream, per second of output
-// (goal: 20 ms or less); and decoding ahead, as a multiple of real time
-// (goal: 20 or more).
+// (goal: 20 ms or less); decoding ahead, as a multiple of real time (goal:
+// 20 or more); and a headless status query after a minute of play.
 
 #include <benchmark/benchmark.h>
 
 #include "platform/backend.h"
 #include "platform/dsound.h"
 #include "platform/headless/audio.h"
+#include "platform/headless/clock_control.h"
 #include "platform/music.h"
 #include "platform/process.h"
 #include "platform/sound/Decoder.h"
@@ -132,9 +133,26 @@ void BM_DecodeAhead(benchmark::State& state, bool mp3) {
   state.counters["x_real_time"] = benchmark::Counter(audio_seconds, benchmark::Counter::kIsRate);
 }
 
+// What a status query costs once more than a minute has been heard: the
+// device catches up the few frames due and keeps them.
+void BM_StatusQueryAfterAMinute(benchmark::State& state) {
+  World& w = world();
+  w.start_voices();
+  headless::advance_virtual_clock_ms(61 * 1000);
+  std::uint32_t status = 0;
+  for (auto _ : state) {
+    headless::advance_virtual_clock_ms(1);
+    w.voices.front()->GetStatus(&status);
+    benchmark::DoNotOptimize(status);
+  }
+  for (auto* v : w.voices) v->Release();
+  w.voices.clear();
+}
+
 BENCHMARK_CAPTURE(BM_Mix32Voices, one_second, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Mix32Voices, one_second_with_ogg_stream, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeAhead, ogg, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeAhead, mp3, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusQueryAfterAMinute)->Unit(benchmark::kMicrosecond);
 
 } // namespace

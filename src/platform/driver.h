@@ -111,6 +111,11 @@ struct DisplayDriver {
   void (*set_full_screen)(window::Handle window, int width, int height);
   // What the screen shows (part as in platform/headless/screen.h).
   ddraw::ScreenCapture (*read_back)(int part, window::Handle window);
+  // Null when show copies the pixels it needs. Otherwise show may only note
+  // where they are, and they stay as shown until this is called for the
+  // frame's part (full screen or not), under the same lock, before their
+  // memory changes: the backend copies them then.
+  void (*keep_shown)(bool full_screen);
 };
 
 // Input a script gives, put where the backend's own input arrives so that it

@@ -85,6 +85,17 @@ TEST(GameFlow, AClickOrKeyDuringTheLogosBringsTheLoadingScreenAtTheNextStep) {
   }
 }
 
+// The debug keys' screenshot is the whole frame, drawn through 3D headless.
+TEST(GameFlow, F11WithTheDebugKeysOnWritesTheWholeFrame) {
+  GameHarness game;
+  game.script({at(5, "key ctrl+alt+d"), at(6, "key f11"), at(8, "end")});
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.log;
+  const Shot shot = read_shot(game.file("_screenshots/image1.png"));
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
+}
+
 TEST(GameFlow, TheBarGrowsWhileTheCursorIsHidden) {
   GameHarness game;
   // Drawn into the frame, so that a screenshot shows whether it is there.
@@ -102,6 +113,7 @@ TEST(GameFlow, TheBarGrowsWhileTheCursorIsHidden) {
   const Shot logos = read_shot(game.file("logos.png")), bar1 = read_shot(game.file("bar1.png")),
              bar2 = read_shot(game.file("bar2.png")), bar3 = read_shot(game.file("bar3.png"));
   ASSERT_EQ(logos.width, 800);
+  ASSERT_EQ(logos.height, 600) << "the whole client area, its window frame on the desktop too";
   ASSERT_EQ(bar3.width, 800);
   EXPECT_GT(lit(logos, 100, 100, 130, 130), 20) << "the cursor shows over the black of the logos";
   EXPECT_EQ(lit(logos, 70, 70, 98, 98), 0) << "the arrow's tip is at the pointer, nothing up-left";

@@ -16,6 +16,8 @@
 #include <png.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -312,6 +314,77 @@ TEST_F(DirectDrawScreenTest, AFrameBlittedOffTheMainThreadShowsAtTheNextPump) {
   ASSERT_FALSE(screen.pixels.empty());
   EXPECT_EQ(screen.at(5, 5), 0xABCDEFu);
   EXPECT_EQ(headless::present_counts().off_main_thread, 0);
+}
+
+// What the screen shows changes only when a frame is presented, however the
+// memory behind it changes meanwhile, and presenting on the main thread
+// copies no frame: it is read where the device keeps it.
+TEST_F(DirectDrawScreenTest, TheScreenKeepsThePresentedFrameUntilTheNextIsPresented) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+  DirectDrawSurface7* primary = make(primary_desc());
+  DirectDrawSurface7* shown = make(offscreen(1, 1));
+  DirectDrawSurface7* later = make(offscreen(1, 1));
+  fill(shown, [](int, int) { return 0x111111u; });
+  fill(later, [](int, int) { return 0x222222u; });
+  // A second device's primary is the same desktop.
+  DirectDraw7* other = nullptr;
+  const auto create =
+      proc_cast<DirectDrawCreateExProc>(find_export(ddraw_exports(), "DirectDrawCreateEx"));
+  ASSERT_EQ(create(nullptr, reinterpret_cast<void**>(&other), IID_IDirectDraw7, nullptr), DD_OK);
+  ASSERT_EQ(other->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 desc = primary_desc();
+  DirectDrawSurface7* other_primary = nullptr;
+  ASSERT_EQ(other->CreateSurface(&desc, &other_primary, nullptr), DD_OK);
+  RECT at = rect(5, 5, 6, 6);
+  auto present = [&](DirectDrawSurface7* onto, DirectDrawSurface7* dot) {
+    ASSERT_EQ(onto->Blt(&at, dot, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  };
+  auto on_screen = [] { return headless::read_screen(headless::ScreenPart::desktop).at(5, 5); };
+
+  struct Case {
+    const char* how;
+    std::function<void()> change;
+    std::uint32_t after_pump; // what the main thread's next pump pass shows
+  };
+  const Case cases[] = {
+      {"the primary locked and written", [&] { fill(primary, [](int, int) { return 0x222222u; }); },
+       0x111111u},
+      {"a blit off the main thread", [&] { std::thread([&] { present(primary, later); }).join(); },
+       0x222222u},
+      // Presented while a lock is out, the frame is kept before the lock's
+      // writes land.
+      {"written through a lock taken before another primary presents",
+       [&] {
+         DDSURFACEDESC2 d{};
+         d.dwSize = sizeof d;
+         ASSERT_EQ(primary->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+         present(other_primary, shown);
+         auto* row = static_cast<std::uint8_t*>(d.lpSurface) + 5 * std::ptrdiff_t(d.lPitch);
+         const std::uint32_t value = 0x222222u;
+         std::memcpy(row + 5 * 4, &value, 4);
+         ASSERT_EQ(primary->Unlock(nullptr), DD_OK);
+       },
+       0x111111u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const int copied = headless::present_counts().copied;
+    for (int i = 0; i < 3; ++i) present(primary, shown);
+    EXPECT_EQ(headless::present_counts().copied, copied);
+    EXPECT_EQ(on_screen(), 0x111111u);
+    c.change();
+    EXPECT_EQ(on_screen(), 0x111111u);
+    PumpMessages();
+    EXPECT_EQ(on_screen(), c.after_pump);
+  }
+
+  // The frame outlives the surfaces it was presented from.
+  present(primary, shown);
+  other_primary->Release();
+  other->Release();
+  for (auto* s : held_) s->Release();
+  held_.clear();
+  EXPECT_EQ(on_screen(), 0x111111u);
 }
 
 // The cursor thread blits into the primary under the display's lock while the

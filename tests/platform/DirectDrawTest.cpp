@@ -309,8 +309,8 @@ TEST_F(DirectDrawTest, PrimariesNeedACooperativeLevelAndComeOneAtATime) {
   DDSURFACEDESC2 d{};
   d.dwSize = sizeof d;
   ASSERT_EQ(p->GetSurfaceDesc(&d), DD_OK);
-  EXPECT_EQ(d.dwWidth, 800u);
-  EXPECT_EQ(d.dwHeight, 600u);
+  EXPECT_EQ(d.dwWidth, DWORD(desktop::current_mode().width));
+  EXPECT_EQ(d.dwHeight, DWORD(desktop::current_mode().height));
   EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
   EXPECT_EQ(d.ddsCaps.dwCaps, DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE);
 
@@ -496,6 +496,7 @@ TEST_F(DirectDrawTest, BadRectanglesFailAndChangeNothing) {
 }
 
 TEST_F(DirectDrawTest, AClipperCutsABlitThatOverhangsThePrimary) {
+  headless::set_desktop_mode(desktop::mode_xrgb8888(800, 600, 60));
   DirectDrawSurface7* primary = windowed_primary();
   DirectDrawSurface7* src = make(20, 10, xrgb8888());
   fill(src, [](int x, int y) { return std::uint32_t(0x10000 + x + 100 * y); });

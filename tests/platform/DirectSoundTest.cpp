@@ -297,6 +297,30 @@ TEST_F(DirectSoundTest, TheVirtualClockPlaysWhatIsDueAndEndsSounds) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), 5000.0), 4410);
 }
 
+// Past a minute, what was heard is the latest minute, in order, however
+// often status queries caught the device up in between.
+TEST_F(DirectSoundTest, TheHeardAudioIsTheLatestMinute) {
+  headless::take_heard_audio();
+  // A ramp whose length divides none of the counts below, so any shift shows.
+  constexpr int ramp = 4409;
+  std::vector<std::int16_t> samples(ramp);
+  for (int i = 0; i < ramp; ++i) samples[std::size_t(i)] = std::int16_t(i);
+  DirectSoundBuffer* b = buffer(1, 16, 44100, samples);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  for (int step = 0; step < 90 * 4; ++step) {
+    headless::advance_virtual_clock_ms(250);
+    ASSERT_EQ(status(b), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  }
+  const std::vector<double> heard = channel(headless::take_heard_audio(), 0);
+  constexpr std::size_t minute = 60 * 44100;
+  ASSERT_EQ(heard.size(), minute);
+  const std::size_t first = 90 * 44100 - minute;
+  int mismatches = 0;
+  for (std::size_t k = 0; k < minute; ++k) mismatches += heard[k] != double((first + k) % ramp);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(headless::take_heard_audio().empty());
+}
+
 TEST_F(DirectSoundTest, BadFormatsAndSizesAreRefused) {
   struct Case {
     const char* what;

@@ -3,6 +3,7 @@
 // system delivers them.
 #include "platform/WindowTestSupport.h"
 #include "platform/cursor.h"
+#include "platform/desktop.h"
 #include "platform/headless/window_control.h"
 #include "platform/window.h"
 
@@ -458,7 +459,8 @@ TEST_F(WindowInput, SettingThePointerMovesItOverTheWindows) {
   EXPECT_EQ(pump(), (std::vector<Heard>{{w, pw::wm_mousemove, 0, pw::pack_point(50, 10)}}));
   ASSERT_TRUE(platform::cursor::set_cursor_pos(5000, -5));
   platform::cursor::cursor_pos(&p);
-  EXPECT_EQ(p, (pw::Point{799, 0}));
+  // Kept on the desktop.
+  EXPECT_EQ(p, (pw::Point{platform::desktop::current_mode().width - 1, 0}));
 }
 
 } // namespace

@@ -96,8 +96,12 @@ void AppBase::TakeScreenshot() {
   MkDir("_screenshots");
   const int number = HighestNumber("_screenshots/*.png", "image") + 1;
   const std::string fileName = StrFormat("_screenshots/image%d.png", number);
+  // Taken from the display meanwhile: attached to it, a 3D drawing surface
+  // is the renderer's and cannot be locked for its pixels.
+  auto* surface = mDDInterface->mDrawSurface;
+  mDDInterface->mDrawSurface = nullptr;
   DDImage screen(mDDInterface);
-  screen.AttachSurface(mDDInterface->mDrawSurface);
+  screen.AttachSurface(surface);
   uint32_t* bits = screen.GetBits();
   if (bits != nullptr) {
     if (!WriteLent(true, fileName, bits, screen.mWidth, screen.mHeight))
@@ -105,6 +109,7 @@ void AppBase::TakeScreenshot() {
     RestartFrameTiming();
   }
   screen.ReleaseSurface();
+  mDDInterface->mDrawSurface = surface;
 }
 
 void AppBase::DumpImages() {

@@ -349,7 +349,7 @@ HRESULT Device::SetViewport(D3DVIEWPORT7* vp) {
 }
 
 bool Device::target_pixels(RenderTarget* t) const {
-  ddraw::Storage& st = target_->storage();
+  ddraw::Storage& st = target_->storage_to_write();
   t->bits = st.bytes.get();
   t->pitch = st.pitch;
   t->width = st.width;

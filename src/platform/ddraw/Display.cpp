@@ -122,6 +122,16 @@ void Display::presented(const std::shared_ptr<Storage>& storage, HWND window, bo
   flush();
 }
 
+void Display::before_write(const Storage& storage, bool presented_next) {
+  for (int part = 0; part < 2; ++part) {
+    if (lent_[part].get() != &storage) continue;
+    // The show that follows takes the frame's place in its part.
+    if (presented_next && is_main_thread() && part == int(full_screen())) continue;
+    if (driver().keep_shown) driver().keep_shown(part == 1);
+    lent_[part].reset();
+  }
+}
+
 void Display::flush() {
   // Only the main thread talks to the screen.
   if (!is_main_thread()) return;
@@ -132,10 +142,12 @@ void Display::flush() {
     Guard g(device_mutex());
     if (mode_change_pending_) {
       mode_change_pending_ = false;
-      if (mode_owner_)
+      if (mode_owner_) {
         driver().set_full_screen(mode_window_, mode_width_, mode_height_);
-      else
+      } else {
         driver().set_full_screen(mode_window_, 0, 0);
+        lent_[1].reset();
+      }
     }
     if (dirty_ && visible_) {
       Frame f;
@@ -152,6 +164,11 @@ void Display::flush() {
       wait_vblank_ = false;
       driver().show(f);
       shown = true;
+      if (driver().keep_shown) {
+        lent_[int(f.full_screen)] = visible_;
+        // A lock or DC still out may change it under the frame.
+        if (visible_->open_writes > 0) before_write(*visible_, false);
+      }
     }
   }
   // Waiting for the vertical blank holds up no other thread's blits.

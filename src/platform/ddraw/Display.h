@@ -56,6 +56,11 @@ public:
 
   // The storage now on a primary changed (a blit onto it, a flip).
   void presented(const std::shared_ptr<Storage>& storage, HWND window, bool flip);
+  // The storage's memory is about to be written: a frame the backend still
+  // reads from it is copied first. Not when it is presented right after on
+  // the main thread: that shows at once, and under the lock nothing reads
+  // the screen between the two.
+  void before_write(const Storage& storage, bool presented_next);
   // Shows what changed; does nothing off the main thread.
   void flush();
 
@@ -76,6 +81,9 @@ private:
   std::uint64_t video_used_ = 0;
 
   std::shared_ptr<Storage> visible_;
+  // What a backend that keeps shown frames still reads, held so that it
+  // outlives its surfaces; by part (windowed, full screen).
+  std::shared_ptr<Storage> lent_[2];
   HWND visible_window_ = nullptr;
   bool visible_full_screen_ = false;
   bool dirty_ = false;

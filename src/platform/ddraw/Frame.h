@@ -16,7 +16,8 @@ struct PixelLayout {
 };
 
 // A visible surface's memory, valid for the duration of the call it is
-// passed to.
+// passed to (longer for a backend that keeps shown frames, see
+// DisplayDriver::keep_shown).
 struct Frame {
   const std::uint8_t* bytes = nullptr;
   std::int32_t pitch = 0;

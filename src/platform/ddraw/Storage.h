@@ -19,6 +19,9 @@ struct Storage {
   int height = 0;
   std::int32_t pitch = 0;
   std::unique_ptr<std::uint8_t[]> bytes;
+  // Locks for writing and DCs out: while any is, the memory may change at
+  // any moment.
+  int open_writes = 0;
 
   std::uint8_t* row(int y) { return bytes.get() + std::ptrdiff_t(y) * pitch; }
   const std::uint8_t* row(int y) const { return bytes.get() + std::ptrdiff_t(y) * pitch; }

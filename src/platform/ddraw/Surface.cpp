@@ -141,8 +141,9 @@ HRESULT Surface::create(const std::shared_ptr<DeviceState>& device, const DDSURF
 void Surface::retire() {
   Display::get().release_video(video_bytes_);
   video_bytes_ = 0;
+  if (storage_) storage_->open_writes -= int(locked_to_write_) + int(dc_out_);
   storage_.reset();
-  locked_ = dc_out_ = false;
+  locked_ = locked_to_write_ = dc_out_ = false;
   if (clipper_) clipper_->release();
   if (palette_) palette_->release();
   clipper_ = nullptr;
@@ -162,6 +163,11 @@ HRESULT Surface::fault(const char* method) {
 }
 
 bool Surface::front() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
+
+Storage& Surface::storage_to_write() {
+  Display::get().before_write(*storage_, false);
+  return *storage_;
+}
 
 DWORD Surface::AddRef() {
   Guard g(device_mutex());
@@ -240,9 +246,13 @@ HRESULT Surface::lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags) {
   if (busy()) return DDERR_SURFACEBUSY;
   describe(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = storage_->bytes.get();
   locked_ = true;
-  if (!(flags & DDLOCK_READONLY)) ++changes_;
+  locked_to_write_ = !(flags & DDLOCK_READONLY);
+  desc->lpSurface = locked_to_write_ ? storage_to_write().bytes.get() : storage_->bytes.get();
+  if (locked_to_write_) {
+    ++storage_->open_writes;
+    ++changes_;
+  }
   return DD_OK;
 }
 
@@ -267,7 +277,8 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, void*) {
 HRESULT Surface::unlock() {
   if (HRESULT hr = fault("Unlock")) return hr;
   if (!locked_) return DDERR_NOTLOCKED;
-  locked_ = false;
+  if (locked_to_write_) --storage_->open_writes;
+  locked_ = locked_to_write_ = false;
   return DD_OK;
 }
 
@@ -345,6 +356,7 @@ HRESULT Surface::blt(RECT* dest_rect, Surface* source, RECT* source_rect, DWORD 
     job.source = copy.get();
     job.source_box = Box{0, 0, s.width(), s.height()};
   }
+  Display::get().before_write(*storage_, front());
   blit(job);
   ++changes_;
   if (front()) Display::get().presented(storage_, device_->window, false);
@@ -477,7 +489,7 @@ HRESULT Surface::GetDC(HDC* dc) {
   if (!hr) {
     dc_ = gdi::DeviceContext{};
     gdi::DeviceContext::Pixels& p = dc_.pixels;
-    p.bits = storage_->bytes.get();
+    p.bits = storage_to_write().bytes.get();
     p.pitch = storage_->pitch;
     p.width = storage_->width;
     p.height = storage_->height;
@@ -486,6 +498,7 @@ HRESULT Surface::GetDC(HDC* dc) {
     p.green_mask = format().green;
     p.blue_mask = format().blue;
     dc_out_ = true;
+    ++storage_->open_writes;
     ++changes_;
     *dc = &dc_;
   }
@@ -501,6 +514,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
   if (!hr && dc != &dc_) hr = DDERR_INVALIDPARAMS;
   if (!hr) {
     dc_out_ = false;
+    --storage_->open_writes;
     dc_ = gdi::DeviceContext{};
   }
   if (logging()) log_call(*this, "ReleaseDC", "", hr);

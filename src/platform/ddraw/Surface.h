@@ -49,7 +49,9 @@ public:
   DWORD caps() const { return caps_; }
   DWORD caps2() const { return caps2_; }
   const Format& format() const { return storage_->format; }
-  Storage& storage() { return *storage_; }
+  const Storage& storage() const { return *storage_; }
+  // The memory, to be written now (the screen keeps what it showed of it).
+  Storage& storage_to_write();
   Palette* palette() const { return palette_; }
   // Counts what may have changed its pixels: locks for writing, blits onto
   // it, DCs, flips and 3D drawing.
@@ -81,6 +83,7 @@ private:
   std::shared_ptr<Storage> storage_;
   std::uint64_t video_bytes_ = 0;
   bool locked_ = false;
+  bool locked_to_write_ = false;
   bool dc_out_ = false;
   std::uint64_t changes_ = 0;
   gdi::DeviceContext dc_;

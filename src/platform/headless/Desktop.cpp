@@ -7,8 +7,12 @@ namespace platform::headless {
 
 namespace {
 
+// Larger than an 800 x 600 client area with its window frame, so that a
+// windowed game is seen whole, as on a player's desktop.
+desktop::Mode start_mode() { return desktop::mode_xrgb8888(1024, 768, 60); }
+
 std::mutex g_mutex;
-desktop::Mode g_mode = desktop::mode_xrgb8888(800, 600, 60);
+desktop::Mode g_mode = start_mode();
 bool g_area_set = false;
 window::Rect g_area;
 
@@ -26,7 +30,7 @@ void set_desktop_mode(const desktop::Mode& mode) {
 
 void reset_desktop_mode() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_mode = desktop::mode_xrgb8888(800, 600, 60);
+  g_mode = start_mode();
   g_area_set = false;
 }
 

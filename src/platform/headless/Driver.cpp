@@ -47,7 +47,8 @@ const SystemDriver system_driver = {screen_saver_timeout_s, screen_saver_active,
 const ShellDriver shell_driver = {open_address};
 
 const DisplayDriver display_driver = {true,           screen_client_area,     screen_show,
-                                      screen_present, screen_set_full_screen, screen_read_back};
+                                      screen_present, screen_set_full_screen, screen_read_back,
+                                      screen_keep_shown};
 
 } // namespace
 

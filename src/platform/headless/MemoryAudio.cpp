@@ -5,6 +5,7 @@
 #include "platform/sound/Output.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -20,7 +21,12 @@ struct Device {
   bool open = false;
   std::uint64_t start_ns = 0;
   std::uint64_t mixed = 0;
+  // A ring once it holds the limit: the oldest sample is at heard_at. Status
+  // queries catch up many times a second, so keeping a sample must not move
+  // the others.
   std::vector<std::int16_t> heard;
+  std::size_t heard_at = 0;
+  std::vector<std::int16_t> block;
 } g_device;
 
 bool present() { return g_device.present.load(); }
@@ -31,6 +37,7 @@ bool open(sound::Mixer&) {
   g_device.start_ns = virtual_clock_ns();
   g_device.mixed = 0;
   g_device.heard.clear();
+  g_device.heard_at = 0;
   return true;
 }
 
@@ -51,16 +58,39 @@ void mix_into(sound::Mixer& mixer, std::vector<std::int16_t>& out, std::size_t f
   }
 }
 
+// Appends to what was heard, over the oldest samples once the limit is held.
+void keep_heard(const std::int16_t* samples, std::size_t n) {
+  std::vector<std::int16_t>& heard = g_device.heard;
+  if (heard.size() < heard_limit) {
+    const std::size_t room = std::min(n, heard_limit - heard.size());
+    heard.insert(heard.end(), samples, samples + room);
+    samples += room;
+    n -= room;
+  }
+  while (n > 0) {
+    std::size_t& at = g_device.heard_at;
+    const std::size_t run = std::min(n, heard_limit - at);
+    std::copy(samples, samples + run, heard.begin() + std::ptrdiff_t(at));
+    at = (at + run) % heard_limit;
+    samples += run;
+    n -= run;
+  }
+}
+
 void catch_up_locked(sound::Mixer& mixer) {
   if (!g_device.open) return;
   const std::uint64_t now = virtual_clock_ns();
   if (now < g_device.start_ns) return;
   const std::uint64_t due = (now - g_device.start_ns) / 1000 * sound::output_rate / 1000000;
   if (due <= g_device.mixed) return;
-  mix_into(mixer, g_device.heard, std::size_t(due - g_device.mixed));
+  for (std::size_t left = std::size_t(due - g_device.mixed); left > 0;) {
+    const std::size_t n = std::min<std::size_t>(left, sound::max_block_frames);
+    g_device.block.clear();
+    mix_into(mixer, g_device.block, n);
+    keep_heard(g_device.block.data(), g_device.block.size());
+    left -= n;
+  }
   g_device.mixed = due;
-  if (g_device.heard.size() > heard_limit)
-    g_device.heard.erase(g_device.heard.begin(), g_device.heard.end() - heard_limit);
 }
 
 void catch_up(sound::Mixer& mixer) {
@@ -87,8 +117,11 @@ std::vector<std::int16_t> pull_audio(std::size_t frames) {
 std::vector<std::int16_t> take_heard_audio() {
   std::lock_guard<std::mutex> lock(g_device.mutex);
   catch_up_locked(sound::mixer());
+  std::vector<std::int16_t>& heard = g_device.heard;
+  std::rotate(heard.begin(), heard.begin() + std::ptrdiff_t(g_device.heard_at), heard.end());
+  g_device.heard_at = 0;
   std::vector<std::int16_t> out;
-  out.swap(g_device.heard);
+  out.swap(heard);
   return out;
 }
 

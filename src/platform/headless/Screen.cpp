@@ -1,7 +1,10 @@
 // The headless screen: the last frame presented to the desktop and to the
-// full-screen front buffer, kept for tests to read and dump.
+// full-screen front buffer, kept for tests to read and dump. A frame is read
+// where the device keeps it and copied only when that memory is about to
+// change: most runs never read the screen.
 #include "platform/headless/screen.h"
 #include "platform/ddraw/Frame.h"
+#include "platform/ddraw/Objects.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "platform/headless/clock_control.h"
@@ -22,7 +25,10 @@ namespace platform::headless {
 namespace {
 
 struct Snapshot {
-  std::vector<std::uint8_t> bytes;
+  const std::uint8_t* lent = nullptr; // the device's memory, while it holds the frame
+  std::vector<std::uint8_t> bytes;    // else a copy
+  const std::uint8_t* pixels() const { return lent != nullptr ? lent : bytes.data(); }
+  bool shown() const { return lent != nullptr || !bytes.empty(); }
   std::int32_t pitch = 0;
   int width = 0;
   int height = 0;
@@ -52,14 +58,14 @@ void open_digests_from_environment() {
 
 ddraw::ScreenCapture capture(const Snapshot& s, int left, int top, int width, int height) {
   ddraw::ScreenCapture c;
-  if (s.bytes.empty() || width <= 0 || height <= 0) return c;
+  if (!s.shown() || width <= 0 || height <= 0) return c;
   c.width = width;
   c.height = height;
   c.layout = s.layout;
   c.pixels.resize(std::size_t(width) * std::size_t(height));
   const int bytes = (s.layout.bits_per_pixel + 7) / 8;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = s.bytes.data() + std::size_t(top + y) * std::size_t(s.pitch);
+    const std::uint8_t* row = s.pixels() + std::size_t(top + y) * std::size_t(s.pitch);
     for (int x = 0; x < width; ++x) {
       std::uint32_t v = 0;
       std::memcpy(&v, row + std::size_t(left + x) * std::size_t(bytes), std::size_t(bytes));
@@ -127,9 +133,7 @@ void screen_show(const ddraw::Frame& frame) {
   s.width = frame.width;
   s.height = frame.height;
   s.layout = frame.layout;
-  const std::size_t size = std::size_t(frame.pitch) * std::size_t(frame.height);
-  s.bytes.resize(size);
-  std::memcpy(s.bytes.data(), frame.bytes, size);
+  s.lent = frame.bytes;
   open_digests_from_environment();
   if (g_digests.file != nullptr) {
     std::fprintf(g_digests.file, "%d %016llx\n", ++g_digests.frames,
@@ -137,6 +141,15 @@ void screen_show(const ddraw::Frame& frame) {
     // A run that ends without closing it still leaves every line.
     std::fflush(g_digests.file);
   }
+}
+
+void screen_keep_shown(bool full_screen) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Snapshot& s = full_screen ? g_front : g_desktop;
+  if (s.lent == nullptr) return;
+  s.bytes.assign(s.lent, s.lent + std::size_t(s.pitch) * std::size_t(s.height));
+  s.lent = nullptr;
+  ++g_counts.copied;
 }
 
 std::uint64_t frame_digest(const ddraw::Frame& frame) {
@@ -178,6 +191,8 @@ void screen_set_full_screen(window::Handle, int width, int) {
 }
 
 ddraw::ScreenCapture screen_read_back(int part, window::Handle window) {
+  // The device's lock keeps a frame it lends from changing while it is read.
+  ddraw::Guard device(ddraw::device_mutex());
   std::lock_guard<std::mutex> lock(g_mutex);
   switch (ScreenPart(part)) {
     case ScreenPart::desktop:

@@ -1,5 +1,5 @@
 #pragma once
-// Test control: the headless desktop's mode (800 x 600, 32 bits, 60 Hz until
+// Test control: the headless desktop's mode (1024 x 768, 32 bits, 60 Hz until
 // a test sets another) and its work area.
 #include "platform/desktop.h"
 

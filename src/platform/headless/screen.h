@@ -26,6 +26,7 @@ bool write_screen_png(const std::string& path, ScreenPart part, window::Handle w
 struct PresentCounts {
   int shown = 0;           // frames handed to the screen
   int off_main_thread = 0; // of which not on the main thread (never, by design)
+  int copied = 0;          // frames copied because their memory was to change while shown
 };
 PresentCounts present_counts();
 

@@ -46,6 +46,7 @@ std::intptr_t open_address(const char* address);
 
 bool screen_client_area(window::Handle window, int* x, int* y, int* width, int* height);
 void screen_show(const ddraw::Frame& frame);
+void screen_keep_shown(bool full_screen);
 void screen_present(window::Handle window, bool wait_vblank);
 void screen_set_full_screen(window::Handle window, int width, int height);
 ddraw::ScreenCapture screen_read_back(int part, window::Handle window);

@@ -31,7 +31,8 @@ const SystemDriver system_driver = {screen_saver_timeout_s, screen_saver_active,
 const ShellDriver shell_driver = {posix::open_with_desktop};
 
 const DisplayDriver display_driver = {false,          screen_client_area,     screen_show,
-                                      screen_present, screen_set_full_screen, screen_read_back};
+                                      screen_present, screen_set_full_screen, screen_read_back,
+                                      nullptr};
 
 } // namespace
 

@@ -55,6 +55,16 @@ protected:
 
   Kit::DDInterface& display() { return host.display(); }
 
+  // The file holds the drawing surface's 4 x 3 pixels.
+  static void ExpectTheSurfaceIn(const std::string& file) {
+    const auto shot = ImageLib::LoadImage(file, false);
+    ASSERT_NE(nullptr, shot) << file;
+    ASSERT_EQ(4, shot->mWidth);
+    ASSERT_EQ(3, shot->mHeight);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(0xFF000000u | uint32_t(0x102030 * (i + 1)), shot->mBits[i]) << i;
+  }
+
   testsupport::TempDir dir;
   testsupport::ScopedCurrentDir inside;
   testsupport::AppWithDisplay host;
@@ -76,13 +86,20 @@ TEST_F(ScreenshotDisplay, NextNumberAfterTheHighestAndThePixelsOfTheSurface) {
     app.mUpdateFTimeAcc = 50;
     app.TakeScreenshot();
     EXPECT_EQ(0.0, app.mUpdateFTimeAcc); // the frame timing restarts
-    const auto shot = ImageLib::LoadImage("_screenshots/" + std::string(c.written), false);
-    ASSERT_NE(nullptr, shot) << c.written;
-    ASSERT_EQ(4, shot->mWidth);
-    ASSERT_EQ(3, shot->mHeight);
-    for (int i = 0; i < 12; ++i)
-      EXPECT_EQ(0xFF000000u | uint32_t(0x102030 * (i + 1)), shot->mBits[i]) << i;
+    ExpectTheSurfaceIn("_screenshots/" + std::string(c.written));
   }
+}
+
+// Drawing through the 3D renderer, the surface is the renderer's while it is
+// attached to the display: the screenshot still reads its pixels, and the
+// display has it back afterwards.
+TEST_F(ScreenshotDisplay, ThePixelsOfA3DDrawingSurface) {
+  display().mIs3D = true;
+  auto* surface = display().mDrawSurface;
+  app.TakeScreenshot();
+  display().mIs3D = false;
+  EXPECT_EQ(surface, display().mDrawSurface);
+  ExpectTheSurfaceIn("_screenshots/image1.png");
 }
 
 TEST_F(ScreenshotDisplay, NothingWithoutADrawingSurface) {
