@@ -6,11 +6,17 @@
 #include "Core/DamagedFile.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/Log.h"
 #include "vorsk/Ptr.h"
 
 namespace vorsk::zv::core {
 
 namespace {
+
+LogChannel& results_log() {
+  static LogChannel channel("Core.ResultsManager", log_flag_error);
+  return channel;
+}
 
 bool equivalent(const ResultEntry& a, const ResultEntry& b) { return !a.less(b) && !b.less(a); }
 
@@ -37,11 +43,24 @@ ResultsManager::ResultsManager(const std::string& path, int capacity)
   load();
 }
 
+void ResultsManager::hold(const std::string& why) {
+  if (why.empty()) return;
+  held_ = why;
+  results_log().entry() << "Best results file " << path_ << " " << why
+                        << " It is left as it is for this run." << std::endl;
+}
+
 bool ResultsManager::load() {
-  if (!file_exists(path_)) return false;
-  if (read_tables()) return true;
+  held_.clear();
+  if (!file_exists(path_) || is_directory(path_)) return false;
   // The next add would write over whatever could not be read.
-  keep_damaged_copy(path_);
+  const std::string unreadable = hold_if_unreadable(path_);
+  if (!unreadable.empty()) {
+    hold(unreadable);
+    return false;
+  }
+  if (read_tables()) return true;
+  hold(hold_unless_kept_aside(path_, "it does not read whole"));
   return false;
 }
 
@@ -89,6 +108,10 @@ bool ResultsManager::read_tables() {
 }
 
 bool ResultsManager::save() {
+  if (!held_.empty()) {
+    results_log().entry() << "Best results not saved: " << path_ << " " << held_ << std::endl;
+    return false;
+  }
   try {
     io::OFStream out;
     io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,

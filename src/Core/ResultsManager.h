@@ -48,9 +48,11 @@ public:
 
   // False when there is no file or it does not read whole; the tables then
   // hold what was read before the damage, and the damaged file is copied to
-  // path + ".damaged".
+  // path + ".damaged". A file that cannot be read, or not copied aside, is
+  // held: never written over in this run.
   bool load();
-  // False when the file could not be written; the old file then stays.
+  // False when the file could not be written or is held; the old file then
+  // stays.
   bool save();
 
   // Puts the entry in the key's table, trims it to the capacity and saves.
@@ -62,13 +64,17 @@ public:
 
   const std::string& path() const { return path_; }
   int capacity() const { return capacity_; }
+  // Why the file is held ("cannot be read: ..."); empty when it is not.
+  const std::string& held() const { return held_; }
 
 private:
   bool read_tables();
+  void hold(const std::string& why);
 
   std::string path_;
   int capacity_;
   std::map<std::string, Table> tables_;
+  std::string held_;
 };
 
 } // namespace vorsk::zv::core

@@ -53,6 +53,8 @@ std::vector<ResultEntry> Session::game_results(std::size_t n) const {
   return impl_->results.results(game_results_key, n);
 }
 
+const ResultsManager& Session::results() const { return impl_->results; }
+
 void Session::clear_results() {
   impl_->results.clear();
   impl_->results.save();

@@ -47,6 +47,7 @@ public:
   std::vector<ResultEntry> game_results(std::size_t n) const;
   // Empties every best-results table and saves the file.
   void clear_results();
+  const ResultsManager& results() const;
 
   SubLevelStatistics& statistics();
   SubLevelStatistics& sub_level_statistics(const std::string& key);

@@ -4,6 +4,7 @@
 #include "gui/LoadingScreen.h"
 #include "gui/MainMenuScreen.h"
 #include "gui/ScreenSystem.h"
+#include "gui/TellPlayer.h"
 
 namespace vorsk::zv::gui {
 
@@ -27,6 +28,11 @@ SingleSessionController::SingleSessionController(ScreenSystem* screen_system,
 SingleSessionController::~SingleSessionController() { destroy_current_logo_screen(); }
 
 void SingleSessionController::start() {
+  const core::ResultsManager& results = session()->results();
+  if (!results.held().empty())
+    tell_player("The best results file \"" + results.path() + "\" " + results.held() +
+                    " It is left untouched, and new best results of this run are not saved.",
+                "Best results");
   show_logo_screen(screen_system(), [this] { show_loading_step(); });
 }
 

@@ -4,6 +4,8 @@
 
 #include "Core/CoreClasses.h"
 #include "CoreTestSupport.h"
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "vorsk/AbstractFactory.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
@@ -136,6 +138,44 @@ TEST_F(ResultsManagerTest, DamagedFilesLoadWhatCameBeforeTheDamage) {
     EXPECT_EQ(results.results("k", 10).size(), c.k_entries) << c.what;
     EXPECT_EQ(dir().read("saves/results.bin.damaged"), c.bytes) << c.what;
   }
+}
+
+// A file that cannot be read, or is damaged and cannot be copied aside, is
+// left as it is: a new result is kept in memory only.
+TEST_F(ResultsManagerTest, AFileThatCannotBeReadOrCopiedAsideIsHeldAndNeverWrittenOver) {
+  {
+    ResultsManager results("saves/results.bin", 10);
+    fill_ten(results);
+  }
+  const std::string whole = dir().read("saves/results.bin");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* refused; // every open of it fails
+    std::size_t read;
+    const char* held;
+  } cases[] = {
+      {"unreadable", whole, "saves/results.bin", 0, "cannot be read: Access is denied."},
+      {"damaged, no copy", whole.substr(0, whole.size() - 40), "saves/results.bin.damaged.tmp", 9,
+       "and cannot be copied aside: Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir().write("saves/results.bin", c.bytes);
+    platform::faults::inject_under("create_file", c.refused, platform::files::error_access_denied);
+    {
+      ResultsManager results("saves/results.bin", 10);
+      EXPECT_EQ(results.results("k", 10).size(), c.read);
+      EXPECT_NE(results.held().find(c.held), std::string::npos) << results.held();
+      EXPECT_EQ(results.add("k", score_entry("new", 1000)), 1);
+      EXPECT_FALSE(results.save());
+    }
+    platform::faults::clear();
+    EXPECT_EQ(dir().read("saves/results.bin"), c.bytes);
+    EXPECT_FALSE(dir().exists("saves/results.bin.damaged"));
+  }
+  dir().write("saves/results.bin", whole);
+  EXPECT_EQ(ResultsManager("saves/results.bin", 10).results("k", 10).size(), 10u);
 }
 
 // A result of a class this program does not know.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,13 +306,23 @@ TEST(GameApp, AnXmlFileCutShortIsNamedWithItsLine) {
 
 namespace {
 
-// The text of the first box of that caption in the run's output; empty when
-// none was shown.
+// The text of the first box of that caption in the run's output, without
+// the breaks the box puts between its lines (a blank or nothing, when a long
+// path is cut); empty when none was shown.
 std::string box_text(const GameRun& run, const std::string& caption) {
   const std::size_t at = run.output.find("[message box] \"" + caption + "\"");
   if (at == std::string::npos) return std::string();
-  const std::size_t text = run.output.find('\n', at) + 1;
-  return run.output.substr(text, run.output.find('\n', text) - text);
+  std::istringstream lines(run.output.substr(run.output.find('\n', at) + 1));
+  std::string text, line;
+  while (std::getline(lines, line) && !line.empty() && line[0] != '[') text += line;
+  return text;
+}
+
+// Whether the box says `words`, wherever its lines break.
+bool box_says(const GameRun& run, const std::string& caption, std::string words) {
+  std::string text = box_text(run, caption);
+  for (std::string* s : {&text, &words}) s->erase(std::remove(s->begin(), s->end(), ' '), s->end());
+  return text.find(words) != std::string::npos;
 }
 
 // A run that makes the player Ann, and with her every save file.
@@ -334,12 +345,15 @@ TEST(GameApp, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
   } cases[] = {
       {"saves/profiles.dat", "Players"},
       {"saves/stats.dat", "Statistics"},
+      {"saves/results.bin", "Best results"},
       {"config/Zelvar.cfg.xml", "Configuration"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
     make_ann(game);
+    // No result yet: what the file holds does not matter, only that it stays.
+    if (!game.exists(c.file)) std::ofstream(game.file(c.file)) << "best results of an earlier run";
     const std::string before = game.read(c.file);
     ASSERT_FALSE(before.empty());
     fs::permissions(game.file(c.file), fs::perms::none);
@@ -347,9 +361,8 @@ TEST(GameApp, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
     game.stop_after_step(past_the_menu);
     const GameRun run = game.run();
     EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
-    const std::string told = box_text(run, c.caption);
-    EXPECT_NE(told.find(c.file), std::string::npos) << run.output;
-    EXPECT_NE(told.find("cannot be read: Access is denied."), std::string::npos) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, c.file)) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, "cannot be read: Access is denied.")) << run.output;
     // Still the very file: a file written beside it and renamed over it
     // would have a mode of its own.
     EXPECT_EQ(fs::status(game.file(c.file)).permissions(), fs::perms::none);
@@ -395,8 +408,7 @@ TEST(GameApp, ASaveThatFailsAtTheExitIsToldToThePlayer) {
     const GameRun run = game.run();
     EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
     for (const Told& t : c.told) {
-      EXPECT_NE(box_text(run, t.caption).find("could not be saved to \"" + t.file + "\": " + t.why),
-                std::string::npos)
+      EXPECT_TRUE(box_says(run, t.caption, "could not be saved to \"" + t.file + "\": " + t.why))
           << t.caption << "\n" << run.output;
     }
   }
