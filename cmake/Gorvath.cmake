@@ -26,12 +26,15 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 # Failure locations name sources as "vorsk/File.cpp". The compiler sees the
-# absolute path, or, through the cache, the path relative to the folder Ninja
-# runs every command in: the top build folder, which is not this project's
-# own when it is built as part of another; both are mapped.
+# absolute path, or, through the cache, the path relative to the folder it
+# runs in: the top build folder under Ninja (which is not this project's own
+# when it is built as part of another), the build folder of the target's own
+# CMakeLists under Make. All three are mapped.
 file(RELATIVE_PATH relative_src ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
-                    -fmacro-prefix-map=${relative_src}/=)
+add_compile_options(
+  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
+  -fmacro-prefix-map=${relative_src}/=
+  "-fmacro-prefix-map=$<PATH:RELATIVE_PATH,${PROJECT_SOURCE_DIR}/src,$<TARGET_PROPERTY:BINARY_DIR>>/=")
 # Debug information names the checkout ".", so objects do not depend on where
 # it lies (debuggers resolve sources from the checkout's root).
 add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)

@@ -21,6 +21,7 @@ set(gorvath_slow_tests
   CatalogueTest.SceneryFollowsTheWays
   LogFileOfAProgram.TwoStartingTogetherNeitherShareNorLoseALog
   LogFileOfAProgram.TwoShortRunsStartingTogetherKeepEveryLine
+  LogFileOfAProgram.FourStartingTogetherEachKeepTheirOwnLog
   SubLevelRecordedTest.PlaysFrameForFrameAndSavesByteForByteAsRecorded
   FieldColoursTest.KeptColoursEqualAFreshScanEveryFrameOfRandomGames
   MusicTest.AMissingFmodLibraryOrEntryEndsTheProgramWithItsBox

@@ -98,16 +98,18 @@ bool File::open_with_attributes(const char* name, int mode, std::uint32_t attrib
       {mode_in | mode_out | mode_truncate, fs::access_read | fs::access_write, fs::share_read,
        fs::open_always, true},
   };
-  int bits = mode & ~(mode_at_end | mode_binary);
+  int bits = mode & ~(mode_at_end | mode_binary | mode_no_replace);
   const Row* row = nullptr;
   for (const Row& r : rows)
     if (r.bits == bits) row = &r;
   if (!row) return false;
+  const bool fresh = (mode & mode_no_replace) != 0;
 
-  fs::Handle h = fs::create_file(name, row->access, row->share, row->creation,
+  fs::Handle h = fs::create_file(name, row->access, row->share,
+                                 fresh ? fs::create_new : row->creation,
                                  row->access == fs::access_read ? 0 : attributes);
   bool ok = h != fs::invalid_handle;
-  if (ok && row->truncate) ok = fs::set_end_of_file(h);
+  if (ok && row->truncate && !fresh) ok = fs::set_end_of_file(h);
   if (ok && (mode & mode_at_end)) ok = fs::set_file_pointer(h, 0, fs::origin_end) >= 0;
   if (!ok) {
     error_.set_code();

@@ -17,6 +17,8 @@ enum OpenMode : int {
   mode_in = 8,
   mode_out = 16,
   mode_truncate = 32,
+  // Ours alone: creates the file, failing when one is there already.
+  mode_no_replace = 64,
 };
 
 // Converts between the standard library's open modes and ours.

@@ -58,13 +58,36 @@ bool open_rotating(File& file, const std::string& path, const std::string& backu
   file.close();
   return false;
 }
+
+// Numbered files are written by instances that ran beside the holder of the
+// name. The one that takes the name next keeps each finished one once, as the
+// name's own previous file, so that numbers are free again without a
+// finished instance's file ever being written over. A file its writer still
+// holds stays; an empty one is an instance's that never took it.
+void keep_numbered(const std::string& directory, const std::string& base,
+                   const std::string& extension) {
+  for (unsigned n = 1; n <= 101; ++n) {
+    const std::string stem = base + "_" + base36(n);
+    const std::string path = join_path(directory, stem, extension);
+    if (fs::get_file_attributes(path.c_str()) == fs::invalid_file_attributes) continue;
+    File file;
+    if (!file.open(path.c_str(), mode_out)) continue; // held by its writer
+    if (fs::get_file_size(file.handle()) == 0)
+      fs::delete_file(path.c_str());
+    else
+      fs::move_file(path.c_str(), join_path(directory, stem + ".prev", extension).c_str());
+  }
+}
 } // namespace
 
 bool create_unique_file(File& file, const std::string& directory, const std::string& prefix,
                         const std::string& extension, int mode, std::string* opened_path) {
+  // Only a name nobody has taken: a numbered file is another instance's,
+  // running or finished, whose writes would otherwise be lost.
   for (unsigned n = 1; n <= 101; ++n) {
     if (n > 1) channels::info().entry() << "can't create unique file, trying again" << std::endl;
-    if (open_at(file, join_path(directory, prefix + base36(n), extension), mode, opened_path))
+    if (open_at(file, join_path(directory, prefix + base36(n), extension), mode | mode_no_replace,
+                opened_path))
       break;
   }
   return file.is_open();
@@ -76,10 +99,15 @@ bool open_with_backup(File& file, const std::string& directory, const std::strin
   // The previous file survives once as "<base>.prev<ext>" in the same folder.
   // An append keeps extending the file it names, so it never rotates.
   const bool rotates = (mode & (mode_out | mode_truncate)) && !(mode & mode_append);
-  if (rotates ? open_rotating(file, path, join_path(directory, base + ".prev", extension), mode,
-                              opened_path)
-              : open_at(file, path, mode, opened_path))
+  if (rotates) {
+    if (open_rotating(file, path, join_path(directory, base + ".prev", extension), mode,
+                      opened_path)) {
+      keep_numbered(directory, base, extension);
+      return true;
+    }
+  } else if (open_at(file, path, mode, opened_path)) {
     return true;
+  }
   if (mode & mode_in) return false;
   return create_unique_file(file, directory, base + "_", extension, mode, opened_path);
 }

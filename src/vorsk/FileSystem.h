@@ -14,6 +14,8 @@ bool open_with_fallbacks(File& file, const char* name, int mode,
                          std::string* opened_path = nullptr);
 bool open_with_backup(File& file, const std::string& directory, const std::string& base,
                       const std::string& extension, int mode, std::string* opened_path = nullptr);
+// Creates the first of prefix + 1, 2, … (base 36) + extension that does not
+// exist yet; an existing file is never opened.
 bool create_unique_file(File& file, const std::string& directory, const std::string& prefix,
                         const std::string& extension, int mode, std::string* opened_path = nullptr);
 

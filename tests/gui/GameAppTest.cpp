@@ -16,6 +16,7 @@
 
 #include "GameHarness.h"
 #include "support/ChildProcess.h"
+#include "vorsk/File.h"
 
 namespace {
 
@@ -472,6 +473,28 @@ TEST(GameApp, AnUnusableSettingIsNamedAndItsDefaultUsed) {
     for (const std::string& saved : c.saved)
       EXPECT_NE(config.find(saved), std::string::npos) << saved << " in\n" << config;
   }
+}
+
+// Copies started together: while one holds the log, each later one writes a
+// numbered log of its own, and one that has ended keeps it when the next starts.
+TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
+  GameHarness game;
+  vorsk::File held; // the running copy: its writer holds the log as the game does
+  ASSERT_TRUE(held.open(game.file("gorvath.log").c_str(), vorsk::mode_out | vorsk::mode_truncate));
+  ASSERT_EQ(held.write("held", 4), 4u);
+  const std::vector<std::string> logs = {"gorvath_1.log", "gorvath_2.log", "gorvath_3.log"};
+  game.stop_after_step(1);
+  for (std::size_t copy = 0; copy < logs.size(); ++copy) ASSERT_EQ(game.run().exit_code, 0) << copy;
+  for (const std::string& name : logs) {
+    ASSERT_TRUE(game.exists(name)) << name;
+    // A whole run: from the first screen to the saves at exit.
+    const std::string log = game.read(name);
+    EXPECT_NE(log.find("push LogoScreen 1"), std::string::npos) << name << "\n" << log;
+    EXPECT_NE(log.find("profiles.dat.tmp' file opened."), std::string::npos) << name << "\n" << log;
+  }
+  EXPECT_FALSE(game.exists("gorvath_4.log"));
+  held.close();
+  EXPECT_EQ(game.read("gorvath.log"), "held");
 }
 
 } // namespace

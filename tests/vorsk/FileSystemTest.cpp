@@ -7,6 +7,8 @@
 #include "platform/headless/faults.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace vorsk;
 
@@ -50,6 +52,45 @@ TEST(FileSystem, HeldFileGetsANumberedSibling) {
   EXPECT_EQ(b, dir.file("x_1.log"));
   first.close();
   EXPECT_EQ(dir.read("x.log"), "first"); // the running writer's file was neither moved nor emptied
+}
+
+// While one instance holds the file, others start and end one after the
+// other: each gets a numbered file of its own, and a finished one's numbered
+// file is never taken over by the next. The instance that takes the name
+// after the holder keeps every finished numbered file once, as it keeps the
+// holder's, and leaves the one still written.
+TEST(FileSystem, NumberedFilesOutliveTheirWritersAndAreKeptOnce) {
+  testsupport::TempDir dir;
+  const std::string name = dir.file("x.log");
+  File held, running;
+  ASSERT_TRUE(open_with_fallbacks(held, name.c_str(), mode_out | mode_truncate));
+  held.write("held", 4);
+  std::vector<std::string> opened;
+  for (const char* text : {"b", "c", "d", "e"}) {
+    File f;
+    File& writer = *text == 'e' ? running : f;
+    std::string path;
+    ASSERT_TRUE(open_with_fallbacks(writer, name.c_str(), mode_out | mode_truncate, &path));
+    writer.write(text, 1);
+    opened.push_back(path);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{dir.file("x_1.log"), dir.file("x_2.log"),
+                                               dir.file("x_3.log"), dir.file("x_4.log")}));
+  EXPECT_EQ(dir.read("x_1.log") + dir.read("x_2.log") + dir.read("x_3.log"), "bcd");
+  dir.write("x_5.log", ""); // made by an instance that never took it
+
+  held.close();
+  EXPECT_EQ(dir.read("x.log"), "held");
+  File next;
+  std::string path;
+  ASSERT_TRUE(open_with_fallbacks(next, name.c_str(), mode_out | mode_truncate, &path));
+  EXPECT_EQ(path, name);
+  EXPECT_EQ(dir.read("x.prev.log"), "held");
+  EXPECT_EQ(dir.read("x_1.prev.log") + dir.read("x_2.prev.log") + dir.read("x_3.prev.log"), "bcd");
+  for (const char* gone : {"x_1.log", "x_2.log", "x_3.log", "x_5.log", "x_4.prev.log"})
+    EXPECT_FALSE(dir.exists(gone)) << gone;
+  running.close();
+  EXPECT_EQ(dir.read("x_4.log"), "e");
 }
 
 TEST(FileSystem, ReadOpenLooksOnlyInItsOwnPlace) {

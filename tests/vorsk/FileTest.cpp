@@ -103,6 +103,21 @@ TEST(File, OpenModesAndTheirRefusals) {
   EXPECT_EQ(trunc.size(), 0u);
 }
 
+TEST(File, NoReplaceOnlyCreates) {
+  testsupport::TempDir dir;
+  dir.write("taken.log", "someone's");
+  for (int mode : {int(mode_out), mode_out | mode_truncate, mode_in | mode_out | mode_truncate}) {
+    File f;
+    EXPECT_FALSE(f.open(dir.file("taken.log").c_str(), mode | mode_no_replace)) << mode;
+    EXPECT_EQ(dir.read("taken.log"), "someone's") << mode;
+  }
+  File fresh;
+  ASSERT_TRUE(fresh.open(dir.file("new.log").c_str(), mode_out | mode_truncate | mode_no_replace));
+  fresh.write("mine", 4);
+  fresh.close();
+  EXPECT_EQ(dir.read("new.log"), "mine");
+}
+
 TEST(File, SeekRules) {
   testsupport::TempDir dir;
   dir.write("five", "12345");

@@ -161,7 +161,9 @@ TEST(Log, LocationsAndSystemErrorsStreamAsText) {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
+#include <vector>
 
 // The real program's log file: beside the executable, previous run kept, fallbacks in order.
 class LogFileOfAProgram : public ::testing::Test {
@@ -222,6 +224,41 @@ TEST_F(LogFileOfAProgram, TwoStartingTogetherNeitherShareNorLoseALog) {
     if (HasFailure()) break;
   }
   EXPECT_EQ(round, rounds);
+}
+
+// Four instances starting together, round after round, all running at once:
+// one keeps the previous run and writes the log, each other one a numbered
+// file that no other instance of the round opens, whatever the numbered files
+// the rounds before left.
+TEST_F(LogFileOfAProgram, FourStartingTogetherEachKeepTheirOwnLog) {
+  const int rounds = 100, racers = 4;
+  dir.write("probe.log", "before -1\r\n");
+  std::string script;
+  for (char tag = 'a'; tag < 'a' + racers; ++tag)
+    script += "'" + exe + "' race " + tag + " '" + dir.file("barrier") + "' " +
+              std::to_string(rounds) + " " + std::to_string(racers) + " >" + tag + ".out & p" +
+              tag + "=$!; ";
+  for (char tag = 'a'; tag < 'a' + racers; ++tag) script += "wait $p" + std::string(1, tag) + " || exit 1; ";
+  ASSERT_EQ(run_shell(script), 0);
+  std::vector<std::istringstream> outs;
+  for (char tag = 'a'; tag < 'a' + racers; ++tag) outs.emplace_back(dir.read(std::string(1, tag) + ".out"));
+  for (int round = 0; round < rounds; ++round) {
+    std::set<std::string> paths;
+    for (std::istringstream& out : outs) {
+      int k = -1;
+      std::string path, mine, kept;
+      out >> k >> path >> mine >> kept;
+      ASSERT_EQ(k, round);
+      EXPECT_TRUE(paths.insert(path).second) << "round " << round << ": two write " << path;
+      EXPECT_EQ(mine + " " + kept, "mine kept") << "round " << round << ": " << path;
+    }
+    if (HasFailure()) break;
+  }
+  // The numbered files of a round are kept once by the next: they do not pile up.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files += entry.path().extension() == ".log";
+  EXPECT_LE(files, 4 * racers);
 }
 
 // Two short runs starting together, round after round: each writes its lines

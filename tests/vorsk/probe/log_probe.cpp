@@ -22,27 +22,28 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Leaves a mark in a folder of the barrier and waits for the other racer's, so
-// that both pass within microseconds of each other.
-void meet(const std::string& barrier, const std::string& step, const std::string& tag) {
+// Leaves a mark in a folder of the barrier and waits for the other racers',
+// so that all pass within microseconds of each other.
+void meet(const std::string& barrier, const std::string& step, const std::string& tag,
+          int racers = 2) {
   const fs::path here = fs::path(barrier) / step;
   fs::create_directories(here);
   std::ofstream(here / tag);
-  while (std::distance(fs::directory_iterator(here), fs::directory_iterator()) < 2)
+  while (std::distance(fs::directory_iterator(here), fs::directory_iterator()) < racers)
     std::this_thread::yield();
 }
 
-// Two racers open the program's log together, round after round, the way two
+// Racers open the program's log together, round after round, the way
 // instances starting at once do; each prints per round where its log went and
 // whether that file holds its own line, and the previous file the last round's.
-int race(const std::string& tag, const std::string& barrier, int rounds) {
+int race(const std::string& tag, const std::string& barrier, int rounds, int racers) {
   for (int round = 0; round < rounds; ++round) {
     const std::string k = std::to_string(round);
-    meet(barrier, k + "-start", tag);
+    meet(barrier, k + "-start", tag, racers);
     vorsk::LogStream log(vorsk::module_file_path(".log"), vorsk::mode_out | vorsk::mode_truncate);
     log << tag << " " << round << "\n" << std::flush;
     const std::string path = log.file_buf()->opened_path();
-    meet(barrier, k + "-written", tag);
+    meet(barrier, k + "-written", tag, racers);
     const std::string own = read_file(path);
     const std::string prev =
         read_file(path.substr(0, path.rfind('/') + 1) + vorsk::module_file_path(".prev.log"));
@@ -50,7 +51,7 @@ int race(const std::string& tag, const std::string& barrier, int rounds) {
     const bool kept = prev.find(" " + std::to_string(round - 1) + "\r\n") != std::string::npos;
     std::printf("%d %s %s %s\n", round, path.c_str(), mine ? "mine" : "NOT-MINE",
                 kept ? "kept" : "NOT-KEPT");
-    meet(barrier, k + "-read", tag);
+    meet(barrier, k + "-read", tag, racers);
   }
   return 0;
 }
@@ -85,8 +86,9 @@ int race_and_close(const std::string& tag, const std::string& barrier, int round
 
 int main(int argc, char** argv) {
   std::string word = argc > 1 ? argv[1] : "run";
-  // "race <tag> <barrier folder> <rounds>"
-  if (word == "race" && argc > 4) return race(argv[2], argv[3], std::atoi(argv[4]));
+  // "race <tag> <barrier folder> <rounds> [<racers>]"
+  if (word == "race" && argc > 4)
+    return race(argv[2], argv[3], std::atoi(argv[4]), argc > 5 ? std::atoi(argv[5]) : 2);
   // "race-and-close <tag> <barrier folder> <rounds> <lines>"
   if (word == "race-and-close" && argc > 5)
     return race_and_close(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
