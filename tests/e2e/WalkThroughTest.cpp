@@ -157,6 +157,21 @@ std::string autosave_file(const GameHarness& game) {
   return std::string();
 }
 
+// Ann made, sub-level 1-1 started from the map ("playing") and left through
+// the break, which saves the game.
+Walk& leave_a_game_in_play(Walk& w) {
+  return w.through_logos()
+      .checkpoint("new-player", {menu, "NewPlayerScreen"})
+      .text("Ann")
+      .key("enter", 6)
+      .click(at::play, 10)
+      .click(at::map_start, 10)
+      .click(at::bottom_ok, 60)
+      .checkpoint("playing", {menu, "CampaignScreen", "GameScreen"})
+      .key("escape")
+      .click(at::dialog_third, 10);
+}
+
 // A game left through the break is saved; its file damaged before the next
 // start, "Continue" tells the player, keeps the bytes beside it and plays the
 // sub-level afresh.
@@ -167,19 +182,7 @@ TEST(WalkThrough, ADamagedAutosaveIsKeptAsideAndThePlayerIsTold) {
   GameHarness game;
   {
     Walk w(game);
-    w.through_logos()
-        .checkpoint("new-player", {menu, "NewPlayerScreen"})
-        .text("Ann")
-        .key("enter", 6)
-        .click(at::play, 10)
-        .click(at::map_start, 10)
-        .click(at::bottom_ok, 60)
-        .checkpoint("playing", {menu, map, game_screen})
-        .key("escape")
-        .click(at::dialog_third, 10)
-        .checkpoint("left", {menu})
-        .click(at::exit)
-        .click(at::dialog_ok);
+    leave_a_game_in_play(w).checkpoint("left", {menu}).click(at::exit).click(at::dialog_ok);
     const GameRun run = w.run(false);
     e2e::expect_clean_run(game, run, w, "saved");
   }
@@ -248,18 +251,7 @@ TEST(WalkThrough, ASavedGameComesBackWithItsLitLettersAndNoFalseWarning) {
   GameHarness game;
   {
     Walk w(game);
-    w.through_logos()
-        .checkpoint("new-player", {menu, "NewPlayerScreen"})
-        .text("Ann")
-        .key("enter", 6)
-        .click(at::play, 10)
-        .click(at::map_start, 10)
-        .click(at::bottom_ok, 60)
-        .checkpoint("playing", {menu, map, game_screen})
-        .key("escape")
-        .click(at::dialog_third, 10)
-        .click(at::exit)
-        .click(at::dialog_ok);
+    leave_a_game_in_play(w).click(at::exit).click(at::dialog_ok);
     const GameRun run = w.run(false);
     e2e::expect_clean_run(game, run, w, "saved");
     EXPECT_EQ(word_runs(game.file("playing.png")), "u") << "nothing lit yet";
