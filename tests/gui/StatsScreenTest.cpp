@@ -53,6 +53,18 @@ class StatsScreenTest : public DialogSkinFixture {
 protected:
   StatsScreen& show() { return *controller->show_stats_screen(); }
 
+  // Ann's and Bob's records, shown modal over another screen.
+  StatsScreen& show_two_records() {
+    below_ = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
+    system->push_screen(below_.get());
+    StatsScreen& s = show();
+    s.set_game_stage(true, GameStage(1, 1));
+    s.fill_table(true, record(5, GameStage(1, 2), "Ann"), record(9, GameStage(2, 1), "Bob"));
+    system->push_modal_screen(&s);
+    step();
+    return s;
+  }
+
   // The texts of a column: 0 names, 1 yours, 2 best.
   static std::vector<std::string> column(const StatsScreen& s, int c) {
     std::vector<std::string> texts;
@@ -65,6 +77,9 @@ protected:
       if (a.control->position().x == x) texts.push_back(a.text);
     return texts;
   }
+
+private:
+  std::unique_ptr<vorsk::app::BasicScreen> below_;
 };
 
 TEST(StatsScreenFormatTime, MinutesAndSecondsOfWholeSeconds) {
@@ -204,13 +219,7 @@ TEST_F(StatsScreenTest, StatisticsTooltipsNameTheStageAndTheBestOneItsHolder) {
 }
 
 TEST_F(StatsScreenTest, HoveringAValueCellFindsItsTooltip) {
-  auto below = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
-  system->push_screen(below.get());
-  StatsScreen& s = show();
-  s.set_game_stage(true, GameStage(1, 1));
-  s.fill_table(true, record(5, GameStage(1, 2), "Ann"), record(9, GameStage(2, 1), "Bob"));
-  system->push_modal_screen(&s);
-  step();
+  StatsScreen& s = show_two_records();
   ASSERT_EQ(system->top_screen(), &s);
   const vorsk::app::Point origin = s.control()->position();
   const StatsScreen::TooltipArea& third_best = s.tooltip_areas()[5];
@@ -227,13 +236,7 @@ TEST_F(StatsScreenTest, HoveringAValueCellFindsItsTooltip) {
 // The player points into a value; its tooltip must leave that value's text
 // in sight, in the first row as in any other.
 TEST_F(StatsScreenTest, AValuesTooltipLeavesTheValueInSight) {
-  auto below = std::make_unique<vorsk::app::BasicScreen>(system.get(), "");
-  system->push_screen(below.get());
-  StatsScreen& s = show();
-  s.set_game_stage(true, GameStage(1, 1));
-  s.fill_table(true, record(5, GameStage(1, 2), "Ann"), record(9, GameStage(2, 1), "Bob"));
-  system->push_modal_screen(&s);
-  step();
+  StatsScreen& s = show_two_records();
   const vorsk::app::Point origin = s.control()->position();
   for (const int row : {0, 2, 11}) {
     SCOPED_TRACE(row);
