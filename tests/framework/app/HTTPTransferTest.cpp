@@ -344,9 +344,15 @@ TEST_F(HttpTransfer, PortsOutsideTheRangeAreRefused) {
 TEST_F(HttpTransfer, RecordingWritesEachResultChange) {
   Kit::AppBase app;
   app.mRecordingDemo = true;
-  server.script({Reply::with_length("news")});
+  // Held until the transfer has been seen in progress, however fast it
+  // would otherwise end.
+  Reply held = Reply::with_length("news");
+  held.held = true;
+  server.script({held});
   Kit::HTTPTransfer transfer;
   transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(Kit::TransferInProgress, transfer.GetResult());
+  server.open_gate();
   ASSERT_EQ(Kit::TransferDone, Finish(transfer));
   Kit::Buffer& demo = app.mDemoBuffer;
   demo.SeekFront();
