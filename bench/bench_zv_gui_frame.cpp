@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -262,16 +263,25 @@ struct World {
       impl.game.bonuses().spawn_kind(static_cast<logic::BonusKind>(k), Point(120.0f * k, 250));
     impl.game.update(0.02f);
     desktop->set_background(std::shared_ptr<Kit::Image>(host.app.GetImage(dir + "/bg.png", true)));
-    using RendererPtr = boost::shared_ptr<gui::BasicRenderer>;
-    desktop->add_renderer(RendererPtr(gui::make_explosion_effect(desktop.get(), Point(300, 300), true)));
-    desktop->add_renderer(RendererPtr(gui::make_catch_bonus_effect(desktop.get(), Point(400, 520))));
-    for (int i = 0; i < 3; ++i)
-      desktop->add_renderer(RendererPtr(
-          gui::make_bonus_name_text(desktop.get(), Point(200.0f + 150 * i, 450), "1234")));
-    // Let the effects get under way.
-    impl.game.update(0.1f);
+    // The desktop's renderers advance by the game time since its last draw,
+    // which is still the game's start: drawn now, the effects added below
+    // start from here instead of ending in their first frame.
     graphics = std::make_unique<Kit::Graphics>(screen.image.get());
     desktop->draw(graphics.get());
+    using RendererPtr = boost::shared_ptr<gui::BasicRenderer>;
+    named.push_back({"the explosion", RendererPtr(gui::make_explosion_effect(
+                                          desktop.get(), Point(300, 300), true))});
+    named.push_back({"the catch-bonus effect",
+                     RendererPtr(gui::make_catch_bonus_effect(desktop.get(), Point(400, 520)))});
+    for (int i = 0; i < 3; ++i)
+      named.push_back({"floating text " + std::to_string(i + 1),
+                       RendererPtr(gui::make_bonus_name_text(
+                           desktop.get(), Point(200.0f + 150 * i, 450), "1234"))});
+    for (const Named& n : named) desktop->add_renderer(n.renderer);
+    // Let the effects get under way.
+    impl.game.update(0.1f);
+    desktop->draw(graphics.get());
+    check_named_drawn();
 
     gui::Interface& hud = desktop->interface();
     hud.set_score(1234567);
@@ -280,6 +290,21 @@ struct World {
     hud.set_progress(40);
     hud.set_bonus_word("1234567");
     for (int i : {0, 2, 3}) hud.activate_letter(i);
+  }
+
+  // Aborts unless every effect and text the frame names is still in the
+  // desktop's list, alive: one that had ended would be measured as missing.
+  void check_named_drawn() const {
+    const auto& drawn = desktop->impl()->renderers;
+    bool ended = false;
+    for (const Named& n : named)
+      if (n.renderer->is_finished() ||
+          std::find(drawn.begin(), drawn.end(), n.renderer) == drawn.end()) {
+        std::fprintf(stderr, "bench_zv_gui_frame: %s has ended before the frame is measured\n",
+                     n.what.c_str());
+        ended = true;
+      }
+    if (ended) std::abort();
   }
 
   void write_files() {
@@ -388,6 +413,7 @@ struct World {
   }
 
   ~World() {
+    named.clear();
     desktop.reset();
     cell.reset();
     session.reset();
@@ -407,6 +433,11 @@ struct World {
   gui::ControllerCell cell;
   std::unique_ptr<gui::GameDesktop> desktop;
   std::unique_ptr<Kit::Graphics> graphics;
+  struct Named {
+    std::string what;
+    boost::shared_ptr<gui::BasicRenderer> renderer;
+  };
+  std::vector<Named> named;
 };
 
 World& world() {
@@ -455,6 +486,7 @@ void BM_Frame(benchmark::State& state) {
     if (three_d) w.screen.renderer->Flush();
   };
   frame();
+  w.check_named_drawn();
   long allocated = 0;
   long frames = 0;
   for (auto _ : state) {

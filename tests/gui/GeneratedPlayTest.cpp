@@ -36,6 +36,7 @@
 #include "logic/Platform.h"
 #include "logic/Sequence.h"
 #include "logic/Way.h"
+#include "platform/headless/audio.h"
 #include "support/BuiltProgram.h"
 #include "support/DesktopGame.h"
 #include "support/TempDir.h"
@@ -422,6 +423,26 @@ TEST_F(GeneratedSoundTest, ASoundMissingFromTheSetLeavesItsPlaceholderWhereTheGa
   gui::play_game_sound("shoot", false);
   ASSERT_TRUE(fs::exists(shoot));
   EXPECT_EQ(fs::file_size(shoot), 50u) << "the silent placeholder";
+}
+
+// A game with or without sound leaves the headless audio device as it found
+// it, so that the tests after it in the same process hear what they play.
+TEST(DesktopGameFixture, GivesTheAudioDeviceBackAsItFoundIt) {
+  const bool before = platform::headless::audio_device_present();
+  for (const bool present : {true, false}) {
+    for (const bool sound : {true, false}) {
+      platform::headless::set_audio_device_present(present);
+      testsupport::TempDir run;
+      testsupport::prepare_run_folder(run.path(), game_folder(), false);
+      {
+        DesktopGame play(run.path(), DesktopGame::Options{true, sound});
+        EXPECT_EQ(platform::headless::audio_device_present(), sound);
+      }
+      EXPECT_EQ(platform::headless::audio_device_present(), present)
+          << "present before: " << present << ", game with sound: " << sound;
+    }
+  }
+  platform::headless::set_audio_device_present(before);
 }
 
 } // namespace

@@ -86,7 +86,8 @@ TEST_F(Help, AnEmitterKeepsItsQuantityAndReplacesEndedSpots) {
   gui::HelpScreen* s = open();
   const auto& spots = s->emitters().at(emitter);
   ASSERT_EQ(int(spots.size()), quantity);
-  const gui::MovableAnimationSpot* first = spots.front().get();
+  // Held, so that no later spot can be made at its address and pass for it.
+  const std::shared_ptr<gui::MovableAnimationSpot> first = spots.front();
   bool replaced = false;
   std::vector<std::shared_ptr<gui::MovableAnimationSpot>> ended;
   // Lives are at most 1.7 s.
@@ -102,8 +103,7 @@ TEST_F(Help, AnEmitterKeepsItsQuantityAndReplacesEndedSpots) {
     if (!ended.empty()) replaced = true;
   }
   EXPECT_TRUE(replaced);
-  EXPECT_EQ(std::find_if(spots.begin(), spots.end(), [&](const auto& p) { return p.get() == first; }),
-            spots.end());
+  EXPECT_EQ(std::find(spots.begin(), spots.end(), first), spots.end());
 }
 
 TEST_F(Help, StaticEffectsLoopFromTheirStartTime) {

@@ -116,6 +116,8 @@ public:
   std::unique_ptr<Kit::MemoryImage> scratch;
   GameActionCounts actions;
   std::string config_path;
+  // The headless audio device as the process had it, given back at the end.
+  bool audio_was_present = true;
 
   void count_actions() {
     gui::GameDesktop* d = desktop.get();
@@ -155,6 +157,7 @@ DesktopGame::DesktopGame(const std::string& run_folder, Options options) : impl_
   platform::headless::use_registry_file((fs::path(run_folder) / "registry").string());
   platform::headless::set_desktop_mode(platform::desktop::mode_xrgb8888(1024, 768, 60));
   platform::headless::restore_exports();
+  m.audio_was_present = platform::headless::audio_device_present();
   platform::headless::set_audio_device_present(options.sound);
 
   logic::register_logic_classes();
@@ -209,7 +212,7 @@ DesktopGame::~DesktopGame() {
   m.profiles.reset();
   app::Skin::destroy_instance();
   m.application.reset();
-  platform::headless::set_audio_device_present(false);
+  platform::headless::set_audio_device_present(m.audio_was_present);
   platform::headless::reset_desktop_mode();
   platform::headless::use_registry_file("");
   std::error_code ec;

@@ -49,6 +49,7 @@ std::size_t content_length(const std::string& headers) {
 struct LoopbackHttpServer::Impl {
   int listener = -1;
   int stop = -1; // eventfd, readable once the server stops
+  int gate = -1; // eventfd counting the held replies let go
   std::uint16_t port = 0;
   mutable std::mutex mutex;
   std::deque<Reply> replies;
@@ -98,6 +99,13 @@ struct LoopbackHttpServer::Impl {
     return true;
   }
 
+  // Waits for the test to open the gate once; false when the server stops
+  // first.
+  bool pass_gate() const {
+    std::uint64_t opened = 0;
+    return wait_ready(gate, POLLIN) && ::read(gate, &opened, sizeof opened) == sizeof opened;
+  }
+
   void send_reply(int fd, const Reply& reply) const {
     const std::size_t piece = reply.piece ? reply.piece : reply.bytes.size();
     for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
@@ -127,6 +135,7 @@ struct LoopbackHttpServer::Impl {
           have_reply = true;
         }
       }
+      if (have_reply && reply.held) have_reply = pass_gate();
       if (have_reply) {
         send_reply(fd, reply);
         if (reply.reset) {
@@ -180,8 +189,10 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::until_close(const std::stri
 LoopbackHttpServer::LoopbackHttpServer() : impl_(std::make_unique<Impl>()) {
   impl_->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   impl_->stop = ::eventfd(0, EFD_CLOEXEC);
+  // A semaphore: each read takes one opening.
+  impl_->gate = ::eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE);
   const sockaddr_in any_port = loopback(0);
-  if (impl_->listener < 0 || impl_->stop < 0 ||
+  if (impl_->listener < 0 || impl_->stop < 0 || impl_->gate < 0 ||
       ::bind(impl_->listener, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) < 0 ||
       ::listen(impl_->listener, 64) < 0)
     throw std::runtime_error("the loopback server cannot listen");
@@ -195,11 +206,17 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   impl_->thread.join();
   ::close(impl_->listener);
   ::close(impl_->stop);
+  ::close(impl_->gate);
 }
 
 void LoopbackHttpServer::script(std::vector<Reply> replies) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->replies.assign(replies.begin(), replies.end());
+}
+
+void LoopbackHttpServer::open_gate() {
+  const std::uint64_t one = 1;
+  if (::write(impl_->gate, &one, sizeof one) < 0) std::perror("opening the loopback server's gate");
 }
 
 std::uint16_t LoopbackHttpServer::port() const { return impl_->port; }

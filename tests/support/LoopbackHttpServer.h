@@ -25,6 +25,9 @@ public:
     // have gone or the client has closed: a reply that never ends, within bounds.
     std::string endless;
     std::size_t endless_bytes = 0;
+    // Sent only once the test has called open_gate(), so that it can see
+    // the client waiting whatever the machine's speed.
+    bool held = false;
 
     // "HTTP/1.1 <status> <reason>" with a Content-Length body, kept open.
     static Reply with_length(const std::string& body, int status = 200,
@@ -50,6 +53,8 @@ public:
   std::string url(const std::string& path = "/") const;
   // The requests received so far (headers and body), one per connection.
   std::vector<std::string> requests() const;
+  // Lets one held reply go (or the next one, when none waits yet).
+  void open_gate();
 
   // A port on 127.0.0.1 where nothing listens, so a connection is refused.
   static std::uint16_t closed_port();

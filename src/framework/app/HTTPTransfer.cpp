@@ -198,13 +198,13 @@ void HTTPTransfer::Run() {
   std::string received;
   std::size_t pos = 0;
   std::size_t headerBytes = 0; // the status line and headers parsed so far
-  bool headersDone = false, chunked = false, chunkOpen = false;
+  bool statusSeen = false, headersDone = false, chunked = false, chunkOpen = false;
   // Announced sizes only bound what is taken as it arrives; nothing is set
   // aside for them, whatever they say.
   uint64_t lengthLeft = 0;
   bool byLength = false;
   uint64_t chunkLeft = 0;
-  std::size_t skip = 0; // the line end after a chunk's data
+  std::size_t lineEndLeft = 0; // of the "\r\n" that must follow a chunk's data
   bool done = false;
   while (!mExitRequested && !done) {
     // Parse what has arrived.
@@ -218,24 +218,37 @@ void HTTPTransfer::Run() {
       }
       const std::string line = received.substr(pos, end - pos);
       pos = end + 2;
-      if (StartsWith(line, "HTTP/1.")) {
+      if (!statusSeen) {
+        // Without a status line the reply is not one: nothing of it is
+        // taken for a body.
+        if (!StartsWith(line, "HTTP/1.")) {
+          Fail(TransferHttpError);
+          break;
+        }
+        statusSeen = true;
         const std::string status = line.size() > 9 ? line.substr(9, 3) : std::string();
         if (status == "404")
           Fail(TransferNotFound);
         else if (status != "200")
           Fail(TransferHttpError);
-      } else if (line == "Transfer-Encoding: chunked") {
-        chunked = true;
-      } else if (StartsWith(line, "Transfer-Encoding: ")) {
-        if (line.substr(19) != "identity") chunked = true;
-      } else if (StartsWith(line, "Content-Length: ")) {
-        if (!ParseWhole(Trim(line.substr(16)), 10, UINT64_MAX, &lengthLeft)) {
-          Fail(TransferHttpError);
-          break;
-        }
-        byLength = lengthLeft > 0;
       } else if (line.empty()) {
         headersDone = true;
+      } else {
+        // Header names are matched in any case, and the blanks around a
+        // value are not part of it.
+        const std::size_t colon = line.find(':');
+        const std::string name = Lower(line.substr(0, colon));
+        const std::string value =
+            colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
+        if (name == "transfer-encoding") {
+          if (Lower(value) != "identity") chunked = true;
+        } else if (name == "content-length") {
+          if (!ParseWhole(value, 10, UINT64_MAX, &lengthLeft)) {
+            Fail(TransferHttpError);
+            break;
+          }
+          byLength = lengthLeft > 0;
+        }
       }
     }
     // A header line without an end.
@@ -255,21 +268,28 @@ void HTTPTransfer::Run() {
         if (lengthLeft == 0) done = true;
       } else {
         while (!done) {
-          if (skip > 0) {
-            const std::size_t n = std::min(skip, received.size() - pos);
-            pos += n;
-            skip -= n;
-            if (skip > 0) break;
+          // Data that runs on past its size is a broken frame, not the next
+          // size line.
+          while (lineEndLeft > 0 && pos < received.size()) {
+            if (received[pos] != "\r\n"[2 - lineEndLeft]) {
+              Fail(TransferHttpError);
+              break;
+            }
+            ++pos;
+            --lineEndLeft;
           }
+          if (lineEndLeft > 0 || mExitRequested) break;
           if (!chunkOpen) {
             const std::size_t end = received.find("\r\n", pos);
             if (end == std::string::npos) {
               if (received.size() - pos > mHeaderLimit) Fail(TransferHttpError);
               break;
             }
+            // Extensions after a ';' are allowed and mean nothing here.
+            const std::size_t sizeEnd = std::min(end, received.find(';', pos));
             uint64_t size = 0;
             const bool parsed =
-                ParseWhole(Trim(received.substr(pos, end - pos)), 16, UINT64_MAX, &size);
+                ParseWhole(Trim(received.substr(pos, sizeEnd - pos)), 16, UINT64_MAX, &size);
             pos = end + 2;
             if (!parsed) {
               Fail(TransferHttpError);
@@ -289,7 +309,7 @@ void HTTPTransfer::Run() {
           chunkLeft -= take;
           if (chunkLeft > 0) break;
           chunkOpen = false;
-          skip = 2;
+          lineEndLeft = 2;
         }
       }
     }

@@ -63,6 +63,9 @@ public:
   // announced length or before the last chunk) or with a length or chunk size
   // that is not a number ends with TransferHttpError; a connection reset or a
   // failed receive with TransferSocketError. Each keeps the body that arrived.
+  // A reply must begin with its status line, and chunk data must be followed
+  // by its line end; otherwise it ends with TransferHttpError. Header names
+  // are matched in any case; chunk extensions are read and ignored.
   std::size_t mHeaderLimit = 64 * 1024;
   std::size_t mContentLimit = 1024 * 1024;
   int32_t mStallLimitMs = 30000;

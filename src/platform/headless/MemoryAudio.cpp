@@ -103,6 +103,7 @@ void catch_up(sound::Mixer& mixer) {
 const sound::AudioOutputDriver memory_audio_output = {"memory", present, open, close, catch_up};
 
 void set_audio_device_present(bool present) { g_device.present.store(present); }
+bool audio_device_present() { return present(); }
 
 std::vector<std::int16_t> pull_audio(std::size_t frames) {
   std::lock_guard<std::mutex> lock(g_device.mutex);

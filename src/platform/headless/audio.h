@@ -12,6 +12,7 @@ namespace platform::headless {
 
 // Sound off: without a device DirectSoundCreate, BASS_Init and FSOUND_Init fail.
 void set_audio_device_present(bool present);
+bool audio_device_present();
 
 // Mixes what the clock made due, then n frames more, and answers those n
 // (interleaved stereo, 16 bits).

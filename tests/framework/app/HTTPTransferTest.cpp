@@ -55,6 +55,21 @@ class HttpTransfer : public ::testing::Test {
 protected:
   HttpTransfer() { platform::faults::clear(); }
   ~HttpTransfer() override { platform::faults::clear(); }
+
+  // Each reply answers one GET of its own, which must end as the case says.
+  template <std::size_t N>
+  void ExpectEnds(const ReplyCase (&cases)[N]) {
+    for (const auto& c : cases) {
+      server.script({c.reply});
+      Kit::HTTPTransfer transfer;
+      transfer.Start(server.url("/file.txt"), "GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n");
+      EXPECT_EQ(c.result, Finish(transfer)) << c.what;
+      EXPECT_EQ(c.content, transfer.GetContent()) << c.what;
+      // Nothing is set aside for what a reply announces before it arrives.
+      EXPECT_LT(transfer.GetContent().capacity(), std::size_t(64) << 10) << c.what;
+    }
+  }
+
   LoopbackHttpServer server;
 };
 
@@ -82,7 +97,6 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
        Kit::TransferHttpError, ""},
       // Damaged replies end with what arrived: a failure when they are cut
       // short or their sizes cannot be read.
-      {"no status line", Raw("garbage\r\n\r\nbody"), Kit::TransferDone, "body"},
       {"a bad chunk size", Raw(chunkedHead + "2\r\nok\r\nzz\r\nlost"), Kit::TransferHttpError,
        "ok"},
       {"a huge length cut short", Raw(lengthHead("99999999999") + "short"),
@@ -108,18 +122,55 @@ TEST_F(HttpTransfer, BodiesAsTheServerFramesThem) {
       {"a reset inside the body", Reset(lengthHead("10") + "abc"), Kit::TransferSocketError,
        "abc"},
   };
-  for (const auto& c : cases) {
-    server.script({c.reply});
-    Kit::HTTPTransfer transfer;
-    transfer.Start(server.url("/file.txt"), "GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n");
-    EXPECT_EQ(c.result, Finish(transfer)) << c.what;
-    EXPECT_EQ(c.content, transfer.GetContent()) << c.what;
-    // Nothing is set aside for what a reply announces before it arrives.
-    EXPECT_LT(transfer.GetContent().capacity(), std::size_t(64) << 10) << c.what;
-  }
+  ExpectEnds(cases);
   const auto requests = server.requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ("GET /file.txt HTTP/1.1\r\nHost: here\r\n\r\n", requests.front());
+}
+
+// Header names in any case and blanks as the protocol allows them; chunk
+// lines with extensions. A reply that is not one (no status line) or whose
+// chunk data runs past its size is refused with what arrived so far. Each
+// reply closes after its bytes, so that one whose framing is missed is read
+// to its end.
+TEST_F(HttpTransfer, HeadersAndChunkLinesAsTheProtocolWritesThem) {
+  const auto head = [](const std::string& header) {
+    return "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\n";
+  };
+  const std::string chunkedHead = head("Transfer-Encoding: chunked");
+  Reply byteByByte = Raw(chunkedHead + "3;a=b\r\nabc\r\n4 ; q=\"x y\"\r\ndefg\r\n0\r\n\r\n");
+  byteByByte.piece = 1;
+  byteByByte.pause_ms = 1;
+  const ReplyCase cases[] = {
+      {"content-length: 5 with 10 sent", Raw(head("content-length: 5") + "0123456789"),
+       Kit::TransferDone, "01234"},
+      {"content-length: 100 with 5 sent and closed", Raw(head("content-length: 100") + "hello"),
+       Kit::TransferHttpError, "hello"},
+      {"CONTENT-LENGTH:3 without a blank", Raw(head("CONTENT-LENGTH:3") + "abcdef"),
+       Kit::TransferDone, "abc"},
+      {"transfer-encoding: chunked",
+       Raw(head("transfer-encoding: chunked") + "4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n"),
+       Kit::TransferDone, "abcdefg"},
+      {"TRANSFER-ENCODING:CHUNKED", Raw(head("TRANSFER-ENCODING:CHUNKED") + "2\r\nok\r\n0\r\n\r\n"),
+       Kit::TransferDone, "ok"},
+      {"Transfer-Encoding: Identity is not chunked",
+       Raw(head("Transfer-Encoding: Identity") + "plain"), Kit::TransferDone, "plain"},
+      {"a chunk extension", Raw(chunkedHead + "5;name=x\r\nhello\r\n0\r\n\r\n"), Kit::TransferDone,
+       "hello"},
+      {"extensions arriving byte by byte", byteByByte, Kit::TransferDone, "abcdefg"},
+      {"a last chunk with an extension and trailers",
+       Raw(chunkedHead + "2\r\nok\r\n0;end\r\nX-Sum: 1\r\n\r\n"), Kit::TransferDone, "ok"},
+      {"chunk data without its line end", Raw(chunkedHead + "3\r\nabcXY0\r\n\r\n"),
+       Kit::TransferHttpError, "abc"},
+      {"chunk data longer than its size", Raw(chunkedHead + "3\r\nabcd\r\n0\r\n\r\n"),
+       Kit::TransferHttpError, "abc"},
+      {"no status line", Raw("garbage\r\n\r\nbody"), Kit::TransferHttpError, ""},
+      {"headers without a status line", Raw("Content-Length: 4\r\n\r\nbody"),
+       Kit::TransferHttpError, ""},
+      {"the status line after a header",
+       Raw("Content-Type: text/plain\r\nHTTP/1.1 200 OK\r\n\r\nbody"), Kit::TransferHttpError, ""},
+  };
+  ExpectEnds(cases);
 }
 
 TEST_F(HttpTransfer, ConnectionFailures) {
@@ -293,9 +344,15 @@ TEST_F(HttpTransfer, PortsOutsideTheRangeAreRefused) {
 TEST_F(HttpTransfer, RecordingWritesEachResultChange) {
   Kit::AppBase app;
   app.mRecordingDemo = true;
-  server.script({Reply::with_length("news")});
+  // Held until the transfer has been seen in progress, however fast it
+  // would otherwise end.
+  Reply held = Reply::with_length("news");
+  held.held = true;
+  server.script({held});
   Kit::HTTPTransfer transfer;
   transfer.Start(server.url("/"), "GET / HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(Kit::TransferInProgress, transfer.GetResult());
+  server.open_gate();
   ASSERT_EQ(Kit::TransferDone, Finish(transfer));
   Kit::Buffer& demo = app.mDemoBuffer;
   demo.SeekFront();
