@@ -14,6 +14,9 @@
 
 #include <unistd.h>
 
+#include <boost/shared_ptr.hpp>
+
+#include "Core/Profiles.h"
 #include "GameHarness.h"
 #include "support/ChildProcess.h"
 #include "vorsk/File.h"
@@ -495,6 +498,63 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
   EXPECT_FALSE(game.exists("gorvath_4.log"));
   held.close();
   EXPECT_EQ(game.read("gorvath.log"), "held");
+}
+
+} // namespace
+
+namespace {
+
+// A players file from elsewhere may hold a name far longer than the name box
+// takes: it is cut to the box's length as the file is read, and the player
+// keeps their place. A greeting wider than the screen is cut at the screen's
+// edge. Neither ends the game with an image beyond the limits.
+TEST(GameApp, ANameOrAGreetingTooLongForTheScreenIsCutAndTheMenuComes) {
+  const std::string long_name(1024, 'N');
+  const struct {
+    const char* setup;
+    const char* logged; // empty: nothing to log
+  } cases[] = {
+      {"a players file with a 1 KB name, logged in last",
+       "a name of 1024 characters is longer than the 12 a name may have; \"NNNNNNNNNNNN\" is used"},
+      {"a greeting of 4 KB", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameHarness game;
+    const std::string setup = c.setup;
+    if (setup.find("players file") != std::string::npos) {
+      std::filesystem::create_directories(game.file("saves"));
+      {
+        vorsk::zv::core::Profiles profiles(game.file("saves/profiles.dat"));
+        profiles.add(boost::shared_ptr<vorsk::zv::core::Profile>(new vorsk::zv::core::Profile(long_name)));
+      } // written as the list goes
+      game.set_config("profiles/@last_logged", long_name);
+    } else {
+      make_ann(game);
+      std::string texts = GameHarness::generated_data_file("en.xml");
+      const std::string welcome = "Welcome, %name%!";
+      const std::size_t at = texts.find(welcome);
+      ASSERT_NE(at, std::string::npos);
+      std::string greeting = welcome;
+      while (greeting.size() < 4096) greeting += " Welcome!";
+      texts.replace(at, welcome.size(), greeting);
+      game.replace_data_file("en.xml", texts);
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(run.log.find("beyond the limits"), std::string::npos) << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "push MainMenuScreen"), 0) << run.log;
+    EXPECT_EQ(testsupport::step_of(run.trace, "pop MainMenuScreen"), -1) << "the menu stays: " << run.log;
+    if (*c.logged != '\0') {
+      EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+      // The exit wrote the cut name; the file reads without a cut.
+      vorsk::zv::core::Profiles profiles(game.file("saves/profiles.dat"));
+      ASSERT_EQ(profiles.size(), 1u);
+      EXPECT_EQ(profiles.at(0)->name(), "NNNNNNNNNNNN");
+    }
+  }
 }
 
 } // namespace
