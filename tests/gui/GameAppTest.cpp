@@ -557,4 +557,72 @@ TEST(GameApp, ANameOrAGreetingTooLongForTheScreenIsCutAndTheMenuComes) {
   }
 }
 
+// The data that ends the start names its file and attribute, or the file
+// that is missing; a position that does not read as two numbers is taken as
+// it reads, and logged with its place.
+TEST(GameApp, DamagedLevelDataIsNamedWithItsFileAndAttribute) {
+  const std::string sub_level = "levels-xml/level01/s1.xml";
+  const std::string graphics = "levels-xml/graphicssettings/l1s1.xml";
+  const std::string graphics_as_read = "data/levels-xml/GraphicsSettings/l1s1.xml";
+  struct Case {
+    const char* name;
+    std::string file;        // in the data set
+    std::string from, to;    // the text changed; "" to "" takes the file away
+    bool folder;             // a folder in the file's place
+    int exit_code;
+    std::string said;        // in the output when the start ends, else in the log
+  };
+  const Case cases[] = {
+      {"storage not a number", sub_level, "storage=\"6\"", "storage=\"six\"", false, 255,
+       "Cannot convert value to Int: data/levels-xml/level01/s1.xml, section sub-level/settings, "
+       "attribute storage, value \"six\""},
+      {"position_y not a number", graphics, "position_y=\"550\"", "position_y=\"abc\"", false, 255,
+       "Cannot convert value to float: " + graphics_as_read +
+           ", section sub-level/settings/platform, attribute position_y, value \"abc\""},
+      {"a colour no ball has", sub_level, "colors=\"red green blue\"", "colors=\"red Purple\"",
+       false, 255,
+       "Invalid color 'Purple': data/levels-xml/level01/s1.xml, section sub-level/settings/sequence, "
+       "attribute colors"},
+      {"graphics settings missing", graphics, "", "", false, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: graphics settings file " + graphics_as_read +
+           " cannot be read: The file does not exist."},
+      {"graphics settings empty", graphics, "*", "", false, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: no frame file is named (" + graphics_as_read +
+           ", section sub-level/settings/frame, attribute file)"},
+      {"graphics settings a folder", graphics, "", "", true, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: graphics settings file " + graphics_as_read +
+           " is a folder"},
+      {"a sprite's position not two numbers", graphics, "position=\"294;388\"",
+       "position=\"294;x\"", false, 0,
+       graphics_as_read + ", section sub-level/sprites/sprite0, attribute position: \"294;x\" is "
+                          "not two numbers; (0, 0) is used"},
+      {"an animated sprite's position one number", graphics, "position=\"40;60\"", "position=\"40\"",
+       false, 0,
+       graphics_as_read + ", section sub-level/animated_sprites/sprite0, attribute position: \"40\" "
+                          "is not two numbers; (40, 0) is used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    if (c.from.empty()) {
+      game.remove_data_file(c.file);
+      if (c.folder) std::filesystem::create_directory(game.file("data/" + c.file));
+    } else if (c.from == "*") {
+      game.replace_data_file(c.file, "");
+    } else {
+      std::string text = GameHarness::generated_data_file(c.file);
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.from;
+      text.replace(at, c.from.size(), c.to);
+      game.replace_data_file(c.file, text);
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.log;
+    const std::string& where = c.exit_code == 0 ? run.log : run.output;
+    EXPECT_NE(where.find(c.said), std::string::npos) << c.said << "\n" << where;
+  }
+}
+
 } // namespace
