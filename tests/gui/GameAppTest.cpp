@@ -625,4 +625,55 @@ TEST(GameApp, DamagedLevelDataIsNamedWithItsFileAndAttribute) {
   }
 }
 
+// A manifest damaged before an id the game asks for: the failure names the
+// id and the damage, with the manifest's file and line.
+TEST(GameApp, AnIdADamagedManifestLeftOutIsNamedWithTheDamage) {
+  const std::string manifest = GameHarness::generated_data_file("resources.xml");
+  // The end of line 20, well before the pointer's entry.
+  std::size_t line_20 = 0;
+  for (int line = 1; line < 20; ++line) line_20 = manifest.find('\n', line_20) + 1;
+  const std::size_t end_of_20 = manifest.find('\n', line_20);
+  ASSERT_LT(end_of_20, manifest.find("\"cursor/pointer\""));
+  std::string stray = manifest;
+  stray.insert(manifest.find('<', line_20) + 1, "<");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"a stray '<'", stray, "Unexpected '<' on Line 20 in File 'data/resources.xml'"},
+      {"cut inside a tag", manifest.substr(0, manifest.find('<', line_20) + 3),
+       "Unexpected End of File on Line 20 in File 'data/resources.xml'"},
+      {"cut between two tags", manifest.substr(0, end_of_20),
+       "'data/resources.xml', line 20: the file ends with 'ResourceManifest/Resources' still open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    game.replace_data_file("resources.xml", c.text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 255) << run.log;
+    const std::string said = std::string("Image resource not found: cursor/pointer; the resource "
+                                         "manifest was not read whole: ") + c.said;
+    EXPECT_NE(run.output.find(said), std::string::npos) << said << "\n" << run.output;
+  }
+}
+
+// A text file that holds nothing leaves every text showing its key: the log
+// says which file.
+TEST(GameApp, ATextFileThatHoldsNothingIsNamed) {
+  for (const std::string& text : {std::string(), std::string("<?xml version=\"1.0\"?>\n<menu/>\n")}) {
+    SCOPED_TRACE(text);
+    GameHarness game;
+    game.replace_data_file("en.xml", text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_NE(run.log.find("Skin file \"data/en.xml\" holds no entries"), std::string::npos) << run.log;
+  }
+}
+
 } // namespace
