@@ -676,4 +676,41 @@ TEST(GameApp, ATextFileThatHoldsNothingIsNamed) {
   }
 }
 
+// Music that cannot be played is not worth ending the game over, but the log
+// names the playlist or the track and why.
+TEST(GameApp, MusicThatCannotBePlayedIsLoggedWithItsFile) {
+  const struct {
+    const char* name;
+    const char* playlist; // the playlist's text; null takes it away
+    std::string track;    // a file put in the music folder, with its text
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"playlist missing", nullptr, "", "",
+       "Music playlist data/music/playlist.txt cannot be read: The file does not exist."},
+      {"playlist empty", "", "", "", "Music playlist data/music/playlist.txt names no track"},
+      {"track missing", "data/music/gone.ogg\n", "", "",
+       "Music file \"data/music/gone.ogg\" of the playlist data/music/playlist.txt cannot be "
+       "loaded: The file does not exist."},
+      {"track damaged", "data/music/bad.ogg\n", "music/bad.ogg", "OggS and nothing a player reads",
+       "Music file \"data/music/bad.ogg\" of the playlist data/music/playlist.txt cannot be "
+       "loaded: it is no music the player reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    if (c.playlist == nullptr)
+      game.remove_data_file("music/playlist.txt");
+    else
+      game.replace_data_file("music/playlist.txt", c.playlist);
+    if (!c.track.empty()) game.replace_data_file(c.track, c.text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << "the menu comes: " << run.log;
+    EXPECT_NE(run.log.find(c.said), std::string::npos) << c.said << "\n" << run.log;
+  }
+}
+
 } // namespace
