@@ -21,9 +21,12 @@ struct LevelDescriptor::Impl {
       if (name.empty()) break;
       const std::string path = directory + "/" + name;
       SubLevelDescriptor sub_level;
+      // The file to mend is named: the sub-level file, or one it leads to.
       if (!sub_level.load(path))
         throw_runtime_error(VORSK_HERE("vorsk::zv::core::LevelDescriptor::Impl::load"),
-                            "Sub-level file " + path + " not found");
+                            "Sub-level file " + path +
+                                (sub_level.failure().empty() ? " not found"
+                                                             : ": " + sub_level.failure()));
       sub_levels.push_back(sub_level);
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 // A named player and the properties it carries (its campaign player).
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -17,6 +18,10 @@ public:
   explicit Profile(const std::string& name) : name_(name) {}
 
   const std::string& name() const { return name_; }
+  void set_name(const std::string& name) { name_ = name; }
+  // The longest name the name box takes, and every screen that shows a
+  // name has room for.
+  static constexpr std::size_t max_name_length = 12;
 
   bool has_campaign_player() const;
   void set_campaign_player(const boost::shared_ptr<ProfileProperty>& player);

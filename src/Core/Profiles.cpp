@@ -73,7 +73,9 @@ void Profiles::load() {
       boost::shared_ptr<Profile> profile;
       io::read_shared(in, profile);
       if (!in.good()) break;
-      if (profile) profiles_.push_back(profile);
+      if (!profile) continue;
+      fit_name(*profile);
+      profiles_.push_back(profile);
     }
     if (in.good()) return;
   } catch (const std::exception& e) {
@@ -82,6 +84,24 @@ void Profiles::load() {
   }
   // The next save would write over whatever could not be read.
   hold(hold_unless_kept_aside(path_, damage));
+}
+
+void Profiles::fit_name(Profile& profile) const {
+  const std::string& read = profile.name();
+  const std::size_t most = Profile::max_name_length;
+  if (read.size() <= most) return;
+  // A name the name box could not have made (a file from elsewhere, or
+  // damage) is cut to the box's length: the screens that show a name have
+  // room for no more. A cut name another player has gets a number.
+  std::string name = read.substr(0, most);
+  for (unsigned n = 2; contains(name); ++n) {
+    const std::string tag = "~" + std::to_string(n);
+    name = read.substr(0, most - tag.size()) + tag;
+  }
+  profiles_log().entry() << "Profiles file " << path_ << ": a name of " << read.size()
+                         << " characters is longer than the " << most << " a name may have; \""
+                         << name << "\" is used" << std::endl;
+  profile.set_name(name);
 }
 
 void Profiles::save() {

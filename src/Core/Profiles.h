@@ -22,6 +22,7 @@ public:
 
   // A damaged file gives the profiles before the damage; the file itself is
   // first copied aside. A file that cannot be read, or copied aside, is held.
+  // A name longer than Profile::max_name_length is cut to it (and logged).
   void load();
   // Creates the folders of the path; a failure raises and leaves the old file.
   // A held file is left as it is, and nothing is written.
@@ -50,6 +51,8 @@ public:
 
 private:
   void hold(const std::string& why);
+  // Cuts a name longer than a name may be, as it is read.
+  void fit_name(Profile& profile) const;
 
   std::vector<boost::shared_ptr<Profile>> profiles_;
   std::string path_;

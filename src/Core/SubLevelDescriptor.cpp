@@ -17,6 +17,7 @@ LogChannel& descriptor_warning() {
 
 struct SubLevelDescriptor::Impl {
   std::string id;
+  std::string failure;
   SubLevelSettings settings;
   SubLevelGraphics graphics;
 };
@@ -31,19 +32,32 @@ SubLevelDescriptor& SubLevelDescriptor::operator=(const SubLevelDescriptor& othe
 SubLevelDescriptor::~SubLevelDescriptor() = default;
 
 bool SubLevelDescriptor::load(const std::string& path) {
+  impl_->failure.clear();
   XmlAttributeDocument document;
   if (!document.load(path)) return false;
   impl_->id = document.get_string("sub-level/@id");
-  const std::string graphics_path =
-      graphics_settings_dir() + "/" + document.get_string("sub-level/@graphics_settings");
+  const std::string graphics_key = "sub-level/@graphics_settings";
+  const std::string graphics_name = document.get_string(graphics_key);
+  const std::string graphics_path = graphics_settings_dir() + "/" + graphics_name;
   XmlAttributeDocument graphics;
-  if (!(graphics.load(graphics_path) && impl_->settings.load(document) &&
-        impl_->graphics.load(graphics)))
+  if (!graphics.load(graphics_path)) {
+    impl_->failure = graphics_name.empty()
+                         ? "no graphics settings file is named (" + document.place(graphics_key) + ")"
+                         : "graphics settings file " + graphics_path + " " + graphics.why_not_loaded();
     return false;
+  }
+  if (!(impl_->settings.load(document) && impl_->graphics.load(graphics))) {
+    impl_->failure = impl_->graphics.failure();
+    return false;
+  }
   for (const std::string& problem : impl_->settings.problems())
+    descriptor_warning().entry() << "Sub-level file " << path << ": " << problem << std::endl;
+  for (const std::string& problem : impl_->graphics.problems())
     descriptor_warning().entry() << "Sub-level file " << path << ": " << problem << std::endl;
   return true;
 }
+
+const std::string& SubLevelDescriptor::failure() const { return impl_->failure; }
 
 const std::string& SubLevelDescriptor::id() const { return impl_->id; }
 const SubLevelSettings& SubLevelDescriptor::settings() const { return impl_->settings; }

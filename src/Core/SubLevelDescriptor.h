@@ -18,6 +18,10 @@ public:
   // Reads the sub-level file and the graphics settings file it names; false
   // when either (or the frame file) does not load.
   bool load(const std::string& path);
+  // Why the last load returned false when the file that did not load is
+  // another than the sub-level file ("graphics settings file ... cannot be
+  // read: ..."); empty otherwise.
+  const std::string& failure() const;
 
   const std::string& id() const;
   const SubLevelSettings& settings() const;

@@ -27,6 +27,40 @@ int read_numbers(const std::string& text, T* values, int max) {
   return count;
 }
 
+// Whether the text reads whole as two numbers of the type with one
+// separator between them ("120;45"), as the level data writes positions.
+template <class T>
+bool is_number_pair(const std::string& text) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  T first{}, second{};
+  char separator;
+  if (!(in >> first >> separator >> second)) return false;
+  in >> std::ws;
+  return in.eof();
+}
+
+template <class T>
+std::string pair_text(T x, T y) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << "(" << x << ", " << y << ")";
+  return out.str();
+}
+
+// A position that is not two numbers is taken as it reads, and told with
+// its place, so that the level's author finds it.
+template <class T>
+void check_position(const XmlAttributeDocument& document, const std::string& prefix, T x, T y,
+                    std::vector<std::string>& problems) {
+  const std::string key = prefix + "/@position";
+  if (!document.has(key)) return;
+  const std::string text = document.get_string(key);
+  if (is_number_pair<T>(text)) return;
+  problems.push_back(document.place(key) + ": \"" + text + "\" is not two numbers; " +
+                     pair_text(x, y) + " is used");
+}
+
 // Each list runs from index 0 to the first index without an id.
 template <class F>
 void for_each_numbered(const XmlAttributeDocument& document, const std::string& stem,
@@ -103,6 +137,8 @@ struct SubLevelGraphics::Impl {
   float position_y = 0;
   float limit_left = 0;
   float limit_right = 0;
+  std::string failure;
+  std::vector<std::string> problems;
 
   const SpriteDescriptor& sprite(unsigned i) const {
     if (i >= sprites.size())
@@ -129,32 +165,50 @@ SubLevelGraphics::~SubLevelGraphics() = default;
 
 namespace {
 
-void load_sprites(const XmlAttributeDocument& document, std::vector<SpriteDescriptor>& sprites) {
+void load_sprites(const XmlAttributeDocument& document, std::vector<SpriteDescriptor>& sprites,
+                  std::vector<std::string>& problems) {
   sprites.clear();
   for_each_numbered(document, "sub-level/sprites/sprite", "/@id", [&](const std::string& prefix) {
     SpriteDescriptor sprite;
     sprite.load(document, prefix);
+    check_position(document, prefix, sprite.x(), sprite.y(), problems);
     sprites.push_back(sprite);
   });
+}
+
+void load_animated(const XmlAttributeDocument& document, const std::string& prefix,
+                   AnimatedSpriteDescriptor& sprite, std::vector<std::string>& problems) {
+  sprite.load(document, prefix);
+  check_position(document, prefix, sprite.x, sprite.y, problems);
 }
 
 } // namespace
 
 bool SubLevelGraphics::load(const XmlAttributeDocument& document) {
   Impl& d = *impl_;
-  const std::string frame_path =
-      graphics_settings_dir() + "/" + document.get_string("sub-level/settings/frame/@file");
+  d.failure.clear();
+  d.problems.clear();
+  const std::string frame_key = "sub-level/settings/frame/@file";
+  const std::string frame_name = document.get_string(frame_key);
+  const std::string frame_path = graphics_settings_dir() + "/" + frame_name;
   XmlAttributeDocument frame;
-  if (!frame.load(frame_path)) return false;
+  if (!frame.load(frame_path)) {
+    // The file to mend: the frame file, or the graphics file that names none.
+    d.failure = frame_name.empty()
+                    ? "no frame file is named (" + document.place(frame_key) + ")"
+                    : "frame file " + frame_path + " " + frame.why_not_loaded() + " (named in " +
+                          document.place(frame_key) + ")";
+    return false;
+  }
 
-  load_sprites(frame, d.frame_sprites);
-  load_sprites(document, d.sprites);
+  load_sprites(frame, d.frame_sprites, d.problems);
+  load_sprites(document, d.sprites, d.problems);
 
   d.animated_sprites.clear();
   for_each_numbered(document, "sub-level/animated_sprites/sprite", "/@id",
                     [&](const std::string& prefix) {
                       AnimatedSpriteDescriptor sprite;
-                      sprite.load(document, prefix);
+                      load_animated(document, prefix, sprite, d.problems);
                       d.animated_sprites.push_back(sprite);
                     });
 
@@ -162,8 +216,8 @@ bool SubLevelGraphics::load(const XmlAttributeDocument& document) {
   for_each_numbered(document, "sub-level/portals/portal", "/portal_first/@id",
                     [&](const std::string& prefix) {
                       PortalDescriptor portal;
-                      portal.first.load(document, prefix + "/portal_first");
-                      portal.second.load(document, prefix + "/portal_second");
+                      load_animated(document, prefix + "/portal_first", portal.first, d.problems);
+                      load_animated(document, prefix + "/portal_second", portal.second, d.problems);
                       d.portals.push_back(portal);
                     });
 
@@ -178,6 +232,9 @@ bool SubLevelGraphics::load(const XmlAttributeDocument& document) {
   d.limit_right = document.get_float(s + "platform/@limit_right", 0.0f);
   return true;
 }
+
+const std::string& SubLevelGraphics::failure() const { return impl_->failure; }
+const std::vector<std::string>& SubLevelGraphics::problems() const { return impl_->problems; }
 
 unsigned SubLevelGraphics::frame_sprites_count() const {
   return static_cast<unsigned>(impl_->frame_sprites.size());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorsk {
 class XmlAttributeDocument;
@@ -57,8 +58,16 @@ public:
   SubLevelGraphics& operator=(const SubLevelGraphics& other);
   ~SubLevelGraphics();
 
-  // False when the frame file the document names does not load.
+  // False when the frame file the document names does not load; failure()
+  // then says which file and why.
   bool load(const XmlAttributeDocument& document);
+  // Why the last load returned false ("frame file ... cannot be read: ...");
+  // empty after a load that succeeded.
+  const std::string& failure() const;
+  // Positions the last load could not read as two numbers, each with its
+  // file, attribute and text and what is used instead; the load takes them
+  // as they read and goes on.
+  const std::vector<std::string>& problems() const;
 
   unsigned frame_sprites_count() const;
   unsigned sprites_count() const;

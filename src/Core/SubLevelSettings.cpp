@@ -26,11 +26,12 @@ int find_name(const char* const (&table)[N], const std::string& name) {
   return -1;
 }
 
-std::int32_t string_to_color(const std::string& name) {
+// The place, when known, says which file and attribute hold the name.
+std::int32_t string_to_color(const std::string& name, const std::string& place = std::string()) {
   logic::Color color;
   if (!logic::color_from_name(name, color))
     throw_runtime_error(VORSK_HERE("vorsk::zv::core::`anonymous-namespace'::string_to_color"),
-                        "Invalid color '" + name + "'");
+                        "Invalid color '" + name + "'" + (place.empty() ? "" : ": " + place));
   return static_cast<std::int32_t>(color);
 }
 
@@ -120,13 +121,13 @@ SpeedRecord parse_speed_record(const std::string& text) {
   return SpeedRecord(parts[0], parts[1], parts[2]);
 }
 
-std::vector<std::int32_t> parse_colors(const std::string& text) {
+std::vector<std::int32_t> parse_colors(const std::string& text, const std::string& place) {
   std::vector<std::int32_t> codes;
   std::string word;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
     if (is_c_space(c) || is_c_punct(c)) {
-      if (!word.empty()) codes.push_back(string_to_color(word));
+      if (!word.empty()) codes.push_back(string_to_color(word, place));
       word.clear();
     } else {
       word += static_cast<char>(c);
@@ -169,7 +170,8 @@ bool SubLevelSettings::load(const XmlAttributeDocument& document) {
   d.balls_for_complete_level = document.get_int(settings + "@num_balls_for_complete_level", 0);
   d.time_block_shoot = document.get_float(settings + "@time_block_shoot", 0.0f);
 
-  d.colors = parse_colors(document.get_string(settings + "sequence/@colors"));
+  const std::string colors_key = settings + "sequence/@colors";
+  d.colors = parse_colors(document.get_string(colors_key), document.place(colors_key));
 
   d.bonus_probabilities.clear();
   for (std::size_t code = 0; code < std::size(bonus_type_names); ++code) {
@@ -181,10 +183,11 @@ bool SubLevelSettings::load(const XmlAttributeDocument& document) {
   d.contour_speed = parse_speed_record(document.get_string(settings + "contour_settings/@speed"));
 
   // A damaged count must not make millions of ways.
-  const unsigned count = document.get_unsigned(settings + "@num_ways", 0u);
+  const std::string ways_key = settings + "@num_ways";
+  const unsigned count = document.get_unsigned(ways_key, 0u);
   if (count > max_ways)
     throw_runtime_error(VORSK_HERE("vorsk::zv::core::SubLevelSettings::load"),
-                        "Invalid num_ways '" + std::to_string(count) + "'");
+                        "Invalid num_ways '" + std::to_string(count) + "': " + document.place(ways_key));
   d.ways.assign(count, WaySettings());
   for (unsigned i = 0; i < count; ++i) d.ways[i] = load_way(document, i);
   return true;

@@ -65,7 +65,9 @@ private:
 SpeedRecord parse_speed_record(const std::string& text);
 
 // Colour names separated by blanks or punctuation ("red, green;blue"), as
-// colour codes in text order; an unknown name raises "Invalid color '...'".
-std::vector<std::int32_t> parse_colors(const std::string& text);
+// colour codes in text order; an unknown name raises "Invalid color '...'",
+// followed by ": " and the place the text was read from when one is given.
+std::vector<std::int32_t> parse_colors(const std::string& text,
+                                       const std::string& place = std::string());
 
 } // namespace vorsk::zv::core

@@ -170,7 +170,9 @@ void MainMenuScreen::on_top() {
   TextParams params;
   params.set("%name%", s->profile()->name().c_str());
   welcome_.set_text(skin->text_with_params(section_path() + "/welcome", params));
-  const app::Size extent = welcome_.text_extent();
+  // A greeting wider than the screen shows its start, cut at the screen's edge.
+  app::Size extent = welcome_.text_extent();
+  extent.width = std::min(extent.width, size().width);
   welcome_.set_size(extent);
   welcome_.set_position(
       app::Point{(size().width - extent.width) / 2, skin->position(section_path() + "/welcome").second});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/Profile.h"
 #include "gui/BasicScreen.h"
 
 namespace vorsk::app {
@@ -57,7 +58,7 @@ private:
 
 class NewPlayerScreen : public BasicModalScreen {
 public:
-  static constexpr int max_name_chars = 12;
+  static constexpr int max_name_chars = static_cast<int>(core::Profile::max_name_length);
 
   static NewPlayerScreen* create(ScreenSystem* system, bool cancellable);
   NewPlayerScreen(ScreenSystem* system, bool cancellable);

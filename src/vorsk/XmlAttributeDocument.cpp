@@ -1,6 +1,8 @@
 #include "vorsk/XmlAttributeDocument.h"
 
 #include "framework/xml/XMLParser.h"
+#include "vorsk/Failure.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/ConfigAttribute.h"
 
@@ -11,8 +13,13 @@ XmlAttributeDocument::XmlAttributeDocument() = default;
 bool XmlAttributeDocument::load(const std::string& path) {
   values_.clear();
   error_.clear();
+  path_ = path;
+  why_not_loaded_.clear();
   Kit::XMLParser parser;
-  if (!parser.OpenFile(path)) return false;
+  if (!parser.OpenFile(path)) {
+    why_not_loaded_ = is_directory(path) ? "is a folder" : "cannot be read: " + unreadable_reason(path);
+    return false;
+  }
   Kit::XMLElement element;
   while (parser.NextElement(&element)) {
     if (element.kind != Kit::XMLElement::KindStart) continue;
@@ -28,11 +35,40 @@ bool XmlAttributeDocument::load(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// The conversion failures' own words, as the configuration's values say them.
+const char* cannot_convert(int) { return "Cannot convert value to Int"; }
+const char* cannot_convert(unsigned int) { return "Cannot convert value to UInt"; }
+const char* cannot_convert(float) { return "Cannot convert value to float"; }
+
+// A value quoted for a message: a damaged file may hold anything there.
+std::string quoted(const std::string& value) {
+  constexpr std::size_t most = 40;
+  std::string shown;
+  for (char c : value.substr(0, most)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return "\"" + shown + (value.size() > most ? "...\"" : "\"");
+}
+
+} // namespace
+
+std::string XmlAttributeDocument::place(const std::string& key) const {
+  const std::size_t at = key.rfind("/@");
+  const std::string section = at == std::string::npos ? std::string() : key.substr(0, at);
+  const std::string attribute = at == std::string::npos ? key : key.substr(at + 2);
+  return path_ + ", section " + section + ", attribute " + attribute;
+}
+
 template <class T>
 T XmlAttributeDocument::get(const std::string& key, T default_value) const {
   auto it = values_.find(key);
   if (it == values_.end()) return default_value;
-  return app::ConfigAttribute(it->second).as<T>();
+  T value{};
+  if (app::ConfigAttribute(it->second).read(value)) return value;
+  // Which file and which attribute, or nobody can mend it.
+  throw_domain_error(VORSK_HERE("vorsk::XmlAttributeDocument::get"),
+                     std::string(cannot_convert(value)) + ": " + place(key) + ", value " +
+                         quoted(it->second));
 }
 
 std::string XmlAttributeDocument::get_string(const std::string& key,

@@ -73,18 +73,27 @@ TEST_F(LevelsTest, SubLevelListEndsAtTheFirstMissingNumber) {
   EXPECT_EQ(levels.get(0).sub_level_count(), 1u);
 }
 
+// The failure names the file that did not load, and why.
 TEST_F(LevelsTest, ASubLevelThatDoesNotLoadEndsTheCatalogue) {
   struct Case {
     const char* what;
     const char* graphics_name; // named by the sub-level file
     bool write_sub_level_file;
     bool write_frame;
+    const char* failure;
   };
   const Case cases[] = {
-      {"missing sub-level file", "g.xml", false, true},
-      {"missing graphics file", "none.xml", true, true},
-      {"empty graphics file name", "", true, true},
-      {"missing frame file", "g.xml", true, false},
+      {"missing sub-level file", "g.xml", false, true, "Sub-level file data/levels-xml/a/s.xml not found"},
+      {"missing graphics file", "none.xml", true, true,
+       "Sub-level file data/levels-xml/a/s.xml: graphics settings file "
+       "data/levels-xml/GraphicsSettings/none.xml cannot be read: The file does not exist."},
+      {"empty graphics file name", "", true, true,
+       "Sub-level file data/levels-xml/a/s.xml: no graphics settings file is named "
+       "(data/levels-xml/a/s.xml, section sub-level, attribute graphics_settings)"},
+      {"missing frame file", "g.xml", true, false,
+       "Sub-level file data/levels-xml/a/s.xml: frame file data/levels-xml/GraphicsSettings/f.xml "
+       "cannot be read: The file does not exist. (named in data/levels-xml/GraphicsSettings/g.xml, "
+       "section sub-level/settings/frame, attribute file)"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir tree;
@@ -98,9 +107,7 @@ TEST_F(LevelsTest, ASubLevelThatDoesNotLoadEndsTheCatalogue) {
     tree.write("data/levels-xml/GraphicsSettings/g.xml",
                "<zv><sub-level><settings><frame file=\"f.xml\"/></settings></sub-level></zv>");
     if (c.write_frame) tree.write("data/levels-xml/GraphicsSettings/f.xml", "<zv/>");
-    EXPECT_EQ(thrown_text([] { Levels levels("data/levels-xml"); }),
-              "Sub-level file data/levels-xml/a/s.xml not found")
-        << c.what;
+    EXPECT_EQ(thrown_text([] { Levels levels("data/levels-xml"); }), c.failure) << c.what;
   }
 }
 
@@ -114,7 +121,9 @@ TEST_F(LevelsTest, ABadSettingsValueEndsTheCatalogueWithItsOwnFailure) {
   write_graphics();
   write_level("a", "L", {"s.xml"});
   write_sub_level("a", "s.xml", "S", "<settings><sequence colors=\"red Red\"/></settings>");
-  EXPECT_EQ(thrown_text([] { Levels levels("data/levels-xml"); }), "Invalid color 'Red'");
+  EXPECT_EQ(thrown_text([] { Levels levels("data/levels-xml"); }),
+            "Invalid color 'Red': data/levels-xml/a/s.xml, section sub-level/settings/sequence, "
+            "attribute colors");
 }
 
 } // namespace

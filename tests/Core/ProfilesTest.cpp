@@ -1,11 +1,14 @@
 #include "Core/Profiles.h"
 
+#include <iterator>
+
 #include "Core/CampaignPlayer.h"
 #include "CoreTestSupport.h"
 #include "platform/files.h"
 #include "platform/headless/faults.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/LogTestSupport.h"
 
 using namespace vorsk::zv::core;
 
@@ -144,6 +147,50 @@ TEST_F(ProfilesTest, AFileThatCannotBeReadOrCopiedAsideIsHeldAndNeverWrittenOver
   // Readable again, the file gives every player it had.
   dir().write("saves/profiles.dat", whole);
   EXPECT_EQ(names(Profiles("saves/profiles.dat")), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// A name the name box could not have made (a file from elsewhere) is cut to
+// the box's length as it is read, and the player keeps their progress; a cut
+// name another player has gets a number. The cut names are what the list
+// writes, and read as they are.
+TEST_F(ProfilesTest, ANameLongerThanTheNameBoxTakesIsCutAsItIsRead) {
+  const std::string twelve = "Twelve chars";
+  ASSERT_EQ(twelve.size(), Profile::max_name_length);
+  const std::string long_name(1024, 'L');
+  const struct {
+    std::string written, read;
+    int level;
+  } players[] = {
+      {twelve, twelve, 2},
+      {long_name, "LLLLLLLLLLLL", 3},
+      {long_name + "x", "LLLLLLLLLL~2", 4},
+      {"Thirteen char", "Thirteen cha", 5},
+  };
+  {
+    Profiles profiles("saves/profiles.dat");
+    for (const auto& p : players) profiles.add(player_profile(p.written, p.level));
+    ASSERT_EQ(profiles.size(), std::size(players));
+  }
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load == 0 ? "as written" : "as the list wrote it back");
+    const std::size_t logged = testsupport::default_log_text().size();
+    {
+      Profiles profiles("saves/profiles.dat");
+      ASSERT_EQ(profiles.size(), std::size(players));
+      for (unsigned i = 0; i < profiles.size(); ++i) {
+        EXPECT_EQ(profiles.at(i)->name(), players[i].read);
+        ASSERT_TRUE(profiles.at(i)->campaign_player());
+        EXPECT_EQ(profiles.at(i)->campaign_player()->stage(), GameStage(players[i].level, 1));
+      }
+      EXPECT_TRUE(profiles.held().empty());
+    }
+    const std::string log = testsupport::default_log_text().substr(logged);
+    const std::string said =
+        "a name of 1024 characters is longer than the 12 a name may have; \"LLLLLLLLLLLL\" is used";
+    EXPECT_EQ(log.find(said) != std::string::npos, load == 0) << log;
+    EXPECT_EQ(log.find("\"Thirteen cha\" is used") != std::string::npos, load == 0) << log;
+    EXPECT_FALSE(dir().exists("saves/profiles.dat.damaged"));
+  }
 }
 
 // The last save, when the list goes, tells its failure to whoever asked.

@@ -190,7 +190,8 @@ TEST_F(RecordsDefaults, ShippedRecordsAreValuesToBeat) {
 
   SubLevelStatistics bad;
   EXPECT_EQ(coretest::thrown_text([&] { bad.load_defaults(document, GameStage(1, 0)); }),
-            "Cannot convert value to UInt");
+            "Cannot convert value to UInt: records.xml, section sub_level_1_0, attribute score, "
+            "value \"x\"");
 }
 
 } // namespace

@@ -118,6 +118,16 @@ TEST_F(SubLevelGraphicsTest, EverythingLoads) {
   EXPECT_EQ(g.platform_limit_left(), 40);
   EXPECT_EQ(g.platform_limit_right(), 760);
 
+  // Positions that are not two numbers are taken as they read, and told.
+  const std::string file = "data/levels-xml/GraphicsSettings/g.xml";
+  EXPECT_EQ(g.problems(),
+            (std::vector<std::string>{
+                file + ", section sub-level/sprites/sprite0, attribute position: \"120;45;7\" is "
+                       "not two numbers; (0, 0) is used",
+                file + ", section sub-level/portals/portal0/portal_second, attribute position: "
+                       "\"3\" is not two numbers; (3, 0) is used"}));
+  EXPECT_EQ(g.failure(), "");
+
   struct Lookup {
     std::function<void()> call;
     const char* failure;
@@ -143,6 +153,10 @@ TEST_F(SubLevelGraphicsTest, AMissingFrameFileFailsTheLoad) {
   SubLevelGraphics g;
   EXPECT_FALSE(load(g));
   EXPECT_EQ(g.background_image(), "");
+  EXPECT_EQ(g.failure(),
+            "frame file data/levels-xml/GraphicsSettings/gone.xml cannot be read: The file does not "
+            "exist. (named in data/levels-xml/GraphicsSettings/g.xml, section "
+            "sub-level/settings/frame, attribute file)");
 }
 
 } // namespace

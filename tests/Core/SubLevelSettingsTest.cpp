@@ -158,17 +158,27 @@ TEST_F(SubLevelSettingsTest, AbsentKeysGiveDefaults) {
 }
 
 TEST_F(SubLevelSettingsTest, MalformedNumbersRaise) {
+  // Each failure names the file and the attribute.
   struct Case {
     const char* settings;
     const char* failure;
   };
   const Case cases[] = {
-      {"storage=\"5 \">", "Cannot convert value to Int"},
-      {"num_ways=\"-1\">", "Cannot convert value to UInt"},
-      {"time_block_shoot=\"fast\">", "Cannot convert value to float"},
-      {"num_ways=\"1\"><way0_settings sequences_size=\"x\"/>", "Cannot convert value to Int"},
+      {"storage=\"5 \">",
+       "Cannot convert value to Int: s.xml, section sub-level/settings, attribute storage, value \"5 \""},
+      {"num_ways=\"-1\">",
+       "Cannot convert value to UInt: s.xml, section sub-level/settings, attribute num_ways, value \"-1\""},
+      {"time_block_shoot=\"fast\">",
+       "Cannot convert value to float: s.xml, section sub-level/settings, attribute time_block_shoot, "
+       "value \"fast\""},
+      {"num_ways=\"1\"><way0_settings sequences_size=\"x\"/>",
+       "Cannot convert value to Int: s.xml, section sub-level/settings/way0_settings, attribute "
+       "sequences_size, value \"x\""},
       // A damaged count must not make millions of ways.
-      {"num_ways=\"4000000000\">", "Invalid num_ways '4000000000'"},
+      {"num_ways=\"4000000000\">",
+       "Invalid num_ways '4000000000': s.xml, section sub-level/settings, attribute num_ways"},
+      {"><sequence colors=\"red Red\"/>",
+       "Invalid color 'Red': s.xml, section sub-level/settings/sequence, attribute colors"},
   };
   for (const Case& c : cases) {
     write("s.xml",

@@ -14,6 +14,9 @@
 
 #include <unistd.h>
 
+#include <boost/shared_ptr.hpp>
+
+#include "Core/Profiles.h"
 #include "GameHarness.h"
 #include "support/ChildProcess.h"
 #include "vorsk/File.h"
@@ -495,6 +498,219 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
   EXPECT_FALSE(game.exists("gorvath_4.log"));
   held.close();
   EXPECT_EQ(game.read("gorvath.log"), "held");
+}
+
+} // namespace
+
+namespace {
+
+// A players file from elsewhere may hold a name far longer than the name box
+// takes: it is cut to the box's length as the file is read, and the player
+// keeps their place. A greeting wider than the screen is cut at the screen's
+// edge. Neither ends the game with an image beyond the limits.
+TEST(GameApp, ANameOrAGreetingTooLongForTheScreenIsCutAndTheMenuComes) {
+  const std::string long_name(1024, 'N');
+  const struct {
+    const char* setup;
+    const char* logged; // empty: nothing to log
+  } cases[] = {
+      {"a players file with a 1 KB name, logged in last",
+       "a name of 1024 characters is longer than the 12 a name may have; \"NNNNNNNNNNNN\" is used"},
+      {"a greeting of 4 KB", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameHarness game;
+    const std::string setup = c.setup;
+    if (setup.find("players file") != std::string::npos) {
+      std::filesystem::create_directories(game.file("saves"));
+      {
+        vorsk::zv::core::Profiles profiles(game.file("saves/profiles.dat"));
+        profiles.add(boost::shared_ptr<vorsk::zv::core::Profile>(new vorsk::zv::core::Profile(long_name)));
+      } // written as the list goes
+      game.set_config("profiles/@last_logged", long_name);
+    } else {
+      make_ann(game);
+      std::string texts = GameHarness::generated_data_file("en.xml");
+      const std::string welcome = "Welcome, %name%!";
+      const std::size_t at = texts.find(welcome);
+      ASSERT_NE(at, std::string::npos);
+      std::string greeting = welcome;
+      while (greeting.size() < 4096) greeting += " Welcome!";
+      texts.replace(at, welcome.size(), greeting);
+      game.replace_data_file("en.xml", texts);
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(run.log.find("beyond the limits"), std::string::npos) << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "push MainMenuScreen"), 0) << run.log;
+    EXPECT_EQ(testsupport::step_of(run.trace, "pop MainMenuScreen"), -1) << "the menu stays: " << run.log;
+    if (*c.logged != '\0') {
+      EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+      // The exit wrote the cut name; the file reads without a cut.
+      vorsk::zv::core::Profiles profiles(game.file("saves/profiles.dat"));
+      ASSERT_EQ(profiles.size(), 1u);
+      EXPECT_EQ(profiles.at(0)->name(), "NNNNNNNNNNNN");
+    }
+  }
+}
+
+// The data that ends the start names its file and attribute, or the file
+// that is missing; a position that does not read as two numbers is taken as
+// it reads, and logged with its place.
+TEST(GameApp, DamagedLevelDataIsNamedWithItsFileAndAttribute) {
+  const std::string sub_level = "levels-xml/level01/s1.xml";
+  const std::string graphics = "levels-xml/graphicssettings/l1s1.xml";
+  const std::string graphics_as_read = "data/levels-xml/GraphicsSettings/l1s1.xml";
+  struct Case {
+    const char* name;
+    std::string file;        // in the data set
+    std::string from, to;    // the text changed; "" to "" takes the file away
+    bool folder;             // a folder in the file's place
+    int exit_code;
+    std::string said;        // in the output when the start ends, else in the log
+  };
+  const Case cases[] = {
+      {"storage not a number", sub_level, "storage=\"6\"", "storage=\"six\"", false, 255,
+       "Cannot convert value to Int: data/levels-xml/level01/s1.xml, section sub-level/settings, "
+       "attribute storage, value \"six\""},
+      {"position_y not a number", graphics, "position_y=\"550\"", "position_y=\"abc\"", false, 255,
+       "Cannot convert value to float: " + graphics_as_read +
+           ", section sub-level/settings/platform, attribute position_y, value \"abc\""},
+      {"a colour no ball has", sub_level, "colors=\"red green blue\"", "colors=\"red Purple\"",
+       false, 255,
+       "Invalid color 'Purple': data/levels-xml/level01/s1.xml, section sub-level/settings/sequence, "
+       "attribute colors"},
+      {"graphics settings missing", graphics, "", "", false, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: graphics settings file " + graphics_as_read +
+           " cannot be read: The file does not exist."},
+      {"graphics settings empty", graphics, "*", "", false, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: no frame file is named (" + graphics_as_read +
+           ", section sub-level/settings/frame, attribute file)"},
+      {"graphics settings a folder", graphics, "", "", true, 255,
+       "Sub-level file data/levels-xml/level01/s1.xml: graphics settings file " + graphics_as_read +
+           " is a folder"},
+      {"a sprite's position not two numbers", graphics, "position=\"294;388\"",
+       "position=\"294;x\"", false, 0,
+       graphics_as_read + ", section sub-level/sprites/sprite0, attribute position: \"294;x\" is "
+                          "not two numbers; (0, 0) is used"},
+      {"an animated sprite's position one number", graphics, "position=\"40;60\"", "position=\"40\"",
+       false, 0,
+       graphics_as_read + ", section sub-level/animated_sprites/sprite0, attribute position: \"40\" "
+                          "is not two numbers; (40, 0) is used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    if (c.from.empty()) {
+      game.remove_data_file(c.file);
+      if (c.folder) std::filesystem::create_directory(game.file("data/" + c.file));
+    } else if (c.from == "*") {
+      game.replace_data_file(c.file, "");
+    } else {
+      std::string text = GameHarness::generated_data_file(c.file);
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.from;
+      text.replace(at, c.from.size(), c.to);
+      game.replace_data_file(c.file, text);
+    }
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.log;
+    const std::string& where = c.exit_code == 0 ? run.log : run.output;
+    EXPECT_NE(where.find(c.said), std::string::npos) << c.said << "\n" << where;
+  }
+}
+
+// A manifest damaged before an id the game asks for: the failure names the
+// id and the damage, with the manifest's file and line.
+TEST(GameApp, AnIdADamagedManifestLeftOutIsNamedWithTheDamage) {
+  const std::string manifest = GameHarness::generated_data_file("resources.xml");
+  // The end of line 20, well before the pointer's entry.
+  std::size_t line_20 = 0;
+  for (int line = 1; line < 20; ++line) line_20 = manifest.find('\n', line_20) + 1;
+  const std::size_t end_of_20 = manifest.find('\n', line_20);
+  ASSERT_LT(end_of_20, manifest.find("\"cursor/pointer\""));
+  std::string stray = manifest;
+  stray.insert(manifest.find('<', line_20) + 1, "<");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"a stray '<'", stray, "Unexpected '<' on Line 20 in File 'data/resources.xml'"},
+      {"cut inside a tag", manifest.substr(0, manifest.find('<', line_20) + 3),
+       "Unexpected End of File on Line 20 in File 'data/resources.xml'"},
+      {"cut between two tags", manifest.substr(0, end_of_20),
+       "'data/resources.xml', line 20: the file ends with 'ResourceManifest/Resources' still open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    game.replace_data_file("resources.xml", c.text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 255) << run.log;
+    const std::string said = std::string("Image resource not found: cursor/pointer; the resource "
+                                         "manifest was not read whole: ") + c.said;
+    EXPECT_NE(run.output.find(said), std::string::npos) << said << "\n" << run.output;
+  }
+}
+
+// A text file that holds nothing leaves every text showing its key: the log
+// says which file.
+TEST(GameApp, ATextFileThatHoldsNothingIsNamed) {
+  for (const std::string& text : {std::string(), std::string("<?xml version=\"1.0\"?>\n<menu/>\n")}) {
+    SCOPED_TRACE(text);
+    GameHarness game;
+    game.replace_data_file("en.xml", text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_NE(run.log.find("Skin file \"data/en.xml\" holds no entries"), std::string::npos) << run.log;
+  }
+}
+
+// Music that cannot be played is not worth ending the game over, but the log
+// names the playlist or the track and why.
+TEST(GameApp, MusicThatCannotBePlayedIsLoggedWithItsFile) {
+  const struct {
+    const char* name;
+    const char* playlist; // the playlist's text; null takes it away
+    std::string track;    // a file put in the music folder, with its text
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"playlist missing", nullptr, "", "",
+       "Music playlist data/music/playlist.txt cannot be read: The file does not exist."},
+      {"playlist empty", "", "", "", "Music playlist data/music/playlist.txt names no track"},
+      {"track missing", "data/music/gone.ogg\n", "", "",
+       "Music file \"data/music/gone.ogg\" of the playlist data/music/playlist.txt cannot be "
+       "loaded: The file does not exist."},
+      {"track damaged", "data/music/bad.ogg\n", "music/bad.ogg", "OggS and nothing a player reads",
+       "Music file \"data/music/bad.ogg\" of the playlist data/music/playlist.txt cannot be "
+       "loaded: it is no music the player reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    if (c.playlist == nullptr)
+      game.remove_data_file("music/playlist.txt");
+    else
+      game.replace_data_file("music/playlist.txt", c.playlist);
+    if (!c.track.empty()) game.replace_data_file(c.track, c.text);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << "the menu comes: " << run.log;
+    EXPECT_NE(run.log.find(c.said), std::string::npos) << c.said << "\n" << run.log;
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -117,10 +118,41 @@ void GameHarness::set_environment(const std::string& name, const std::string& va
   environment_[name] = value;
 }
 
+namespace {
+
+// The path of the data file in the run folder, every folder on its way a
+// folder of the run folder's own that links what the shared folder holds:
+// a change to the file then leaves the shared data as it is.
+fs::path own_data_path(const std::string& run_folder, const std::string& name) {
+  const fs::path relative(name);
+  fs::path at = fs::path(run_folder) / "data";
+  for (auto part = relative.begin(); std::next(part) != relative.end(); ++part) {
+    at /= *part;
+    if (!fs::is_symlink(at)) continue;
+    const fs::path shared = fs::read_symlink(at);
+    fs::remove(at);
+    fs::create_directory(at);
+    for (const fs::directory_entry& e : fs::directory_iterator(shared))
+      fs::create_symlink(e.path(), at / e.path().filename());
+  }
+  return fs::path(run_folder) / "data" / relative;
+}
+
+} // namespace
+
 void GameHarness::replace_data_file(const std::string& name, const std::string& text) {
-  const fs::path path = fs::path(dir_.path()) / "data" / name;
+  const fs::path path = own_data_path(dir_.path(), name);
   fs::remove(path);
   std::ofstream(path, std::ios::binary) << text;
+}
+
+void GameHarness::remove_data_file(const std::string& name) {
+  const fs::path path = own_data_path(dir_.path(), name);
+  // A link to a shared folder goes as a link; a folder of its own whole.
+  if (fs::is_symlink(path))
+    fs::remove(path);
+  else
+    fs::remove_all(path);
 }
 
 std::string GameHarness::generated_data_file(const std::string& name) {

@@ -72,8 +72,13 @@ public:
   // time, after the script's own lines).
   void stop_after_step(int n);
 
-  // Replaces the linked data file with a copy of the given text.
+  // Replaces the linked data file with a copy of the given text. A name in a
+  // folder of the data set ("levels-xml/level01/s1.xml") gets every folder on
+  // its way made the run folder's own, its other entries still linked.
   void replace_data_file(const std::string& name, const std::string& text);
+  // Takes the file (or folder) out of the run folder's data set, the same
+  // way; the shared data keeps it.
+  void remove_data_file(const std::string& name);
   // The generated data file's text.
   static std::string generated_data_file(const std::string& name);
   // Sets one attribute of the configuration file ("loading_screen/@close_auto")

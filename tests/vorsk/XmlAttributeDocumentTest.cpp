@@ -54,16 +54,18 @@ TEST_F(XmlAttributeDocumentTest, TypedLookups) {
   EXPECT_EQ(doc.get_float("s/@missing", 1.5f), 1.5f);
   EXPECT_EQ(doc.get_unsigned("s/@missing", 3u), 3u);
 
+  // The failure names the file, the attribute and the value.
   struct Case {
     const char* key;
     int which;
     const char* error;
+    const char* where;
   };
   const Case cases[] = {
-      {"s/@m", 0, "Cannot convert value to UInt"},
-      {"s/@neg", 0, "Cannot convert value to UInt"},
-      {"s/@bad", 1, "Cannot convert value to Int"},
-      {"s/@bad", 2, "Cannot convert value to float"},
+      {"s/@m", 0, "Cannot convert value to UInt", ", section s, attribute m, value \"-\""},
+      {"s/@neg", 0, "Cannot convert value to UInt", ", section s, attribute neg, value \"-4\""},
+      {"s/@bad", 1, "Cannot convert value to Int", ", section s, attribute bad, value \"x\""},
+      {"s/@bad", 2, "Cannot convert value to float", ", section s, attribute bad, value \"x\""},
   };
   for (const Case& c : cases) {
     try {
@@ -72,9 +74,52 @@ TEST_F(XmlAttributeDocumentTest, TypedLookups) {
       if (c.which == 2) doc.get_float(c.key, 0);
       ADD_FAILURE() << c.key << " did not throw";
     } catch (const std::domain_error& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.key;
+      EXPECT_EQ(e.what(), std::string(c.error) + ": " + dir.file("doc.xml") + c.where) << c.key;
     }
   }
+}
+
+// A damaged file may hold anything in a value: the failure quotes a
+// bounded, printable part of it.
+TEST_F(XmlAttributeDocumentTest, AValueInAFailureIsQuotedShortAndPrintable) {
+  ASSERT_TRUE(load("<r><s n=\"" + std::string(100, '7') + "x\" t=\"a\x01" "b\"/></r>"));
+  EXPECT_EQ(doc.place("s/@n"), dir.file("doc.xml") + ", section s, attribute n");
+  const struct {
+    const char* key;
+    std::string quoted;
+  } cases[] = {
+      {"s/@n", "value \"" + std::string(40, '7') + "...\""},
+      {"s/@t", "value \"a?b\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      doc.get_int(c.key, 0);
+      ADD_FAILURE() << c.key << " did not throw";
+    } catch (const std::domain_error& e) {
+      const std::string what = e.what();
+      ASSERT_GE(what.size(), c.quoted.size()) << what;
+      EXPECT_EQ(what.substr(what.size() - c.quoted.size()), c.quoted) << what;
+    }
+  }
+}
+
+// Why a file did not load, for the caller to name it.
+TEST_F(XmlAttributeDocumentTest, AFileThatDoesNotLoadSaysWhy) {
+  dir.write("folder/inside.xml", "<r/>");
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {dir.file("missing.xml"), "cannot be read: The file does not exist."},
+      {dir.file("folder"), "is a folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(doc.load(c.path)) << c.path;
+    EXPECT_EQ(doc.why_not_loaded(), c.why) << c.path;
+    EXPECT_EQ(doc.path(), c.path);
+  }
+  ASSERT_TRUE(load("<r/>"));
+  EXPECT_EQ(doc.why_not_loaded(), "");
 }
 
 TEST_F(XmlAttributeDocumentTest, BrokenFileKeepsWhatCameBefore) {

@@ -142,6 +142,10 @@ bool ResourceManager::ParseResourcesSection() {
     }
   }
   if (mXMLParser->HasFailed()) Fail(mXMLParser->GetErrorText());
+  // A file cut short between two tags still parses; what it lost is told
+  // when one of its ids is asked for.
+  if (mManifestError.empty())
+    mManifestError = mHasFailed ? mError : mXMLParser->DescribeProblem();
   delete mXMLParser;
   mXMLParser = nullptr;
   return !mHasFailed;
@@ -476,32 +480,38 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
   return true;
 }
 
+void ResourceManager::ThrowNotFound(const char* kind, const std::string& id, bool registered) {
+  // The message names this id, whatever failed before; an id no manifest
+  // declares may be one the damage of a manifest left out.
+  std::string message = StrFormat("%s resource not found: %s", kind, id.c_str());
+  if (!registered && !mManifestError.empty()) {
+    const std::size_t from = mManifestError.find_first_not_of(' ');
+    message += "; the resource manifest was not read whole: " +
+               mManifestError.substr(from == std::string::npos ? 0 : from);
+  }
+  Fail(message);
+  throw ResourceManagerException(message);
+}
+
 SharedImageRef ResourceManager::GetImageThrow(const std::string& id) {
   auto* res = Entry<ImageRes>(mImageMap, id);
   LookupRecorder::Record(LookupRecorder::Kind::Image, id, res && res->mImage.GetImage());
   if (res && res->mImage.GetImage()) return res->mImage;
-  // The message names this id, whatever failed before.
-  const std::string message = StrFormat("Image resource not found: %s", id.c_str());
-  Fail(message);
-  throw ResourceManagerException(message);
+  ThrowNotFound("Image", id, res != nullptr);
 }
 
 int ResourceManager::GetSoundThrow(const std::string& id) {
   auto* res = Entry<SoundRes>(mSoundMap, id);
   LookupRecorder::Record(LookupRecorder::Kind::Sound, id, res && res->mLoaded);
   if (res && res->mLoaded) return res->mSoundId;
-  const std::string message = StrFormat("Sound resource not found: %s", id.c_str());
-  Fail(message);
-  throw ResourceManagerException(message);
+  ThrowNotFound("Sound", id, res != nullptr);
 }
 
 Font* ResourceManager::GetFontThrow(const std::string& id) {
   auto* res = Entry<FontRes>(mFontMap, id);
   LookupRecorder::Record(LookupRecorder::Kind::Font, id, res && res->mFont);
   if (res && res->mFont) return res->mFont;
-  const std::string message = StrFormat("Font resource not found: %s", id.c_str());
-  Fail(message);
-  throw ResourceManagerException(message);
+  ThrowNotFound("Font", id, res != nullptr);
 }
 
 SharedImageRef ResourceManager::GetImage(const std::string& id) {

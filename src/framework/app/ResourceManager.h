@@ -118,6 +118,10 @@ public:
   bool Fail(const std::string& message);
   bool HadError() const { return mHasFailed; }
   const std::string& GetErrorText() const { return mError; }
+  // The first error of a manifest that was not read whole, with its line and
+  // file; kept past LoadResources, so that an id the damage left out is
+  // named with it. Empty while every manifest read whole.
+  const std::string& GetManifestError() const { return mManifestError; }
 
   struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const;
@@ -132,6 +136,7 @@ public:
   ResMap::iterator mCurFontIt;
   XMLParser* mXMLParser = nullptr; // while a manifest is parsed
   std::string mError;
+  std::string mManifestError;
   bool mHasFailed = false;
   AppBase* mApp;
   std::string mCurResGroup;
@@ -149,6 +154,8 @@ protected:
   bool ApplyAlphaImage(ImageRes* res, MemoryImage* image);
   bool ApplyGridAlphaImage(ImageRes* res, MemoryImage* image);
   bool DoLoadSound(SoundRes* res);
+  // Records and throws that the id is not loaded.
+  [[noreturn]] void ThrowNotFound(const char* kind, const std::string& id, bool registered);
 };
 
 } // namespace Kit

@@ -32,12 +32,6 @@ constexpr std::uint32_t kBufferCaps = DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME |
 
 void Log(const std::string& text) { platform::process::debug_output("sound: " + text + "\n"); }
 
-// A file that exists but cannot be used; always false.
-bool Refuse(const std::string& path, const std::string& why) {
-  Log("\"" + path + "\": " + why);
-  return false;
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const {
     if (f) std::fclose(f);
@@ -212,7 +206,14 @@ int DSoundManager::GetFreeSoundId(const std::string& fileName) {
   return -1;
 }
 
+bool DSoundManager::Refuse(const std::string& path, const std::string& why) {
+  Log("\"" + path + "\": " + why);
+  if (mLoadFailure.empty()) mLoadFailure = "\"" + path + "\": " + why;
+  return false;
+}
+
 bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName) {
+  mLoadFailure.clear();
   if (id >= unsigned(kMaxSounds)) return false;
   ReleaseSound(id);
   if (!mDirectSound) return true;
@@ -223,22 +224,29 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName) {
   if (fileName.size() > 2 && fileName[0] != '\\' && fileName[0] != '/' && fileName[1] != ':') {
     cachePath = "cached\\" + fileName + ".wav";
     if (ReadWaveFile(id, cachePath)) return true;
+    // A cache file that cannot be used is only made again.
+    mLoadFailure.clear();
     MkDir(GetFileDir(cachePath));
   }
 
   if (ReadWaveFile(id, fileName + ".wav")) return true;
 
   std::string decoded;
-  if (mUsingFMod && LoadMp3Sound(id, fileName + ".mp3"))
+  if (mUsingFMod && LoadMp3Sound(id, fileName + ".mp3")) {
     decoded = fileName + ".mp3";
-  else if (LoadOggSound(id, fileName + ".ogg"))
+  } else if (LoadOggSound(id, fileName + ".ogg")) {
     decoded = fileName + ".ogg";
-  else if (LoadAuSound(id, fileName + ".au"))
+  } else if (LoadAuSound(id, fileName + ".au")) {
     decoded = fileName + ".au";
-  else
+  } else {
+    if (mLoadFailure.empty())
+      mLoadFailure = "there is no file " + fileName + (mUsingFMod ? ".wav, .mp3" : ".wav") +
+                     ", .ogg or .au";
     return false;
+  }
 
   if (!cachePath.empty()) WriteCachedSound(id, cachePath, decoded);
+  mLoadFailure.clear();
   return true;
 }
 

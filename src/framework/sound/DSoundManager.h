@@ -29,6 +29,7 @@ public:
   bool Initialized() override;
   int GetFreeSoundId(const std::string& fileName) override;
   bool LoadSound(unsigned int id, const std::string& fileName) override;
+  std::string GetLoadFailure() const override { return mLoadFailure; }
   void ReleaseSound(unsigned int id) override;
   void SetVolume(double volume) override;
   bool SetBaseVolume(unsigned int id, double volume) override;
@@ -68,6 +69,9 @@ public:
   bool mUsingFMod = false;
 
 private:
+  // A file that exists but cannot be used: logged, and kept as the load's
+  // failure unless an earlier file of the load was refused; always false.
+  bool Refuse(const std::string& path, const std::string& why);
   // A new buffer in the id's slot (the old one released); false when the
   // device refuses the format or size.
   bool CreateBuffer(unsigned int id, const platform::dsound::WaveFormat& format,
@@ -77,6 +81,7 @@ private:
 
   platform::modules::Handle mDSoundModule = nullptr;
   FMOD_INSTANCE* mFMod = nullptr;
+  std::string mLoadFailure;
 };
 
 } // namespace Kit

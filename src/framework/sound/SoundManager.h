@@ -18,6 +18,9 @@ public:
   virtual int GetFreeSoundId(const std::string& fileName) = 0;
   // The name is a path without extension.
   virtual bool LoadSound(unsigned int id, const std::string& fileName) = 0;
+  // Why the last load failed, with the file ("\"a.ogg\": not an Ogg Vorbis
+  // stream"); empty when it did not, or when the manager cannot say.
+  virtual std::string GetLoadFailure() const { return std::string(); }
   virtual void ReleaseSound(unsigned int id) = 0;
   virtual void SetVolume(double volume) = 0;
   virtual bool SetBaseVolume(unsigned int id, double volume) = 0;

@@ -1,8 +1,10 @@
 #include "vorsk/app/MusicPlaylist.h"
 
 #include <cstdio>
+#include <set>
 
 #include "platform/crt.h"
+#include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/Sound.h"
 
@@ -17,6 +19,10 @@ struct MusicPlaylist::Impl {
   // Tracks in a row that failed to load; a whole cycle of them stops the
   // list instead of retrying every pass of the main loop.
   std::size_t failures = 0;
+  // The file the tracks came from, for the log.
+  std::string file_name;
+  // Tracks whose failure to load has been logged.
+  std::set<std::string> told;
 };
 
 MusicPlaylist::MusicPlaylist() : impl_(new Impl) {}
@@ -26,7 +32,12 @@ MusicPlaylist::~MusicPlaylist() = default;
 bool MusicPlaylist::load(const std::string& file_name) {
   // Read-only: a playlist shipped read-only still plays.
   std::FILE* file = platform::crt::fopen(file_name, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    const std::string why = unreadable_reason(file_name);
+    channels::warning().entry() << "Music playlist " << file_name << " cannot be read: " << why
+                                << std::endl;
+    return false;
+  }
   std::vector<std::string> tracks;
   char buffer[1024];
   while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
@@ -37,13 +48,23 @@ bool MusicPlaylist::load(const std::string& file_name) {
       // No line feed: the end of the file, or a line longer than the buffer,
       // which ends the reading.
       const int next = std::fgetc(file);
-      if (next != EOF) break;
+      if (next != EOF) {
+        channels::warning().entry() << "Music playlist " << file_name << ", line "
+                                    << tracks.size() + 1 << " is longer than " << sizeof buffer - 2
+                                    << " characters; the list ends before it" << std::endl;
+        break;
+      }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     tracks.push_back(line);
   }
   std::fclose(file);
+  if (tracks.empty())
+    channels::warning().entry() << "Music playlist " << file_name << " names no track"
+                                << std::endl;
   impl_->tracks.swap(tracks);
+  impl_->file_name = file_name;
+  impl_->told.clear();
   return true;
 }
 
@@ -72,11 +93,20 @@ void MusicPlaylist::next() {
     return;
   }
   bool loaded = false;
-  d.current_song = load_music(d.tracks[std::size_t(d.index)], &loaded);
+  const std::string& track = d.tracks[std::size_t(d.index)];
+  d.current_song = load_music(track, &loaded);
   if (d.current_song != -1 && !loaded) {
+    if (d.told.insert(track).second) {
+      const std::string unreadable = unreadable_reason(track);
+      channels::warning().entry() << "Music file \"" << track << "\" of the playlist "
+                                  << d.file_name << " cannot be loaded: "
+                                  << (unreadable.empty() ? "it is no music the player reads"
+                                                         : unreadable)
+                                  << std::endl;
+    }
     if (++d.failures >= d.tracks.size()) {
-      channels::error().entry() << "No track of the playlist could be loaded; the music stops"
-                                << std::endl;
+      channels::error().entry() << "No track of the playlist could be loaded (" << d.file_name
+                                << "); the music stops" << std::endl;
       d.playing = false;
       unload_music(d.current_song);
       d.current_song = -1;

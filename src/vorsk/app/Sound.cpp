@@ -1,6 +1,8 @@
 #include "vorsk/app/Sound.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "framework/app/AppBase.h"
 #include "framework/app/LookupRecorder.h"
@@ -9,6 +11,7 @@
 #include "framework/sound/SoundManager.h"
 #include "platform/files.h"
 #include "vorsk/FileSystem.h"
+#include "vorsk/Log.h"
 
 namespace vorsk::app {
 
@@ -20,6 +23,9 @@ struct PlayingSounds {
   Kit::AppBase* app = nullptr;
   std::map<int, Kit::SoundInstance*> instances;
   int counter = 1;
+  // Sounds whose failure to load has been logged: a damaged one fails at
+  // every play.
+  std::set<std::string> told;
 };
 
 PlayingSounds& playing() {
@@ -28,6 +34,7 @@ PlayingSounds& playing() {
     sounds.app = Kit::gApplication;
     sounds.instances.clear();
     sounds.counter = 1;
+    sounds.told.clear();
   }
   return sounds;
 }
@@ -91,6 +98,11 @@ int play_sound_file(const std::string& path, bool looping) {
   const int id = app->mSoundManager->GetFreeSoundId(name);
   Kit::LookupRecorder::Record(Kit::LookupRecorder::Kind::Sound, file, id != -1);
   if (id == -1) {
+    if (sounds.told.insert(name).second) {
+      const std::string why = app->mSoundManager->GetLoadFailure();
+      channels::warning().entry() << "Sound " << file << " is not played: "
+                                  << (why.empty() ? "it cannot be loaded" : why) << std::endl;
+    }
     write_silent_wav(name + ".wav");
     return 0;
   }

@@ -537,6 +537,60 @@ TEST_F(ResourceManagerTest, GettersNameTheIdAskedAndProgramImagesNeverLoad) {
   EXPECT_EQ(Manager().GetImage("nothing").GetImage(), nullptr);
 }
 
+// An id a damaged manifest may have lost is named with the damage, its line
+// and file, also after a group loaded since; an id the manifest declares, or
+// any id when every manifest read whole, is named alone.
+TEST_F(ResourceManagerTest, AnIdNoManifestDeclaresIsNamedWithAManifestsDamage) {
+  const std::string head = "<ResourceManifest><Resources id=\"G\">\n<Image id=\"prog\" path=\"!program\"/>\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* damage; // empty: the manifest read whole
+  };
+  const Case cases[] = {
+      {"read whole", head + "</Resources></ResourceManifest>", ""},
+      {"a stray '<'", head + "<<Image id=\"x\" path=\"x.png\"/>", "Unexpected '<' on Line 3 in File 'res.xml'"},
+      {"cut between two tags", head, "'res.xml', line 3: the file ends with 'ResourceManifest/Resources' still open"},
+      {"missing", "", "Resource file not found: gone.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager_.reset();
+    if (c.body.empty())
+      Manager().ParseManifest("gone.xml");
+    else
+      Parse(c.body);
+    EXPECT_EQ(Manager().GetManifestError().rfind(c.damage, 0), 0u) << Manager().GetManifestError();
+    EXPECT_EQ(Manager().GetManifestError().empty(), *c.damage == '\0');
+    Manager().LoadResources("G");
+    const std::string told = *c.damage == '\0'
+                                 ? std::string()
+                                 : std::string("; the resource manifest was not read whole: ") + c.damage;
+    struct Get {
+      std::function<void()> get;
+      std::string message;
+    };
+    const Get gets[] = {
+        {[&] { Manager().GetImageThrow("cursor"); }, "Image resource not found: cursor" + told},
+        {[&] { Manager().GetSoundThrow("click"); }, "Sound resource not found: click" + told},
+        {[&] { Manager().GetFontThrow("title"); }, "Font resource not found: title" + told},
+        // Declared, only never loaded: the damage is not why.
+        {[&] { Manager().GetImageThrow("prog"); }, "Image resource not found: prog"},
+    };
+    for (const Get& g : gets) {
+      try {
+        g.get();
+        ADD_FAILURE() << "no throw: " << g.message;
+      } catch (const ResourceManagerException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(g.message, 0), 0u) << e.what();
+        if (!c.body.empty()) {
+          EXPECT_EQ(e.what(), g.message);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ResourceManagerTest, AFontRefersOnlyToAFontLoadedBeforeIt) {
   ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="G">
     <Font id="B_base" path="base.txt"/><Font id="C_copy" path="!ref:B_base"/>

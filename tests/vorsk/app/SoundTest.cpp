@@ -155,6 +155,33 @@ TEST_F(SoundTest, AMissingSoundLeavesTheSilentPlaceholderOnce) {
   EXPECT_EQ(bytes, dir.read("new/folder/x.wav"));
 }
 
+// A sound that cannot be loaded is not played, and the log names it and
+// why, once however often it is asked for.
+TEST_F(SoundTest, ASoundThatCannotBeLoadedIsLoggedOnceWithItsFileAndWhy) {
+  dir.write("sounds/bad.wav", "not a sound");
+  dir.write("sounds/noise.ogg", "OggS and no stream");
+  const struct {
+    const char* played;
+    const char* said;
+  } cases[] = {
+      {"sounds/missing.ogg",
+       "Sound sounds/missing.ogg is not played: there is no file sounds/missing.wav, .ogg or .au"},
+      {"sounds/bad.wav", "Sound sounds/bad.wav is not played: \"sounds/bad.wav\": not a RIFF WAVE file"},
+      {"sounds/noise.ogg",
+       "Sound sounds/noise.ogg is not played: \"sounds/noise.ogg\": not an Ogg Vorbis stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.played);
+    const std::size_t logged = testsupport::default_log_text().size();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, app::play_sound_file(c.played));
+    const std::string log = testsupport::default_log_text().substr(logged);
+    const std::size_t at = log.find(c.said);
+    EXPECT_NE(std::string::npos, at) << log;
+    EXPECT_EQ(std::string::npos, log.find(c.said, at + 1)) << log;
+  }
+  EXPECT_TRUE(Buffers(true).empty());
+}
+
 // Each path played is noted as the caller named it (separators made even),
 // with whether a sound was found for it.
 TEST_F(SoundTest, TheRecorderListsTheSoundFilesPlayed) {
@@ -294,6 +321,43 @@ TEST_F(SoundTest, AReadOnlyPlaylistLoadsAndAMissingOneKeepsTheTracks) {
   empty.play();
   empty.update();
   EXPECT_TRUE(Opened().empty());
+}
+
+// What keeps the music from playing is logged with the playlist or the
+// track and why, each track once however often the list comes back to it.
+TEST_F(SoundTest, APlaylistOrTrackThatCannotBePlayedIsLoggedWithItsFile) {
+  dir.write("music/bad.ogg", "OggS and no stream");
+  const struct {
+    const char* name;
+    bool present;
+    std::string list; // the playlist's text
+    const char* said;
+  } cases[] = {
+      {"no playlist", false, "", "Music playlist list.txt cannot be read: The file does not exist."},
+      {"empty playlist", true, "", "Music playlist list.txt names no track"},
+      {"a line too long", true, "music/a.wav\n" + std::string(1100, 'x') + "\n",
+       "Music playlist list.txt, line 2 is longer than 1022 characters; the list ends before it"},
+      {"a track missing", true, "music/gone.ogg\nmusic/a.wav\n",
+       "Music file \"music/gone.ogg\" of the playlist list.txt cannot be loaded: The file does not "
+       "exist."},
+      {"a track damaged", true, "music/bad.ogg\nmusic/a.wav\n",
+       "Music file \"music/bad.ogg\" of the playlist list.txt cannot be loaded: it is no music the "
+       "player reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.file("list.txt"));
+    if (c.present) dir.write("list.txt", c.list);
+    const std::size_t logged = testsupport::default_log_text().size();
+    app::MusicPlaylist playlist;
+    EXPECT_EQ(c.present, playlist.load("list.txt"));
+    playlist.play();
+    for (int i = 0; i < 4; ++i) playlist.next(); // past every track twice
+    const std::string log = testsupport::default_log_text().substr(logged);
+    const std::size_t at = log.find(c.said);
+    EXPECT_NE(std::string::npos, at) << log;
+    EXPECT_EQ(std::string::npos, log.find(c.said, at + 1)) << log;
+  }
 }
 
 TEST(SoundWithoutApplication, NothingPlaysAndMusicHasNoId) {

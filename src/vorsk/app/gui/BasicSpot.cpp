@@ -86,12 +86,17 @@ struct CachedLine {
   int32_t rim() const { return outlined ? 1 : 0; }
   // The drawn part of the cache, or null when there is nothing to draw. The
   // cache's top row lies rim() rows above the spot.
-  Kit::MemoryImage* render(int32_t spotWidth, Kit::Rect& source) {
+  Kit::MemoryImage* render(const Kit::Graphics& g, int32_t spotWidth, Kit::Rect& source) {
     if (text.empty() || font == nullptr) return nullptr;
     const int32_t height = extent.height + 2 * rim();
     if (!cache) {
+      // No more of the line than the destination can show at any angle: a
+      // line far wider than the screen would ask for an image beyond every
+      // limit.
+      const Kit::Image& seen = *g.mDestImage;
+      const int32_t width = std::min(extent.width, seen.GetWidth() + seen.GetHeight());
       cache = std::make_unique<Kit::MemoryImage>();
-      cache->Create(extent.width, height);
+      cache->Create(width, height);
       Kit::Graphics g(cache.get());
       if (outlined)
         draw_outlined_string(&g, font, text, 10, font->GetAscent() + rim(), color);
@@ -99,7 +104,7 @@ struct CachedLine {
         font->DrawString(&g, 10, font->GetAscent(), text, color,
                          Kit::Rect(0, 0, font->StringWidth(text), font->GetHeight()));
     }
-    source = Kit::Rect(0, 0, std::min(spotWidth, extent.width), height);
+    source = Kit::Rect(0, 0, std::min(spotWidth, cache->GetWidth()), height);
     return cache.get();
   }
 };
@@ -126,7 +131,7 @@ Size StringSpot::text_extent() const { return impl_->line.extent; }
 
 void StringSpot::draw(Kit::Graphics* g) {
   Kit::Rect source;
-  Kit::MemoryImage* image = impl_->line.render(size().width, source);
+  Kit::MemoryImage* image = impl_->line.render(*g, size().width, source);
   if (image == nullptr) return;
   const Point p = position();
   const int32_t x = impl_->centered ? p.x - size().width / 2 : p.x;
@@ -158,7 +163,7 @@ void OrientedString::set_angle(float radians) {
 
 void OrientedString::draw(Kit::Graphics* g) {
   Kit::Rect source;
-  Kit::MemoryImage* image = impl_->line.render(size().width, source);
+  Kit::MemoryImage* image = impl_->line.render(*g, size().width, source);
   if (image == nullptr) return;
   const Point p = position();
   g->DrawImageRotated(image, p.x, p.y, impl_->angle, &source);

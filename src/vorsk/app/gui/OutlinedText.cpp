@@ -42,18 +42,30 @@ void draw_outlined_string(Kit::Graphics* g, Kit::Font* font, const std::string& 
     // own, and the layer is laid down at the text's alpha, so the rim fades
     // exactly as the letters do.
     const int ascent = font->GetAscent();
-    Kit::MemoryImage layer;
-    layer.Create(font->StringWidth(text) + 2 * layer_margin, font->GetHeight() + 2 * layer_margin);
-    {
-      Kit::Graphics lg(&layer);
-      draw_rim_and_text(&lg, font, text, layer_margin, ascent + layer_margin,
-                        Kit::Color(color.mRed, color.mGreen, color.mBlue, 255));
+    // The layer covers only what the clip lets through: a text far wider
+    // than the screen would ask for an image beyond every limit.
+    const int left = x - layer_margin, top = y - ascent - layer_margin;
+    const Kit::Rect whole(static_cast<int>(left + static_cast<double>(g->mTransX)),
+                          static_cast<int>(top + static_cast<double>(g->mTransY)),
+                          font->StringWidth(text) + 2 * layer_margin,
+                          font->GetHeight() + 2 * layer_margin);
+    const Kit::Rect seen = whole.Intersection(g->mClipRect);
+    if (seen.mWidth > 0 && seen.mHeight > 0) {
+      // How far into the whole layer the seen part starts.
+      const int skip_x = seen.mX - whole.mX, skip_y = seen.mY - whole.mY;
+      Kit::MemoryImage layer;
+      layer.Create(seen.mWidth, seen.mHeight);
+      {
+        Kit::Graphics lg(&layer);
+        draw_rim_and_text(&lg, font, text, layer_margin - skip_x, ascent + layer_margin - skip_y,
+                          Kit::Color(color.mRed, color.mGreen, color.mBlue, 255));
+      }
+      g->PushState();
+      g->SetColorizeImages(true);
+      g->SetColor(Kit::Color(255, 255, 255, color.mAlpha));
+      g->DrawImage(&layer, left + skip_x, top + skip_y);
+      g->PopState();
     }
-    g->PushState();
-    g->SetColorizeImages(true);
-    g->SetColor(Kit::Color(255, 255, 255, color.mAlpha));
-    g->DrawImage(&layer, x - layer_margin, y - ascent - layer_margin);
-    g->PopState();
   }
   g->SetFont(font);
   g->SetColor(color);

@@ -48,12 +48,15 @@ void read_table(const std::string& file, Table& table) {
     return;
   }
   Kit::XMLElement element;
+  bool read_any = false;
   while (parser.NextElement(&element)) {
     if (element.kind == Kit::XMLElement::KindStart) {
       const std::string prefix = element.section + "/" + element.value + "/@";
       for (const auto& [name, value] : element.attributes) table[prefix + name] = value;
+      read_any = read_any || !element.attributes.empty();
     } else if (element.kind == Kit::XMLElement::KindText) {
       table[element.section] = element.value;
+      read_any = true;
     }
   }
   // What was read stands; the damage is told with its place.
@@ -61,6 +64,9 @@ void read_table(const std::string& file, Table& table) {
     channels::error().entry() << "Skin file " << parser.DescribeProblem() << std::endl;
   else if (parser.EndedOpen())
     channels::warning().entry() << "Skin file " << parser.DescribeProblem() << std::endl;
+  else if (!read_any)
+    // An empty file would leave every text showing its key, unexplained.
+    channels::error().entry() << "Skin file \"" << file << "\" holds no entries" << std::endl;
 }
 
 // Up to `most` integers, read one after the other in the "C" locale; the
@@ -120,6 +126,9 @@ Skin::Skin(ResourceManager* resources) : impl_(new Impl) {
   if (resources != nullptr && !resources->ParseManifest(s.manifest_path))
     channels::error().entry() << "Resource manifest \"" << s.manifest_path
                               << "\" not fully read: " << resources->GetErrorText() << std::endl;
+  else if (resources != nullptr && !resources->GetManifestError().empty())
+    channels::warning().entry() << "Resource manifest " << resources->GetManifestError()
+                                << std::endl;
   read_table(s.attributes_file, impl_->attributes);
   read_table(s.text_file, impl_->texts);
 }

@@ -142,6 +142,49 @@ TEST_F(Spots, StringSpotRendersItsTextOnceTenPixelsIn) {
   EXPECT_EQ(20, font.mLastClip.mWidth);
 }
 
+// A line far wider than any screen (a long name): the spot keeps the
+// text's extent for its owner, renders no more than the destination can show
+// at any angle (its width and height together) and draws that part.
+TEST_F(Spots, ALineWiderThanTheScreenRendersOnlyWhatCanBeSeen) {
+  test::FixedWidthFont font(10);
+  const std::string text(2000, 'n'); // 20000 pixels, beyond any image's side
+  StringSpot plain;
+  StringSpot outlined;
+  outlined.set_outlined();
+  outlined.set_color(Kit::Color(200, 200, 200, 128));
+  vorsk::app::OrientedString turned;
+  turned.set_angle(0.5f);
+  const struct {
+    const char* name;
+    vorsk::app::BasicSpot* spot;
+    const char* drawn;
+  } cases[] = {
+      // 100 pixels of the line are left of the screen.
+      {"plain", &plain, " at 0,10 from 100,0,800,12 "},
+      {"outlined", &outlined, " at 0,9 from 100,0,800,14 "},
+      {"turned", &turned, " from 0,0,1400,12 "},
+  };
+  plain.set_font(&font);
+  plain.set_text(text);
+  outlined.set_font(&font);
+  outlined.set_text(text);
+  turned.set_font(&font);
+  turned.set_text(text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingImage dest(800, 600);
+    Kit::Graphics g(&dest);
+    const vorsk::app::Size extent =
+        c.spot == &turned ? turned.text_extent() : static_cast<StringSpot*>(c.spot)->text_extent();
+    EXPECT_EQ(20020, extent.width);
+    c.spot->set_size(extent);
+    c.spot->set_position({-100, 10});
+    ASSERT_NO_THROW(c.spot->draw(&g));
+    ASSERT_EQ(1u, dest.mCalls.size());
+    EXPECT_NE(std::string::npos, dest.mCalls[0].find(c.drawn)) << dest.mCalls[0];
+  }
+}
+
 TEST_F(Spots, ImageSpotShowsItsSizeOfTheImageOrTheScaledSpot) {
   RecordingImage dest(400, 400);
   RecordingImage picture(64, 32, "pic");
