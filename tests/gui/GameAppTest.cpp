@@ -498,3 +498,76 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the generated skin puts things, in the window's client area.
+constexpr const char* main_play = "400 199";
+constexpr const char* map_start = "544 552";
+constexpr const char* help_ok = "400 552";
+
+std::string click(int step, const char* where) {
+  return std::to_string(GameHarness::time_of_step(step)) + " click left " + where;
+}
+
+// Each box of the run by its caption, with the window it opened over:
+// "Saved game over \"Gorvath\"".
+std::vector<std::string> boxes_shown(const GameRun& run) {
+  std::vector<std::string> boxes;
+  const std::string mark = "[message box] \"", over = " (over ";
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, mark.size(), mark) != 0) continue;
+    const std::size_t end = line.find('"', mark.size()), at = line.rfind(over);
+    std::string box = line.substr(mark.size(), end - mark.size());
+    if (at != std::string::npos)
+      box += " over " + line.substr(at + over.size(), line.size() - at - over.size() - 1);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// A failure the game shows in a box opens it over the game's window, which
+// full screen is kept on top: a box over nothing would open below it.
+TEST(GameApp, AFailureBoxOpensOverTheGameWindow) {
+  struct Case {
+    const char* what;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      // Ends the start, at the program's entry.
+      {"an image of the data set damaged", 255, "Resource group: 'Common' could not be loaded"},
+      // Gives the player the map back.
+      {"the first sub-level's contour missing", 0, "Cannot load way-contour file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness game;
+    auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+    if (c.exit_code != 0) {
+      std::string manifest = GameHarness::generated_data_file("resources.xml");
+      const std::string group = "<Resources id=\"Common\">";
+      const std::size_t in_group = manifest.find(group);
+      ASSERT_NE(in_group, std::string::npos);
+      manifest.insert(in_group + group.size(),
+                      "<SetDefaults path=\"data\"/><Image id=\"damaged\" path=\"damaged.png\"/>");
+      game.replace_data_file("resources.xml", manifest);
+      game.replace_data_file("damaged.png", "\x89PNG\r\n\x1a\n");
+      game.script(skip_logos);
+    } else {
+      game.hide_data("ways/l1s1_contour.way");
+      // A new player, the map, Start, the help's OK.
+      game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter",
+                   click(120, main_play), click(135, map_start), click(150, help_ok)});
+    }
+    game.stop_after_step(200);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.log;
+    EXPECT_EQ(boxes_shown(run), std::vector<std::string>{"std::runtime_error over \"Gorvath\""})
+        << run.output;
+    EXPECT_TRUE(box_says(run, "std::runtime_error", c.said)) << run.output;
+  }
+}
+
+} // namespace

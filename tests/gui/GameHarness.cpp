@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -117,10 +118,31 @@ void GameHarness::set_environment(const std::string& name, const std::string& va
   environment_[name] = value;
 }
 
+std::string GameHarness::own_data_path(const std::string& name) {
+  fs::path folder = fs::path(dir_.path()) / "data";
+  const fs::path relative(name);
+  for (auto part = relative.begin(); std::next(part) != relative.end(); ++part) {
+    folder /= *part;
+    if (!fs::is_symlink(folder)) continue;
+    // Never a change below the link: that is the build's generated set.
+    const fs::path target = fs::read_symlink(folder);
+    fs::remove(folder);
+    fs::create_directory(folder);
+    for (const fs::directory_entry& e : fs::directory_iterator(target))
+      fs::create_symlink(e.path(), folder / e.path().filename());
+  }
+  return (folder / relative.filename()).string();
+}
+
 void GameHarness::replace_data_file(const std::string& name, const std::string& text) {
-  const fs::path path = fs::path(dir_.path()) / "data" / name;
+  const std::string path = own_data_path(name);
   fs::remove(path);
   std::ofstream(path, std::ios::binary) << text;
+}
+
+void GameHarness::hide_data(const std::string& name) {
+  const std::string path = own_data_path(name);
+  if (fs::remove_all(path) == 0) ADD_FAILURE() << "no data/" << name << " to take away";
 }
 
 std::string GameHarness::generated_data_file(const std::string& name) {

@@ -74,6 +74,9 @@ public:
 
   // Replaces the linked data file with a copy of the given text.
   void replace_data_file(const std::string& name, const std::string& text);
+  // Takes a file or folder of the data set away from the run folder, as a
+  // player who moved it would ("levels-xml/level03"); the rest stays shared.
+  void hide_data(const std::string& name);
   // The generated data file's text.
   static std::string generated_data_file(const std::string& name);
   // Sets one attribute of the configuration file ("loading_screen/@close_auto")
@@ -104,6 +107,10 @@ public:
   std::string read(const std::string& name) const { return dir_.read(name); }
 
 private:
+  // The run folder's own "data/<name>": each linked folder above it becomes a
+  // folder of its own, of links to what it holds.
+  std::string own_data_path(const std::string& name);
+
   User user_;
   TempDir dir_;
   std::vector<std::string> script_;
