@@ -503,6 +503,8 @@ namespace {
 
 // Where the generated skin puts things, in the window's client area.
 constexpr const char* main_play = "400 199";
+constexpr const char* dialog_first = "256 394"; // the continue offer's "Load game"
+constexpr const char* dialog_third = "544 394"; // the break's "Exit"
 constexpr const char* map_start = "544 552";
 constexpr const char* help_ok = "400 552";
 
@@ -568,6 +570,43 @@ TEST(GameApp, AFailureBoxOpensOverTheGameWindow) {
         << run.output;
     EXPECT_TRUE(box_says(run, "std::runtime_error", c.said)) << run.output;
   }
+}
+
+// A game saved at a stage, then its level moved away: "Load game" tells the
+// player the save cannot be loaded, and the last sub-level there is starts
+// afresh in its place, the debug start stage kept there too.
+TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStarts) {
+  GameHarness game;
+  // Sub-level 3-3: the last of the last level.
+  game.set_config("debug/@usual_start", "false");
+  game.set_config("debug/@start_level", "2");
+  game.set_config("debug/@start_sublevel", "2");
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  // A new player; Play offers to continue at 3-3, the map, Start, the help,
+  // the game; its break's Exit saves it.
+  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter", click(120, main_play),
+               click(140, dialog_first), click(160, map_start), click(175, help_ok),
+               at(260) + " key escape", click(270, dialog_third)});
+  game.stop_after_step(290);
+  const GameRun saved = game.run();
+  ASSERT_EQ(saved.exit_code, 0) << saved.log;
+  ASSERT_NE(saved.log.find("'data/ways/l3s3.way' file opened."), std::string::npos) << saved.log;
+  ASSERT_NE(testsupport::step_of(saved.trace, "pop GameScreen"), -1) << saved.log;
+
+  game.hide_data("levels-xml/level03");
+  game.script({skip_logos[0], click(60, main_play), click(75, dialog_first)});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(boxes_shown(run), std::vector<std::string>{"Saved game over \"Gorvath\""})
+      << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "the stage names no level of the catalogue"))
+      << run.output;
+  EXPECT_EQ(run.log.find("non-existent"), std::string::npos) << run.log;
+  // 2-3 is played: its way is read and the game stays.
+  EXPECT_NE(run.log.find("'data/ways/l2s3.way' file opened."), std::string::npos) << run.log;
+  EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
+  EXPECT_EQ(testsupport::step_of(run.trace, "pop GameScreen"), -1) << run.log;
 }
 
 } // namespace
