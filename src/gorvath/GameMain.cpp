@@ -76,7 +76,9 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     vorsk::channels::error().entry() << e.what() << std::endl;
-    vorsk::report_exception(e);
+    // Over the game's window when it has one: a full-screen window kept on
+    // top would hide a box of its own.
+    vorsk::report_exception(e, 0, app ? app->mHWnd : nullptr);
     status = 255;
   }
   // The class gives the icon back before it can go.

@@ -19,6 +19,7 @@
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/StatsScreen.h"
+#include "gui/TellPlayer.h"
 #include "vorsk/AssertionBox.h"
 #include "vorsk/Failure.h"
 #include "vorsk/Log.h"
@@ -112,7 +113,7 @@ void GameScreen::Impl_::on_failure(const std::exception& e) {
   // Broken level data or art: say so, keep the player's files as they are
   // and give the player back the screen below.
   report_failure(VORSK_HERE("vorsk::zv::gui::GameScreen::update"), e);
-  report_exception(e);
+  report_exception(e, 0, game_window());
   broken = true;
   try {
     desktop.stop_game();

@@ -1,7 +1,9 @@
 #include "gui/MainMenuScreen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "Core/CampaignPlayer.h"
@@ -40,9 +42,11 @@ LogChannel& menu_log() {
   return channel;
 }
 
-// A save made with a larger catalogue names a stage this one lacks: the
-// last sub-level there is stands in for it.
-core::GameStage within_catalogue(core::Levels& levels, const core::GameStage& stage) {
+// A save made with a larger catalogue, or a debug start, names a stage this
+// one lacks: the last sub-level there is stands in for it. `whose` opens the
+// warning ("The saved game's stage").
+core::GameStage within_catalogue(core::Levels& levels, const core::GameStage& stage,
+                                 const char* whose) {
   if (levels.size() == 0 || stage.level() < 0 || stage.sub_level() < 0) return stage;
   const unsigned last_level = levels.size() - 1;
   const bool beyond = static_cast<unsigned>(stage.level()) > last_level;
@@ -53,11 +57,17 @@ core::GameStage within_catalogue(core::Levels& levels, const core::GameStage& st
       beyond ? last_sub_level : std::min(static_cast<unsigned>(stage.sub_level()), last_sub_level);
   const core::GameStage clamped(static_cast<std::int32_t>(level), static_cast<std::int32_t>(sub_level));
   if (clamped != stage)
-    channels::warning().entry() << "The saved game's stage " << stage.level() + 1 << "-"
-                                << stage.sub_level() + 1 << " lies beyond the levels there are; stage "
-                                << level + 1 << "-" << sub_level + 1 << " is taken instead"
-                                << std::endl;
+    channels::warning().entry() << whose << " " << std::int64_t{stage.level()} + 1 << "-"
+                                << std::int64_t{stage.sub_level()} + 1
+                                << " lies beyond the levels there are; stage " << level + 1 << "-"
+                                << sub_level + 1 << " is taken instead" << std::endl;
   return clamped;
+}
+
+// A configured index beyond every catalogue stays beyond it as a stage.
+std::int32_t as_index(unsigned value) {
+  const unsigned most = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::min(value, most));
 }
 
 void place_logo(app::ImageSpot& logo, const std::string& path) {
@@ -189,8 +199,12 @@ void MainMenuScreen::apply_debug_start() {
     applied = true;
   }
   if (!usual_start.value()) {
-    p->set_stage(core::GameStage(static_cast<std::int32_t>(start_level.value()),
-                                 static_cast<std::int32_t>(start_sublevel.value())));
+    // Set again at every return to the menu, after a loaded stage was
+    // brought into the catalogue: it must hold there too.
+    p->set_stage(within_catalogue(
+        s->levels(),
+        core::GameStage(as_index(start_level.value()), as_index(start_sublevel.value())),
+        "The debug start stage"));
     applied = true;
   }
   if (!applied) return;
@@ -300,7 +314,8 @@ void MainMenuScreen::on_continue_result(ContinueSavedGameScreen::ButtonId id) {
       const core::GameStage saved = p->autosave_stage[p->mode_index()];
       if (saved.level() >= 1 && saved.sub_level() >= 1)
         p->set_stage(within_catalogue(s->levels(),
-                                      core::GameStage(saved.level() - 1, saved.sub_level() - 1)));
+                                      core::GameStage(saved.level() - 1, saved.sub_level() - 1),
+                                      "The saved game's stage"));
     }
     show_campaign(autosave, true);
   } else if (id == ContinueSavedGameScreen::start_new_game) {

@@ -5,6 +5,10 @@
 
 namespace vorsk::zv::gui {
 
+platform::window::Handle game_window() {
+  return Kit::gApplication != nullptr ? Kit::gApplication->mHWnd : nullptr;
+}
+
 void tell_player(const std::string& text, const std::string& caption) {
   if (Kit::gApplication != nullptr)
     Kit::gApplication->MessageBox(text, caption, platform::window::mb_iconwarning);

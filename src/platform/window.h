@@ -277,8 +277,9 @@ int message_box(Handle owner, const char* text, const char* caption, unsigned ty
 int message_box(Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels);
 
-// The window a modal box belongs to: the active window (we make no pop-ups).
-// Null off the main thread and while there is none.
+// The window a modal box belongs to: the active window (we make no pop-ups),
+// else the program's shown window the pointer's frame belongs to. Null off
+// the main thread and while there is neither.
 Handle active_popup();
 
 // The calling thread's pending quit request. take_quit_message removes it and

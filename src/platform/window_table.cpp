@@ -384,7 +384,16 @@ Handle active_window() {
   return s.active;
 }
 
-Handle active_popup() { return active_window(); }
+Handle active_popup() {
+  if (!is_main_thread()) return nullptr;
+  State& s = get();
+  Lock lock(s.mutex);
+  if (s.active) return s.active;
+  // The program's window lost the keyboard, yet a box over nothing would
+  // open below it when it is kept on top.
+  const WindowRecord* main = find(s, s.frame_window);
+  return main && main->visible ? s.frame_window : nullptr;
+}
 
 bool set_window_pos(Handle h, Handle, int x, int y, int width, int height, unsigned flags) {
   if (!is_main_thread()) return false;

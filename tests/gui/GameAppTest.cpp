@@ -713,4 +713,112 @@ TEST(GameApp, MusicThatCannotBePlayedIsLoggedWithItsFile) {
   }
 }
 
+// Where the generated skin puts things, in the window's client area.
+constexpr const char* main_play = "400 199";
+constexpr const char* dialog_first = "256 394"; // the continue offer's "Load game"
+constexpr const char* dialog_third = "544 394"; // the break's "Exit"
+constexpr const char* map_start = "544 552";
+constexpr const char* help_ok = "400 552";
+
+std::string click(int step, const char* where) {
+  return std::to_string(GameHarness::time_of_step(step)) + " click left " + where;
+}
+
+// Each box of the run by its caption, with the window it opened over:
+// "Saved game over \"Gorvath\"".
+std::vector<std::string> boxes_shown(const GameRun& run) {
+  std::vector<std::string> boxes;
+  const std::string mark = "[message box] \"", over = " (over ";
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, mark.size(), mark) != 0) continue;
+    const std::size_t end = line.find('"', mark.size()), at = line.rfind(over);
+    std::string box = line.substr(mark.size(), end - mark.size());
+    if (at != std::string::npos)
+      box += " over " + line.substr(at + over.size(), line.size() - at - over.size() - 1);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// A failure the game shows in a box opens it over the game's window, which
+// full screen is kept on top: a box over nothing would open below it.
+TEST(GameApp, AFailureBoxOpensOverTheGameWindow) {
+  struct Case {
+    const char* what;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      // Ends the start, at the program's entry.
+      {"an image of the data set damaged", 255, "Resource group: 'Common' could not be loaded"},
+      // Gives the player the map back.
+      {"the first sub-level's contour missing", 0, "Cannot load way-contour file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness game;
+    auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+    if (c.exit_code != 0) {
+      std::string manifest = GameHarness::generated_data_file("resources.xml");
+      const std::string group = "<Resources id=\"Common\">";
+      const std::size_t in_group = manifest.find(group);
+      ASSERT_NE(in_group, std::string::npos);
+      manifest.insert(in_group + group.size(),
+                      "<SetDefaults path=\"data\"/><Image id=\"damaged\" path=\"damaged.png\"/>");
+      game.replace_data_file("resources.xml", manifest);
+      game.replace_data_file("damaged.png", "\x89PNG\r\n\x1a\n");
+      game.script(skip_logos);
+    } else {
+      game.remove_data_file("ways/l1s1_contour.way");
+      // A new player, the map, Start, the help's OK.
+      game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter",
+                   click(120, main_play), click(135, map_start), click(150, help_ok)});
+    }
+    game.stop_after_step(200);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.log;
+    EXPECT_EQ(boxes_shown(run), std::vector<std::string>{"std::runtime_error over \"Gorvath\""})
+        << run.output;
+    EXPECT_TRUE(box_says(run, "std::runtime_error", c.said)) << run.output;
+  }
+}
+
+// A game saved at a stage, then its level moved away: "Load game" tells the
+// player the save cannot be loaded, and the last sub-level there is starts
+// afresh in its place, the debug start stage kept there too.
+TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStarts) {
+  GameHarness game;
+  // Sub-level 3-3: the last of the last level.
+  game.set_config("debug/@usual_start", "false");
+  game.set_config("debug/@start_level", "2");
+  game.set_config("debug/@start_sublevel", "2");
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  // A new player; Play offers to continue at 3-3, the map, Start, the help,
+  // the game; its break's Exit saves it.
+  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter", click(120, main_play),
+               click(140, dialog_first), click(160, map_start), click(175, help_ok),
+               at(260) + " key escape", click(270, dialog_third)});
+  game.stop_after_step(290);
+  const GameRun saved = game.run();
+  ASSERT_EQ(saved.exit_code, 0) << saved.log;
+  ASSERT_NE(saved.log.find("'data/ways/l3s3.way' file opened."), std::string::npos) << saved.log;
+  ASSERT_NE(testsupport::step_of(saved.trace, "pop GameScreen"), -1) << saved.log;
+
+  game.remove_data_file("levels-xml/level03");
+  game.script({skip_logos[0], click(60, main_play), click(75, dialog_first)});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(boxes_shown(run), std::vector<std::string>{"Saved game over \"Gorvath\""})
+      << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "the stage names no level of the catalogue"))
+      << run.output;
+  EXPECT_EQ(run.log.find("non-existent"), std::string::npos) << run.log;
+  // 2-3 is played: its way is read and the game stays.
+  EXPECT_NE(run.log.find("'data/ways/l2s3.way' file opened."), std::string::npos) << run.log;
+  EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
+  EXPECT_EQ(testsupport::step_of(run.trace, "pop GameScreen"), -1) << run.log;
+}
+
 } // namespace

@@ -148,11 +148,9 @@ void GameHarness::replace_data_file(const std::string& name, const std::string& 
 
 void GameHarness::remove_data_file(const std::string& name) {
   const fs::path path = own_data_path(dir_.path(), name);
-  // A link to a shared folder goes as a link; a folder of its own whole.
-  if (fs::is_symlink(path))
-    fs::remove(path);
-  else
-    fs::remove_all(path);
+  // A link to a shared folder goes as a link (never what it links), a folder
+  // of its own whole.
+  if (fs::remove_all(path) == 0) ADD_FAILURE() << "no data/" << name << " to take away";
 }
 
 std::string GameHarness::generated_data_file(const std::string& name) {

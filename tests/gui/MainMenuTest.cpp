@@ -491,6 +491,58 @@ TEST_F(MainMenuRecords, TheDebugStartOptionsApplyOnEveryReturn) {
   store.refresh_values();
 }
 
+// A debug start beyond the catalogue, like a saved stage, takes the last
+// sub-level there is; it is set again at every return to the menu, so it
+// must never name a stage the game cannot start.
+TEST_F(MainMenuRecords, ADebugStartBeyondTheCatalogueIsTakenAsTheLastThereIs) {
+  vorsk::app::ConfigStore& store = vorsk::app::ConfigStore::instance();
+  struct Restore {
+    vorsk::app::ConfigStore& store;
+    // The store outlives the test's game.
+    ~Restore() {
+      store.set<bool>("debug/@usual_start", true);
+      store.set<unsigned>("debug/@start_level", 0u);
+      store.set<unsigned>("debug/@start_sublevel", 0u);
+      store.refresh_values();
+    }
+  } restore{store};
+  core::Levels& levels = session->levels();
+  ASSERT_GE(levels.size(), 2u);
+  const int last = int(levels.size()) - 1;
+  const int last_of_last = int(levels.get(unsigned(last)).sub_level_count()) - 1;
+  const int last_of_first = int(levels.get(0).sub_level_count()) - 1;
+  struct Case {
+    unsigned level, sub_level;
+    core::GameStage stage;
+  };
+  const Case cases[] = {
+      {unsigned(last), unsigned(last_of_last), {last, last_of_last}},
+      {unsigned(last) + 1, 0, {last, last_of_last}},
+      {0, 40, {0, last_of_first}},
+      {4294967295u, 4294967295u, {last, last_of_last}},
+  };
+  store.set<bool>("debug/@usual_start", false);
+  gui::MainMenuScreen* menu = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.sub_level));
+    store.set<unsigned>("debug/@start_level", c.level);
+    store.set<unsigned>("debug/@start_sublevel", c.sub_level);
+    store.refresh_values();
+    if (menu == nullptr) {
+      menu = reach_menu();
+      ASSERT_NE(menu, nullptr);
+    } else {
+      // Back to the menu from a dialog.
+      system->push_modal_screen(controller->show_select_player_screen());
+      step();
+      key(win::vk_escape);
+      step();
+      ASSERT_EQ(top<gui::MainMenuScreen>(), menu);
+    }
+    EXPECT_EQ(player().stage(), c.stage) << player().stage().to_text();
+  }
+}
+
 TEST_F(MainMenuRecords, WithoutDebugOptionsTheProgressIsLeftAlone) {
   player().set_stage(core::GameStage(0, 1));
   reach_menu();

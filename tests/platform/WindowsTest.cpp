@@ -422,6 +422,15 @@ TEST_F(Windows, ABoxBelongsToTheActiveWindowOnTheMainThreadOnly) {
   ASSERT_EQ(ph::message_box_log().size(), 1u);
   EXPECT_EQ(ph::message_box_log()[0].owner, w);
   ph::clear_message_box_log();
+
+  // Without the keyboard the shown window still takes the box: one over
+  // nothing would open below it when it is kept on top.
+  ph::take_focus(w);
+  pump();
+  EXPECT_EQ(pw::active_window(), nullptr);
+  EXPECT_EQ(pw::active_popup(), w);
+  pw::show_window(w, pw::sw_hide);
+  EXPECT_EQ(pw::active_popup(), nullptr) << "a hidden window takes none";
 }
 
 } // namespace

@@ -197,7 +197,7 @@ void AppBase::AskAboutHardwareAcceleration() {
       // A screen saver asks nothing: nobody is there to answer.
       if (mIsScreenSaver) return;
       const int answer = win::message_box(
-          nullptr,
+          mHWnd,
           "Hardware Acceleration was switched on during this session.\r\nIf this resulted in "
           "slower performance, it should be switched off.\r\nWould you like to keep Hardware "
           "Acceleration switched on?",
@@ -209,7 +209,7 @@ void AppBase::AskAboutHardwareAcceleration() {
   }
   if (gD3DRenderTargetFailed && !mIsScreenSaver) {
     const int answer = win::message_box(
-        nullptr,
+        mHWnd,
         "Hardware Acceleration may not have been working correctly during this session.\r\nIf "
         "you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould "
         "you like to keep Hardware Acceleration switched on?",

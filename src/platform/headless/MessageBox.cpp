@@ -49,6 +49,14 @@ std::string button_list(const std::vector<std::string>& labels) {
   return out;
 }
 
+// The window the box belongs to, by its title, as a reader of the output
+// tells it.
+std::string owner_text(window::Handle owner) {
+  if (owner == nullptr) return "no window";
+  if (!window::is_window(owner)) return "a window that is gone";
+  return "\"" + window::window_text(owner) + "\"";
+}
+
 const std::string& label_of(const MessageBoxRecord& record, int id) {
   const auto at = std::find(record.buttons.begin(), record.buttons.end(), id);
   return record.labels[std::size_t(at - record.buttons.begin())];
@@ -66,6 +74,7 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
     hook = s.hook;
   }
   record.owner = owner;
+  const std::string over = owner_text(owner);
   record.caption = caption ? caption : "";
   record.text = text ? text : "";
   record.shown = window::wrap_message_text(record.text);
@@ -85,9 +94,9 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
       record.answer = scripted;
   }
 
-  std::fprintf(stderr, "[message box] \"%s\" [%s] -> %s\n%s\n", record.caption.c_str(),
+  std::fprintf(stderr, "[message box] \"%s\" [%s] -> %s (over %s)\n%s\n", record.caption.c_str(),
                button_list(record.labels).c_str(), label_of(record, record.answer).c_str(),
-               record.shown.c_str());
+               over.c_str(), record.shown.c_str());
   s.log.push_back(record);
   return record.answer;
 }

@@ -5,9 +5,11 @@
 #include "platform/sdl/windows.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,18 @@ int escape_button(const std::vector<int>& buttons) {
   return buttons.size() == 1 ? buttons.front() : 0;
 }
 
+// A window manager keeps a box with its parent: a hidden or minimised one
+// would take the box out of sight with it.
+SDL_Window* in_sight(SDL_Window* w) {
+  const Uint32 away = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+  return w != nullptr && (SDL_GetWindowFlags(w) & away) == 0 ? w : nullptr;
+}
+
+SDL_Window* parent_window(window::Handle owner) {
+  if (SDL_Window* own = in_sight(sdl_window(owner))) return own;
+  return in_sight(sdl_window(window::pointer_frame_window()));
+}
+
 } // namespace
 
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
@@ -61,8 +75,10 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
 
   SDL_MessageBoxData data{};
   data.flags = icon_flags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  // SDL windows are touched on the main thread only.
-  data.window = is_main_thread() ? sdl_window(owner) : nullptr;
+  // Over its owner, else over the main window: a box without a parent opens
+  // below a full-screen window kept on top, centred on the display. SDL
+  // windows are touched on the main thread only.
+  data.window = is_main_thread() ? parent_window(owner) : nullptr;
   data.title = utf8_caption.c_str();
   data.message = utf8_text.c_str();
   data.numbuttons = int(buttons.size());
@@ -70,7 +86,12 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   data.colorScheme = nullptr;
 
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) < 0) return 0;
+  if (SDL_ShowMessageBox(&data, &pressed) < 0) {
+    // Nobody sees the box: its text at least reaches the output.
+    std::fprintf(stderr, "SDL message box: %s\n%s: %s\n", SDL_GetError(), utf8_caption.c_str(),
+                 utf8_text.c_str());
+    return 0;
+  }
   // Closed without a button.
   if (pressed < 0) return escape_id;
   return pressed;

@@ -74,11 +74,29 @@ bool top_window(Box* box) {
   for (unsigned i = count; i-- > 0 && !found;) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(c.display, children[i], &a) || a.map_state != IsViewable) continue;
-    *box = Box{a.x, a.y, a.width, a.height};
+    *box = Box{a.x, a.y, a.width, a.height, children[i], 0};
+    Window parent_window = 0;
+    if (XGetTransientForHint(c.display, children[i], &parent_window))
+      box->transient_for = parent_window;
     found = true;
   }
   if (children) XFree(children);
   return found;
+}
+
+bool close_window(unsigned long id) {
+  Connection c;
+  if (!c.display) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = XInternAtom(c.display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(c.display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(c.display, id, False, NoEventMask, &e) != 0;
+  XSync(c.display, False);
+  return sent;
 }
 
 bool pointer(int* x, int* y) {

@@ -22,8 +22,14 @@ Image root_image();
 // believes it is); false when there is none.
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;
+  // The X window, and the one it is a transient of (0 for none).
+  unsigned long id = 0, transient_for = 0;
 };
 bool top_window(Box* box);
+
+// Asks the window to close as a window manager's close button would
+// (WM_DELETE_WINDOW).
+bool close_window(unsigned long id);
 
 // Where the pointer is on the root window.
 bool pointer(int* x, int* y);

@@ -1,0 +1,119 @@
+// Message boxes in a real window on a bare X display (no window manager, as
+// xvfb-run starts it): a box opens as a transient of the program's window,
+// the one it names or, naming none, the one shown, and centred across it;
+// a hidden window takes no box with it. What the display shows is read from
+// the X server, and the box is closed from there as a window manager would.
+// The window lies at the display's origin, as the full-screen game's does:
+// SDL places a box over a parent elsewhere that far again off its centre
+// when no window manager has framed the parent.
+#include <gtest/gtest.h>
+
+#include "platform/backend.h"
+#include "platform/sdl/XDisplay.h"
+#include "platform/window.h"
+#include "support/WindowPump.h"
+
+#include <chrono>
+#include <thread>
+
+namespace pw = platform::window;
+using testsupport::PumpMessages;
+
+namespace {
+
+constexpr const char* k_class = "MessageBoxSmokeTest";
+// Off the display's centre (1024 x 768), so that a box centred on the
+// display is not centred on the window.
+constexpr int k_width = 640, k_height = 480;
+
+struct Seen {
+  bool shown = false;
+  xdisplay::Box box;
+};
+
+// On a thread of its own while the box holds the main thread: waits for a
+// window other than the program's on top, notes it and closes it.
+Seen close_the_box(unsigned long program_window) {
+  Seen seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    xdisplay::Box top;
+    if (xdisplay::top_window(&top) && top.id != program_window) {
+      seen.shown = true;
+      seen.box = top;
+      xdisplay::close_window(top.id);
+      return seen;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return seen;
+}
+
+bool gone_from_top(unsigned long id) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    xdisplay::Box top;
+    if (!xdisplay::top_window(&top) || top.id != id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(MessageBoxSmoke, ABoxOpensOverTheProgramsShownWindowCentredAcrossIt) {
+  pw::WindowClass c;
+  c.procedure = testsupport::PlainWindowProc;
+  c.name = k_class;
+  ASSERT_NE(pw::register_class(c), 0);
+  const pw::Handle window = pw::create_window(0, k_class, "Gorvath", pw::ws_popup | pw::ws_visible,
+                                              0, 0, k_width, k_height);
+  ASSERT_NE(window, nullptr);
+  PumpMessages();
+  xdisplay::Box program;
+  ASSERT_TRUE(xdisplay::top_window(&program)) << "no window on the display (is DISPLAY set?)";
+  ASSERT_EQ(program.x, 0);
+  ASSERT_EQ(program.width, k_width);
+
+  const struct {
+    const char* what;
+    pw::Handle owner;
+    bool hidden;
+  } cases[] = {
+      {"the window named", window, false},
+      {"none named", nullptr, false},
+      {"the window named, hidden", window, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.hidden) pw::show_window(window, pw::sw_hide);
+    PumpMessages();
+    Seen seen;
+    std::thread closer([&] { seen = close_the_box(program.id); });
+    // Closed without a button, the box answers the button Escape stands for.
+    EXPECT_EQ(pw::message_box(k.owner, "The saved game could not be loaded.", "Saved game",
+                              pw::mb_ok | pw::mb_iconwarning),
+              pw::idok);
+    closer.join();
+    ASSERT_TRUE(seen.shown);
+    const xdisplay::Box& box = seen.box;
+    // Each box is a client of its own, whose window the server takes away
+    // after the box returns; the next may get the same id.
+    ASSERT_TRUE(gone_from_top(box.id));
+    if (k.hidden) {
+      EXPECT_EQ(box.transient_for, 0u);
+      continue;
+    }
+    EXPECT_EQ(box.transient_for, program.id);
+    EXPECT_NEAR(box.x + box.width / 2, k_width / 2, 2) << box.x << " " << box.width;
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, k_height) << box.y << " " << box.height;
+  }
+  EXPECT_TRUE(pw::destroy_window(window));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  platform::set_backend(platform::Backend::sdl);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
