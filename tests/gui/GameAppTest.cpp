@@ -438,7 +438,11 @@ TEST(GameApp, AnUnusableSettingIsNamedAndItsDefaultUsed) {
        {"section app, attribute dt: \"nan\" is not a number; 0.032 is used"},
        {"dt=\"0.032\""}},
       {{{"app/@dt", "5"}},
-       {"section app, attribute dt: \"5\" is no step length (above 0, at most 1); 0.032 is used"},
+       {"section app, attribute dt: \"5\" is no step length (at least 0.001, at most 1); 0.032 is used"},
+       {"dt=\"0.032\""}},
+      // A step of no length: every pass would run its five steps at once.
+      {{{"app/@dt", "1e-30"}},
+       {"section app, attribute dt: \"1e-30\" is no step length (at least 0.001, at most 1); 0.032 is used"},
        {"dt=\"0.032\""}},
       {{{"sound/@volume", "150"}, {"music/@volume", "-1"}},
        {"section sound, attribute volume: \"150\" is not within 0..100; 50 is used",

@@ -26,15 +26,18 @@ namespace win = platform::window;
 namespace {
 
 constexpr float default_dt = 0.032f;
-// A step longer than a second is no frame rate any player would want.
+// A step longer than a second is no frame rate any player would want; one
+// shorter than a millisecond is below what the step clock can time.
+constexpr float min_dt = 0.001f;
 constexpr float max_dt = 1.0f;
 constexpr std::uint64_t max_steps_per_pass = 5;
 constexpr std::uint64_t hover_ms = 400;
 constexpr std::int32_t hover_half_box = 2; // the 4 x 4 pixels a resting pointer stays in
 
 ConfigValueReadOnly<float> config_dt("app/@dt", default_dt, [](const float& dt) {
-  return dt > 0.0f && dt <= max_dt ? std::string()
-                                   : std::string("is no step length (above 0, at most 1)");
+  return dt >= min_dt && dt <= max_dt
+             ? std::string()
+             : std::string("is no step length (at least 0.001, at most 1)");
 });
 
 // load_file keeps what it read up to a syntax error; the damage is told here.

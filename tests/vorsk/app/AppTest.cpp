@@ -80,13 +80,15 @@ TEST_F(AppTest, InitWritesTheConfigurationAndAsksForTheScreenSystemOnce) {
 }
 
 // The step length comes from "app/@dt" through a product in extended
-// precision; nonsense, a number or not, is replaced by the default.
+// precision; nonsense, a number or not, is replaced by the default, and so is
+// a step shorter than a millisecond or longer than a second.
 TEST_F(AppTest, TheStepLengthFollowsTheConfiguredDt) {
   const struct {
     const char* dt;
     uint64_t step;
-  } cases[] = {{"0.032", 33}, {"0.05", 51}, {"0.03", 30}, {"0.1", 101},    {"0", 33},
-               {"-0.5", 33},  {"1e30", 33}, {"nan", 33},  {"nonsense", 33}};
+  } cases[] = {{"0.032", 33}, {"0.05", 51},  {"0.03", 30},   {"0.1", 101},    {"0", 33},
+               {"-0.5", 33},  {"1e30", 33},  {"nan", 33},    {"nonsense", 33}, {"0.001", 2},
+               {"1", 1001},   {"1e-30", 33}, {"0.0009", 33}, {"1.001", 33}};
   Make(false);
   for (const auto& c : cases) {
     app.reset(); // which saves the store
