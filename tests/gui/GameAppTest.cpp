@@ -502,3 +502,21 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
 }
 
 } // namespace
+
+namespace {
+
+// What the platform reports reaches the game's log, not only standard error:
+// here registry settings it cannot write (their folder is missing).
+TEST(GameApp, RegistrySettingsThatCannotBeSavedAreLogged) {
+  GameHarness game;
+  const std::string registry = game.file("missing/registry");
+  game.set_environment("GORVATH_REGISTRY", registry);
+  game.script({"100 end"});
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  const std::string said = "registry: settings not saved: cannot write " + registry;
+  EXPECT_NE(run.log.find(said), std::string::npos) << run.log;
+  EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+}
+
+} // namespace

@@ -198,6 +198,9 @@ void App::Impl::check_hover(std::uint64_t now) {
 // ---- App
 
 App::App() : impl_(new Impl(this)) {
+  // Left in place when the App goes: the registry's last write comes at exit.
+  platform::process::set_warning_handler(
+      [](const std::string& text) { channels::warning().entry() << text << std::endl; });
   delete mResourceManager;
   auto* resources = new ResourceManager(this);
   mResourceManager = resources;
