@@ -505,6 +505,61 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
 
 namespace {
 
+// The number of boxes of that caption the run showed.
+int boxes_of(const GameRun& run, const std::string& caption) {
+  int count = 0;
+  const std::string shown = "[message box] \"" + caption + "\"";
+  for (std::size_t at = run.output.find(shown); at != std::string::npos;
+       at = run.output.find(shown, at + 1))
+    ++count;
+  return count;
+}
+
+// The configuration cannot be written at the exit: the settings of the run
+// (here the player made in it) are lost, and the log and a box say which file
+// and why.
+TEST(GameApp, AConfigurationNotSavedAtTheExitIsToldWithTheReason) {
+  namespace fs = std::filesystem;
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  const struct {
+    const char* setup;
+    GameHarness::User user;
+  } cases[] = {
+      {"config/ not writable", GameHarness::User::other},
+      {"a folder in the file's place", GameHarness::User::test},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameHarness game(GameHarness::Config::shipped, c.user);
+    const std::string name = "config/Zelvar.cfg.xml", path = game.file(name);
+    const std::string before = game.read(name);
+    if (c.user == GameHarness::User::other) {
+      fs::permissions(game.file("config"), fs::perms::owner_read | fs::perms::owner_exec);
+    } else {
+      fs::remove(path);
+      fs::create_directories(path + "/inside");
+    }
+    game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter"});
+    game.stop_after_step(150);
+    const GameRun run = game.run();
+    fs::permissions(game.file("config"), fs::perms::owner_all);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    const std::string why = "Access is denied.";
+    EXPECT_TRUE(box_says(run, "Configuration",
+                         "The settings could not be saved to \"" + path + "\": " + why))
+        << run.output;
+    EXPECT_EQ(boxes_of(run, "Configuration"), 1) << "at the exit only\n" << run.output;
+    EXPECT_NE(run.log.find("Cannot save configuration file " + path + ": " + why),
+              std::string::npos)
+        << run.log;
+    if (c.user == GameHarness::User::other) {
+      EXPECT_EQ(game.read(name), before);
+    } else {
+      EXPECT_TRUE(fs::is_directory(path + "/inside"));
+    }
+  }
+}
+
 // What the platform reports reaches the game's log, not only standard error:
 // here registry settings it cannot write (their folder is missing).
 TEST(GameApp, RegistrySettingsThatCannotBeSavedAreLogged) {

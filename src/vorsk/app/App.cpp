@@ -118,6 +118,14 @@ const std::string& App::Impl::config_file_path() const {
   return path;
 }
 
+bool App::Impl::save_config(std::string* why) const {
+  const std::string& path = config_file_path();
+  if (ConfigStore::instance().save_file(path, why)) return true;
+  channels::error().entry() << "Cannot save configuration file " << path << ": " << *why
+                            << std::endl;
+  return false;
+}
+
 bool App::Impl::demo_active() const { return owner->mRecordingDemo || owner->mPlayingDemo; }
 
 std::uint64_t App::Impl::now_ms() const {
@@ -216,7 +224,11 @@ App::~App() {
                                reinterpret_cast<std::intptr_t>(impl_->previous_window_proc));
     impl_->previous_window_proc = nullptr;
     if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(true, true);
-    if (impl_->config_held.empty()) ConfigStore::instance().save_file(impl_->config_file_path());
+    // What the player changed in this run is lost: they hear of it now.
+    std::string why;
+    if (impl_->config_held.empty() && !impl_->save_config(&why))
+      MessageBox("The settings could not be saved to \"" + impl_->config_file_path() + "\": " + why,
+                 "Configuration", win::mb_iconwarning);
   } catch (const std::exception& e) {
     channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
   }
@@ -247,7 +259,8 @@ void App::Init() {
   store.refresh_values();
   if (impl_->config_held.empty()) {
     make_directories_text(path.c_str());
-    store.save_file(path);
+    std::string why;
+    impl_->save_config(&why);
   } else {
     channels::error().entry() << "Configuration file " << path << " cannot be read: "
                               << impl_->config_held << " It is left as it is for this run."

@@ -19,6 +19,9 @@ public:
   // "config/" + application name + ".cfg.xml" in the executable's folder,
   // built by the first call and kept for the process.
   const std::string& config_file_path() const;
+  // Writes the configuration store to that file; a failure is logged, with
+  // the system's reason, which `why` gets too.
+  bool save_config(std::string* why) const;
 
   // One pass: adds the elapsed time to the lag (at most 5 steps), runs every
   // whole step (input first, then the screen system's update) and asks
