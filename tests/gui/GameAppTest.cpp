@@ -515,6 +515,59 @@ int boxes_of(const GameRun& run, const std::string& caption) {
   return count;
 }
 
+// A quote left open in the configuration: what was read before it stays in
+// the run and in the file written again; the file as it was is copied aside
+// first and the player told, or, when it cannot be copied, it is left as it
+// is for the run and the player told why.
+TEST(GameApp, ADamagedConfigurationIsKeptAsideAndWhatWasReadBeforeStays) {
+  namespace fs = std::filesystem;
+  for (const bool can_copy : {true, false}) {
+    SCOPED_TRACE(can_copy ? "copied aside" : "config/ not writable");
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    make_ann(game);
+    const std::string name = "config/Zelvar.cfg.xml", path = game.file(name);
+    game.set_config("music/@volume", "20");
+    game.set_config("sound/@volume", "30");
+    // Between the two volumes: the quote takes in the rest of the file.
+    std::string damaged = game.read(name);
+    const std::size_t at = damaged.find("  <render");
+    ASSERT_TRUE(at != std::string::npos && at > damaged.find("<music") &&
+                at < damaged.find("<sound"))
+        << damaged;
+    damaged.insert(at, "  <render oops=\"\r\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    if (!can_copy)
+      fs::permissions(game.file("config"), fs::perms::owner_read | fs::perms::owner_exec);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    fs::permissions(game.file("config"), fs::perms::owner_all);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "push MainMenuScreen"), 0) << run.log;
+    const std::string where = "line " +
+                              std::to_string(1 + std::count(damaged.begin(), damaged.end(), '\n')) +
+                              ": Unexpected End of File";
+    EXPECT_TRUE(box_says(run, "Configuration", "\"" + path + "\" is damaged (" + where + ")"))
+        << run.output;
+    EXPECT_EQ(boxes_of(run, "Configuration"), 1) << run.output;
+    if (can_copy) {
+      EXPECT_TRUE(box_says(run, "Configuration", "kept as \"" + path + ".damaged\"")) << run.output;
+      EXPECT_EQ(game.read(name + ".damaged"), damaged);
+      const std::string config = game.read(name);
+      EXPECT_EQ(config.find("oops"), std::string::npos) << config;
+      EXPECT_NE(config.find("last_logged=\"Ann\""), std::string::npos) << config;
+      const std::size_t music = config.find("<music");
+      EXPECT_NE(config.find("volume=\"20\""), std::string::npos) << config;
+      EXPECT_EQ(config.find("volume=\"20\""), config.find("volume=", music)) << config;
+    } else {
+      EXPECT_TRUE(box_says(run, "Configuration", "cannot be copied aside: Access is denied."))
+          << run.output;
+      EXPECT_EQ(game.read(name), damaged);
+      EXPECT_FALSE(game.exists(name + ".damaged"));
+    }
+  }
+}
+
 // The configuration cannot be written at the exit: the settings of the run
 // (here the player made in it) are lost, and the log and a box say which file
 // and why.

@@ -9,6 +9,7 @@
 #include "framework/xml/XMLParser.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/App_Impl_.h"
@@ -40,11 +41,12 @@ ConfigValueReadOnly<float> config_dt("app/@dt", default_dt, [](const float& dt) 
              : std::string("is no step length (at least 0.001, at most 1)");
 });
 
-// load_file keeps what it read up to a syntax error; the damage is told here.
-bool config_file_parses(const std::string& path, std::string* error) {
+// load_file keeps what it read up to a syntax error; the damage is found
+// here: false with where and what it is ("line 158: Unexpected End of File").
+bool config_file_parses(const std::string& path, std::string* damage) {
   Kit::XMLParser parser;
   if (!parser.OpenFile(path)) {
-    *error = parser.GetErrorText();
+    *damage = parser.GetErrorText();
     return false;
   }
   Kit::XMLElement element;
@@ -55,7 +57,7 @@ bool config_file_parses(const std::string& path, std::string* error) {
   if (parser.EndedOpen())
     channels::warning().entry() << "Configuration file " << parser.DescribeProblem() << std::endl;
   if (!parser.HasFailed()) return true;
-  *error = parser.DescribeProblem();
+  *damage = "line " + std::to_string(parser.GetCurrentLineNum()) + ": " + parser.GetErrorText();
   return false;
 }
 
@@ -245,30 +247,47 @@ std::uint64_t App::step_ms() const { return impl_->step_length; }
 void App::Init() {
   ConfigStore& store = ConfigStore::instance();
   const std::string& path = impl_->config_file_path();
-  std::string error;
+  std::string damage;
   const bool loaded = store.load_file(path);
-  if (!loaded || !config_file_parses(path, &error)) {
+  const bool damaged = loaded && !config_file_parses(path, &damage);
+  if (!loaded || damaged) {
     channels::error().entry() << "Cannot load configuration file " << path
-                              << (error.empty() ? "" : ": ") << error << std::endl;
+                              << (damaged ? ": '" + path + "', " + damage : std::string())
+                              << std::endl;
   }
   // Defaults written over a file that is there but cannot be read would lose
-  // every setting in it.
-  impl_->config_held = !loaded && file_exists(path) && !is_directory(path)
-                           ? unreadable_reason(path)
-                           : std::string();
+  // every setting in it; over a damaged one, every setting after the damage,
+  // unless the file is copied aside first.
+  std::string& held = impl_->config_held;
+  held.clear();
+  if (!loaded && file_exists(path) && !is_directory(path)) {
+    const std::string reason = unreadable_reason(path);
+    if (!reason.empty()) held = "cannot be read: " + reason;
+  } else if (damaged) {
+    held = hold_unless_kept_aside(path, damage);
+  }
   store.refresh_values();
-  if (impl_->config_held.empty()) {
+  if (!held.empty()) {
+    channels::error().entry() << "Configuration file " << path << " " << held
+                              << " It is left as it is for this run." << std::endl;
+    MessageBox("The configuration file \"" + path + "\" " + held +
+                   " It is left untouched; the game runs with default settings in place of those "
+                   "it could not read, and changes to the settings in this run are not saved.",
+               "Configuration", win::mb_iconwarning);
+  } else {
+    if (damaged) {
+      const std::string aside = path + ".damaged";
+      channels::error().entry() << "Configuration file " << path << " is damaged (" << damage
+                                << "); it is kept as " << aside << std::endl;
+      MessageBox("The configuration file \"" + path + "\" is damaged (" + damage +
+                     "). It is kept as \"" + aside +
+                     "\"; the settings that could not be read from it are back at their "
+                     "defaults.",
+                 "Configuration", win::mb_iconwarning);
+    }
     make_directories_text(path.c_str());
     std::string why;
     impl_->save_config(&why);
-  } else {
-    channels::error().entry() << "Configuration file " << path << " cannot be read: "
-                              << impl_->config_held << " It is left as it is for this run."
-                              << std::endl;
-    MessageBox("The configuration file \"" + path + "\" cannot be read: " + impl_->config_held +
-                   " It is left untouched; the game runs with default settings, and changes to "
-                   "them in this run are not saved.",
-               "Configuration", win::mb_iconwarning);
   }
 
   const float dt = config_dt.value();

@@ -53,7 +53,8 @@ public:
   platform::window::WindowProc previous_window_proc = nullptr;
   std::string application_name;
   // Why the configuration file is left as it is for this run (it exists but
-  // cannot be read); empty when it is written as usual.
+  // cannot be read, or is damaged and cannot be copied aside); empty when it
+  // is written as usual.
   std::string config_held;
   std::list<MessageEntry> queue;
   // Sees every message handed to the translation, in order (replays are
