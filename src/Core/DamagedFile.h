@@ -2,7 +2,8 @@
 // A save file that did not read whole is copied aside before the program
 // writes over it, so what could not be read is not lost. One that cannot be
 // read at all, or cannot be copied aside, is held: left as it is for the rest
-// of the run.
+// of the run. The copy is the base library's, which the configuration file
+// shares.
 #include <string>
 
 namespace vorsk::zv::core {

@@ -31,8 +31,8 @@ void debug_output(const std::string& text);
 void debug_break();
 
 // What the platform met and worked around (a damaged registry file set
-// aside, say) goes to this handler, which the base library installs to log
-// it; without one it goes to standard error. Null to remove.
+// aside, settings it could not save) goes to standard error and to this
+// handler, which the application installs to log it. Null to remove.
 void set_warning_handler(std::function<void(const std::string&)> handler);
 
 // A named mutex, standing for one running instance of a program: an

@@ -31,6 +31,12 @@ std::size_t ErrorInfo::format(char* buffer, std::size_t size) const {
   return n;
 }
 
+std::string ErrorInfo::text() const {
+  char buffer[512];
+  format(buffer, sizeof buffer);
+  return buffer;
+}
+
 std::size_t TextualErrorInfo::format(char* buffer, std::size_t size) const {
   if (!buffer || size == 0) return 0;
   std::size_t n = copy_cut(buffer, size, text_);

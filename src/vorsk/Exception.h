@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace vorsk {
 
@@ -18,6 +19,8 @@ public:
   // Writes the text into the buffer (always terminated, cut to fit);
   // returns the number of characters written.
   virtual std::size_t format(char* buffer, std::size_t size) const;
+  // The same text, for a caller that passes it on ("Access is denied.").
+  std::string text() const;
 
   const char* context() const { return context_; }
   const ErrorInfo* next() const { return next_; }

@@ -441,7 +441,11 @@ TEST(GameApp, AnUnusableSettingIsNamedAndItsDefaultUsed) {
        {"section app, attribute dt: \"nan\" is not a number; 0.032 is used"},
        {"dt=\"0.032\""}},
       {{{"app/@dt", "5"}},
-       {"section app, attribute dt: \"5\" is no step length (above 0, at most 1); 0.032 is used"},
+       {"section app, attribute dt: \"5\" is no step length (at least 0.001, at most 1); 0.032 is used"},
+       {"dt=\"0.032\""}},
+      // A step of no length: every pass would run its five steps at once.
+      {{{"app/@dt", "1e-30"}},
+       {"section app, attribute dt: \"1e-30\" is no step length (at least 0.001, at most 1); 0.032 is used"},
        {"dt=\"0.032\""}},
       {{{"sound/@volume", "150"}, {"music/@volume", "-1"}},
        {"section sound, attribute volume: \"150\" is not within 0..100; 50 is used",
@@ -819,6 +823,128 @@ TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStart
   EXPECT_NE(run.log.find("'data/ways/l2s3.way' file opened."), std::string::npos) << run.log;
   EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
   EXPECT_EQ(testsupport::step_of(run.trace, "pop GameScreen"), -1) << run.log;
+}
+
+// The number of boxes of that caption the run showed.
+int boxes_of(const GameRun& run, const std::string& caption) {
+  int count = 0;
+  const std::string shown = "[message box] \"" + caption + "\"";
+  for (std::size_t at = run.output.find(shown); at != std::string::npos;
+       at = run.output.find(shown, at + 1))
+    ++count;
+  return count;
+}
+
+// A quote left open in the configuration: what was read before it stays in
+// the run and in the file written again; the file as it was is copied aside
+// first and the player told, or, when it cannot be copied, it is left as it
+// is for the run and the player told why.
+TEST(GameApp, ADamagedConfigurationIsKeptAsideAndWhatWasReadBeforeStays) {
+  namespace fs = std::filesystem;
+  for (const bool can_copy : {true, false}) {
+    SCOPED_TRACE(can_copy ? "copied aside" : "config/ not writable");
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    make_ann(game);
+    const std::string name = "config/Zelvar.cfg.xml", path = game.file(name);
+    game.set_config("music/@volume", "20");
+    game.set_config("sound/@volume", "30");
+    // Between the two volumes: the quote takes in the rest of the file.
+    std::string damaged = game.read(name);
+    const std::size_t at = damaged.find("  <render");
+    ASSERT_TRUE(at != std::string::npos && at > damaged.find("<music") &&
+                at < damaged.find("<sound"))
+        << damaged;
+    damaged.insert(at, "  <render oops=\"\r\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    if (!can_copy)
+      fs::permissions(game.file("config"), fs::perms::owner_read | fs::perms::owner_exec);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    fs::permissions(game.file("config"), fs::perms::owner_all);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "push MainMenuScreen"), 0) << run.log;
+    const std::string where = "line " +
+                              std::to_string(1 + std::count(damaged.begin(), damaged.end(), '\n')) +
+                              ": Unexpected End of File";
+    EXPECT_TRUE(box_says(run, "Configuration", "\"" + path + "\" is damaged (" + where + ")"))
+        << run.output;
+    EXPECT_EQ(boxes_of(run, "Configuration"), 1) << run.output;
+    if (can_copy) {
+      EXPECT_TRUE(box_says(run, "Configuration", "kept as \"" + path + ".damaged\"")) << run.output;
+      EXPECT_EQ(game.read(name + ".damaged"), damaged);
+      const std::string config = game.read(name);
+      EXPECT_EQ(config.find("oops"), std::string::npos) << config;
+      EXPECT_NE(config.find("last_logged=\"Ann\""), std::string::npos) << config;
+      const std::size_t music = config.find("<music");
+      EXPECT_NE(config.find("volume=\"20\""), std::string::npos) << config;
+      EXPECT_EQ(config.find("volume=\"20\""), config.find("volume=", music)) << config;
+    } else {
+      EXPECT_TRUE(box_says(run, "Configuration", "cannot be copied aside: Access is denied."))
+          << run.output;
+      EXPECT_EQ(game.read(name), damaged);
+      EXPECT_FALSE(game.exists(name + ".damaged"));
+    }
+  }
+}
+
+// The configuration cannot be written at the exit: the settings of the run
+// (here the player made in it) are lost, and the log and a box say which file
+// and why.
+TEST(GameApp, AConfigurationNotSavedAtTheExitIsToldWithTheReason) {
+  namespace fs = std::filesystem;
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  const struct {
+    const char* setup;
+    GameHarness::User user;
+  } cases[] = {
+      {"config/ not writable", GameHarness::User::other},
+      {"a folder in the file's place", GameHarness::User::test},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameHarness game(GameHarness::Config::shipped, c.user);
+    const std::string name = "config/Zelvar.cfg.xml", path = game.file(name);
+    const std::string before = game.read(name);
+    if (c.user == GameHarness::User::other) {
+      fs::permissions(game.file("config"), fs::perms::owner_read | fs::perms::owner_exec);
+    } else {
+      fs::remove(path);
+      fs::create_directories(path + "/inside");
+    }
+    game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter"});
+    game.stop_after_step(150);
+    const GameRun run = game.run();
+    fs::permissions(game.file("config"), fs::perms::owner_all);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    const std::string why = "Access is denied.";
+    EXPECT_TRUE(box_says(run, "Configuration",
+                         "The settings could not be saved to \"" + path + "\": " + why))
+        << run.output;
+    EXPECT_EQ(boxes_of(run, "Configuration"), 1) << "at the exit only\n" << run.output;
+    EXPECT_NE(run.log.find("Cannot save configuration file " + path + ": " + why),
+              std::string::npos)
+        << run.log;
+    if (c.user == GameHarness::User::other) {
+      EXPECT_EQ(game.read(name), before);
+    } else {
+      EXPECT_TRUE(fs::is_directory(path + "/inside"));
+    }
+  }
+}
+
+// What the platform reports reaches the game's log, not only standard error:
+// here registry settings it cannot write (their folder is missing).
+TEST(GameApp, RegistrySettingsThatCannotBeSavedAreLogged) {
+  GameHarness game;
+  const std::string registry = game.file("missing/registry");
+  game.set_environment("GORVATH_REGISTRY", registry);
+  game.script({"100 end"});
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  const std::string said = "registry: settings not saved: cannot write " + registry;
+  EXPECT_NE(run.log.find(said), std::string::npos) << run.log;
+  EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
 }
 
 } // namespace

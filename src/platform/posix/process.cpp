@@ -98,10 +98,8 @@ void warn(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_warning_mutex);
     handler = g_warning_handler;
   }
-  if (handler)
-    handler(text);
-  else
-    std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (handler) handler(text);
 }
 
 void debug_break() {

@@ -9,6 +9,7 @@
 #include "framework/xml/XMLParser.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/App_Impl_.h"
@@ -26,22 +27,26 @@ namespace win = platform::window;
 namespace {
 
 constexpr float default_dt = 0.032f;
-// A step longer than a second is no frame rate any player would want.
+// A step longer than a second is no frame rate any player would want; one
+// shorter than a millisecond is below what the step clock can time.
+constexpr float min_dt = 0.001f;
 constexpr float max_dt = 1.0f;
 constexpr std::uint64_t max_steps_per_pass = 5;
 constexpr std::uint64_t hover_ms = 400;
 constexpr std::int32_t hover_half_box = 2; // the 4 x 4 pixels a resting pointer stays in
 
 ConfigValueReadOnly<float> config_dt("app/@dt", default_dt, [](const float& dt) {
-  return dt > 0.0f && dt <= max_dt ? std::string()
-                                   : std::string("is no step length (above 0, at most 1)");
+  return dt >= min_dt && dt <= max_dt
+             ? std::string()
+             : std::string("is no step length (at least 0.001, at most 1)");
 });
 
-// load_file keeps what it read up to a syntax error; the damage is told here.
-bool config_file_parses(const std::string& path, std::string* error) {
+// load_file keeps what it read up to a syntax error; the damage is found
+// here: false with where and what it is ("line 158: Unexpected End of File").
+bool config_file_parses(const std::string& path, std::string* damage) {
   Kit::XMLParser parser;
   if (!parser.OpenFile(path)) {
-    *error = parser.GetErrorText();
+    *damage = parser.GetErrorText();
     return false;
   }
   Kit::XMLElement element;
@@ -52,7 +57,7 @@ bool config_file_parses(const std::string& path, std::string* error) {
   if (parser.EndedOpen())
     channels::warning().entry() << "Configuration file " << parser.DescribeProblem() << std::endl;
   if (!parser.HasFailed()) return true;
-  *error = parser.DescribeProblem();
+  *damage = "line " + std::to_string(parser.GetCurrentLineNum()) + ": " + parser.GetErrorText();
   return false;
 }
 
@@ -113,6 +118,14 @@ const std::string& App::Impl::config_file_path() const {
     return result + ".cfg.xml";
   }();
   return path;
+}
+
+bool App::Impl::save_config(std::string* why) const {
+  const std::string& path = config_file_path();
+  if (ConfigStore::instance().save_file(path, why)) return true;
+  channels::error().entry() << "Cannot save configuration file " << path << ": " << *why
+                            << std::endl;
+  return false;
 }
 
 bool App::Impl::demo_active() const { return owner->mRecordingDemo || owner->mPlayingDemo; }
@@ -195,6 +208,9 @@ void App::Impl::check_hover(std::uint64_t now) {
 // ---- App
 
 App::App() : impl_(new Impl(this)) {
+  // Left in place when the App goes: the registry's last write comes at exit.
+  platform::process::set_warning_handler(
+      [](const std::string& text) { channels::warning().entry() << text << std::endl; });
   delete mResourceManager;
   auto* resources = new ResourceManager(this);
   mResourceManager = resources;
@@ -210,7 +226,11 @@ App::~App() {
                                reinterpret_cast<std::intptr_t>(impl_->previous_window_proc));
     impl_->previous_window_proc = nullptr;
     if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(true, true);
-    if (impl_->config_held.empty()) ConfigStore::instance().save_file(impl_->config_file_path());
+    // What the player changed in this run is lost: they hear of it now.
+    std::string why;
+    if (impl_->config_held.empty() && !impl_->save_config(&why))
+      MessageBox("The settings could not be saved to \"" + impl_->config_file_path() + "\": " + why,
+                 "Configuration", win::mb_iconwarning);
   } catch (const std::exception& e) {
     channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
   }
@@ -227,29 +247,47 @@ std::uint64_t App::step_ms() const { return impl_->step_length; }
 void App::Init() {
   ConfigStore& store = ConfigStore::instance();
   const std::string& path = impl_->config_file_path();
-  std::string error;
+  std::string damage;
   const bool loaded = store.load_file(path);
-  if (!loaded || !config_file_parses(path, &error)) {
+  const bool damaged = loaded && !config_file_parses(path, &damage);
+  if (!loaded || damaged) {
     channels::error().entry() << "Cannot load configuration file " << path
-                              << (error.empty() ? "" : ": ") << error << std::endl;
+                              << (damaged ? ": '" + path + "', " + damage : std::string())
+                              << std::endl;
   }
   // Defaults written over a file that is there but cannot be read would lose
-  // every setting in it.
-  impl_->config_held = !loaded && file_exists(path) && !is_directory(path)
-                           ? unreadable_reason(path)
-                           : std::string();
+  // every setting in it; over a damaged one, every setting after the damage,
+  // unless the file is copied aside first.
+  std::string& held = impl_->config_held;
+  held.clear();
+  if (!loaded && file_exists(path) && !is_directory(path)) {
+    const std::string reason = unreadable_reason(path);
+    if (!reason.empty()) held = "cannot be read: " + reason;
+  } else if (damaged) {
+    held = hold_unless_kept_aside(path, damage);
+  }
   store.refresh_values();
-  if (impl_->config_held.empty()) {
-    make_directories_text(path.c_str());
-    store.save_file(path);
-  } else {
-    channels::error().entry() << "Configuration file " << path << " cannot be read: "
-                              << impl_->config_held << " It is left as it is for this run."
-                              << std::endl;
-    MessageBox("The configuration file \"" + path + "\" cannot be read: " + impl_->config_held +
-                   " It is left untouched; the game runs with default settings, and changes to "
-                   "them in this run are not saved.",
+  if (!held.empty()) {
+    channels::error().entry() << "Configuration file " << path << " " << held
+                              << " It is left as it is for this run." << std::endl;
+    MessageBox("The configuration file \"" + path + "\" " + held +
+                   " It is left untouched; the game runs with default settings in place of those "
+                   "it could not read, and changes to the settings in this run are not saved.",
                "Configuration", win::mb_iconwarning);
+  } else {
+    if (damaged) {
+      const std::string aside = path + ".damaged";
+      channels::error().entry() << "Configuration file " << path << " is damaged (" << damage
+                                << "); it is kept as " << aside << std::endl;
+      MessageBox("The configuration file \"" + path + "\" is damaged (" + damage +
+                     "). It is kept as \"" + aside +
+                     "\"; the settings that could not be read from it are back at their "
+                     "defaults.",
+                 "Configuration", win::mb_iconwarning);
+    }
+    make_directories_text(path.c_str());
+    std::string why;
+    impl_->save_config(&why);
   }
 
   const float dt = config_dt.value();

@@ -19,6 +19,9 @@ public:
   // "config/" + application name + ".cfg.xml" in the executable's folder,
   // built by the first call and kept for the process.
   const std::string& config_file_path() const;
+  // Writes the configuration store to that file; a failure is logged, with
+  // the system's reason, which `why` gets too.
+  bool save_config(std::string* why) const;
 
   // One pass: adds the elapsed time to the lag (at most 5 steps), runs every
   // whole step (input first, then the screen system's update) and asks
@@ -50,7 +53,8 @@ public:
   platform::window::WindowProc previous_window_proc = nullptr;
   std::string application_name;
   // Why the configuration file is left as it is for this run (it exists but
-  // cannot be read); empty when it is written as usual.
+  // cannot be read, or is damaged and cannot be copied aside); empty when it
+  // is written as usual.
   std::string config_held;
   std::list<MessageEntry> queue;
   // Sees every message handed to the translation, in order (replays are

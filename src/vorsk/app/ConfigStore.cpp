@@ -2,6 +2,7 @@
 
 #include "framework/xml/XMLParser.h"
 #include "platform/files.h"
+#include "vorsk/Exception.h"
 #include "vorsk/Failure.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/ConfigValue.h"
@@ -139,20 +140,27 @@ std::string render(const ConfigStore::Sections& sections) {
 }
 
 // Written beside the target and put in its place, so a crash or a power cut
-// mid-write leaves the old file whole.
-void write_replacing(const std::string& path, const std::string& bytes) {
+// mid-write leaves the old file whole. False with the system's reason for the
+// first call that failed.
+bool write_replacing(const std::string& path, const std::string& bytes, std::string* why) {
   namespace files = platform::files;
-  std::string temporary = path + ".tmp";
+  // Taken at once: the calls after a failure set the thread's last error anew.
+  auto fail = [why] {
+    *why = SystemErrorInfo().text();
+    return false;
+  };
+  const std::string temporary = path + ".tmp";
   files::Handle h = files::create_file(temporary.c_str(), files::access_write, 0,
                                        files::create_always, files::attribute_normal);
-  if (h == files::invalid_handle) return;
+  if (h == files::invalid_handle) return fail();
   std::uint32_t written = 0;
   bool ok =
-      files::write_file(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written) &&
-      written == bytes.size();
-  ok = files::close_handle(h) && ok;
-  if (!ok || !files::replace_file(temporary.c_str(), path.c_str()))
-    files::delete_file(temporary.c_str());
+      files::write_file(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written) ||
+      fail();
+  if (!files::close_handle(h) && ok) ok = fail();
+  if (ok && !files::replace_file(temporary.c_str(), path.c_str())) ok = fail();
+  if (!ok) files::delete_file(temporary.c_str());
+  return ok;
 }
 
 } // namespace
@@ -225,9 +233,11 @@ bool ConfigStore::load_file(const std::string& path) {
   return true;
 }
 
-bool ConfigStore::save_file(const std::string& path) const {
-  write_replacing(path, render(sections_));
-  return true;
+bool ConfigStore::save_file(const std::string& path, std::string* why) const {
+  std::string reason;
+  const bool written = write_replacing(path, render(sections_), &reason);
+  if (why != nullptr) *why = written ? std::string() : reason;
+  return written;
 }
 
 } // namespace vorsk::app

@@ -36,8 +36,9 @@ public:
   bool load_file(const std::string& path);
   // The file last loaded (or tried), which warnings about its values name.
   const std::string& file_path() const { return file_path_; }
-  // Writes every section; failures stay silent (the result is always true).
-  bool save_file(const std::string& path) const;
+  // Writes every section in place of the file, whole or not at all; false
+  // when that failed, with the system's reason in `why` ("Access is denied.").
+  bool save_file(const std::string& path, std::string* why = nullptr) const;
 
   // The first attribute of that name in the section, or null.
   Entry* find(const std::string& key);

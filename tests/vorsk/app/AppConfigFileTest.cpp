@@ -53,16 +53,25 @@ TEST_F(AppConfigFile, WithoutANameTheExecutablesNameIsUsedAndLogged) {
   EXPECT_NE(std::string::npos, log.find("game/config/zelvar_run")) << log;
 }
 
+// What was read before the damage stays, what could not be read is kept
+// aside byte for byte, and the file is written whole again.
 TEST_F(AppConfigFile, ADamagedFileIsReportedAndWrittenBackComplete) {
   const std::string program = Install("game");
-  dir.write("game/config/Zelvar.cfg.xml", "<app dt=\"0.05\"/>\n<probe answer=\"7\n");
+  const std::string damaged = "<app dt=\"0.05\"/>\n<probe answer=\"7\n";
+  dir.write("game/config/Zelvar.cfg.xml", damaged);
   const auto result = Run(program, "Zelvar");
   ASSERT_EQ(0, result.exit_code) << result.output;
+  EXPECT_NE(std::string::npos, result.output.find("step 51\n")) << result.output;
   const std::string log = dir.read("game/gorvath_probe.log");
   EXPECT_NE(std::string::npos, log.find("Cannot load configuration file")) << log;
+  EXPECT_NE(std::string::npos,
+            log.find("config/Zelvar.cfg.xml is damaged (line 3: Unexpected End of File); it is "
+                     "kept as /"))
+      << log;
+  EXPECT_EQ(damaged, dir.read("game/config/Zelvar.cfg.xml.damaged"));
   const std::string config = dir.read("game/config/Zelvar.cfg.xml");
   EXPECT_NE(std::string::npos, config.find("answer=\"42\"")) << config;
-  EXPECT_NE(std::string::npos, config.find("dt=")) << config;
+  EXPECT_NE(std::string::npos, config.find("dt=\"0.05\"")) << config;
   // A second start reads it without complaint (and so opens no log).
   fs::remove(dir.file("game/gorvath_probe.log"));
   ASSERT_EQ(0, Run(program, "Zelvar").exit_code);

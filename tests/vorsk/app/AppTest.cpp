@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../LogTestSupport.h"
+#include "platform/files.h"
 #include "platform/headless/clock_control.h"
+#include "platform/headless/message_box_script.h"
 #include "vorsk/app/ConfigStore.h"
 #include "vorsk/app/ScreenSystem_Impl_.h"
 #include "vorsk/app/TestApp.h"
@@ -80,13 +83,15 @@ TEST_F(AppTest, InitWritesTheConfigurationAndAsksForTheScreenSystemOnce) {
 }
 
 // The step length comes from "app/@dt" through a product in extended
-// precision; nonsense, a number or not, is replaced by the default.
+// precision; nonsense, a number or not, is replaced by the default, and so is
+// a step shorter than a millisecond or longer than a second.
 TEST_F(AppTest, TheStepLengthFollowsTheConfiguredDt) {
   const struct {
     const char* dt;
     uint64_t step;
-  } cases[] = {{"0.032", 33}, {"0.05", 51}, {"0.03", 30}, {"0.1", 101},    {"0", 33},
-               {"-0.5", 33},  {"1e30", 33}, {"nan", 33},  {"nonsense", 33}};
+  } cases[] = {{"0.032", 33}, {"0.05", 51},  {"0.03", 30},   {"0.1", 101},    {"0", 33},
+               {"-0.5", 33},  {"1e30", 33},  {"nan", 33},    {"nonsense", 33}, {"0.001", 2},
+               {"1", 1001},   {"1e-30", 33}, {"0.0009", 33}, {"1.001", 33}};
   Make(false);
   for (const auto& c : cases) {
     app.reset(); // which saves the store
@@ -103,6 +108,33 @@ TEST_F(AppTest, ValuesChangedDuringTheRunReachTheFileAtTheEnd) {
   EXPECT_EQ(std::string::npos, ReadFile(config_path).find("changed during the run"));
   app.reset();
   EXPECT_NE(std::string::npos, ReadFile(config_path).find("changed during the run"));
+}
+
+// A save that fails loses the settings of the run: the start logs it, the
+// exit tells it in a box too, with the file and the system's reason (a full
+// disk as a full disk); the file stays as it was.
+TEST_F(AppTest, AConfigurationThatCannotBeSavedIsLoggedAndToldAtTheExit) {
+  Make(false);
+  app.reset(); // which saves the store
+  const std::string folder = std::filesystem::path(config_path).parent_path().string();
+  std::filesystem::create_directories(folder);
+  std::ofstream(config_path) << "<app dt=\"0.05\"/>\n";
+  platform::faults::inject_under("create_file", folder, platform::files::error_disk_full);
+  platform::headless::clear_message_box_log();
+  Make();
+  const std::string why = "There is not enough space on the disk.";
+  EXPECT_NE(std::string::npos, testsupport::default_log_text().find(
+                                   "Cannot save configuration file " + config_path + ": " + why));
+  EXPECT_TRUE(platform::headless::message_box_log().empty())
+      << "nothing of the player's is lost yet";
+  vorsk::app::ConfigStore::instance().set<std::string>("probe/@value", "changed during the run");
+  app.reset();
+  platform::faults::clear();
+  const auto boxes = platform::headless::message_box_log();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Configuration", boxes[0].caption);
+  EXPECT_EQ("The settings could not be saved to \"" + config_path + "\": " + why, boxes[0].text);
+  EXPECT_EQ("<app dt=\"0.05\"/>\n", ReadFile(config_path));
 }
 
 TEST_F(AppTest, AWindowedApplicationIsCentredOnTheDesktop) {

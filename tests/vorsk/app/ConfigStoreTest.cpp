@@ -1,9 +1,12 @@
 #include "vorsk/app/ConfigStore.h"
 
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -220,11 +223,48 @@ TEST_F(ConfigStoreTest, NamesThatCannotBeWrittenAreLeftOut) {
   EXPECT_EQ(reloaded.get<int>("e/@f", 0), 4);
 }
 
-TEST_F(ConfigStoreTest, SaveReplacesAndFailsQuietly) {
+TEST_F(ConfigStoreTest, SaveReplacesTheFileOrSaysWhyNot) {
   dir.write("out.cfg.xml", "old contents that are much longer than the new file will be");
   store.set<int>("a/@b", 1);
   EXPECT_EQ(saved(), kHeader + "  <a\r\n    b=\"1\"/>\r\n" + kFooter);
-  EXPECT_TRUE(store.save_file(dir.file("no/such/folder/x.cfg.xml")));
+  std::string why = "not yet";
+  EXPECT_TRUE(store.save_file(dir.file("out.cfg.xml"), &why));
+  EXPECT_EQ(why, "");
+
+  // A failed save leaves the old file whole and nothing beside it.
+  const struct {
+    const char* setup;
+    const char* file;
+    const char* why;
+  } cases[] = {
+      // The system's words for a missing folder vary: only that it gives some.
+      {"no folder", "no/such/folder/x.cfg.xml", nullptr},
+      {"disk full", "full.cfg.xml", "There is not enough space on the disk."},
+      {"a folder in its place", "folder.cfg.xml", "Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const std::string setup = c.setup;
+    if (setup == "disk full") {
+      dir.write(c.file, "the settings before");
+      platform::faults::inject("write_file", 1, platform::files::error_disk_full);
+    } else if (setup == "a folder in its place") {
+      std::filesystem::create_directories(dir.file(c.file) + "/inside");
+    }
+    why.clear();
+    EXPECT_FALSE(store.save_file(dir.file(c.file), &why));
+    platform::faults::clear();
+    EXPECT_FALSE(why.empty());
+    if (c.why != nullptr) {
+      EXPECT_EQ(why, c.why);
+    }
+    EXPECT_FALSE(dir.exists(std::string(c.file) + ".tmp"));
+    if (setup == "disk full") {
+      EXPECT_EQ(dir.read(c.file), "the settings before");
+    } else if (setup == "a folder in its place") {
+      EXPECT_TRUE(dir.exists(std::string(c.file) + "/inside"));
+    }
+  }
   EXPECT_FALSE(dir.exists("no"));
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// A file that did not read whole is copied aside before the program writes
+// over it, so that what could not be read is not lost.
+#include <string>
+
+namespace vorsk {
+
+// Copies the file to path + ".damaged" (replacing an older copy); false when
+// the copy could not be made, with the system's reason in `why`.
+bool keep_damaged_copy(const std::string& path, std::string* why = nullptr);
+
+// After a file read damaged (`damage` says how): empty once it is copied
+// aside, else why it must be held, left as it is for the rest of the run.
+std::string hold_unless_kept_aside(const std::string& path, const std::string& damage);
+
+} // namespace vorsk
