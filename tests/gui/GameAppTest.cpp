@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -495,6 +496,36 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
   EXPECT_FALSE(game.exists("gorvath_4.log"));
   held.close();
   EXPECT_EQ(game.read("gorvath.log"), "held");
+}
+
+} // namespace
+
+// ---- the run under hostile conditions --------------------------------------
+
+namespace {
+
+// Ctrl+C in a terminal ends the session as a termination and a hang-up do,
+// like a log-off: the exit saves are made and the status is 0.
+TEST(GameApp, AnInterruptEndsTheSessionInOrderLikeATermination) {
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    game.script(skip_logos);
+    const int signal = c.signal;
+    game.when_log_shows("modal NewPlayerScreen", [signal](int pid) { ::kill(pid, signal); });
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    const std::size_t menu = run.log.find("modal NewPlayerScreen");
+    ASSERT_NE(menu, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("profiles.dat.tmp' file opened.", menu), std::string::npos)
+        << "the exit saves\n"
+        << run.log;
+    EXPECT_TRUE(game.exists("saves/profiles.dat"));
+  }
 }
 
 } // namespace
