@@ -27,6 +27,10 @@ bool debugger_present();
 // Debug output: goes to standard error when GORVATH_DEBUG_OUTPUT is set.
 void debug_output(const std::string& text);
 
+// Writes a line to standard error, for what has no other place to be told
+// (a log that cannot be written).
+void write_standard_error(const std::string& line);
+
 // Breaks into an attached debugger; does nothing without one.
 void debug_break();
 

@@ -138,7 +138,7 @@ bool File::do_close() {
 
 void File::fail(const char* what) {
   error_.set_code();
-  channels::io_error().entry() << what << error_ << std::endl;
+  if (failures_logged_) channels::io_error().entry() << what << error_ << std::endl;
 }
 
 std::uint32_t File::size() {
@@ -199,7 +199,8 @@ std::uint32_t File::write(const void* buffer, std::uint32_t count) {
     done += n;
     if (!ok || n == 0) {
       error_.set_code();
-      if (!ok) channels::io_error().entry() << "writing failed: " << error_ << std::endl;
+      if (!ok && failures_logged_)
+        channels::io_error().entry() << "writing failed: " << error_ << std::endl;
       break;
     }
   }

@@ -80,6 +80,11 @@ public:
 
   platform::files::Handle handle() const { return handle_; }
 
+  // Keeps failures of reading and writing out of the log (they stay in
+  // last_error): for the log's own file, which would report its failure into
+  // itself, and fail again.
+  void set_failures_unlogged() { failures_logged_ = false; }
+
 protected:
   bool do_open(const char* name, int mode) override;
   bool do_close() override;
@@ -89,6 +94,7 @@ private:
 
   platform::files::Handle handle_ = platform::files::invalid_handle;
   bool owns_handle_ = false;
+  bool failures_logged_ = true;
   SystemErrorInfo error_;
 };
 

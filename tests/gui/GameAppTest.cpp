@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "GameHarness.h"
+#include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
+#include "support/FullDisk.h"
 #include "vorsk/File.h"
 
 namespace {
@@ -526,6 +528,47 @@ TEST(GameApp, AnInterruptEndsTheSessionInOrderLikeATermination) {
         << run.log;
     EXPECT_TRUE(game.exists("saves/profiles.dat"));
   }
+}
+
+using testsupport::FullDisk;
+
+std::string at_step(int step) { return std::to_string(GameHarness::time_of_step(step)); }
+
+// Room on a disk of its own for a run folder: the program and a little more.
+std::uint64_t run_folder_room() {
+  return std::filesystem::file_size(testsupport::built_program("../game/gorvath")) + (8u << 20);
+}
+
+// A disk with no byte left under the run folder: the log takes nothing and
+// says so once on standard error; the game still shows its menu as on a disk
+// with room, and ends in order, without a crash. (Filled later, the log's few
+// lines would still find room in what the disk gave it before.)
+TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
+  FullDisk disk(run_folder_room());
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::test, disk.path());
+  game.before_start([&disk] { ASSERT_TRUE(disk.fill()); });
+  // The menu, as the game shows it, taken where there is room; and as a game
+  // with room on its disk shows it.
+  testsupport::TempDir elsewhere;
+  auto script = [&](GameHarness& g, const std::string& picture) {
+    g.script({skip_logos[0], at_step(past_the_menu) + " screenshot " + elsewhere.file(picture)});
+    g.stop_after_step(past_the_menu);
+  };
+  GameHarness with_room;
+  script(with_room, "room.png");
+  ASSERT_EQ(with_room.run().exit_code, 0);
+  script(game, "full.png");
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("Fatal Error!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.log, "");
+  const std::string told = "gorvath.log: writing failed: There is not enough space on the disk.";
+  const std::size_t first = run.output.find(told);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(first, run.output.rfind(told)) << "told once\n" << run.output;
+  ASSERT_TRUE(elsewhere.exists("full.png")) << run.output;
+  EXPECT_TRUE(elsewhere.read("full.png") == elsewhere.read("room.png"));
 }
 
 } // namespace

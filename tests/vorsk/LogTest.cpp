@@ -180,6 +180,23 @@ protected:
   }
 };
 
+// A log the disk takes nothing more of tells it once on standard error, never
+// into itself, and drops the messages it cannot write.
+TEST_F(LogFileOfAProgram, ALogThatCannotBeWrittenTellsItOnceElsewhereAndNeverIntoItself) {
+  ASSERT_EQ(run("disk-full 2>failures.txt"), 0);
+  const std::string log = dir.read("probe.log"), failures = dir.read("failures.txt");
+  EXPECT_NE(log.find("[] before\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[] after\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+  EXPECT_EQ(log.find("writing failed"), std::string::npos) << log;
+  const std::string told =
+      "probe.log: writing failed: There is not enough space on the disk. What the log cannot "
+      "take is dropped.\n";
+  ASSERT_GE(failures.size(), told.size()) << failures;
+  EXPECT_EQ(failures.compare(failures.size() - told.size(), told.size(), told), 0) << failures;
+  EXPECT_EQ(failures.find("writing failed"), failures.rfind("writing failed")) << failures;
+}
+
 TEST_F(LogFileOfAProgram, WritesBesideItselfAndKeepsThePreviousRun) {
   ASSERT_EQ(run("first"), 0);
   ASSERT_EQ(run("second"), 0);

@@ -82,6 +82,8 @@ void debug_output(const std::string& text) {
   if (std::getenv("GORVATH_DEBUG_OUTPUT")) std::fputs(text.c_str(), stderr);
 }
 
+void write_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
 namespace {
 std::mutex g_warning_mutex;
 std::function<void(const std::string&)> g_warning_handler;
