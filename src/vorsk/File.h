@@ -19,6 +19,8 @@ enum OpenMode : int {
   mode_truncate = 32,
   // Ours alone: creates the file, failing when one is there already.
   mode_no_replace = 64,
+  // Ours alone: a link in the file's place is not followed; the open fails.
+  mode_no_follow = 128,
 };
 
 // Converts between the standard library's open modes and ours.

@@ -127,7 +127,9 @@ int LogFileBuf::flush_message(int c) {
 
   if (!file_.is_open() && !file_name_.empty()) {
     ++log_settings("!").suspend;
-    bool opened = open_with_fallbacks(file_, file_name_.c_str(), mode_, &opened_path_);
+    // Never through a link: one in the log's place may be anybody's.
+    bool opened =
+        open_with_fallbacks(file_, file_name_.c_str(), mode_ | mode_no_follow, &opened_path_);
     --log_settings("!").suspend;
     if (!opened) file_name_.clear();
   }

@@ -8,11 +8,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GameHarness.h"
@@ -569,6 +572,72 @@ TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
   EXPECT_EQ(first, run.output.rfind(told)) << "told once\n" << run.output;
   ASSERT_TRUE(elsewhere.exists("full.png")) << run.output;
   EXPECT_TRUE(elsewhere.read("full.png") == elsewhere.read("room.png"));
+}
+
+// A run folder the player may not write (an install of root's): the log goes
+// to a folder of the player's own, the runtime folder's or one made private
+// in the temporary folder. Links another user planted in the shared
+// temporary folder under the log's names lead nowhere: the file of the
+// player's they point at stays as it was.
+TEST(GameApp, ALogWithNowhereElseToGoShunsLinksPlantedInTheSharedTemporaryFolder) {
+  namespace fs = std::filesystem;
+  const passwd* nobody = ::getpwnam("nobody");
+  const bool as_root = ::geteuid() == 0;
+  if (as_root && nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the game as";
+  const uid_t player = as_root ? nobody->pw_uid : ::getuid();
+  const gid_t group = as_root ? nobody->pw_gid : ::getgid();
+  for (const bool runtime_folder : {false, true}) {
+    SCOPED_TRACE(runtime_folder ? "with a runtime folder" : "without a runtime folder");
+    testsupport::TempDir shared("/tmp"), runtime("/tmp"), players("/tmp");
+    fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+    // The player's own file, that every planted link points at.
+    players.write("notes.txt", "the player's own words");
+    const std::string notes = players.file("notes.txt");
+    for (const std::string& path : {players.path(), notes, runtime.path()})
+      ASSERT_EQ(::chown(path.c_str(), player, group), 0) << path;
+    const std::vector<std::string> planted = {"gorvath.log", "gorvath.prev.log", "gorvath_1.log"};
+    for (const std::string& name : planted) fs::create_symlink(notes, shared.file(name));
+
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    // What the player writes besides the log stays writable.
+    for (const char* folder : {"saves", "cached"}) fs::create_directory(game.file(folder));
+    game.set_environment("GORVATH_REGISTRY", game.file("saves/registry"));
+    game.set_environment("TMPDIR", shared.path());
+    game.set_environment("XDG_RUNTIME_DIR", runtime_folder ? runtime.path() : "");
+    fs::permissions(game.folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+
+    EXPECT_EQ(players.read("notes.txt"), "the player's own words");
+    for (const std::string& name : planted) {
+      ASSERT_TRUE(fs::is_symlink(shared.file(name))) << name;
+      EXPECT_EQ(fs::read_symlink(shared.file(name)), notes) << name;
+    }
+    EXPECT_FALSE(game.exists("gorvath.log"));
+    const std::string own =
+        runtime_folder ? runtime.file("gorvath") : shared.file("gorvath-" + std::to_string(player));
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0) << own;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, player);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::ifstream in(own + "/gorvath.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("push LogoScreen 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("profiles.dat.tmp' file opened."), std::string::npos) << log;
+    // The shared folder holds the links and, without a runtime folder, the
+    // player's private one; nothing else.
+    std::size_t entries = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(shared.path())) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, planted.size() + (runtime_folder ? 0 : 1));
+  }
 }
 
 } // namespace
