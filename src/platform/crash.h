@@ -74,7 +74,15 @@ unsigned set_error_mode(unsigned mode);
 
 // Seconds a report may run before the process is ended by its signal anyway
 // (0: no limit). 300 at start, enough for a player to read the report window.
+// They count from the moment the report is shown (report_shown).
 void set_report_time_limit(unsigned seconds);
+// Seconds a report may take to be shown (0: only the limit above). 20 at
+// start: making a report takes a moment, and one that takes longer waits on a
+// lock the failed code holds (the allocator's, say), which nothing frees.
+void set_report_preparing_limit(unsigned seconds);
+// Said when the report reaches the player (every message box says it): the
+// time limit above starts. Does nothing outside a report.
+void report_shown();
 
 // The registers in the crash report's style, each line ending "\r\n":
 //   RAX:… RBX:… RCX:… RDX:… RSI:… RDI:…

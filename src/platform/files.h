@@ -59,6 +59,8 @@ enum : std::uint32_t {
   attribute_directory = 0x10,
   attribute_archive = 0x20,
   attribute_normal = 0x80,
+  // With the attributes: a link is never opened through; its open fails.
+  flag_open_reparse_point = 0x00200000,
 };
 
 // A writer holds the file exclusively against other writers (as Win32's

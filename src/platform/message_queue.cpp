@@ -25,8 +25,9 @@ std::atomic<bool> g_end_session{false};
 
 extern "C" void on_end_session_signal(int) { g_end_session.store(true); }
 
-// SIGTERM and SIGHUP end the session like a log-off: the windows hear
-// WM_ENDSESSION. A second signal ends the process at once.
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C in a terminal) end the session like a
+// log-off: the windows hear WM_ENDSESSION. A second signal ends the process at
+// once.
 void catch_end_session_signals() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -36,6 +37,7 @@ void catch_end_session_signals() {
     sa.sa_flags = SA_RESTART | SA_RESETHAND;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
   });
 }
 

@@ -19,6 +19,13 @@ std::string join_command_line(const std::vector<std::string>& arguments);
 bool set_current_directory(const std::string& path);
 // The temporary folder, ending with a separator.
 std::string temp_directory();
+// The program's own folder, for what another user must not reach or plant
+// links in (instance locks, a log that has nowhere else to go):
+// "$XDG_RUNTIME_DIR/gorvath", else "gorvath-<uid>" in the temporary folder,
+// made with no access for others when missing. Without a separator at the
+// end. False (files::last_error set) when it cannot be made, or is not a
+// real folder of this user's closed to everyone else.
+bool private_directory(std::string* folder);
 // Page size of the system's memory.
 unsigned page_size();
 
@@ -26,6 +33,10 @@ unsigned page_size();
 bool debugger_present();
 // Debug output: goes to standard error when GORVATH_DEBUG_OUTPUT is set.
 void debug_output(const std::string& text);
+
+// Writes a line to standard error, for what has no other place to be told
+// (a log that cannot be written).
+void write_standard_error(const std::string& line);
 
 // Breaks into an attached debugger; does nothing without one.
 void debug_break();

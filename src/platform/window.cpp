@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/crash.h"
 #include "platform/driver.h"
 
 #include <cctype>
@@ -94,6 +95,8 @@ int message_box(Handle owner, const char* text, const char* caption, unsigned ty
   std::vector<std::string> shown;
   for (std::size_t i = 0; i < buttons.size(); ++i)
     shown.push_back(i < labels.size() && !labels[i].empty() ? labels[i] : button_label(buttons[i]));
+  // A box during a crash report is the report reaching the player.
+  crash::report_shown();
   return current_driver().window->message_box(owner, text, caption, type, shown);
 }
 

@@ -98,16 +98,17 @@ bool File::open_with_attributes(const char* name, int mode, std::uint32_t attrib
       {mode_in | mode_out | mode_truncate, fs::access_read | fs::access_write, fs::share_read,
        fs::open_always, true},
   };
-  int bits = mode & ~(mode_at_end | mode_binary | mode_no_replace);
+  int bits = mode & ~(mode_at_end | mode_binary | mode_no_replace | mode_no_follow);
   const Row* row = nullptr;
   for (const Row& r : rows)
     if (r.bits == bits) row = &r;
   if (!row) return false;
   const bool fresh = (mode & mode_no_replace) != 0;
+  std::uint32_t flags = row->access == fs::access_read ? 0 : attributes;
+  if (mode & mode_no_follow) flags |= fs::flag_open_reparse_point;
 
   fs::Handle h = fs::create_file(name, row->access, row->share,
-                                 fresh ? fs::create_new : row->creation,
-                                 row->access == fs::access_read ? 0 : attributes);
+                                 fresh ? fs::create_new : row->creation, flags);
   bool ok = h != fs::invalid_handle;
   if (ok && row->truncate && !fresh) ok = fs::set_end_of_file(h);
   if (ok && (mode & mode_at_end)) ok = fs::set_file_pointer(h, 0, fs::origin_end) >= 0;
@@ -138,7 +139,7 @@ bool File::do_close() {
 
 void File::fail(const char* what) {
   error_.set_code();
-  channels::io_error().entry() << what << error_ << std::endl;
+  if (failures_logged_) channels::io_error().entry() << what << error_ << std::endl;
 }
 
 std::uint32_t File::size() {
@@ -199,7 +200,8 @@ std::uint32_t File::write(const void* buffer, std::uint32_t count) {
     done += n;
     if (!ok || n == 0) {
       error_.set_code();
-      if (!ok) channels::io_error().entry() << "writing failed: " << error_ << std::endl;
+      if (!ok && failures_logged_)
+        channels::io_error().entry() << "writing failed: " << error_ << std::endl;
       break;
     }
   }

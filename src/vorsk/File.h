@@ -19,6 +19,8 @@ enum OpenMode : int {
   mode_truncate = 32,
   // Ours alone: creates the file, failing when one is there already.
   mode_no_replace = 64,
+  // Ours alone: a link in the file's place is not followed; the open fails.
+  mode_no_follow = 128,
 };
 
 // Converts between the standard library's open modes and ours.
@@ -80,6 +82,11 @@ public:
 
   platform::files::Handle handle() const { return handle_; }
 
+  // Keeps failures of reading and writing out of the log (they stay in
+  // last_error): for the log's own file, which would report its failure into
+  // itself, and fail again.
+  void set_failures_unlogged() { failures_logged_ = false; }
+
 protected:
   bool do_open(const char* name, int mode) override;
   bool do_close() override;
@@ -89,6 +96,7 @@ private:
 
   platform::files::Handle handle_ = platform::files::invalid_handle;
   bool owns_handle_ = false;
+  bool failures_logged_ = true;
   SystemErrorInfo error_;
 };
 

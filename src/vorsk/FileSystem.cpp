@@ -2,6 +2,7 @@
 
 #include "platform/crt.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "vorsk/DirectoryIterator.h"
 #include "vorsk/File.h"
 #include "vorsk/Log.h"
@@ -63,15 +64,17 @@ bool open_rotating(File& file, const std::string& path, const std::string& backu
 // name. The one that takes the name next keeps each finished one once, as the
 // name's own previous file, so that numbers are free again without a
 // finished instance's file ever being written over. A file its writer still
-// holds stays; an empty one is an instance's that never took it.
+// holds stays; an empty one is an instance's that never took it. Links are
+// opened through only when the mode follows them.
 void keep_numbered(const std::string& directory, const std::string& base,
-                   const std::string& extension) {
+                   const std::string& extension, int mode) {
   for (unsigned n = 1; n <= 101; ++n) {
     const std::string stem = base + "_" + base36(n);
     const std::string path = join_path(directory, stem, extension);
     if (fs::get_file_attributes(path.c_str()) == fs::invalid_file_attributes) continue;
     File file;
-    if (!file.open(path.c_str(), mode_out)) continue; // held by its writer
+    if (!file.open(path.c_str(), mode_out | (mode & mode_no_follow)))
+      continue; // held by its writer
     if (fs::get_file_size(file.handle()) == 0)
       fs::delete_file(path.c_str());
     else
@@ -102,7 +105,7 @@ bool open_with_backup(File& file, const std::string& directory, const std::strin
   if (rotates) {
     if (open_rotating(file, path, join_path(directory, base + ".prev", extension), mode,
                       opened_path)) {
-      keep_numbered(directory, base, extension);
+      keep_numbered(directory, base, extension, mode);
       return true;
     }
   } else if (open_at(file, path, mode, opened_path)) {
@@ -128,9 +131,11 @@ bool open_with_fallbacks(File& file, const char* name, int mode, std::string* op
     if (open_with_backup(file, dir, p.base, p.extension, mode, opened_path)) return true;
     if (mode & mode_in) return false;
   }
-  FixedPath tmp;
-  if (tmp.assign_temp_path() &&
-      open_with_backup(file, tmp.str(), p.base, p.extension, mode, opened_path))
+  // Not the temporary folder itself: every user may place a file of that name
+  // there first, or a link to a file of the player's.
+  std::string own;
+  if (platform::process::private_directory(&own) &&
+      open_with_backup(file, own, p.base, p.extension, mode, opened_path))
     return true;
   return open_with_backup(file, "./", p.base, p.extension, mode, opened_path);
 }

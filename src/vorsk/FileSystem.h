@@ -8,8 +8,9 @@ namespace vorsk {
 class File;
 
 // Opens `name` in its own directory or, for a bare name, beside the executable,
-// then (for writing) the temporary and the current directory. `opened_path`
-// receives the path the file was opened at.
+// then (for writing) the program's private folder in place of the temporary
+// one (platform::process::private_directory), then the current directory.
+// `opened_path` receives the path the file was opened at.
 bool open_with_fallbacks(File& file, const char* name, int mode,
                          std::string* opened_path = nullptr);
 bool open_with_backup(File& file, const std::string& directory, const std::string& base,

@@ -65,7 +65,9 @@ const std::string& module_file_path(const char* ending) {
 
 // ---- the sink ---------------------------------------------------------------
 
-LogFileBuf::LogFileBuf() : debugger_(platform::process::debugger_present()) {}
+LogFileBuf::LogFileBuf() : debugger_(platform::process::debugger_present()) {
+  file_.set_failures_unlogged();
+}
 
 LogFileBuf::~LogFileBuf() = default;
 
@@ -125,7 +127,9 @@ int LogFileBuf::flush_message(int c) {
 
   if (!file_.is_open() && !file_name_.empty()) {
     ++log_settings("!").suspend;
-    bool opened = open_with_fallbacks(file_, file_name_.c_str(), mode_, &opened_path_);
+    // Never through a link: one in the log's place may be anybody's.
+    bool opened =
+        open_with_fallbacks(file_, file_name_.c_str(), mode_ | mode_no_follow, &opened_path_);
     --log_settings("!").suspend;
     if (!opened) file_name_.clear();
   }
@@ -153,11 +157,25 @@ int LogFileBuf::flush_message(int c) {
     platform::process::debug_output(out);
     success = true;
   }
-  if (file_.is_open() && file_.write_text(out.data(), std::uint32_t(out.size())) > 0)
-    success = true;
+  if (file_.is_open()) {
+    const std::uint32_t written = file_.write_text(out.data(), std::uint32_t(out.size()));
+    if (written > 0) success = true;
+    if (written < out.size()) tell_write_failure();
+  }
 
   if (buffer_) setp(buffer_.get(), buffer_.get() + page_size() - 2);
   return success ? ok_result : EOF;
+}
+
+// Told once per file, where it can still be read: the failure itself cannot
+// go to the log, and every later message would fail the same way.
+void LogFileBuf::tell_write_failure() {
+  if (write_failure_told_) return;
+  write_failure_told_ = true;
+  char reason[512];
+  file_.last_error()->format(reason, sizeof reason);
+  platform::process::write_standard_error(opened_path_ + ": writing failed: " + reason +
+                                          " What the log cannot take is dropped.");
 }
 
 // ---- the stream -------------------------------------------------------------

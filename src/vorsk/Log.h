@@ -56,6 +56,8 @@ protected:
   int sync() override;
 
 private:
+  void tell_write_failure();
+
   platform::CriticalSection lock_;
   bool debugger_;
   File file_;
@@ -69,6 +71,7 @@ private:
   std::string header_;
   bool at_line_start_ = false;
   bool header_pending_ = true;
+  bool write_failure_told_ = false;
 };
 
 class LogStream : public std::ostream {

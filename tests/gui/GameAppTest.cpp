@@ -5,20 +5,26 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include "Core/Profiles.h"
 #include "GameHarness.h"
+#include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
+#include "support/FullDisk.h"
 #include "vorsk/File.h"
 
 namespace {
@@ -945,6 +951,143 @@ TEST(GameApp, RegistrySettingsThatCannotBeSavedAreLogged) {
   const std::string said = "registry: settings not saved: cannot write " + registry;
   EXPECT_NE(run.log.find(said), std::string::npos) << run.log;
   EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+}
+
+} // namespace
+
+// ---- the run under hostile conditions --------------------------------------
+
+namespace {
+
+// Ctrl+C in a terminal ends the session as a termination and a hang-up do,
+// like a log-off: the exit saves are made and the status is 0.
+TEST(GameApp, AnInterruptEndsTheSessionInOrderLikeATermination) {
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    game.script(skip_logos);
+    const int signal = c.signal;
+    game.when_log_shows("modal NewPlayerScreen", [signal](int pid) { ::kill(pid, signal); });
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    const std::size_t menu = run.log.find("modal NewPlayerScreen");
+    ASSERT_NE(menu, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("profiles.dat.tmp' file opened.", menu), std::string::npos)
+        << "the exit saves\n"
+        << run.log;
+    EXPECT_TRUE(game.exists("saves/profiles.dat"));
+  }
+}
+
+using testsupport::FullDisk;
+
+std::string at_step(int step) { return std::to_string(GameHarness::time_of_step(step)); }
+
+// Room on a disk of its own for a run folder: the program and a little more.
+std::uint64_t run_folder_room() {
+  return std::filesystem::file_size(testsupport::built_program("../game/gorvath")) + (8u << 20);
+}
+
+// A disk with no byte left under the run folder: the log takes nothing and
+// says so once on standard error; the game still shows its menu as on a disk
+// with room, and ends in order, without a crash. (Filled later, the log's few
+// lines would still find room in what the disk gave it before.)
+TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
+  FullDisk disk(run_folder_room());
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::test, disk.path());
+  game.before_start([&disk] { ASSERT_TRUE(disk.fill()); });
+  // The menu, as the game shows it, taken where there is room; and as a game
+  // with room on its disk shows it.
+  testsupport::TempDir elsewhere;
+  auto script = [&](GameHarness& g, const std::string& picture) {
+    g.script({skip_logos[0], at_step(past_the_menu) + " screenshot " + elsewhere.file(picture)});
+    g.stop_after_step(past_the_menu);
+  };
+  GameHarness with_room;
+  script(with_room, "room.png");
+  ASSERT_EQ(with_room.run().exit_code, 0);
+  script(game, "full.png");
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("Fatal Error!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.log, "");
+  const std::string told = "gorvath.log: writing failed: There is not enough space on the disk.";
+  const std::size_t first = run.output.find(told);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(first, run.output.rfind(told)) << "told once\n" << run.output;
+  ASSERT_TRUE(elsewhere.exists("full.png")) << run.output;
+  EXPECT_TRUE(elsewhere.read("full.png") == elsewhere.read("room.png"));
+}
+
+// A run folder the player may not write (an install of root's): the log goes
+// to a folder of the player's own, the runtime folder's or one made private
+// in the temporary folder. Links another user planted in the shared
+// temporary folder under the log's names lead nowhere: the file of the
+// player's they point at stays as it was.
+TEST(GameApp, ALogWithNowhereElseToGoShunsLinksPlantedInTheSharedTemporaryFolder) {
+  namespace fs = std::filesystem;
+  const passwd* nobody = ::getpwnam("nobody");
+  const bool as_root = ::geteuid() == 0;
+  if (as_root && nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run the game as";
+  const uid_t player = as_root ? nobody->pw_uid : ::getuid();
+  const gid_t group = as_root ? nobody->pw_gid : ::getgid();
+  for (const bool runtime_folder : {false, true}) {
+    SCOPED_TRACE(runtime_folder ? "with a runtime folder" : "without a runtime folder");
+    testsupport::TempDir shared("/tmp"), runtime("/tmp"), players("/tmp");
+    fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+    // The player's own file, that every planted link points at.
+    players.write("notes.txt", "the player's own words");
+    const std::string notes = players.file("notes.txt");
+    for (const std::string& path : {players.path(), notes, runtime.path()})
+      ASSERT_EQ(::chown(path.c_str(), player, group), 0) << path;
+    const std::vector<std::string> planted = {"gorvath.log", "gorvath.prev.log", "gorvath_1.log"};
+    for (const std::string& name : planted) fs::create_symlink(notes, shared.file(name));
+
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    // What the player writes besides the log stays writable.
+    for (const char* folder : {"saves", "cached"}) fs::create_directory(game.file(folder));
+    game.set_environment("GORVATH_REGISTRY", game.file("saves/registry"));
+    game.set_environment("TMPDIR", shared.path());
+    game.set_environment("XDG_RUNTIME_DIR", runtime_folder ? runtime.path() : "");
+    fs::permissions(game.folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+
+    EXPECT_EQ(players.read("notes.txt"), "the player's own words");
+    for (const std::string& name : planted) {
+      ASSERT_TRUE(fs::is_symlink(shared.file(name))) << name;
+      EXPECT_EQ(fs::read_symlink(shared.file(name)), notes) << name;
+    }
+    EXPECT_FALSE(game.exists("gorvath.log"));
+    const std::string own =
+        runtime_folder ? runtime.file("gorvath") : shared.file("gorvath-" + std::to_string(player));
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0) << own;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, player);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::ifstream in(own + "/gorvath.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("push LogoScreen 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("profiles.dat.tmp' file opened."), std::string::npos) << log;
+    // The shared folder holds the links and, without a runtime folder, the
+    // player's private one; nothing else.
+    std::size_t entries = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(shared.path())) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, planted.size() + (runtime_folder ? 0 : 1));
+  }
 }
 
 } // namespace

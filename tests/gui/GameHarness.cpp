@@ -1,11 +1,14 @@
 #include "GameHarness.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +89,11 @@ void give_to(const std::string& folder, uid_t uid, gid_t gid) {
 
 } // namespace
 
-GameHarness::GameHarness(Config config, User user) : user_(user), dir_(run_folder_parent(user)) {
+GameHarness::GameHarness(Config config, User user)
+    : GameHarness(config, user, run_folder_parent(user)) {}
+
+GameHarness::GameHarness(Config config, User user, const std::string& parent)
+    : user_(user), dir_(parent) {
   const fs::path root(dir_.path());
   fs::copy_file(game_folder() / "gorvath", root / "gorvath");
   // Linked item by item, so that one file can be swapped for a copy; copied
@@ -116,6 +123,11 @@ void GameHarness::stop_after_step(int n) { stop_after_ = n; }
 
 void GameHarness::set_environment(const std::string& name, const std::string& value) {
   environment_[name] = value;
+}
+
+void GameHarness::when_log_shows(const std::string& text, std::function<void(int pid)> action) {
+  awaited_text_ = text;
+  action_ = std::move(action);
 }
 
 namespace {
@@ -212,7 +224,7 @@ GameRun GameHarness::run(int timeout_ms) {
   std::string program = "/bin/sh";
   if (user_ == User::other) {
     // The test's temporary folder is closed to that user.
-    env["TMPDIR"] = dir_.path();
+    if (!environment_.count("TMPDIR")) env["TMPDIR"] = dir_.path();
     if (::geteuid() == 0) {
       const passwd* nobody = ::getpwnam("nobody");
       if (nobody == nullptr) {
@@ -226,7 +238,25 @@ GameRun GameHarness::run(int timeout_ms) {
       program = "/usr/bin/setpriv";
     }
   }
+  if (before_start_) {
+    before_start_();
+    before_start_ = nullptr;
+  }
   ChildProcess child(program, shell, env);
+  std::atomic<bool> output_ended{false};
+  std::thread watcher;
+  if (action_ && child.started()) {
+    watcher = std::thread([this, &output_ended, pid = child.pid()] {
+      const fs::path log = fs::path(dir_.path()) / "gorvath.log";
+      while (!output_ended.load()) {
+        if (read_file(log).find(awaited_text_) != std::string::npos) {
+          action_(pid);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
   const std::string refused = "read-only folder: ";
   std::string line;
   while (child.read_line(&line, timeout_ms)) {
@@ -234,6 +264,10 @@ GameRun GameHarness::run(int timeout_ms) {
     if (line.compare(0, refused.size(), refused) == 0)
       result.refused_writes.push_back(line.substr(refused.size()));
   }
+  // Joined before the game is reaped: its id stays its own until then.
+  output_ended = true;
+  if (watcher.joinable()) watcher.join();
+  action_ = nullptr;
   result.exit_code = child.wait(timeout_ms);
   result.log = read_file(fs::path(dir_.path()) / "gorvath.log");
   result.trace = channel_lines(result.log, "Zelvar.ScreenSystem");

@@ -18,6 +18,7 @@
 //   run.input   → {"lbuttondown 14", "lbuttonup 14"}
 //   game.file("menu.png") → the screenshot's path
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
   // lies where any user reaches it, with the data copied in, not linked.
   enum class User { test, other };
   explicit GameHarness(Config config = Config::shipped, User user = User::test);
+  // The run folder made in the given folder (a small disk of its own, say),
+  // which the user who runs the game must be able to reach.
+  GameHarness(Config config, User user, const std::string& parent);
 
   // The length of a step with the shipped configuration, and the script time
   // at which step n is taken: input sent at that time is taken by step n.
@@ -85,8 +89,18 @@ public:
   // before the run.
   void set_config(const std::string& key, const std::string& value);
 
-  // An environment variable of the game's process (GORVATH_3D_PROFILE, say).
+  // An environment variable of the game's process (GORVATH_3D_PROFILE, say);
+  // an empty value removes it.
   void set_environment(const std::string& name, const std::string& value);
+
+  // Runs at the next run's start, once the run folder holds all it gets and
+  // before the game starts (to fill its disk, say).
+  void before_start(std::function<void()> action) { before_start_ = std::move(action); }
+
+  // While the next run goes on: once the game's log holds the text, the
+  // action runs once, on a thread of its own, with the game's process id (to
+  // send it a signal, say). A game that ends first leaves it undone.
+  void when_log_shows(const std::string& text, std::function<void(int pid)> action);
 
   // The program the following runs start, copied in under the game's name:
   // the game, or the walk-through's program, which starts as the game does
@@ -115,6 +129,9 @@ private:
   int stop_after_ = -1;
   std::vector<std::string> arguments_;
   std::map<std::string, std::string> environment_;
+  std::function<void()> before_start_;
+  std::string awaited_text_;
+  std::function<void(int pid)> action_;
 };
 
 } // namespace testsupport

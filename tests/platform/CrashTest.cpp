@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -218,6 +219,58 @@ TEST(CrashCatching, AReportThatHangsIsEndedByTheSignalAfterItsLimit) {
   EXPECT_EQ(run.signal, SIGSEGV);
   EXPECT_EQ(run.value("code"), hex8(pc::exception_access_violation));
   EXPECT_GE(run.seconds, 0.9);
+  EXPECT_LT(run.seconds, 20.0);
+}
+
+// The allocator the crash probe gets: a sanitizer brings its own, which the
+// probe's damage does not stop inside a lock.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool system_allocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool system_allocator = false;
+#else
+constexpr bool system_allocator = true;
+#endif
+#else
+constexpr bool system_allocator = true;
+#endif
+
+// A report that waits on a lock the failed code holds is never freed: it
+// ends by its signal after the short limit for being shown, not after the
+// long one for being read.
+TEST(CrashCatching, AReportStuckOnALockTheFailureHeldEndsSoon) {
+  struct Case {
+    const char* mode;
+    int signal;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {"held-lock", SIGSEGV, pc::exception_access_violation},
+      // The allocator aborts on the damage it finds.
+      {"held-allocator", SIGABRT, pc::exception_fatal_app_exit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (std::string(c.mode) == "held-allocator" && !system_allocator) {
+      std::printf("%s skipped: the sanitizer's allocator stands in for the system's\n", c.mode);
+      continue;
+    }
+    const ProbeRun run = run_probe(c.mode);
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.value("code"), hex8(c.code));
+    EXPECT_EQ(run.value("at"), "<none>") << "the report went on";
+    EXPECT_GE(run.seconds, 0.9);
+    EXPECT_LT(run.seconds, 20.0);
+  }
+}
+
+TEST(CrashCatching, AShownReportHasItsWholeLimitToBeRead) {
+  const ProbeRun run = run_probe("shown-then-hang");
+  EXPECT_EQ(run.signal, SIGSEGV);
+  // Shown at once, then held past the short limit, up to the long one.
+  EXPECT_GE(run.seconds, 2.9);
   EXPECT_LT(run.seconds, 20.0);
 }
 

@@ -368,11 +368,16 @@ TEST_F(Windows, HooksRunOnceAtTheEndOfEveryPass) {
   EXPECT_EQ(g_hook_runs, 2);
 }
 
+// A termination, a hang-up and Ctrl+C in a terminal alike. Each is raised once:
+// a second one ends the process.
 TEST_F(Windows, TheEndOfTheSessionReachesEveryTopLevelWindow) {
   const pw::Handle w = make_window();
-  ASSERT_EQ(std::raise(SIGTERM), 0);
-  EXPECT_EQ(pump(), (std::vector<Heard>{{w, pw::wm_endsession, 1, 0}}));
-  EXPECT_TRUE(pump().empty());
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ASSERT_EQ(std::raise(signal), 0);
+    EXPECT_EQ(pump(), (std::vector<Heard>{{w, pw::wm_endsession, 1, 0}}));
+    EXPECT_TRUE(pump().empty());
+  }
 }
 
 TEST_F(Windows, PaintRequestsComeAfterInputAndOnceForManyExposures) {

@@ -18,6 +18,7 @@ public:
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // The next line of output (without its line feed); false at the end of the
   // output or after the timeout.
   bool read_line(std::string* line, int timeout_ms = 10000);

@@ -93,6 +93,50 @@ TEST(FileSystem, NumberedFilesOutliveTheirWritersAndAreKeptOnce) {
   EXPECT_EQ(dir.read("x_4.log"), "e");
 }
 
+// In a folder users share, any of the names around a file may be a link
+// planted there to a file of the writer's. A writer that follows no link
+// leaves each link and the file behind it alone: it takes a name of its own,
+// even where the link in the file's place cannot be moved aside (another
+// user's, in a shared folder) and a followed one would be emptied in place.
+TEST(FileSystem, AWriterThatFollowsNoLinkLeavesPlantedLinksAndTheirFileAlone) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir, elsewhere;
+  elsewhere.write("mine.txt", "the player's own words");
+  const std::string mine = elsewhere.file("mine.txt");
+  const std::vector<std::string> planted = {"x.log", "x.prev.log", "x_1.log"};
+  for (const std::string& name : planted) fs::create_symlink(mine, dir.file(name));
+  platform::faults::inject("move_file", 1, platform::files::error_access_denied);
+  File f;
+  std::string opened;
+  const bool open = open_with_fallbacks(f, dir.file("x.log").c_str(),
+                                        mode_out | mode_truncate | mode_no_follow, &opened);
+  platform::faults::clear();
+  ASSERT_TRUE(open);
+  ASSERT_EQ(f.write("log", 3), 3u);
+  f.close();
+  EXPECT_EQ(opened, dir.file("x_2.log"));
+  EXPECT_EQ(dir.read("x_2.log"), "log");
+  EXPECT_EQ(elsewhere.read("mine.txt"), "the player's own words");
+  for (const std::string& name : planted) {
+    ASSERT_TRUE(fs::is_symlink(dir.file(name))) << name;
+    EXPECT_EQ(fs::read_symlink(dir.file(name)), mine) << name;
+  }
+
+  // The file's own name free, the previous run's numbered files are kept
+  // aside: a link among them is not one of them and stays.
+  fs::remove(dir.file("x.log"));
+  dir.write("x.log", "the previous run");
+  File next;
+  ASSERT_TRUE(open_with_fallbacks(next, dir.file("x.log").c_str(),
+                                  mode_out | mode_truncate | mode_no_follow, &opened));
+  next.close();
+  EXPECT_EQ(opened, dir.file("x.log"));
+  EXPECT_EQ(dir.read("x.prev.log"), "the previous run");
+  EXPECT_TRUE(fs::is_symlink(dir.file("x_1.log")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("x_1.prev.log"))));
+  EXPECT_EQ(elsewhere.read("mine.txt"), "the player's own words");
+}
+
 TEST(FileSystem, ReadOpenLooksOnlyInItsOwnPlace) {
   testsupport::TempDir dir;
   testsupport::ScopedCurrentDir cd(dir.path());

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vorsk;
 using testsupport::CapturedLog;
 
@@ -161,6 +164,8 @@ TEST(Log, LocationsAndSystemErrorsStreamAsText) {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -179,6 +184,23 @@ protected:
     return std::system(cmd.c_str());
   }
 };
+
+// A log the disk takes nothing more of tells it once on standard error, never
+// into itself, and drops the messages it cannot write.
+TEST_F(LogFileOfAProgram, ALogThatCannotBeWrittenTellsItOnceElsewhereAndNeverIntoItself) {
+  ASSERT_EQ(run("disk-full 2>failures.txt"), 0);
+  const std::string log = dir.read("probe.log"), failures = dir.read("failures.txt");
+  EXPECT_NE(log.find("[] before\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[] after\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+  EXPECT_EQ(log.find("writing failed"), std::string::npos) << log;
+  const std::string told =
+      "probe.log: writing failed: There is not enough space on the disk. What the log cannot "
+      "take is dropped.\n";
+  ASSERT_GE(failures.size(), told.size()) << failures;
+  EXPECT_EQ(failures.compare(failures.size() - told.size(), told.size(), told), 0) << failures;
+  EXPECT_EQ(failures.find("writing failed"), failures.rfind("writing failed")) << failures;
+}
 
 TEST_F(LogFileOfAProgram, WritesBesideItselfAndKeepsThePreviousRun) {
   ASSERT_EQ(run("first"), 0);
@@ -286,9 +308,66 @@ TEST_F(LogFileOfAProgram, TwoShortRunsStartingTogetherKeepEveryLine) {
   EXPECT_EQ(lost, 0) << "rounds that lost lines";
 }
 
-TEST_F(LogFileOfAProgram, FallsBackToTheTemporaryFolder) {
-  ASSERT_EQ(run("blocked"), 0); // every open beside the executable fails
-  EXPECT_FALSE(dir.exists("probe.log"));
-  EXPECT_NE(tmp.read("probe.log").find("[] info blocked"), std::string::npos);
+// Where the program's folder takes no file, the log goes to a folder of the
+// user's own: the runtime folder's, else one made private in the temporary
+// folder; else to the current folder. Never into the temporary folder
+// itself, where another user may have planted a link in the log's place, nor
+// into a "private" folder that others can reach or that is a link.
+TEST_F(LogFileOfAProgram, FallsBackToAFolderOfTheUsersOwnNeverToTheSharedOne) {
+  namespace fs = std::filesystem;
+  const std::string own = "gorvath-" + std::to_string(::getuid());
+  enum class Goes { to_runtime, to_own, to_current };
+  struct Case {
+    const char* what;
+    bool runtime;           // XDG_RUNTIME_DIR set
+    const char* own_folder; // the private folder in the temporary one, before the run
+    Goes log;
+  };
+  const Case cases[] = {
+      {"a runtime folder", true, "missing", Goes::to_runtime},
+      {"no runtime folder", false, "missing", Goes::to_own},
+      {"made before", false, "private", Goes::to_own},
+      {"others may enter it", false, "open", Goes::to_current},
+      {"a link to a private folder", false, "link", Goes::to_current},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir shared, runtime, current, elsewhere;
+    fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+    elsewhere.write("mine.txt", "the player's own words");
+    const std::string mine = elsewhere.file("mine.txt");
+    for (const char* name : {"probe.log", "probe.prev.log", "probe_1.log"})
+      fs::create_symlink(mine, shared.file(name));
+    const std::string own_folder = shared.file(own), kind = c.own_folder;
+    if (kind == "private" || kind == "open") fs::create_directory(own_folder);
+    if (kind == "open") fs::permissions(own_folder, fs::perms::all);
+    if (kind == "private") fs::permissions(own_folder, fs::perms::owner_all);
+    if (kind == "link") fs::create_directory_symlink(elsewhere.path(), own_folder);
+
+    const std::string environment = "export TMPDIR='" + shared.path() + "'; " +
+                                    (c.runtime ? "export XDG_RUNTIME_DIR='" + runtime.path() + "'; "
+                                               : "unset XDG_RUNTIME_DIR; ");
+    ASSERT_EQ(run_shell(environment + "cd '" + current.path() + "' && '" + exe + "' blocked"), 0);
+    EXPECT_FALSE(dir.exists("probe.log"));
+    EXPECT_EQ(elsewhere.read("mine.txt"), "the player's own words");
+    for (const char* name : {"probe.log", "probe.prev.log", "probe_1.log"})
+      EXPECT_TRUE(fs::is_symlink(shared.file(name))) << name;
+    EXPECT_FALSE(elsewhere.exists("probe.log"));
+    const std::string log = c.log == Goes::to_runtime ? runtime.file("gorvath/probe.log")
+                            : c.log == Goes::to_own   ? own_folder + "/probe.log"
+                                                      : current.file("probe.log");
+    EXPECT_EQ(current.exists("probe.log"), c.log == Goes::to_current);
+    if (c.log == Goes::to_current) {
+      EXPECT_FALSE(fs::exists(own_folder + "/probe.log"));
+      EXPECT_NE(current.read("probe.log").find("[] info blocked"), std::string::npos);
+      continue;
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[] info blocked"), std::string::npos) << log;
+    struct stat st {};
+    ASSERT_EQ(::stat(log.substr(0, log.rfind('/')).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
 }
 #endif

@@ -1,6 +1,9 @@
 // Fatal signals and std::terminate turned into calls of the application's
 // unhandled-exception filter. The report runs inside a signal handler: it is
-// best effort, guarded against re-entry and bounded by an alarm.
+// best effort, guarded against re-entry and bounded by an alarm. The failed
+// code may hold any lock (the allocator's, a log's) that the report then waits
+// on for ever, so until the report shows itself to the player its alarm is a
+// short one.
 #include "platform/crash.h"
 #include "platform/posix/SignalStack.h"
 #include "platform/posix/StackCapture.h"
@@ -32,6 +35,9 @@ posix::ThreadSignalStack* g_installer_stack = nullptr;
 std::atomic<Filter> g_filter{nullptr};
 std::atomic<unsigned> g_error_mode{0};
 std::atomic<unsigned> g_time_limit{300};
+std::atomic<unsigned> g_preparing_limit{20};
+// Set while the filter runs.
+std::atomic<bool> g_in_report{false};
 // Set by the first failure; any later one takes the default action at once.
 std::atomic<bool> g_reporting{false};
 // The signal the process ends by, for the alarm to raise.
@@ -145,20 +151,27 @@ std::uint32_t code_of(int sig, const siginfo_t* info, const Context& c) {
   }
 }
 
+// The alarm until the report is shown: the shorter limit, 0 for none.
+unsigned preparing_alarm() {
+  const unsigned preparing = g_preparing_limit.load(), whole = g_time_limit.load();
+  if (preparing == 0 || whole == 0) return preparing + whole;
+  return preparing < whole ? preparing : whole;
+}
+
 // Calls the filter, bounded by the alarm.
 void report(int ending_signal, ExceptionRecord& record, Context& context) {
   const Filter filter = g_filter.load();
   if (!filter) return;
   g_ending_signal = ending_signal;
-  if (const unsigned limit = g_time_limit.load()) {
-    struct sigaction action {};
-    action.sa_handler = on_alarm;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, nullptr);
-    ::alarm(limit);
-  }
+  struct sigaction action {};
+  action.sa_handler = on_alarm;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGALRM, &action, nullptr);
+  ::alarm(preparing_alarm());
+  g_in_report = true;
   ExceptionPointers pointers{&record, &context};
   filter(&pointers);
+  g_in_report = false;
   ::alarm(0);
 }
 
@@ -266,6 +279,13 @@ Filter set_unhandled_exception_filter(Filter filter) {
 unsigned set_error_mode(unsigned mode) { return g_error_mode.exchange(mode); }
 
 void set_report_time_limit(unsigned seconds) { g_time_limit = seconds; }
+
+void set_report_preparing_limit(unsigned seconds) { g_preparing_limit = seconds; }
+
+void report_shown() {
+  // The player reads it now: the whole limit, from here.
+  if (g_in_report.load()) ::alarm(g_time_limit.load());
+}
 
 std::size_t format_registers(const Context& c, char* out, std::size_t size) {
   Writer w{out, size};

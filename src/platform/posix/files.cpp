@@ -188,7 +188,7 @@ std::string format_message(std::uint32_t code) {
 }
 
 Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsigned creation,
-                   std::uint32_t /*attributes*/) {
+                   std::uint32_t attributes) {
   if (!name || !*name || !(access & (access_read | access_write))) {
     t_last_error = error_invalid_parameter;
     return invalid_handle;
@@ -197,6 +197,7 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
   if (injected("create_file", path)) return invalid_handle;
   if ((access & access_write) && refused_change("create_file", path)) return invalid_handle;
   int flags = (access & access_write) ? ((access & access_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (attributes & flag_open_reparse_point) flags |= O_NOFOLLOW;
   bool existed = exists(path);
   switch (creation) {
     case create_new:

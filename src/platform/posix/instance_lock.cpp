@@ -59,26 +59,6 @@ bool fail(std::uint32_t code) {
   return false;
 }
 
-// A folder only this user can enter: made when missing, refused when it is
-// someone else's or others can reach it.
-bool private_folder(const std::string& path) {
-  ::mkdir(path.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return fail(files::error_from_errno(errno));
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
-    return fail(files::error_access_denied);
-  return true;
-}
-
-bool instance_folder(std::string* folder) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/')
-    *folder = std::string(runtime) + "/gorvath";
-  else
-    *folder = temp_directory() + "gorvath-" + std::to_string(::getuid());
-  return private_folder(*folder);
-}
-
 // Letters, digits, '.' and '-' stand for themselves; any other byte becomes
 // '_' and two hex digits, so different names never share a file.
 std::string file_name_of(const std::string& name) {
@@ -290,7 +270,7 @@ MutexHandle create_mutex(const char* name) {
     return nullptr;
   }
   std::string folder;
-  if (!instance_folder(&folder)) return nullptr;
+  if (!private_directory(&folder)) return nullptr;
   const std::string base = folder + "/" + file;
   const int fd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
@@ -332,7 +312,7 @@ int post_to_instances(unsigned message) {
     return 0;
   }
   std::string folder;
-  if (!instance_folder(&folder)) return 0;
+  if (!private_directory(&folder)) return 0;
   // This process hears its own broadcasts without a socket.
   std::set<std::string> own;
   {

@@ -1,7 +1,9 @@
 #include "platform/process.h"
 #include "platform/crt.h"
 #include "platform/debug_hooks.h"
+#include "platform/files.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <mutex>
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::process {
@@ -61,6 +64,26 @@ std::string temp_directory() {
   return dir;
 }
 
+bool private_directory(std::string* folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/')
+    *folder = std::string(runtime) + "/gorvath";
+  else
+    *folder = temp_directory() + "gorvath-" + std::to_string(::getuid());
+  ::mkdir(folder->c_str(), 0700);
+  // Looked at, not followed: a link there is someone's way in.
+  struct stat st {};
+  if (::lstat(folder->c_str(), &st) != 0) {
+    files::set_last_error(files::error_from_errno(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
+    files::set_last_error(files::error_access_denied);
+    return false;
+  }
+  return true;
+}
+
 unsigned page_size() {
   long n = ::sysconf(_SC_PAGESIZE);
   return n > 0 ? unsigned(n) : 0u;
@@ -81,6 +104,8 @@ void debug_output(const std::string& text) {
   if (send_to_debug_output_hook(text)) return;
   if (std::getenv("GORVATH_DEBUG_OUTPUT")) std::fputs(text.c_str(), stderr);
 }
+
+void write_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 namespace {
 std::mutex g_warning_mutex;

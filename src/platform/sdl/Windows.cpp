@@ -214,7 +214,7 @@ void window_changed(const SDL_WindowEvent& we, std::vector<InputEvent>& out) {
 } // namespace
 
 void prepare_sdl() {
-  // SIGTERM and SIGHUP end the session through our own handlers.
+  // SIGTERM, SIGHUP and SIGINT end the session through our own handlers.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Closing the last window is a request to the program, never a quit by itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

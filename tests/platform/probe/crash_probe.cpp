@@ -1,7 +1,8 @@
 // A program that fails on purpose, for the crash tests. Its filter prints what
 // it is given, one fact per line, then lets the process end:
 //   crash_probe <null|divide|overflow|abort|throw|thread-overflow|illegal|breakpoint|bus|hang|
-//                fault-in-report|removed>
+//                fault-in-report|removed|held-lock|held-allocator|shown-then-hang>
+#include "platform/backend.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/imagehlp.h"
@@ -12,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -73,6 +77,24 @@ __attribute__((noinline)) void throw_away() {
   g_returned = 1;
 }
 
+// The failing code holds it, and the report asks for it.
+std::mutex g_held;
+
+// Damages the heap and frees into the damage: the allocator finds it while it
+// holds its lock and aborts, so the report meets the allocator locked. With
+// a second thread started first, as in the game: a process that never had
+// one skips the lock.
+__attribute__((noinline)) void abort_inside_the_allocator() {
+  std::thread([] {}).join();
+  // Beyond the per-thread caches, which free without the lock.
+  char* block = static_cast<char*>(std::malloc(4000));
+  const std::size_t usable = ::malloc_usable_size(block);
+  // The next block's header: its size, and the flag saying this one is used.
+  std::memset(block + usable, 0, sizeof(std::size_t));
+  std::free(block);
+  g_returned = 1;
+}
+
 void print(const char* format, ...) {
   char line[1024];
   va_list args;
@@ -103,6 +125,16 @@ long filter(pc::ExceptionPointers* pointers) {
   if (std::strcmp(g_mode, "fault-in-report") == 0) write_through_null();
   if (std::strcmp(g_mode, "hang") == 0)
     for (;;) ::pause();
+  if (std::strcmp(g_mode, "held-lock") == 0) g_held.lock();
+  if (std::strcmp(g_mode, "held-allocator") == 0) {
+    // As big as a report's text.
+    char* volatile text = static_cast<char*>(std::malloc(64 * 1024));
+    std::free(text);
+  }
+  if (std::strcmp(g_mode, "shown-then-hang") == 0) {
+    pc::show_report_window("Fatal Error!", "An unexpected error has occured!", "");
+    for (;;) ::pause();
+  }
 
   char name[512];
   name_of(r.address, name, sizeof name);
@@ -150,8 +182,24 @@ int main(int argc, char** argv) {
   pc::set_error_mode(pc::sem_nogpfaulterrorbox);
   if (mode == "hang") pc::set_report_time_limit(1);
   if (mode == "removed") pc::set_unhandled_exception_filter(nullptr);
+  // Stuck before the report is shown: the short limit ends it, the long one
+  // is left as it is.
+  if (mode == "held-lock" || mode == "held-allocator") pc::set_report_preparing_limit(1);
+  // Shown, the report has the whole limit to be read. Nobody answers the box
+  // headless; the probe then hangs as though the player still read it.
+  if (mode == "shown-then-hang") {
+    platform::set_backend(platform::Backend::headless);
+    pc::set_report_preparing_limit(1);
+    pc::set_report_time_limit(3);
+  }
 
-  if (mode == "null" || mode == "hang" || mode == "removed") probe::write_through_null();
+  if (mode == "null" || mode == "hang" || mode == "removed" || mode == "shown-then-hang")
+    probe::write_through_null();
+  if (mode == "held-lock") {
+    probe::g_held.lock();
+    probe::write_through_null();
+  }
+  if (mode == "held-allocator") probe::abort_inside_the_allocator();
   if (mode == "divide" || mode == "fault-in-report") return probe::divide_by_zero(7);
   if (mode == "overflow") return probe::overflow_stack(0);
   if (mode == "illegal") probe::run_illegal_instruction();

@@ -98,6 +98,17 @@ int main(int argc, char** argv) {
     platform::faults::inject_under("create_file", exe.substr(0, exe.find_last_of('/')),
                                    platform::files::error_access_denied);
   }
+  if (word == "disk-full") {
+    vorsk::channels::info().entry() << "before" << std::endl;
+    for (int i = 0; i < 2; ++i) {
+      // The log's next write finds the disk full.
+      platform::faults::inject("write_file", 1, platform::files::error_disk_full);
+      vorsk::channels::info().entry() << "lost " << i << std::endl;
+      // A stream that failed takes nothing more: this one is to try again.
+      vorsk::default_log_sink()->clear();
+    }
+    vorsk::channels::info().entry() << "after" << std::endl;
+  }
   vorsk::LogChannel named("probe.named", vorsk::log_flag_warning);
   vorsk::channels::info().entry() << "info " << word << std::endl;
   named.entry() << "two\nlines" << std::endl;
