@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GameHarness.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 #include "vorsk/File.h"
 
 namespace {
@@ -495,6 +497,97 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
   EXPECT_FALSE(game.exists("gorvath_4.log"));
   held.close();
   EXPECT_EQ(game.read("gorvath.log"), "held");
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO or a device in the place of a file the game reads at its start: a
+// FIFO would hold the start for good, a device would be read (or copied
+// aside) without end. Each is told and left as it is, as a file that cannot
+// be read is.
+TEST(GameApp, WhatIsNoRegularFileInAFilesPlaceIsToldAndLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* file;
+    const char* target; // of a link; null for a FIFO
+    const char* caption; // of the box; null where the log tells it
+  } cases[] = {
+      {"saves/profiles.dat", nullptr, "Players"},
+      {"saves/stats.dat", nullptr, "Statistics"},
+      {"config/Zelvar.cfg.xml", nullptr, "Configuration"},
+      {"registry", nullptr, nullptr},
+      {"saves/profiles.dat", "/dev/urandom", "Players"},
+      {"saves/stats.dat", "/dev/zero", "Statistics"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.target ? std::string(" -> ") + c.target : " (FIFO)"));
+    GameHarness game;
+    // Should a copy go on without end, it fails at this size instead of
+    // filling the disk.
+    const testsupport::FileSizeLimit limit(64 << 20);
+    const std::string path = game.file(c.file);
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path);
+    if (c.target != nullptr)
+      ASSERT_EQ(::symlink(c.target, path.c_str()), 0);
+    else
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << "the menu still comes: " << run.log;
+    if (c.caption != nullptr) {
+      EXPECT_TRUE(box_says(run, c.caption, c.file)) << run.output;
+      EXPECT_TRUE(box_says(run, c.caption, "cannot be read: Access is denied.")) << run.output;
+    } else {
+      EXPECT_NE((run.log + run.output).find("cannot read " + path + " (Access is denied.)"), std::string::npos)
+          << run.output << run.log;
+    }
+    EXPECT_EQ(fs::symlink_status(path).type(), c.target ? fs::file_type::symlink : fs::file_type::fifo);
+    EXPECT_FALSE(game.exists(std::string(c.file) + ".damaged"));
+  }
+}
+
+// A saved game that is a link to a device: continued, it is told as a file
+// that cannot be read, and never copied aside (the copy would not end); a new
+// game is played instead.
+TEST(GameApp, ASavedGameThatIsNoRegularFileIsToldAndNeverCopied) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  make_ann(game);
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  const std::string play = " click left 400 199";
+  // Play, start the first sub-level, close its help, and save with F2.
+  game.script({skip_logos[0], at(60) + play, at(80) + " click left 544 552", at(110) + " click left 400 552",
+               at(200) + " key f2"});
+  game.stop_after_step(260);
+  ASSERT_EQ(game.run().exit_code, 0);
+  std::string save;
+  for (const fs::directory_entry& e : fs::directory_iterator(game.file("saves/autosave")))
+    if (!e.path().has_extension()) save = e.path().string();
+  ASSERT_FALSE(save.empty()) << "no saved game";
+
+  // Should the copy go on without end, it fails at this size instead of
+  // filling the disk.
+  const testsupport::FileSizeLimit limit(64 << 20);
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    fs::remove(save);
+    ASSERT_EQ(::symlink(device, save.c_str()), 0);
+    // Play, and continue the saved game.
+    game.script({skip_logos[0], at(60) + play, at(80) + " click left 256 394"});
+    game.stop_after_step(160);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
+    EXPECT_TRUE(box_says(run, "Saved game", "could not be loaded")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "Access is denied.")) << run.output;
+    EXPECT_FALSE(fs::exists(save + ".damaged"));
+    EXPECT_FALSE(fs::exists(save + ".damaged.tmp"));
+  }
 }
 
 } // namespace
