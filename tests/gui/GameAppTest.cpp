@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -587,6 +591,73 @@ TEST(GameApp, ASavedGameThatIsNoRegularFileIsToldAndNeverCopied) {
     EXPECT_TRUE(box_says(run, "Saved game", "Access is denied.")) << run.output;
     EXPECT_FALSE(fs::exists(save + ".damaged"));
     EXPECT_FALSE(fs::exists(save + ".damaged.tmp"));
+  }
+}
+
+// One run folder, one running game, whatever the environment says: a copy
+// started from another session (here without a runtime folder of its own,
+// where the first has one) would share the players file, and the last to
+// save would drop the other's new player. It is refused as any second copy
+// is: it ends at once with status 0 and says nothing.
+TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  for (const char* folder : {"session", "tmp"}) fs::create_directory(game.file(folder));
+  // The first copy reads its input from a FIFO: once it opens it, it has
+  // started and holds whatever it holds, and it waits there until the second
+  // has come and gone.
+  const std::string script = game.file("first-input");
+  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+  game.set_environment("GORVATH_INPUT_SCRIPT", script);
+  game.set_environment("XDG_RUNTIME_DIR", game.file("session"));
+  GameRun first;
+  std::atomic<bool> first_ended{false};
+  std::thread running([&] {
+    first = game.run();
+    first_ended = true;
+  });
+  int to_first = -1;
+  while (to_first < 0 && !first_ended) {
+    to_first = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (to_first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  GameRun second;
+  if (to_first >= 0) {
+    game.set_environment("XDG_RUNTIME_DIR", "");
+    game.set_environment("TMPDIR", game.file("tmp"));
+    auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+    game.script({skip_logos[0], at(100) + " text Bob", at(105) + " key enter"});
+    game.stop_after_step(150);
+    second = game.run();
+
+    const std::string lines = skip_logos[0] + "\n" + at(100) + " text Ann\n" + at(105) +
+                              " key enter\n" + at(151) + " end\n";
+    ::fcntl(to_first, F_SETFL, ::fcntl(to_first, F_GETFL) & ~O_NONBLOCK);
+    EXPECT_EQ(::write(to_first, lines.data(), lines.size()), ssize_t(lines.size()));
+    ::close(to_first);
+  }
+  running.join();
+  ASSERT_GE(to_first, 0) << "the first copy ended before it read its input\n" << first.output;
+
+  EXPECT_EQ(first.exit_code, 0) << first.output << first.log;
+  EXPECT_NE(testsupport::step_of(first.trace, "push MainMenuScreen"), -1) << first.log;
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_EQ(second.output.find("[message box]"), std::string::npos) << second.output;
+  // Every log but the first copy's: the second showed nothing.
+  bool second_ran = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(game.folder())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("gorvath", 0) == 0 && name != "gorvath.log" && e.path().extension() == ".log" &&
+        game.read(name).find("push LogoScreen") != std::string::npos)
+      second_ran = true;
+  }
+  EXPECT_FALSE(second_ran) << "the second copy started a game of its own";
+  // No player is lost: every one a copy made is in the file.
+  const std::string players = game.read("saves/profiles.dat");
+  EXPECT_NE(players.find("Ann"), std::string::npos);
+  if (second_ran) {
+    EXPECT_NE(players.find("Bob"), std::string::npos) << "Bob was lost";
   }
 }
 
