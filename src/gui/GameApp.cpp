@@ -1,7 +1,6 @@
 #include "gui/GameApp.h"
 
 #include <exception>
-#include <fstream>
 #include <ios>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "gui/SessionControllerBase.h"
 #include "gui/TellPlayer.h"
 #include "vorsk/FStream.h"
+#include "vorsk/File.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
 #include "vorsk/app/ConfigStore.h"
@@ -259,8 +259,10 @@ void GameApp::load_stats() {
   }
   // An empty file holds nothing to read.
   {
-    std::ifstream probe(path, std::ios::binary | std::ios::ate);
-    if (probe && probe.tellg() == 0) return;
+    File probe;
+    if (probe.open(path.c_str(), mode_in | mode_binary) &&
+        platform::files::get_file_size(probe.handle()) == 0)
+      return;
   }
   if (!screen_system_ || !screen_system_->controller()) return;
   core::Session* session = screen_system_->controller()->session();

@@ -65,6 +65,9 @@ enum : std::uint32_t {
 
 // A writer holds the file exclusively against other writers (as Win32's
 // sharing did): a second open for writing fails with error_sharing_violation.
+// Only a regular file opens, a link counting as what it reaches: a folder, a
+// FIFO, a device or a socket fails at once with error_access_denied, so that
+// nothing waits on a FIFO or reads a device without end.
 Handle create_file(const char* name, unsigned access, unsigned share, unsigned creation,
                    std::uint32_t attributes);
 bool read_file(Handle h, void* buffer, std::uint32_t count, std::uint32_t* read);

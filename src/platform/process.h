@@ -58,11 +58,20 @@ using MutexHandle = NamedMutex*;
 // files::last_error error_already_exists (183). A null or empty name makes a
 // mutex nobody else can see. Null on failure.
 MutexHandle create_mutex(const char* name);
+// The same mutex held for a folder, whatever the environment says: its lock
+// is a file in that folder (the folder itself where no such file can be
+// opened), so every process that names the folder meets it, whichever
+// session or runtime folder it started in. Answers as create_mutex does. The
+// holder writes its own socket into the file (as create_mutex made it for
+// the same name), and a process refused here reaches the holder through
+// post_to_instances.
+MutexHandle create_folder_mutex(const char* name, const std::string& folder);
 bool close_mutex(MutexHandle mutex);
 
 // A registered window message (0xC000..0xFFFF) for the other instances: each
-// other process holding a named mutex hears it through a local socket and
-// hands it to its handler, on a thread of its own. Answers how many processes
+// other process holding a named mutex in this process's runtime folder, and
+// the holder of a folder mutex that refused this process, hears it through a
+// local socket and hands it to its handler, on a thread of its own. Answers how many processes
 // it reached. The window pump sends its registered broadcasts this way, and
 // hands what it hears to the top-level windows once it has one.
 int post_to_instances(unsigned message);

@@ -1,5 +1,6 @@
 #include "vorsk/DamagedCopy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,10 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
   File source;
   if (!source.open(path.c_str(), mode_in | mode_binary))
     return failed(why, system_reason(*source.last_error()));
+  // No further than the file reached when it was opened: one that grows while
+  // it is copied, or never ends, would fill the disk.
+  std::int64_t left = platform::files::get_file_size(source.handle());
+  if (left < 0) return failed(why, system_reason(SystemErrorInfo()));
   const std::string copy_path = path + ".damaged";
   const std::string written = copy_path + ".tmp";
   std::string reason;
@@ -37,13 +42,16 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
     if (!copy.open(written.c_str(), mode_out | mode_truncate | mode_binary))
       return failed(why, system_reason(*copy.last_error()));
     std::vector<char> buffer(65536);
-    for (;;) {
-      std::uint32_t got = source.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    while (left > 0) {
+      const std::uint32_t wanted = static_cast<std::uint32_t>(
+          std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+      const std::uint32_t got = source.read(buffer.data(), wanted);
       if (got == 0) break;
       if (copy.write(buffer.data(), got) != got) {
         reason = system_reason(*copy.last_error());
         break;
       }
+      left -= got;
     }
     if (!copy.close() && reason.empty()) reason = system_reason(SystemErrorInfo());
   }

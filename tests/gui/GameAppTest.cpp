@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -11,10 +13,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 #include "support/FullDisk.h"
+#include "support/FileSizeLimit.h"
 #include "vorsk/File.h"
 
 namespace {
@@ -1087,6 +1092,160 @@ TEST(GameApp, ALogWithNowhereElseToGoShunsLinksPlantedInTheSharedTemporaryFolder
       ++entries;
     }
     EXPECT_EQ(entries, planted.size() + (runtime_folder ? 0 : 1));
+  }
+}
+
+// A FIFO or a device in the place of a file the game reads at its start: a
+// FIFO would hold the start for good, a device would be read (or copied
+// aside) without end. Each is told and left as it is, as a file that cannot
+// be read is.
+TEST(GameApp, WhatIsNoRegularFileInAFilesPlaceIsToldAndLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* file;
+    const char* target; // of a link; null for a FIFO
+    const char* caption; // of the box; null where the log tells it
+  } cases[] = {
+      {"saves/profiles.dat", nullptr, "Players"},
+      {"saves/stats.dat", nullptr, "Statistics"},
+      {"config/Zelvar.cfg.xml", nullptr, "Configuration"},
+      {"registry", nullptr, nullptr},
+      {"saves/profiles.dat", "/dev/urandom", "Players"},
+      {"saves/stats.dat", "/dev/zero", "Statistics"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.target ? std::string(" -> ") + c.target : " (FIFO)"));
+    GameHarness game;
+    // Should a copy go on without end, it fails at this size instead of
+    // filling the disk.
+    const testsupport::FileSizeLimit limit(64 << 20);
+    const std::string path = game.file(c.file);
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path);
+    if (c.target != nullptr)
+      ASSERT_EQ(::symlink(c.target, path.c_str()), 0);
+    else
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(run.trace.size(), 6u) << "the menu still comes: " << run.log;
+    if (c.caption != nullptr) {
+      EXPECT_TRUE(box_says(run, c.caption, c.file)) << run.output;
+      EXPECT_TRUE(box_says(run, c.caption, "cannot be read: Access is denied.")) << run.output;
+    } else {
+      EXPECT_NE((run.log + run.output).find("cannot read " + path + " (Access is denied.)"), std::string::npos)
+          << run.output << run.log;
+    }
+    EXPECT_EQ(fs::symlink_status(path).type(), c.target ? fs::file_type::symlink : fs::file_type::fifo);
+    EXPECT_FALSE(game.exists(std::string(c.file) + ".damaged"));
+  }
+}
+
+// A saved game that is a link to a device: continued, it is told as a file
+// that cannot be read, and never copied aside (the copy would not end); a new
+// game is played instead.
+TEST(GameApp, ASavedGameThatIsNoRegularFileIsToldAndNeverCopied) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  make_ann(game);
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  const std::string play = " click left 400 199";
+  // Play, start the first sub-level, close its help, and save with F2.
+  game.script({skip_logos[0], at(60) + play, at(80) + " click left 544 552", at(110) + " click left 400 552",
+               at(200) + " key f2"});
+  game.stop_after_step(260);
+  ASSERT_EQ(game.run().exit_code, 0);
+  std::string save;
+  for (const fs::directory_entry& e : fs::directory_iterator(game.file("saves/autosave")))
+    if (!e.path().has_extension()) save = e.path().string();
+  ASSERT_FALSE(save.empty()) << "no saved game";
+
+  // Should the copy go on without end, it fails at this size instead of
+  // filling the disk.
+  const testsupport::FileSizeLimit limit(64 << 20);
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    fs::remove(save);
+    ASSERT_EQ(::symlink(device, save.c_str()), 0);
+    // Play, and continue the saved game.
+    game.script({skip_logos[0], at(60) + play, at(80) + " click left 256 394"});
+    game.stop_after_step(160);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
+    EXPECT_TRUE(box_says(run, "Saved game", "could not be loaded")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "Access is denied.")) << run.output;
+    EXPECT_FALSE(fs::exists(save + ".damaged"));
+    EXPECT_FALSE(fs::exists(save + ".damaged.tmp"));
+  }
+}
+
+// One run folder, one running game, whatever the environment says: a copy
+// started from another session (here without a runtime folder of its own,
+// where the first has one) would share the players file, and the last to
+// save would drop the other's new player. It is refused as any second copy
+// is: it ends at once with status 0 and says nothing.
+TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  for (const char* folder : {"session", "tmp"}) fs::create_directory(game.file(folder));
+  // The first copy reads its input from a FIFO: once it opens it, it has
+  // started and holds whatever it holds, and it waits there until the second
+  // has come and gone.
+  const std::string script = game.file("first-input");
+  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+  game.set_environment("GORVATH_INPUT_SCRIPT", script);
+  game.set_environment("XDG_RUNTIME_DIR", game.file("session"));
+  GameRun first;
+  std::atomic<bool> first_ended{false};
+  std::thread running([&] {
+    first = game.run();
+    first_ended = true;
+  });
+  int to_first = -1;
+  while (to_first < 0 && !first_ended) {
+    to_first = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (to_first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  GameRun second;
+  if (to_first >= 0) {
+    game.set_environment("XDG_RUNTIME_DIR", "");
+    game.set_environment("TMPDIR", game.file("tmp"));
+    auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+    game.script({skip_logos[0], at(100) + " text Bob", at(105) + " key enter"});
+    game.stop_after_step(150);
+    second = game.run();
+
+    const std::string lines = skip_logos[0] + "\n" + at(100) + " text Ann\n" + at(105) +
+                              " key enter\n" + at(151) + " end\n";
+    ::fcntl(to_first, F_SETFL, ::fcntl(to_first, F_GETFL) & ~O_NONBLOCK);
+    EXPECT_EQ(::write(to_first, lines.data(), lines.size()), ssize_t(lines.size()));
+    ::close(to_first);
+  }
+  running.join();
+  ASSERT_GE(to_first, 0) << "the first copy ended before it read its input\n" << first.output;
+
+  EXPECT_EQ(first.exit_code, 0) << first.output << first.log;
+  EXPECT_NE(testsupport::step_of(first.trace, "push MainMenuScreen"), -1) << first.log;
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_EQ(second.output.find("[message box]"), std::string::npos) << second.output;
+  // Every log but the first copy's: the second showed nothing.
+  bool second_ran = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(game.folder())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("gorvath", 0) == 0 && name != "gorvath.log" && e.path().extension() == ".log" &&
+        game.read(name).find("push LogoScreen") != std::string::npos)
+      second_ran = true;
+  }
+  EXPECT_FALSE(second_ran) << "the second copy started a game of its own";
+  // No player is lost: every one a copy made is in the file.
+  const std::string players = game.read("saves/profiles.dat");
+  EXPECT_NE(players.find("Ann"), std::string::npos);
+  if (second_ran) {
+    EXPECT_NE(players.find("Bob"), std::string::npos) << "Bob was lost";
   }
 }
 

@@ -14,10 +14,13 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -247,6 +250,102 @@ TEST_F(InstanceTest, ASecondInstancesNotifyMessageReachesTheFirstOnesWindows) {
   EXPECT_EQ(got, (std::vector<Heard>{{window, notify, 0, 0}}));
   process::close_mutex(first);
   headless::reset_windows();
+}
+
+// A folder's mutex is the folder's, whatever runtime folder a process
+// started with: a process of another session meets it too.
+TEST_F(InstanceTest, AFolderIsHeldWhateverTheRuntimeFolderSays) {
+  const std::string run = dir_.file("run"), other_run = dir_.file("other-run"),
+                    other_runtime = dir_.file("other-runtime");
+  for (const std::string& folder : {run, other_run, other_runtime}) std::filesystem::create_directory(folder);
+  const process::MutexHandle first = process::create_folder_mutex("GorvathMutex", run);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  ::setenv("XDG_RUNTIME_DIR", other_runtime.c_str(), 1);
+  const process::MutexHandle second = process::create_folder_mutex("GorvathMutex", run);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  // The session's mutex of the name stays free there: only the folder is held.
+  const process::MutexHandle session = process::create_mutex("GorvathMutex");
+  EXPECT_EQ(files::last_error(), files::error_success);
+  // Another folder, or another name, is another mutex.
+  const process::MutexHandle elsewhere = process::create_folder_mutex("GorvathMutex", other_run);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  const process::MutexHandle named = process::create_folder_mutex("OtherMutex", run);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  for (process::MutexHandle m : {second, first, session, elsewhere, named}) EXPECT_TRUE(process::close_mutex(m));
+  const process::MutexHandle again = process::create_folder_mutex("GorvathMutex", run);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(again));
+
+  EXPECT_EQ(process::create_folder_mutex("GorvathMutex", dir_.file("missing")), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_file_not_found);
+}
+
+// The lock file's name taken by a link, a FIFO or a folder: the folder itself
+// is locked instead, by every process alike, and what lies there stays as it
+// is (a FIFO is not waited on).
+TEST_F(InstanceTest, AFolderWhoseLockFileCannotBeOpenedIsLockedItself) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } cases[] = {
+      {"a link", [this](const std::string& at) { ASSERT_EQ(::symlink(dir_.file("target").c_str(), at.c_str()), 0); }},
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }},
+  };
+  dir_.write("target", "kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = dir_.file(std::string("run-") + c.what);
+    std::filesystem::create_directory(run);
+    c.plant(run + "/GorvathMutex.lock");
+    const process::MutexHandle first = process::create_folder_mutex("GorvathMutex", run);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(files::last_error(), files::error_success);
+    const process::MutexHandle second = process::create_folder_mutex("GorvathMutex", run);
+    EXPECT_EQ(files::last_error(), files::error_already_exists);
+    const int folder = ::open(run.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(::flock(folder, LOCK_EX | LOCK_NB), 0) << "the folder itself is held";
+    ::close(folder);
+    process::close_mutex(second);
+    process::close_mutex(first);
+  }
+  EXPECT_EQ(dir_.read("target"), "kept");
+}
+
+// Two processes of two sessions on one folder: the second finds it held, and
+// its notify message reaches the first through the socket the first wrote
+// into the lock file.
+TEST_F(InstanceTest, ASecondProcessOfAnotherSessionIsRefusedByTheFolderAndReachesTheFirst) {
+  const std::string run = dir_.file("run"), first_runtime = dir_.file("first"),
+                    second_runtime = dir_.file("second");
+  for (const std::string& folder : {run, first_runtime, second_runtime})
+    std::filesystem::create_directory(folder);
+  testsupport::ChildProcess first(services_probe(), {"instance", "GorvathMutex", "49443", run},
+                                  {{"XDG_RUNTIME_DIR", first_runtime}});
+  std::string line;
+  ASSERT_TRUE(first.read_line(&line));
+  ASSERT_EQ(line, "first");
+  EXPECT_EQ(dir_.read("run/GorvathMutex.lock"), first_runtime + "/gorvath/GorvathMutex.sock");
+
+  const auto second = testsupport::run_child(
+      services_probe(), {"instance", "GorvathMutex", "49443", run}, {{"XDG_RUNTIME_DIR", second_runtime}});
+  EXPECT_EQ(second.output, "second 183 reached 1\n");
+  EXPECT_EQ(second.exit_code, 0);
+  ASSERT_TRUE(first.read_line(&line));
+  EXPECT_EQ(line, "heard 49443");
+  EXPECT_EQ(first.wait(), 0);
+
+  // A record that names no socket of a running instance sends nothing.
+  dir_.write("run/GorvathMutex.lock", dir_.file("target.sock"));
+  dir_.write("target.sock", "a file, not a socket");
+  const int held = ::open(dir_.file("run/GorvathMutex.lock").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto refused = testsupport::run_child(
+      services_probe(), {"instance", "GorvathMutex", "49443", run}, {{"XDG_RUNTIME_DIR", second_runtime}});
+  EXPECT_EQ(refused.output, "second 183 reached 0\n");
+  ::close(held);
 }
 
 } // namespace

@@ -7,6 +7,13 @@
 #include "platform/time.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -197,4 +204,71 @@ TEST(Files, DeletingALinkLeavesItsTarget) {
   EXPECT_TRUE(files::delete_file(dir.file("link").c_str()));
   EXPECT_TRUE(dir.exists("target/keep.txt"));
   EXPECT_FALSE(dir.exists("link"));
+}
+
+// A FIFO would hold its reader (or its writer) until the other end comes, a
+// device such as /dev/zero would never end: every open refuses what is not a
+// regular file at once, whichever way it opens. A link counts as what it
+// reaches, so a link to a regular file opens as the file.
+TEST(Files, OnlyARegularFileOpensAndNothingWaits) {
+  testsupport::TempDir dir;
+  dir.write("file.txt", "text");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("file.txt").c_str(), dir.file("link").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  // Bound by its name inside the folder: the folder's path may be longer
+  // than a socket address holds.
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  {
+    testsupport::ScopedCurrentDir inside(dir.path());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"file.txt", true}, {"link", true},    {"fifo", false},  {"link-to-fifo", false},
+               {"zero", false},    {"folder", false}, {"socket", false}};
+  const struct {
+    unsigned access, creation;
+  } opens[] = {{files::access_read, files::open_existing},
+               {files::access_write, files::open_always},
+               {files::access_read | files::access_write, files::open_existing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    for (const auto& o : opens) {
+      SCOPED_TRACE(o.access);
+      const files::Handle h = files::create_file(path.c_str(), o.access, files::share_read,
+                                                 o.creation, files::attribute_normal);
+      EXPECT_EQ(h != files::invalid_handle, c.opens);
+      if (h != files::invalid_handle) {
+        files::close_handle(h);
+      } else {
+        EXPECT_EQ(files::last_error(), files::error_access_denied);
+      }
+    }
+    // The C library's readers too.
+    std::FILE* read = crt::fopen(path, "rb");
+    EXPECT_EQ(read != nullptr, c.opens);
+    if (read != nullptr) {
+      char bytes[8] = {};
+      EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, read), 4u);
+      std::fclose(read);
+    } else {
+      EXPECT_EQ(files::last_error(), files::error_access_denied);
+      EXPECT_EQ(errno, EACCES);
+    }
+    std::string whole;
+    EXPECT_EQ(crt::read_binary_file(path, whole), c.opens);
+  }
+  ::close(listening);
+  EXPECT_EQ(dir.read("file.txt"), "text");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
@@ -423,6 +424,34 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_EQ(dir_.read("registry"), "gorvath registry 1\n");
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("cannot read"), std::string::npos) << warnings_[0];
+}
+
+// A FIFO or a device in the file's place: read, it would hold the start until
+// a writer comes, or read without end. It is held like a file that cannot be
+// read, and stays what it is.
+TEST_F(RegistryTest, AFileThatIsNoRegularFileIsHeldWithoutWaiting) {
+  const struct {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"a FIFO", true}, {"a link to /dev/zero", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file());
+    warnings_.clear();
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    else
+      ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0);
+    reload();
+    create("SOFTWARE\\Orvanel\\Gorvath");
+    EXPECT_FALSE(flush_if_changed());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("cannot read " + file() + " (Access is denied.)"), std::string::npos)
+        << warnings_[0];
+    const auto status = std::filesystem::symlink_status(file());
+    EXPECT_EQ(status.type(), c.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    EXPECT_FALSE(dir_.exists("registry.damaged"));
+  }
 }
 
 TEST_F(RegistryTest, WhatOneProcessWritesTheNextReads) {

@@ -120,6 +120,8 @@ AppBase::~AppBase() {
   if (CrashHandler::mApp == this) CrashHandler::mApp = nullptr;
   if (mMutex != nullptr) platform::process::close_mutex(mMutex);
   mMutex = nullptr;
+  if (mFolderMutex != nullptr) platform::process::close_mutex(mFolderMutex);
+  mFolderMutex = nullptr;
   if (gVersionModule != nullptr) platform::modules::free_library(gVersionModule);
   if (gDSoundModule != nullptr) platform::modules::free_library(gDSoundModule);
   gVersionModule = nullptr;

@@ -391,6 +391,9 @@ public:
   bool mWantFMod = false;
   bool mCmdLineParsed = false;
   platform::process::MutexHandle mMutex = nullptr;
+  // The run folder's own lock, held by an application that runs in its
+  // executable's folder.
+  platform::process::MutexHandle mFolderMutex = nullptr;
   bool mOnlyAllowOneCopyToRun = true;
   uint32_t mNotifyMessage = 0;
   WidgetManager* mWidgetManager = nullptr;

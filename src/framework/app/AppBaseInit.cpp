@@ -150,7 +150,19 @@ void AppBase::Init() {
   const std::size_t separator = executable.find_last_of("\\/");
   const std::string folder =
       separator == std::string::npos ? std::string() : executable.substr(0, separator);
-  if (!ChangeDirHook(folder)) platform::process::set_current_directory(folder);
+  if (!ChangeDirHook(folder)) {
+    platform::process::set_current_directory(folder);
+    // The saves lie in the run folder: a copy started from another session
+    // (another runtime folder) would share them, and the last to save would
+    // drop the other's changes. So the folder is held too.
+    if (mOnlyAllowOneCopyToRun && !folder.empty()) {
+      mFolderMutex = platform::process::create_folder_mutex((mProdName + "Mutex").c_str(), folder);
+      if (platform::files::last_error() == platform::files::error_already_exists) {
+        win::post_message(win::hwnd_broadcast, mNotifyMessage, 0, 0);
+        DoExit(0);
+      }
+    }
+  }
   mRandSeed = platform::time::tick_count();
   SRand(mRandSeed);
   if (mRecordingDemo || mPlayingDemo) HTTPTransfer::RestartIds();

@@ -1,14 +1,17 @@
 #include "platform/crt.h"
 
 #include "platform/files.h"
+#include "platform/posix/open_regular.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,7 +170,16 @@ std::string text_mode(const std::string& bytes) {
 }
 
 std::FILE* fopen(const std::string& path, const char* mode) {
-  return std::fopen(files::normalize(path).c_str(), mode);
+  const std::string name = files::normalize(path);
+  if (mode == nullptr || mode[0] != 'r' || std::strchr(mode, '+') != nullptr)
+    return std::fopen(name.c_str(), mode);
+  // A reader gets a regular file or nothing: it must neither wait nor read on
+  // without end.
+  const int fd = files::open_regular(name, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
 }
 
 bool read_binary_file(const std::string& path, std::string& out) {

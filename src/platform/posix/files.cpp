@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/fault_points.h"
+#include "platform/posix/open_regular.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +117,31 @@ std::string normalize(const std::string& path_in) {
   return out;
 }
 
+int open_regular(const std::string& path, int flags, unsigned mode) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) {
+    // A FIFO nobody reads refuses a writer that will not wait.
+    if (errno == ENXIO) errno = EACCES;
+    fail_errno();
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    fail_errno();
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    t_last_error = error_access_denied;
+    return -1;
+  }
+  // Reads and writes of the file itself wait as usual.
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::uint32_t last_error() { return t_last_error; }
 void set_last_error(std::uint32_t code) { t_last_error = code; }
 
@@ -217,18 +243,10 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
       t_last_error = error_invalid_parameter;
       return invalid_handle;
   }
-  struct stat st {};
-  if (existed && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    t_last_error = error_access_denied;
-    return invalid_handle;
-  }
   int fd = -1;
   for (int attempt = 0;; ++attempt) {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      fail_errno();
-      return invalid_handle;
-    }
+    fd = open_regular(path, flags);
+    if (fd < 0) return invalid_handle;
     if (!(access & access_write)) break;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);

@@ -2,6 +2,7 @@
 // through local sockets beside them.
 #include "platform/debug_hooks.h"
 #include "platform/files.h"
+#include "platform/posix/open_regular.h"
 #include "platform/process.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,6 +47,8 @@ struct Instances {
   void (*handler)(unsigned) = nullptr;
   std::vector<unsigned> waiting;
   bool exit_release_armed = false;
+  // The sockets of folder mutexes' holders that refused this process.
+  std::set<std::string> refused_by;
 };
 
 // Never destroyed: handles are released at exit, after static destructors may
@@ -214,8 +218,8 @@ MutexHandle keep(NamedMutex* m) {
   return m;
 }
 
-flock whole_file_lock() {
-  flock l {};
+struct flock whole_file_lock() {
+  struct flock l {};
   l.l_type = F_WRLCK;
   l.l_whence = SEEK_SET;
   return l;
@@ -224,7 +228,7 @@ flock whole_file_lock() {
 bool lock_held(const std::string& lock_path) {
   const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  flock l = whole_file_lock();
+  struct flock l = whole_file_lock();
   const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
   ::close(fd);
   return held;
@@ -257,7 +261,98 @@ bool send_to(const std::string& socket_path, unsigned message) {
   }
 }
 
+constexpr std::size_t k_max_record = 4096;
+
+// The folder's lock for a name: a file in it, else the folder itself (one
+// nobody may write, or a name taken by a link or something that is no file:
+// every process meets the same thing there, so they all fall back alike).
+// The descriptor; *record tells whether it is the file.
+int open_folder_lock(const std::string& folder, const std::string& file, bool* record) {
+  const std::string path = folder + "/" + file + ".lock";
+  int fd = files::open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+  // flock needs no right to write.
+  if (fd < 0) fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
+  *record = fd >= 0;
+  if (fd >= 0) return fd;
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The socket this process listens on for the name, as create_mutex made it;
+// empty when there is none.
+std::string own_socket(const std::string& file) {
+  const std::string ending = "/" + file + ".sock";
+  Instances& in = instances();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  for (const NamedMutex* m : in.handles) {
+    const std::string& path = m->socket_path;
+    if (path.size() > ending.size() &&
+        path.compare(path.size() - ending.size(), ending.size(), ending) == 0)
+      return path;
+  }
+  return std::string();
+}
+
+// The holder's record, when it names a socket of this user: the file is in a
+// folder others may write, and a message goes only where an instance listens.
+void remember_holder(int fd) {
+  char text[k_max_record];
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  if (n <= 0 || std::size_t(n) == sizeof text) return;
+  const std::string path(text, std::size_t(n));
+  const std::string ending = ".sock";
+  struct stat st {};
+  if (path[0] != '/' || path.size() <= ending.size() ||
+      path.compare(path.size() - ending.size(), ending.size(), ending) != 0 ||
+      path.find('\0') != std::string::npos || ::lstat(path.c_str(), &st) != 0 ||
+      !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+    return;
+  Instances& in = instances();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  in.refused_by.insert(path);
+}
+
 } // namespace
+
+MutexHandle create_folder_mutex(const char* name, const std::string& folder) {
+  if (!name || !*name || folder.empty()) {
+    fail(files::error_invalid_parameter);
+    return nullptr;
+  }
+  const std::string file = file_name_of(name);
+  if (file.size() > k_max_file_name) {
+    fail(files::error_filename_too_long);
+    return nullptr;
+  }
+  bool record = false;
+  const int fd = open_folder_lock(folder, file, &record);
+  if (fd < 0) {
+    fail(files::error_from_errno(errno));
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err != EWOULDBLOCK) {
+      ::close(fd);
+      fail(files::error_from_errno(err));
+      return nullptr;
+    }
+    if (record) remember_holder(fd);
+    ::close(fd);
+    files::set_last_error(files::error_already_exists);
+    return keep(new NamedMutex);
+  }
+  if (record) {
+    // A record of an earlier holder would send the refused elsewhere.
+    const std::string socket = own_socket(file);
+    if (::ftruncate(fd, 0) == 0 && !socket.empty() &&
+        ::pwrite(fd, socket.data(), socket.size(), 0) != ssize_t(socket.size()))
+      (void)::ftruncate(fd, 0);
+  }
+  auto* m = new NamedMutex;
+  m->lock_fd = fd;
+  files::set_last_error(files::error_success);
+  return keep(m);
+}
 
 MutexHandle create_mutex(const char* name) {
   if (!name || !*name) {
@@ -277,7 +372,7 @@ MutexHandle create_mutex(const char* name) {
     fail(files::error_from_errno(errno));
     return nullptr;
   }
-  flock l = whole_file_lock();
+  struct flock l = whole_file_lock();
   auto* m = new NamedMutex;
   if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
     const int err = errno;
@@ -311,17 +406,19 @@ int post_to_instances(unsigned message) {
     fail(files::error_invalid_parameter);
     return 0;
   }
-  std::string folder;
-  if (!private_directory(&folder)) return 0;
   // This process hears its own broadcasts without a socket.
   std::set<std::string> own;
+  std::set<std::string> held;
   {
     Instances& in = instances();
     std::lock_guard<std::mutex> lock(in.mutex);
     for (const NamedMutex* m : in.handles) own.insert(m->socket_path);
+    for (const std::string& socket_path : in.refused_by)
+      if (!own.count(socket_path)) held.insert(socket_path);
   }
-  std::vector<std::string> held;
-  if (DIR* d = ::opendir(folder.c_str())) {
+  std::string folder;
+  DIR* d = private_directory(&folder) ? ::opendir(folder.c_str()) : nullptr;
+  if (d != nullptr) {
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       const std::string suffix = ".lock";
@@ -329,7 +426,7 @@ int post_to_instances(unsigned message) {
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string base = folder + "/" + name.substr(0, name.size() - suffix.size());
-      if (!own.count(base + ".sock") && lock_held(base + suffix)) held.push_back(base + ".sock");
+      if (!own.count(base + ".sock") && lock_held(base + suffix)) held.insert(base + ".sock");
     }
     ::closedir(d);
   }

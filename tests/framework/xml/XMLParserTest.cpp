@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const kKindNames[] = {"none", "start", "end", "text", "instr", "comment"};
@@ -162,6 +165,26 @@ TEST(XMLParser, MissingFile) {
   EXPECT_EQ(parser.GetCurrentLineNum(), 0);
   Kit::XMLElement element;
   EXPECT_FALSE(parser.NextElement(&element));
+}
+
+// A FIFO would hold the reader until a writer came, a device would read on
+// without end: neither opens; a link to a file opens as the file.
+TEST(XMLParser, OnlyARegularFileOpens) {
+  testsupport::TempDir dir;
+  dir.write("real.xml", "<r/>");
+  ASSERT_EQ(::mkfifo(dir.file("fifo.xml").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.xml").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("real.xml").c_str(), dir.file("link.xml").c_str()), 0);
+  for (const char* name : {"fifo.xml", "zero.xml"}) {
+    Kit::XMLParser parser;
+    EXPECT_FALSE(parser.OpenFile(dir.file(name)));
+    EXPECT_EQ(parser.GetErrorText(), "Unable to open file " + dir.file(name));
+  }
+  Kit::XMLParser parser;
+  ASSERT_TRUE(parser.OpenFile(dir.file("link.xml")));
+  Kit::XMLElement element;
+  ASSERT_TRUE(parser.NextElement(&element));
+  EXPECT_EQ(Describe(element), "start||r");
 }
 
 TEST(XMLParser, ReopenClearsTheFailure) {

@@ -4,7 +4,8 @@
 //   services_probe set <key path> <value name> <type> <hex bytes>
 //   services_probe get <key path> <value name>
 //   services_probe module <name> [<entry point>]
-//   services_probe instance <mutex name> <message>
+//   services_probe instance <mutex name> <message> [<folder>]
+//     (with a folder, the folder's mutex of the name is taken as well)
 //   services_probe notify <mutex name> <registered message name>
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -94,9 +95,18 @@ int module(const std::string& name, const char* entry) {
 
 std::atomic<unsigned> g_heard{0};
 
-int instance(const std::string& name, unsigned message) {
+int instance(const std::string& name, unsigned message, const char* folder) {
   const platform::process::MutexHandle m = platform::process::create_mutex(name.c_str());
-  const std::uint32_t error = platform::files::last_error();
+  std::uint32_t error = platform::files::last_error();
+  platform::process::MutexHandle held = nullptr;
+  if (m && error == platform::files::error_success && folder != nullptr) {
+    held = platform::process::create_folder_mutex(name.c_str(), folder);
+    error = platform::files::last_error();
+    if (!held) {
+      std::printf("failed %u\n", error);
+      return 1;
+    }
+  }
   if (!m) {
     std::printf("failed %u\n", error);
     return 1;
@@ -113,6 +123,7 @@ int instance(const std::string& name, unsigned message) {
   while (!g_heard && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::printf("heard %u\n", g_heard.load());
+  if (held) platform::process::close_mutex(held);
   platform::process::close_mutex(m);
   return 0;
 }
@@ -143,8 +154,8 @@ int main(int argc, char** argv) {
   if (command == "get" && argc == 4) return get(argv[2], argv[3]);
   if (command == "module" && (argc == 3 || argc == 4))
     return module(argv[2], argc == 4 ? argv[3] : nullptr);
-  if (command == "instance" && argc == 4)
-    return instance(argv[2], unsigned(std::stoul(argv[3])));
+  if (command == "instance" && (argc == 4 || argc == 5))
+    return instance(argv[2], unsigned(std::stoul(argv[3])), argc == 5 ? argv[4] : nullptr);
   if (command == "notify" && argc == 4) return notify(argv[2], argv[3]);
   std::fprintf(stderr, "usage: services_probe set|get|module|instance|notify ...\n");
   return 2;

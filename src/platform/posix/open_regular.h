@@ -1,0 +1,16 @@
+#pragma once
+// Opening a file so that what is not a file cannot hold the program: a FIFO
+// would block its reader (or its writer) for good, a device such as
+// /dev/zero would never end. Internal to the platform.
+#include <string>
+
+namespace platform::files {
+
+// open(2) with `flags` (O_CLOEXEC is added), without waiting on a FIFO; then
+// only a regular file is kept. A link counts as what it reaches, so a data
+// file may stay a link. Anything else is closed again and refused with
+// error_access_denied (errno EACCES). The descriptor, or -1 with the last
+// error set.
+int open_regular(const std::string& path, int flags, unsigned mode = 0666);
+
+} // namespace platform::files
