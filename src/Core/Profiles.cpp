@@ -26,7 +26,9 @@ Profiles::Profiles(const std::string& path) : path_(path) {
   load();
 }
 
-Profiles::~Profiles() {
+Profiles::~Profiles() { try_save(); }
+
+void Profiles::try_save() {
   std::string why;
   try {
     save();
@@ -37,9 +39,9 @@ Profiles::~Profiles() {
   }
   profiles_log().entry() << "Cannot save profiles to " << path_ << (why.empty() ? "" : ": ") << why
                          << std::endl;
-  if (!exit_save_failure_handler_) return;
+  if (!save_failure_handler_) return;
   try {
-    exit_save_failure_handler_(why);
+    save_failure_handler_(why);
   } catch (...) {
   }
 }

@@ -15,7 +15,7 @@ class Profiles {
 public:
   // Reads the file when there is one.
   explicit Profiles(const std::string& path);
-  // Saves; a failure is logged and given to the exit handler, never thrown.
+  // Saves as try_save() does.
   ~Profiles();
   Profiles(const Profiles&) = delete;
   Profiles& operator=(const Profiles&) = delete;
@@ -26,13 +26,15 @@ public:
   // Creates the folders of the path; a failure raises and leaves the old file.
   // A held file is left as it is, and nothing is written.
   void save();
+  // Saves; a failure is logged and given to the failure handler, never raised.
+  void try_save();
 
   // Why the file is held for the rest of the run ("cannot be read: Access is
   // denied."); empty when it is not.
   const std::string& held() const { return held_; }
-  // Told why the save at the end failed.
-  void set_exit_save_failure_handler(std::function<void(const std::string& why)> handler) {
-    exit_save_failure_handler_ = std::move(handler);
+  // Told why a save through try_save() failed, the one at the end too.
+  void set_save_failure_handler(std::function<void(const std::string& why)> handler) {
+    save_failure_handler_ = std::move(handler);
   }
 
   bool empty() const { return profiles_.empty(); }
@@ -54,7 +56,7 @@ private:
   std::vector<boost::shared_ptr<Profile>> profiles_;
   std::string path_;
   std::string held_;
-  std::function<void(const std::string&)> exit_save_failure_handler_;
+  std::function<void(const std::string&)> save_failure_handler_;
 };
 
 } // namespace vorsk::zv::core

@@ -112,11 +112,12 @@ bool ResultsManager::save() {
     results_log().entry() << "Best results not saved: " << path_ << " " << held_ << std::endl;
     return false;
   }
+  std::string why;
   try {
     io::OFStream out;
     io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,
                                 io::Stream::default_exceptions);
-    if (!out.is_open()) return false;
+    if (!out.is_open()) out.open(path_); // raises the failure to open
     const std::int32_t version = 0;
     const std::int32_t table_count = static_cast<std::int32_t>(tables_.size());
     out.write_int32(version);
@@ -128,10 +129,14 @@ bool ResultsManager::save() {
       for (const ResultEntry& entry : table) entry.write(out);
     }
     out.close();
-    return out.good();
-  } catch (const std::exception&) {
-    return false;
+    if (out.good()) return true;
+  } catch (const std::exception& e) {
+    why = e.what();
   }
+  results_log().entry() << "Cannot save the best results to " << path_
+                        << (why.empty() ? "" : ": ") << why << std::endl;
+  if (save_failure_handler_) save_failure_handler_(why);
+  return false;
 }
 
 int ResultsManager::add(const std::string& key, const ResultEntry& entry) {

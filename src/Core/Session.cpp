@@ -54,6 +54,7 @@ std::vector<ResultEntry> Session::game_results(std::size_t n) const {
 }
 
 const ResultsManager& Session::results() const { return impl_->results; }
+ResultsManager& Session::results() { return impl_->results; }
 
 void Session::clear_results() {
   impl_->results.clear();

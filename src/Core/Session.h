@@ -48,6 +48,7 @@ public:
   // Empties every best-results table and saves the file.
   void clear_results();
   const ResultsManager& results() const;
+  ResultsManager& results();
 
   SubLevelStatistics& statistics();
   SubLevelStatistics& sub_level_statistics(const std::string& key);

@@ -94,8 +94,8 @@ void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
 } // namespace
 
 GameApp::GameApp() : profiles_("./saves/profiles.dat") {
-  profiles_.set_exit_save_failure_handler([path = profiles_.path()](const std::string& why) {
-    gui::tell_player("The players could not be saved to \"" + path + "\": " + why, "Players");
+  profiles_.set_save_failure_handler([path = profiles_.path()](const std::string& why) {
+    gui::tell_save_failure("Players", "players", path, why);
   });
   mProdName = "Gorvath";
   mTitle = mProdName;
@@ -113,9 +113,7 @@ GameApp::~GameApp() {
   } catch (const std::exception& e) {
     app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
                       << "\": " << e.what() << std::endl;
-    gui::tell_player("The statistics could not be saved to \"" + config_stats_file.value() +
-                         "\": " + e.what(),
-                     "Statistics");
+    gui::tell_save_failure("Statistics", "statistics", config_stats_file.value(), e.what());
   }
   // The screens never touch the skin, which goes first.
   app::Skin::destroy_instance();

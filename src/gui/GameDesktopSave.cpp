@@ -130,6 +130,15 @@ void GameDesktop::Impl_::save_game() {
   player->autosave_stage[mode] = core::GameStage(at.level() + 1, at.sub_level() + 1);
 }
 
+void GameDesktop::Impl_::try_save_game() {
+  try {
+    save_game();
+  } catch (const std::exception& e) {
+    desktop_log().entry() << "The running game was not saved: " << e.what() << std::endl;
+    tell_save_failure("Saved game", "game", save_path(), e.what());
+  }
+}
+
 bool GameDesktop::Impl_::load_game(bool* kept_aside) {
   if (kept_aside) *kept_aside = false;
   const std::string path = save_path();

@@ -111,6 +111,9 @@ public:
   // Whole or not at all: the previous save survives a failed write. Raises
   // the stream's failure.
   void save_game();
+  // save_game, with a failure logged and told to the player instead of
+  // raised: play goes on.
+  void try_save_game();
   // False when there is no save or it cannot be read; the game is then left
   // as it was. A save that cannot be read is copied to "<file>.damaged" and
   // the player is told; `kept_aside` says whether the copy was made.

@@ -13,6 +13,10 @@ public:
   Impl_(ScreenSystem* screen_system, core::Profiles* profiles)
       : SessionControllerBase_Impl_(screen_system, profiles), single_session(profiles) {
     session = &single_session;
+    core::ResultsManager& results = single_session.results();
+    results.set_save_failure_handler([path = results.path()](const std::string& why) {
+      tell_save_failure("Best results", "best results", path, why);
+    });
   }
   // The screens go before the session they show.
   ~Impl_() override { clear_screens(); }

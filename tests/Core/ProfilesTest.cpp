@@ -146,8 +146,9 @@ TEST_F(ProfilesTest, AFileThatCannotBeReadOrCopiedAsideIsHeldAndNeverWrittenOver
   EXPECT_EQ(names(Profiles("saves/profiles.dat")), (std::vector<std::string>{"A", "B", "C"}));
 }
 
-// The last save, when the list goes, tells its failure to whoever asked.
-TEST_F(ProfilesTest, TheExitHandlerHearsWhyTheLastSaveFailedAndOnlyThen) {
+// A save that must not raise (during play, and the last one when the list
+// goes) tells its failure to whoever asked.
+TEST_F(ProfilesTest, TheFailureHandlerHearsWhyASaveFailedAndOnlyThen) {
   const struct {
     const char* name;
     bool blocked; // a file named as the list's folder
@@ -157,16 +158,16 @@ TEST_F(ProfilesTest, TheExitHandlerHearsWhyTheLastSaveFailedAndOnlyThen) {
     SCOPED_TRACE(c.name);
     const std::string folder = std::string("exit-") + c.name;
     if (c.blocked) dir().write(folder, "a file where the folder should be");
-    std::string told = "(not called)";
+    std::vector<std::string> told;
     {
       Profiles profiles(folder + "/profiles.dat");
+      profiles.set_save_failure_handler([&](const std::string& why) { told.push_back(why); });
       profiles.add(player_profile("A", 1));
-      profiles.set_exit_save_failure_handler([&](const std::string& why) { told = why; });
+      EXPECT_NO_THROW(profiles.try_save());
+      EXPECT_EQ(told.size(), c.blocked ? 1u : 0u);
     }
-    if (c.blocked)
-      EXPECT_NE(told.find(c.told), std::string::npos) << told;
-    else
-      EXPECT_EQ(told, "(not called)");
+    ASSERT_EQ(told.size(), c.blocked ? 2u : 0u) << "and at the end";
+    for (const std::string& why : told) EXPECT_NE(why.find(c.told), std::string::npos) << why;
   }
 }
 

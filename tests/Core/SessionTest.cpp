@@ -148,6 +148,23 @@ TEST_F(SessionTest, AutosaveFilePerPlayerAndMode) {
   EXPECT_FALSE(dir().exists("saves/autosave/" + id));
 }
 
+// A login whose save of the list fails still logs the player in: the list
+// tells its failure handler instead of raising.
+TEST_F(SessionTest, ALoginWhoseSaveFailsGoesOnAndTellsWhy) {
+  write_levels();
+  write("blocked", "a file where the folder should be");
+  std::string told;
+  Profiles profiles("blocked/profiles.dat");
+  profiles.set_save_failure_handler([&](const std::string& why) { told = why; });
+  SingleSession session(&profiles);
+  boost::shared_ptr<Profile> ann(new Profile("Ann"));
+  profiles.add(ann);
+  EXPECT_NO_THROW(session.login(ann));
+  EXPECT_EQ(session.profile(), ann);
+  EXPECT_TRUE(ann->campaign_player());
+  EXPECT_NE(told.find("The path does not exist."), std::string::npos) << told;
+}
+
 TEST_F(SessionTest, GameResultsWithTheSkinDefaults) {
   write_levels();
   Profiles profiles("saves/profiles.dat");

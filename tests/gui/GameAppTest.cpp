@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "GameHarness.h"
+#include "e2e/Walk.h"
 #include "support/ChildProcess.h"
 #include "vorsk/File.h"
 
@@ -495,6 +497,149 @@ TEST(GameApp, CopiesStartedWhileOneRunsEachKeepTheirOwnLog) {
   EXPECT_FALSE(game.exists("gorvath_4.log"));
   held.close();
   EXPECT_EQ(game.read("gorvath.log"), "held");
+}
+
+} // namespace
+
+namespace {
+
+// Failed saves told to the player, damaged files told, a saved game that
+// cannot be read held: the game played as a player would, through the menus.
+
+using e2e::Spot;
+namespace spot = e2e::at;
+
+std::string at_step(int step, const std::string& event) {
+  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
+}
+
+std::string click(Spot s) { return "click left " + std::to_string(s.x) + " " + std::to_string(s.y); }
+
+// From a main menu with a player: a new game of the campaign, past its help.
+std::vector<std::string> start_a_game() {
+  return {skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::map_start)),
+          at_step(60, click(spot::bottom_ok))};
+}
+
+// The break's exit at the step: the game is saved, the main menu comes back.
+std::vector<std::string> leave_through_the_break(int step) {
+  return {at_step(step, "key escape"), at_step(step + 10, click(spot::dialog_third))};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+int boxes_shown(const GameRun& run, const std::string& caption) {
+  int n = 0;
+  const std::string head = "[message box] \"" + caption + "\"";
+  for (std::size_t at = run.output.find(head); at != std::string::npos; at = run.output.find(head, at + 1))
+    ++n;
+  return n;
+}
+
+// The player's saved game ("saves/autosave/<id>"); empty when none.
+std::string saved_game(const GameHarness& game) {
+  namespace fs = std::filesystem;
+  if (!fs::is_directory(game.file("saves/autosave"))) return std::string();
+  for (const fs::directory_entry& e : fs::directory_iterator(game.file("saves/autosave")))
+    if (!e.path().has_extension()) return "saves/autosave/" + e.path().filename().string();
+  return std::string();
+}
+
+// A game that cannot be saved in play (F2) or when left through the break:
+// the player is told which file and why, once, and play goes on.
+TEST(GameApp, ARunningGameThatCannotBeSavedIsToldOnceAndPlayGoesOn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> in_play;
+  } cases[] = {
+      {"F2 twice, then the break", {at_step(120, "key f2"), at_step(130, "key f2")}},
+      {"the break alone", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    make_ann(game);
+    std::filesystem::remove_all(game.file("saves/autosave"));
+    std::ofstream(game.file("saves/autosave")) << "a file where the folder should be";
+    game.script(joined(joined(start_a_game(), c.in_play), leave_through_the_break(140)));
+    game.stop_after_step(200);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(boxes_shown(run, "Saved game"), 1) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "game could not be saved to \"saves/autosave/")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "The path does not exist.")) << run.output;
+    // Played on to the break, whose exit brought the main menu back.
+    EXPECT_GE(testsupport::step_of(run.trace, "modal GameBreakScreen"), 140) << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "pop GameScreen"), 150) << run.log;
+  }
+}
+
+// A saved game continued is removed at once; when the game cannot be saved
+// again, the player learns at the break that it was not kept.
+TEST(GameApp, AContinuedGameThatCannotBeKeptIsToldAtTheBreak) {
+  GameHarness game;
+  make_ann(game);
+  game.script(joined(start_a_game(), leave_through_the_break(120)));
+  game.stop_after_step(160);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const std::string saved = saved_game(game);
+  ASSERT_FALSE(saved.empty());
+  // Its next save cannot be written where a folder stands.
+  std::filesystem::create_directory(game.file(saved + ".tmp"));
+  game.script(joined({skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::dialog_first)),
+                      at_step(90, click({400, 300}))},
+                     leave_through_the_break(110)));
+  game.stop_after_step(160);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_FALSE(game.exists(saved)) << "continued, so removed";
+  EXPECT_TRUE(box_says(run, "Saved game", "could not be saved to \"" + saved + "\": Access is denied."))
+      << run.output;
+}
+
+// A save of the menus that fails (a new player, the best results) is told
+// once, whatever repeats it, and the game goes on.
+TEST(GameApp, AMenuSaveThatFailsIsToldOnceAndTheGameGoesOn) {
+  const struct {
+    const char* name;
+    std::function<void(GameHarness&)> set_up;
+    std::vector<std::string> script;
+    const char* caption;
+    std::string said;
+  } cases[] = {
+      // Saved again at the exit, failing the same way.
+      {"a new player, saves a file",
+       [](GameHarness& game) { std::ofstream(game.file("saves")) << "a file where the folder should be"; },
+       {skip_logos[0], at_step(100, "text Ann"), at_step(105, "key enter")},
+       "Players",
+       "players could not be saved to \"./saves/profiles.dat\": The path does not exist."},
+      // The screen fills an empty table with its five default entries, each
+      // saved.
+      {"the best results, written where a folder stands",
+       [](GameHarness& game) {
+         make_ann(game);
+         std::filesystem::create_directories(game.file("saves/results.bin.tmp"));
+       },
+       {skip_logos[0], at_step(40, click(spot::results)), at_step(60, "key escape")},
+       "Best results",
+       "best results could not be saved to \"saves/results.bin\": Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    c.set_up(game);
+    game.script(c.script);
+    game.stop_after_step(150);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(boxes_shown(run, c.caption), 1) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, c.said)) << run.output;
+    EXPECT_EQ(run.output.find("vorsk::io::Failure"), std::string::npos) << run.output;
+    EXPECT_EQ(testsupport::step_of(run.trace, "pop MainMenuScreen"), -1) << "the menu stays: " << run.log;
+  }
 }
 
 } // namespace
