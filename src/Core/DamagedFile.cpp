@@ -26,10 +26,12 @@ bool failed(std::string* why, const std::string& reason) {
 
 } // namespace
 
+std::string damaged_copy_path(const std::string& path) { return path + ".damaged"; }
+
 bool keep_damaged_copy(const std::string& path, std::string* why) {
   File source;
   if (!source.open(path.c_str(), mode_in | mode_binary)) return failed(why, system_reason(source.last_error()));
-  const std::string copy_path = path + ".damaged";
+  const std::string copy_path = damaged_copy_path(path);
   const std::string written = copy_path + ".tmp";
   std::string reason;
   {

@@ -32,6 +32,9 @@ public:
   // Why the file is held for the rest of the run ("cannot be read: Access is
   // denied."); empty when it is not.
   const std::string& held() const { return held_; }
+  // How the file read damaged when it was copied aside at load ("it does not
+  // read whole"); empty when it read whole or is held.
+  const std::string& damage() const { return damage_; }
   // Told why a save through try_save() failed, the one at the end too.
   void set_save_failure_handler(std::function<void(const std::string& why)> handler) {
     save_failure_handler_ = std::move(handler);
@@ -56,6 +59,7 @@ private:
   std::vector<boost::shared_ptr<Profile>> profiles_;
   std::string path_;
   std::string held_;
+  std::string damage_;
   std::function<void(const std::string&)> save_failure_handler_;
 };
 

@@ -52,6 +52,7 @@ void ResultsManager::hold(const std::string& why) {
 
 bool ResultsManager::load() {
   held_.clear();
+  damage_.clear();
   if (!file_exists(path_) || is_directory(path_)) return false;
   // The next add would write over whatever could not be read.
   const std::string unreadable = hold_if_unreadable(path_);
@@ -60,7 +61,9 @@ bool ResultsManager::load() {
     return false;
   }
   if (read_tables()) return true;
-  hold(hold_unless_kept_aside(path_, "it does not read whole"));
+  const std::string damage = "it does not read whole";
+  hold(hold_unless_kept_aside(path_, damage));
+  if (held_.empty()) damage_ = damage;
   return false;
 }
 

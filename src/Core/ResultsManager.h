@@ -71,6 +71,9 @@ public:
   int capacity() const { return capacity_; }
   // Why the file is held ("cannot be read: ..."); empty when it is not.
   const std::string& held() const { return held_; }
+  // How the file read damaged when it was copied aside at load; empty when
+  // it read whole or is held.
+  const std::string& damage() const { return damage_; }
 
 private:
   bool read_tables();
@@ -80,6 +83,7 @@ private:
   int capacity_;
   std::map<std::string, Table> tables_;
   std::string held_;
+  std::string damage_;
   std::function<void(const std::string&)> save_failure_handler_;
 };
 

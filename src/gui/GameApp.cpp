@@ -141,6 +141,8 @@ void GameApp::Init() {
     gui::tell_player("The players file \"" + profiles_.path() + "\" " + profiles_.held() +
                          " It is left untouched, and changes to the players in this run are not saved.",
                      "Players");
+  else if (!profiles_.damage().empty())
+    gui::tell_kept_aside("Players", "The players file", profiles_.path(), profiles_.damage());
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
@@ -277,7 +279,11 @@ void GameApp::load_stats() {
     // The run goes on with fresh statistics; the exit writes over the file,
     // so what could not be read is copied aside first.
     app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
-    hold_stats(path, core::hold_unless_kept_aside(path, e.what()));
+    const std::string held = core::hold_unless_kept_aside(path, e.what());
+    if (held.empty())
+      gui::tell_kept_aside("Statistics", "The statistics file", path, e.what());
+    else
+      hold_stats(path, held);
   }
 }
 

@@ -149,7 +149,7 @@ bool GameDesktop::Impl_::load_game(bool* kept_aside) {
     // The next save would write over the bytes: they go aside first.
     const bool kept = core::keep_damaged_copy(path);
     if (kept_aside) *kept_aside = kept;
-    const std::string aside = path + ".damaged";
+    const std::string aside = core::damaged_copy_path(path);
     desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded"
                           << (kept ? " (kept as \"" + aside + "\")" : std::string(" (not copied aside)"))
                           << ": " << e.what() << std::endl;

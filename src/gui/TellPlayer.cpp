@@ -1,5 +1,6 @@
 #include "gui/TellPlayer.h"
 
+#include "Core/DamagedFile.h"
 #include "framework/app/AppBase.h"
 #include "gui/GameApp.h"
 #include "platform/files.h"
@@ -35,6 +36,14 @@ void tell_save_failure(const std::string& caption, const std::string& what, cons
   auto* game = dynamic_cast<GameApp*>(Kit::gApplication);
   const std::string text = (game != nullptr ? game->save_failure_notes() : alone).news(what, path, why);
   if (!text.empty()) tell_player(text, caption);
+}
+
+void tell_kept_aside(const std::string& caption, const std::string& file, const std::string& path,
+                     const std::string& damage) {
+  tell_player(file + " \"" + path + "\" is damaged (" + damage +
+                  "). What could be read is used; the file as it was is kept as \"" +
+                  core::damaged_copy_path(path) + "\".",
+              caption);
 }
 
 } // namespace vorsk::zv::gui

@@ -29,4 +29,9 @@ private:
 void tell_save_failure(const std::string& caption, const std::string& what, const std::string& path,
                        const std::string& why);
 
+// Tells the player that a save file read damaged and was copied aside, so
+// that what it held is not lost unseen. `file` names it ("The players file").
+void tell_kept_aside(const std::string& caption, const std::string& file, const std::string& path,
+                     const std::string& damage);
+
 } // namespace vorsk::zv::gui

@@ -96,9 +96,12 @@ TEST_F(ProfilesTest, ATruncatedFileGivesTheProfilesBeforeTheDamageAndIsKeptAside
     Profiles profiles("saves/profiles.dat");
     EXPECT_EQ(names(profiles), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(dir().read("saves/profiles.dat.damaged"), cut);
+    // For the player to be told.
+    EXPECT_FALSE(profiles.damage().empty());
   }
   // The list wrote what it had; the damaged file is still there to recover.
   EXPECT_EQ(names(Profiles("saves/profiles.dat")), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(Profiles("saves/profiles.dat").damage().empty());
   EXPECT_EQ(dir().read("saves/profiles.dat.damaged"), cut);
 
   dir().write("saves/profiles.dat", "garbage that is no stream");

@@ -134,11 +134,14 @@ TEST_F(ResultsManagerTest, DamagedFilesLoadWhatCameBeforeTheDamage) {
   for (const Case& c : cases) {
     dir().write("saves/results.bin", c.bytes);
     ResultsManager results("saves/results.bin", 10);
+    EXPECT_EQ(results.damage(), "it does not read whole") << c.what;
     EXPECT_FALSE(results.load()) << c.what;
     EXPECT_EQ(results.results("a", 10).size(), c.a_entries) << c.what;
     EXPECT_EQ(results.results("k", 10).size(), c.k_entries) << c.what;
     EXPECT_EQ(dir().read("saves/results.bin.damaged"), c.bytes) << c.what;
   }
+  dir().write("saves/results.bin", whole);
+  EXPECT_TRUE(ResultsManager("saves/results.bin", 10).damage().empty());
 }
 
 // A file that cannot be read, or is damaged and cannot be copied aside, is

@@ -642,4 +642,40 @@ TEST(GameApp, AMenuSaveThatFailsIsToldOnceAndTheGameGoesOn) {
   }
 }
 
+// A save file cut short is copied aside before the game writes over it, and
+// the player is told which file and where its bytes are kept.
+TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
+  GameHarness game;
+  make_ann(game);
+  // The best results screen fills and saves the table.
+  game.script({skip_logos[0], at_step(40, click(spot::results)), at_step(60, "key escape")});
+  game.stop_after_step(100);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const struct {
+    const char* file;
+    const char* caption;
+    const char* what;
+    std::string named; // as the game names it
+  } cases[] = {
+      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin"},
+      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat"},
+      // Last: the players before the damage are all that is left.
+      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string whole = game.read(c.file);
+    ASSERT_GT(whole.size(), 40u);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    std::ofstream(game.file(c.file), std::ios::binary | std::ios::trunc) << cut;
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_TRUE(box_says(run, c.caption, std::string(c.what) + " \"" + c.named + "\" is damaged")) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, "kept as \"" + c.named + ".damaged\".")) << run.output;
+    EXPECT_EQ(game.read(std::string(c.file) + ".damaged"), cut);
+  }
+}
+
 } // namespace
