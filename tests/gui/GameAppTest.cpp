@@ -678,4 +678,35 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
   }
 }
 
+// A saved game the player may not read is neither loaded, copied, written
+// over nor removed in that run: "Continue" tells why, and F2 and the break
+// leave it as it is.
+TEST(GameApp, ASavedGameThatCannotBeReadIsHeldAndNeverWrittenOver) {
+  namespace fs = std::filesystem;
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+  make_ann(game);
+  game.script(joined(start_a_game(), leave_through_the_break(120)));
+  game.stop_after_step(160);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const std::string saved = saved_game(game);
+  ASSERT_FALSE(saved.empty());
+  const std::string before = game.read(saved);
+  fs::permissions(game.file(saved), fs::perms::none);
+  game.script(joined({skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::dialog_first)),
+                      at_step(100, "key f2")},
+                     leave_through_the_break(110)));
+  game.stop_after_step(160);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(boxes_shown(run, "Saved game"), 1) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "\"" + saved + "\" cannot be read: Access is denied.")) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "no game is saved over it in this run.")) << run.output;
+  // Still the very file: one written beside it and renamed over it would
+  // have a mode of its own.
+  EXPECT_EQ(fs::status(game.file(saved)).permissions(), fs::perms::none);
+  fs::permissions(game.file(saved), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(game.read(saved), before);
+  EXPECT_FALSE(game.exists(saved + ".damaged"));
+}
+
 } // namespace
