@@ -5,6 +5,8 @@
 
 namespace vorsk::zv::core {
 
+std::string damaged_copy_path(const std::string& path) { return vorsk::damaged_copy_path(path); }
+
 bool keep_damaged_copy(const std::string& path, std::string* why) {
   return vorsk::keep_damaged_copy(path, why);
 }

@@ -8,8 +8,11 @@
 
 namespace vorsk::zv::core {
 
-// Copies the file to path + ".damaged" (replacing an older copy); false when
-// the copy could not be made, with the system's reason in `why`.
+// Where the damaged file's copy goes: path + ".damaged".
+std::string damaged_copy_path(const std::string& path);
+
+// Copies the file to its damaged copy's path (replacing an older copy); false
+// when the copy could not be made, with the system's reason in `why`.
 bool keep_damaged_copy(const std::string& path, std::string* why = nullptr);
 
 // Before reading an existing save file: empty when it opens, else why it

@@ -26,7 +26,9 @@ Profiles::Profiles(const std::string& path) : path_(path) {
   load();
 }
 
-Profiles::~Profiles() {
+Profiles::~Profiles() { try_save(); }
+
+void Profiles::try_save() {
   std::string why;
   try {
     save();
@@ -37,9 +39,9 @@ Profiles::~Profiles() {
   }
   profiles_log().entry() << "Cannot save profiles to " << path_ << (why.empty() ? "" : ": ") << why
                          << std::endl;
-  if (!exit_save_failure_handler_) return;
+  if (!save_failure_handler_) return;
   try {
-    exit_save_failure_handler_(why);
+    save_failure_handler_(why);
   } catch (...) {
   }
 }
@@ -53,6 +55,7 @@ void Profiles::hold(const std::string& why) {
 
 void Profiles::load() {
   held_.clear();
+  damage_.clear();
   // A folder in the file's place holds nothing to lose: the save says why it
   // cannot write.
   if (!file_exists(path_) || is_directory(path_)) return;
@@ -62,7 +65,7 @@ void Profiles::load() {
     hold(unreadable);
     return;
   }
-  std::string damage;
+  std::string damage = "it does not read whole";
   try {
     io::IArcStream in(path_.c_str());
     std::int32_t version = 0;
@@ -84,6 +87,7 @@ void Profiles::load() {
   }
   // The next save would write over whatever could not be read.
   hold(hold_unless_kept_aside(path_, damage));
+  if (held_.empty()) damage_ = damage;
 }
 
 void Profiles::fit_name(Profile& profile) const {

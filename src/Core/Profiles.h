@@ -15,7 +15,7 @@ class Profiles {
 public:
   // Reads the file when there is one.
   explicit Profiles(const std::string& path);
-  // Saves; a failure is logged and given to the exit handler, never thrown.
+  // Saves as try_save() does.
   ~Profiles();
   Profiles(const Profiles&) = delete;
   Profiles& operator=(const Profiles&) = delete;
@@ -27,13 +27,18 @@ public:
   // Creates the folders of the path; a failure raises and leaves the old file.
   // A held file is left as it is, and nothing is written.
   void save();
+  // Saves; a failure is logged and given to the failure handler, never raised.
+  void try_save();
 
   // Why the file is held for the rest of the run ("cannot be read: Access is
   // denied."); empty when it is not.
   const std::string& held() const { return held_; }
-  // Told why the save at the end failed.
-  void set_exit_save_failure_handler(std::function<void(const std::string& why)> handler) {
-    exit_save_failure_handler_ = std::move(handler);
+  // How the file read damaged when it was copied aside at load ("it does not
+  // read whole"); empty when it read whole or is held.
+  const std::string& damage() const { return damage_; }
+  // Told why a save through try_save() failed, the one at the end too.
+  void set_save_failure_handler(std::function<void(const std::string& why)> handler) {
+    save_failure_handler_ = std::move(handler);
   }
 
   bool empty() const { return profiles_.empty(); }
@@ -57,7 +62,8 @@ private:
   std::vector<boost::shared_ptr<Profile>> profiles_;
   std::string path_;
   std::string held_;
-  std::function<void(const std::string&)> exit_save_failure_handler_;
+  std::string damage_;
+  std::function<void(const std::string&)> save_failure_handler_;
 };
 
 } // namespace vorsk::zv::core

@@ -52,6 +52,7 @@ void ResultsManager::hold(const std::string& why) {
 
 bool ResultsManager::load() {
   held_.clear();
+  damage_.clear();
   if (!file_exists(path_) || is_directory(path_)) return false;
   // The next add would write over whatever could not be read.
   const std::string unreadable = hold_if_unreadable(path_);
@@ -60,7 +61,9 @@ bool ResultsManager::load() {
     return false;
   }
   if (read_tables()) return true;
-  hold(hold_unless_kept_aside(path_, "it does not read whole"));
+  const std::string damage = "it does not read whole";
+  hold(hold_unless_kept_aside(path_, damage));
+  if (held_.empty()) damage_ = damage;
   return false;
 }
 
@@ -112,11 +115,12 @@ bool ResultsManager::save() {
     results_log().entry() << "Best results not saved: " << path_ << " " << held_ << std::endl;
     return false;
   }
+  std::string why;
   try {
     io::OFStream out;
     io::open_ofstream_with_dirs(out, path_, std::ios_base::out | std::ios_base::trunc,
                                 io::Stream::default_exceptions);
-    if (!out.is_open()) return false;
+    if (!out.is_open()) out.open(path_); // raises the failure to open
     const std::int32_t version = 0;
     const std::int32_t table_count = static_cast<std::int32_t>(tables_.size());
     out.write_int32(version);
@@ -128,10 +132,14 @@ bool ResultsManager::save() {
       for (const ResultEntry& entry : table) entry.write(out);
     }
     out.close();
-    return out.good();
-  } catch (const std::exception&) {
-    return false;
+    if (out.good()) return true;
+  } catch (const std::exception& e) {
+    why = e.what();
   }
+  results_log().entry() << "Cannot save the best results to " << path_
+                        << (why.empty() ? "" : ": ") << why << std::endl;
+  if (save_failure_handler_) save_failure_handler_(why);
+  return false;
 }
 
 int ResultsManager::add(const std::string& key, const ResultEntry& entry) {

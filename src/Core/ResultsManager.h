@@ -1,6 +1,7 @@
 #pragma once
 // Tables of best results under key texts, best first, at most `capacity`
 // entries each, all kept in one file rewritten after every new result.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -52,8 +53,12 @@ public:
   // held: never written over in this run.
   bool load();
   // False when the file could not be written or is held; the old file then
-  // stays.
+  // stays. A file that could not be written is logged and the failure handler
+  // told why.
   bool save();
+  void set_save_failure_handler(std::function<void(const std::string& why)> handler) {
+    save_failure_handler_ = std::move(handler);
+  }
 
   // Puts the entry in the key's table, trims it to the capacity and saves.
   // Returns the 1-based place of the first entry with an equal result, 0
@@ -66,6 +71,9 @@ public:
   int capacity() const { return capacity_; }
   // Why the file is held ("cannot be read: ..."); empty when it is not.
   const std::string& held() const { return held_; }
+  // How the file read damaged when it was copied aside at load; empty when
+  // it read whole or is held.
+  const std::string& damage() const { return damage_; }
 
 private:
   bool read_tables();
@@ -75,6 +83,8 @@ private:
   int capacity_;
   std::map<std::string, Table> tables_;
   std::string held_;
+  std::string damage_;
+  std::function<void(const std::string&)> save_failure_handler_;
 };
 
 } // namespace vorsk::zv::core

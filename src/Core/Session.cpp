@@ -54,6 +54,7 @@ std::vector<ResultEntry> Session::game_results(std::size_t n) const {
 }
 
 const ResultsManager& Session::results() const { return impl_->results; }
+ResultsManager& Session::results() { return impl_->results; }
 
 void Session::clear_results() {
   impl_->results.clear();
@@ -117,7 +118,21 @@ void Session::remove_autosave() {
     session_warning().entry() << "No autosave to remove without a logged-in player" << std::endl;
     return;
   }
+  if (!autosave_held().empty()) {
+    session_warning().entry() << "The autosave " << path << " is held and stays" << std::endl;
+    return;
+  }
   if (file_exists(path)) delete_file(path);
+}
+
+void Session::hold_autosave(const std::string& why) {
+  const std::string path = autosave_path();
+  if (!path.empty() && !why.empty()) impl_->held_autosaves[path] = why;
+}
+
+std::string Session::autosave_held() const {
+  const auto held = impl_->held_autosaves.find(autosave_path());
+  return held != impl_->held_autosaves.end() ? held->second : std::string();
 }
 
 // The implementation only keeps its owner's address while the owner is built.

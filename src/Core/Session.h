@@ -48,6 +48,7 @@ public:
   // Empties every best-results table and saves the file.
   void clear_results();
   const ResultsManager& results() const;
+  ResultsManager& results();
 
   SubLevelStatistics& statistics();
   SubLevelStatistics& sub_level_statistics(const std::string& key);
@@ -55,10 +56,15 @@ public:
   void read_statistics(io::IStream& in);
 
   // The current player's autosave file of the current game mode. Without a
-  // logged-in player there is none.
+  // logged-in player there is none. A held file is not removed.
   bool has_autosave() const;
   void remove_autosave();
   std::string autosave_path() const;
+  // Holds the current autosave file for the rest of the run: what it holds
+  // could not be read, so nothing may write over it or remove it.
+  void hold_autosave(const std::string& why);
+  // Why the current autosave file is held; empty when it is not.
+  std::string autosave_held() const;
 
   Session_Impl_& impl() { return *impl_; }
 

@@ -36,7 +36,7 @@ void Session_Impl_::login(const boost::shared_ptr<Profile>& new_profile) {
   // the file written below rather than made again after a crash.
   player->id();
   profile->set_campaign_player(player);
-  if (profiles) profiles->save();
+  if (profiles) profiles->try_save();
 }
 
 void Session_Impl_::check_levels_invariant(const Levels& levels) {

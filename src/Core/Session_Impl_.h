@@ -33,6 +33,8 @@ public:
   std::map<std::string, SubLevelStatistics> sub_level_statistics;
   SubLevelStatistics statistics;
   float play_time = 0;
+  // Autosave files held for the run, with why.
+  std::map<std::string, std::string> held_autosaves;
 };
 
 class SingleSession_Impl_ : public Session_Impl_ {

@@ -94,8 +94,8 @@ void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
 } // namespace
 
 GameApp::GameApp() : profiles_("./saves/profiles.dat") {
-  profiles_.set_exit_save_failure_handler([path = profiles_.path()](const std::string& why) {
-    gui::tell_player("The players could not be saved to \"" + path + "\": " + why, "Players");
+  profiles_.set_save_failure_handler([path = profiles_.path()](const std::string& why) {
+    gui::tell_save_failure("Players", "players", path, why);
   });
   mProdName = "Gorvath";
   mTitle = mProdName;
@@ -113,9 +113,7 @@ GameApp::~GameApp() {
   } catch (const std::exception& e) {
     app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
                       << "\": " << e.what() << std::endl;
-    gui::tell_player("The statistics could not be saved to \"" + config_stats_file.value() +
-                         "\": " + e.what(),
-                     "Statistics");
+    gui::tell_save_failure("Statistics", "statistics", config_stats_file.value(), e.what());
   }
   // The screens never touch the skin, which goes first.
   app::Skin::destroy_instance();
@@ -143,6 +141,8 @@ void GameApp::Init() {
     gui::tell_player("The players file \"" + profiles_.path() + "\" " + profiles_.held() +
                          " It is left untouched, and changes to the players in this run are not saved.",
                      "Players");
+  else if (!profiles_.damage().empty())
+    gui::tell_kept_aside("Players", "The players file", profiles_.path(), profiles_.damage());
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
@@ -281,7 +281,11 @@ void GameApp::load_stats() {
     // The run goes on with fresh statistics; the exit writes over the file,
     // so what could not be read is copied aside first.
     app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
-    hold_stats(path, core::hold_unless_kept_aside(path, e.what()));
+    const std::string held = core::hold_unless_kept_aside(path, e.what());
+    if (held.empty())
+      gui::tell_kept_aside("Statistics", "The statistics file", path, e.what());
+    else
+      hold_stats(path, held);
   }
 }
 

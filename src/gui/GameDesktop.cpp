@@ -51,11 +51,7 @@ GameDesktop::Impl_::Impl_(GameDesktop* desktop, ScreenSystem* screen_system,
 GameDesktop::Impl_::~Impl_() {
   app::stop_sound_instance(rolling_sound);
   rolling = false;
-  try {
-    if (game_running && game.mission() && game.mission()->state() == 0) save_game();
-  } catch (const std::exception& e) {
-    desktop_log().entry() << "The running game was not saved: " << e.what();
-  }
+  if (game_running && game.mission() && game.mission()->state() == 0) try_save_game();
   stop_game();
   renderers.clear();
   background.reset();

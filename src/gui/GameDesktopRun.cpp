@@ -195,11 +195,7 @@ void GameDesktop::Impl_::on_mission_finished(int state) {
     player->medal_runs[player->mode_index()].clear_counters();
     if (mission_failed_callback) mission_failed_callback();
   }
-  try {
-    session->profiles()->save();
-  } catch (const std::exception& e) {
-    desktop_log().entry() << "The profiles were not saved: " << e.what();
-  }
+  session->profiles()->try_save();
 }
 
 // --- Sounds -----------------------------------------------------------------------
@@ -273,11 +269,7 @@ app::EventResult GameDesktop::Impl_::process(const app::events::Event& event) {
       if (pause_callback) pause_callback();
       return false;
     case 113:
-      try {
-        save_game();
-      } catch (const std::exception& e) {
-        desktop_log().entry() << "The game was not saved: " << e.what();
-      }
+      try_save_game();
       return false;
     case 114:
       load_game();
@@ -334,11 +326,7 @@ void GameDesktop::autosave() {
   if (!impl_->game_running || !impl_->game.mission() ||
       impl_->game.mission()->state() != logic::Mission::running)
     return;
-  try {
-    impl_->save_game();
-  } catch (const std::exception& e) {
-    desktop_log().entry() << "The running game was not saved: " << e.what();
-  }
+  impl_->try_save_game();
 }
 
 bool GameDesktop::load_game() { return impl_->load_game(); }

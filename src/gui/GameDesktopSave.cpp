@@ -114,6 +114,12 @@ void GameDesktop::Impl_::save_game() {
     desktop_log().entry() << "No logged-in player to save the game for";
     return;
   }
+  const std::string held = session->autosave_held();
+  if (!held.empty()) {
+    desktop_log().entry() << "The game is not saved over \"" << path << "\", which " << held
+                          << std::endl;
+    return;
+  }
   // The stream writes beside the file and replaces it only once complete.
   io::OFStream out;
   io::open_ofstream_with_dirs(out, path, std::ios_base::out | std::ios_base::trunc,
@@ -130,23 +136,50 @@ void GameDesktop::Impl_::save_game() {
   player->autosave_stage[mode] = core::GameStage(at.level() + 1, at.sub_level() + 1);
 }
 
+void GameDesktop::Impl_::try_save_game() {
+  try {
+    save_game();
+  } catch (const std::exception& e) {
+    desktop_log().entry() << "The running game was not saved: " << e.what() << std::endl;
+    tell_save_failure("Saved game", "game", save_path(), e.what());
+  }
+}
+
 bool GameDesktop::Impl_::load_game(bool* kept_aside) {
   if (kept_aside) *kept_aside = false;
   const std::string path = save_path();
   if (path.empty() || !file_exists(path)) return false;
+  // Nothing the player asked for may be lost: a file that cannot be read, or
+  // not copied aside, stays as it is for the run.
+  const auto hold = [&](const std::string& why) {
+    session->hold_autosave(why);
+    desktop_log().entry() << "The saved game \"" << path << "\" " << why
+                          << " It is left as it is for this run." << std::endl;
+    tell_player("The saved game \"" + path + "\" " + why +
+                    " It is left untouched, and no game is saved over it in this run.",
+                "Saved game");
+  };
+  const std::string unreadable = core::hold_if_unreadable(path);
+  if (!unreadable.empty()) {
+    hold(unreadable);
+    return false;
+  }
   try {
     check_save(path, *session);
   } catch (const std::exception& e) {
     // The next save would write over the bytes: they go aside first.
-    const bool kept = core::keep_damaged_copy(path);
-    if (kept_aside) *kept_aside = kept;
-    const std::string aside = path + ".damaged";
-    desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded"
-                          << (kept ? " (kept as \"" + aside + "\")" : std::string(" (not copied aside)"))
-                          << ": " << e.what() << std::endl;
+    const std::string held = core::hold_unless_kept_aside(path, e.what());
+    if (!held.empty()) {
+      hold(held);
+      return false;
+    }
+    if (kept_aside) *kept_aside = true;
+    const std::string aside = core::damaged_copy_path(path);
+    desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded (kept as \"" << aside
+                          << "\"): " << e.what() << std::endl;
     // The player asked for the saved game and gets something else.
-    tell_player("The saved game could not be loaded (" + std::string(e.what()) + ")." +
-                    (kept ? " Its file is kept as \"" + aside + "\"." : std::string()),
+    tell_player("The saved game could not be loaded (" + std::string(e.what()) + "). Its file is kept as \"" +
+                    aside + "\".",
                 "Saved game");
     return false;
   }

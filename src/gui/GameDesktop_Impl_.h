@@ -109,11 +109,15 @@ public:
   // The file of the logged-in player and game mode; empty without one.
   std::string save_path() const;
   // Whole or not at all: the previous save survives a failed write. Raises
-  // the stream's failure.
+  // the stream's failure. Writes nothing over a held file.
   void save_game();
+  // save_game, with a failure logged and told to the player instead of
+  // raised: play goes on.
+  void try_save_game();
   // False when there is no save or it cannot be read; the game is then left
   // as it was. A save that cannot be read is copied to "<file>.damaged" and
-  // the player is told; `kept_aside` says whether the copy was made.
+  // the player is told; `kept_aside` says whether the copy was made. One
+  // that cannot be opened, or not copied aside, is held for the run.
   bool load_game(bool* kept_aside = nullptr);
 
   // --- Renderer factory ---------------------------------------------------

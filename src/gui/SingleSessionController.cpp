@@ -13,6 +13,10 @@ public:
   Impl_(ScreenSystem* screen_system, core::Profiles* profiles)
       : SessionControllerBase_Impl_(screen_system, profiles), single_session(profiles) {
     session = &single_session;
+    core::ResultsManager& results = single_session.results();
+    results.set_save_failure_handler([path = results.path()](const std::string& why) {
+      tell_save_failure("Best results", "best results", path, why);
+    });
   }
   // The screens go before the session they show.
   ~Impl_() override { clear_screens(); }
@@ -33,6 +37,8 @@ void SingleSessionController::start() {
     tell_player("The best results file \"" + results.path() + "\" " + results.held() +
                     " It is left untouched, and new best results of this run are not saved.",
                 "Best results");
+  else if (!results.damage().empty())
+    tell_kept_aside("Best results", "The best results file", results.path(), results.damage());
   show_logo_screen(screen_system(), [this] { show_loading_step(); });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A warning box over the game, for what the player must know about their
 // files: a save that could not be loaded, read or written.
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -13,5 +15,29 @@ platform::window::Handle game_window();
 
 // Shown by the application when there is one, else by the platform alone.
 void tell_player(const std::string& text, const std::string& caption);
+
+// What the player was told of failed saves in one run, so that a save that
+// keeps failing does not bury the game in boxes: the same file failing for
+// the same reason is told once, and a full disk once, whatever the file.
+class SaveFailureNotes {
+public:
+  // The text that tells of the failed save of `what` ("players") to the file,
+  // or empty when the player knows already.
+  std::string news(const std::string& what, const std::string& path, const std::string& why);
+
+private:
+  std::set<std::pair<std::string, std::string>> told_;
+  bool disk_full_told_ = false;
+};
+
+// Tells the player, under the caption, that `what` could not be saved to the
+// file and why, unless the game application's notes say the player knows.
+void tell_save_failure(const std::string& caption, const std::string& what, const std::string& path,
+                       const std::string& why);
+
+// Tells the player that a save file read damaged and was copied aside, so
+// that what it held is not lost unseen. `file` names it ("The players file").
+void tell_kept_aside(const std::string& caption, const std::string& file, const std::string& path,
+                     const std::string& damage);
 
 } // namespace vorsk::zv::gui

@@ -26,6 +26,8 @@ bool failed(std::string* why, const std::string& reason) {
 
 } // namespace
 
+std::string damaged_copy_path(const std::string& path) { return path + ".damaged"; }
+
 bool keep_damaged_copy(const std::string& path, std::string* why) {
   File source;
   if (!source.open(path.c_str(), mode_in | mode_binary))
@@ -34,7 +36,7 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
   // it is copied, or never ends, would fill the disk.
   std::int64_t left = platform::files::get_file_size(source.handle());
   if (left < 0) return failed(why, system_reason(SystemErrorInfo()));
-  const std::string copy_path = path + ".damaged";
+  const std::string copy_path = damaged_copy_path(path);
   const std::string written = copy_path + ".tmp";
   std::string reason;
   {

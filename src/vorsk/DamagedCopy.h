@@ -5,6 +5,9 @@
 
 namespace vorsk {
 
+// Where a damaged file's copy goes: path + ".damaged".
+std::string damaged_copy_path(const std::string& path);
+
 // Copies the file to path + ".damaged" (replacing an older copy); false when
 // the copy could not be made, with the system's reason in `why`.
 bool keep_damaged_copy(const std::string& path, std::string* why = nullptr);

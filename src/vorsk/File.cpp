@@ -35,9 +35,10 @@ bool AbstractFile::open(const char* name, int mode) {
 
 bool AbstractFile::close() {
   if (!is_open()) return false;
-  if (!do_close()) return false;
+  // A handle whose closing failed is gone all the same.
+  const bool closed = do_close();
   mode_ = 0;
-  return true;
+  return closed;
 }
 
 std::uint32_t AbstractFile::write_text(const char* bytes, std::uint32_t count) {
@@ -131,7 +132,11 @@ bool File::open_with_attributes(const char* name, int mode, std::uint32_t attrib
 bool File::do_close() {
   if (!is_open()) return false;
   bool ok = true;
-  if (owns_handle_) ok = fs::close_handle(handle_);
+  // The last bytes may be refused only now (a full disk): that is the file's error.
+  if (owns_handle_ && !fs::close_handle(handle_)) {
+    ok = false;
+    fail("closing failed: ");
+  }
   handle_ = fs::invalid_handle;
   owns_handle_ = false;
   return ok;

@@ -91,6 +91,9 @@ void BasicFileBuf::leave_modes() {
 
 BasicFileBuf::int_type BasicFileBuf::overflow(int_type c) {
   const int_type eof = traits_type::eof();
+  // The bytes the file refused are gone: writing on would leave a hole in the
+  // file that a later seek could never report.
+  if (error_) return eof;
   if (!output_ && !switch_to_output()) return eof;
   char* end = pptr();
   if (!traits_type::eq_int_type(c, eof)) {

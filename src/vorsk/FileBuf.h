@@ -23,6 +23,8 @@ public:
   virtual const ErrorInfo* error_info() const = 0;
   // The source's name, empty when it has none.
   virtual std::string name() const = 0;
+  // Whether the source refused bytes written to it (a full disk, say).
+  virtual bool write_failed() const { return false; }
 };
 
 // One buffer used either for input or for output; switching between the two
@@ -41,6 +43,9 @@ public:
 
   const ErrorInfo* error_info() const override;
   std::string name() const override { return name_; }
+  // Set when the file refused bytes; from then on nothing more is written,
+  // and flushing and seeking fail, until the buffer is closed.
+  bool write_failed() const override { return error_; }
   void set_name(const std::string& name) { name_ = name; }
 
   AbstractFile* file() const { return file_; }

@@ -160,6 +160,8 @@ void Stream::throw_failure_(const ErrorInfo* info) {
 
 const ErrorInfo* Stream::source_error() const { return source_ ? source_->error_info() : nullptr; }
 
+bool Stream::source_write_failed() const { return source_ && source_->write_failed(); }
+
 std::int64_t Stream::buffer_tell(std::ios_base::openmode which) const {
   if (!buffer_ || fail()) return -1;
   return static_cast<std::int64_t>(buffer_->pubseekoff(0, std::ios_base::cur, which));
@@ -214,7 +216,11 @@ std::int64_t OStream::tell() const {
 
 std::int64_t OStream::seek(std::int64_t position) {
   if (collecting_) hand_over(Handover::midway);
-  return buffer_seek(position, std::ios_base::out);
+  const std::int64_t at = buffer_seek(position, std::ios_base::out);
+  // A buffer cannot move once its file refused bytes (the flush before the
+  // move fails): the refusal and its cause are the stream's failure.
+  if (at == -1 && source_write_failed()) setstate(badbit | failbit, source_error());
+  return at;
 }
 
 // Collects the bytes of an outermost object record when its body length can

@@ -128,6 +128,8 @@ protected:
   std::int64_t buffer_seek(std::int64_t position, std::ios_base::openmode which);
   // What the buffer's source says failed, when it can say it.
   const ErrorInfo* source_error() const;
+  // Whether the buffer's source refused bytes written to it.
+  bool source_write_failed() const;
 
 private:
   std::string name_;

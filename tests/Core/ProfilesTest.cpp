@@ -99,9 +99,12 @@ TEST_F(ProfilesTest, ATruncatedFileGivesTheProfilesBeforeTheDamageAndIsKeptAside
     Profiles profiles("saves/profiles.dat");
     EXPECT_EQ(names(profiles), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(dir().read("saves/profiles.dat.damaged"), cut);
+    // For the player to be told.
+    EXPECT_FALSE(profiles.damage().empty());
   }
   // The list wrote what it had; the damaged file is still there to recover.
   EXPECT_EQ(names(Profiles("saves/profiles.dat")), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(Profiles("saves/profiles.dat").damage().empty());
   EXPECT_EQ(dir().read("saves/profiles.dat.damaged"), cut);
 
   dir().write("saves/profiles.dat", "garbage that is no stream");
@@ -193,8 +196,9 @@ TEST_F(ProfilesTest, ANameLongerThanTheNameBoxTakesIsCutAsItIsRead) {
   }
 }
 
-// The last save, when the list goes, tells its failure to whoever asked.
-TEST_F(ProfilesTest, TheExitHandlerHearsWhyTheLastSaveFailedAndOnlyThen) {
+// A save that must not raise (during play, and the last one when the list
+// goes) tells its failure to whoever asked.
+TEST_F(ProfilesTest, TheFailureHandlerHearsWhyASaveFailedAndOnlyThen) {
   const struct {
     const char* name;
     bool blocked; // a file named as the list's folder
@@ -204,16 +208,16 @@ TEST_F(ProfilesTest, TheExitHandlerHearsWhyTheLastSaveFailedAndOnlyThen) {
     SCOPED_TRACE(c.name);
     const std::string folder = std::string("exit-") + c.name;
     if (c.blocked) dir().write(folder, "a file where the folder should be");
-    std::string told = "(not called)";
+    std::vector<std::string> told;
     {
       Profiles profiles(folder + "/profiles.dat");
+      profiles.set_save_failure_handler([&](const std::string& why) { told.push_back(why); });
       profiles.add(player_profile("A", 1));
-      profiles.set_exit_save_failure_handler([&](const std::string& why) { told = why; });
+      EXPECT_NO_THROW(profiles.try_save());
+      EXPECT_EQ(told.size(), c.blocked ? 1u : 0u);
     }
-    if (c.blocked)
-      EXPECT_NE(told.find(c.told), std::string::npos) << told;
-    else
-      EXPECT_EQ(told, "(not called)");
+    ASSERT_EQ(told.size(), c.blocked ? 2u : 0u) << "and at the end";
+    for (const std::string& why : told) EXPECT_NE(why.find(c.told), std::string::npos) << why;
   }
 }
 

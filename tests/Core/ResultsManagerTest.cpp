@@ -1,5 +1,6 @@
 #include "Core/ResultsManager.h"
 
+#include <functional>
 #include <sstream>
 
 #include "Core/CoreClasses.h"
@@ -133,11 +134,14 @@ TEST_F(ResultsManagerTest, DamagedFilesLoadWhatCameBeforeTheDamage) {
   for (const Case& c : cases) {
     dir().write("saves/results.bin", c.bytes);
     ResultsManager results("saves/results.bin", 10);
+    EXPECT_EQ(results.damage(), "it does not read whole") << c.what;
     EXPECT_FALSE(results.load()) << c.what;
     EXPECT_EQ(results.results("a", 10).size(), c.a_entries) << c.what;
     EXPECT_EQ(results.results("k", 10).size(), c.k_entries) << c.what;
     EXPECT_EQ(dir().read("saves/results.bin.damaged"), c.bytes) << c.what;
   }
+  dir().write("saves/results.bin", whole);
+  EXPECT_TRUE(ResultsManager("saves/results.bin", 10).damage().empty());
 }
 
 // A file that cannot be read, or is damaged and cannot be copied aside, is
@@ -217,6 +221,46 @@ TEST_F(ResultsManagerTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
   EXPECT_FALSE(blocked.save());
   EXPECT_FALSE(dir().exists("saves/blocked.tmp"));
   EXPECT_EQ(dir().read("saves/results.bin"), before);
+}
+
+// Every save that does not reach the file (a new result, the default
+// entries, a cleared table) tells the failure handler the system's reason; a
+// held file was told of when it was read.
+TEST_F(ResultsManagerTest, ASaveThatFailsTellsTheHandlerWhy) {
+  const struct {
+    const char* folder;
+    std::function<void()> set_up;
+    const char* told; // nothing when empty
+  } cases[] = {
+      {"folder-is-a-file", [&] { dir().write("folder-is-a-file", "a file where the folder should be"); },
+       "The path does not exist."},
+      {"disk-full",
+       [&] {
+         platform::faults::inject_under("create_file", "disk-full", platform::files::error_disk_full);
+       },
+       "There is not enough space on the disk."},
+      {"held",
+       [&] {
+         dir().write("held/results.bin", "best results of an earlier run");
+         platform::faults::inject_under("create_file", "held", platform::files::error_access_denied);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    c.set_up();
+    std::vector<std::string> told;
+    {
+      ResultsManager results(std::string(c.folder) + "/results.bin", 10);
+      results.set_save_failure_handler([&](const std::string& why) { told.push_back(why); });
+      EXPECT_EQ(results.add("k", score_entry("new", 5)), 1) << "kept for this run";
+      results.clear();
+      EXPECT_FALSE(results.save());
+    }
+    platform::faults::clear();
+    ASSERT_EQ(told.size(), *c.told != 0 ? 2u : 0u);
+    for (const std::string& why : told) EXPECT_NE(why.find(c.told), std::string::npos) << why;
+  }
 }
 
 TEST(CoreClasses, EveryPersistentClassIsRegisteredUnderItsName) {

@@ -148,6 +148,48 @@ TEST_F(SessionTest, AutosaveFilePerPlayerAndMode) {
   EXPECT_FALSE(dir().exists("saves/autosave/" + id));
 }
 
+// A saved game that could not be read stays for the whole run, whatever
+// asks to remove it; the player's file of the other mode is not held.
+TEST_F(SessionTest, AHeldAutosaveStaysAndOnlyItIsHeld) {
+  write_levels();
+  Profiles profiles("saves/profiles.dat");
+  SingleSession session(&profiles);
+  boost::shared_ptr<Profile> ann(new Profile("Ann"));
+  session.login(ann);
+  boost::shared_ptr<CampaignPlayer> player = ann->campaign_player();
+  const std::string id = player->id();
+  for (const std::string& name : {id, id + "S"}) write("saves/autosave/" + name, "game");
+
+  session.hold_autosave("cannot be read: Access is denied.");
+  EXPECT_EQ(session.autosave_held(), "cannot be read: Access is denied.");
+  session.remove_autosave();
+  EXPECT_TRUE(dir().exists("saves/autosave/" + id));
+
+  player->mode = 1;
+  EXPECT_EQ(session.autosave_held(), "");
+  session.remove_autosave();
+  EXPECT_FALSE(dir().exists("saves/autosave/" + id + "S"));
+  player->mode = 0;
+  EXPECT_TRUE(session.has_autosave());
+}
+
+// A login whose save of the list fails still logs the player in: the list
+// tells its failure handler instead of raising.
+TEST_F(SessionTest, ALoginWhoseSaveFailsGoesOnAndTellsWhy) {
+  write_levels();
+  write("blocked", "a file where the folder should be");
+  std::string told;
+  Profiles profiles("blocked/profiles.dat");
+  profiles.set_save_failure_handler([&](const std::string& why) { told = why; });
+  SingleSession session(&profiles);
+  boost::shared_ptr<Profile> ann(new Profile("Ann"));
+  profiles.add(ann);
+  EXPECT_NO_THROW(session.login(ann));
+  EXPECT_EQ(session.profile(), ann);
+  EXPECT_TRUE(ann->campaign_player());
+  EXPECT_NE(told.find("The path does not exist."), std::string::npos) << told;
+}
+
 TEST_F(SessionTest, GameResultsWithTheSkinDefaults) {
   write_levels();
   Profiles profiles("saves/profiles.dat");

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "Core/Profiles.h"
 #include "GameHarness.h"
+#include "e2e/Walk.h"
 #include "support/BuiltProgram.h"
 #include "support/ChildProcess.h"
 #include "support/FullDisk.h"
@@ -348,6 +350,50 @@ void make_ann(GameHarness& game) {
   const GameRun run = game.run();
   ASSERT_EQ(run.exit_code, 0) << run.log;
   ASSERT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Ann\""), std::string::npos);
+}
+
+using e2e::Spot;
+namespace spot = e2e::at;
+
+std::string at_step(int step, const std::string& event) {
+  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
+}
+
+std::string click(Spot s) { return "click left " + std::to_string(s.x) + " " + std::to_string(s.y); }
+
+// From a main menu with a player: a new game of the campaign, past its help.
+std::vector<std::string> start_a_game() {
+  return {skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::map_start)),
+          at_step(60, click(spot::bottom_ok))};
+}
+
+// The break's exit at the step: the game is saved, the main menu comes back.
+std::vector<std::string> leave_through_the_break(int step) {
+  return {at_step(step, "key escape"), at_step(step + 10, click(spot::dialog_third))};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The player's saved game ("saves/autosave/<id>"); empty when none.
+std::string saved_game(const GameHarness& game) {
+  namespace fs = std::filesystem;
+  if (!fs::is_directory(game.file("saves/autosave"))) return std::string();
+  for (const fs::directory_entry& e : fs::directory_iterator(game.file("saves/autosave")))
+    if (!e.path().has_extension()) return "saves/autosave/" + e.path().filename().string();
+  return std::string();
+}
+
+// The number of boxes of that caption the run showed.
+int boxes_of(const GameRun& run, const std::string& caption) {
+  int count = 0;
+  const std::string shown = "[message box] \"" + caption + "\"";
+  for (std::size_t at = run.output.find(shown); at != std::string::npos;
+       at = run.output.find(shown, at + 1))
+    ++count;
+  return count;
 }
 
 // A file the game may not read is never written over, copied or moved: the
@@ -728,17 +774,6 @@ TEST(GameApp, MusicThatCannotBePlayedIsLoggedWithItsFile) {
   }
 }
 
-// Where the generated skin puts things, in the window's client area.
-constexpr const char* main_play = "400 199";
-constexpr const char* dialog_first = "256 394"; // the continue offer's "Load game"
-constexpr const char* dialog_third = "544 394"; // the break's "Exit"
-constexpr const char* map_start = "544 552";
-constexpr const char* help_ok = "400 552";
-
-std::string click(int step, const char* where) {
-  return std::to_string(GameHarness::time_of_step(step)) + " click left " + where;
-}
-
 // Each box of the run by its caption, with the window it opened over:
 // "Saved game over \"Gorvath\"".
 std::vector<std::string> boxes_shown(const GameRun& run) {
@@ -788,7 +823,8 @@ TEST(GameApp, AFailureBoxOpensOverTheGameWindow) {
       game.remove_data_file("ways/l1s1_contour.way");
       // A new player, the map, Start, the help's OK.
       game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter",
-                   click(120, main_play), click(135, map_start), click(150, help_ok)});
+                   at_step(120, click(spot::play)), at_step(135, click(spot::map_start)),
+                   at_step(150, click(spot::bottom_ok))});
     }
     game.stop_after_step(200);
     const GameRun run = game.run();
@@ -811,9 +847,10 @@ TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStart
   auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
   // A new player; Play offers to continue at 3-3, the map, Start, the help,
   // the game; its break's Exit saves it.
-  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter", click(120, main_play),
-               click(140, dialog_first), click(160, map_start), click(175, help_ok),
-               at(260) + " key escape", click(270, dialog_third)});
+  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter",
+               at_step(120, click(spot::play)), at_step(140, click(spot::dialog_first)),
+               at_step(160, click(spot::map_start)), at_step(175, click(spot::bottom_ok)),
+               at(260) + " key escape", at_step(270, click(spot::dialog_third))});
   game.stop_after_step(290);
   const GameRun saved = game.run();
   ASSERT_EQ(saved.exit_code, 0) << saved.log;
@@ -821,7 +858,8 @@ TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStart
   ASSERT_NE(testsupport::step_of(saved.trace, "pop GameScreen"), -1) << saved.log;
 
   game.remove_data_file("levels-xml/level03");
-  game.script({skip_logos[0], click(60, main_play), click(75, dialog_first)});
+  game.script(
+      {skip_logos[0], at_step(60, click(spot::play)), at_step(75, click(spot::dialog_first))});
   game.stop_after_step(150);
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 0) << run.log;
@@ -834,16 +872,6 @@ TEST(GameApp, ASavedGameFromALargerCatalogueIsToldAndTheLastSubLevelThereIsStart
   EXPECT_NE(run.log.find("'data/ways/l2s3.way' file opened."), std::string::npos) << run.log;
   EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
   EXPECT_EQ(testsupport::step_of(run.trace, "pop GameScreen"), -1) << run.log;
-}
-
-// The number of boxes of that caption the run showed.
-int boxes_of(const GameRun& run, const std::string& caption) {
-  int count = 0;
-  const std::string shown = "[message box] \"" + caption + "\"";
-  for (std::size_t at = run.output.find(shown); at != std::string::npos;
-       at = run.output.find(shown, at + 1))
-    ++count;
-  return count;
 }
 
 // A quote left open in the configuration: what was read before it stays in
@@ -1247,6 +1275,175 @@ TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
   if (second_ran) {
     EXPECT_NE(players.find("Bob"), std::string::npos) << "Bob was lost";
   }
+}
+
+} // namespace
+
+namespace {
+
+// Failed saves told to the player, damaged files told, a saved game that
+// cannot be read held: the game played as a player would, through the menus.
+
+
+// A game that cannot be saved in play (F2) or when left through the break:
+// the player is told which file and why, once, and play goes on.
+TEST(GameApp, ARunningGameThatCannotBeSavedIsToldOnceAndPlayGoesOn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> in_play;
+  } cases[] = {
+      {"F2 twice, then the break", {at_step(120, "key f2"), at_step(130, "key f2")}},
+      {"the break alone", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    make_ann(game);
+    std::filesystem::remove_all(game.file("saves/autosave"));
+    std::ofstream(game.file("saves/autosave")) << "a file where the folder should be";
+    game.script(joined(joined(start_a_game(), c.in_play), leave_through_the_break(140)));
+    game.stop_after_step(200);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(boxes_of(run, "Saved game"), 1) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "game could not be saved to \"saves/autosave/")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "The path does not exist.")) << run.output;
+    // Played on to the break, whose exit brought the main menu back.
+    EXPECT_GE(testsupport::step_of(run.trace, "modal GameBreakScreen"), 140) << run.log;
+    EXPECT_GE(testsupport::step_of(run.trace, "pop GameScreen"), 150) << run.log;
+  }
+}
+
+// A saved game continued is removed at once; when the game cannot be saved
+// again, the player learns at the break that it was not kept.
+TEST(GameApp, AContinuedGameThatCannotBeKeptIsToldAtTheBreak) {
+  GameHarness game;
+  make_ann(game);
+  game.script(joined(start_a_game(), leave_through_the_break(120)));
+  game.stop_after_step(160);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const std::string saved = saved_game(game);
+  ASSERT_FALSE(saved.empty());
+  // Its next save cannot be written where a folder stands.
+  std::filesystem::create_directory(game.file(saved + ".tmp"));
+  game.script(joined({skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::dialog_first)),
+                      at_step(90, click({400, 300}))},
+                     leave_through_the_break(110)));
+  game.stop_after_step(160);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_FALSE(game.exists(saved)) << "continued, so removed";
+  EXPECT_TRUE(box_says(run, "Saved game", "could not be saved to \"" + saved + "\": Access is denied."))
+      << run.output;
+}
+
+// A save of the menus that fails (a new player, the best results) is told
+// once, whatever repeats it, and the game goes on.
+TEST(GameApp, AMenuSaveThatFailsIsToldOnceAndTheGameGoesOn) {
+  const struct {
+    const char* name;
+    std::function<void(GameHarness&)> set_up;
+    std::vector<std::string> script;
+    const char* caption;
+    std::string said;
+  } cases[] = {
+      // Saved again at the exit, failing the same way.
+      {"a new player, saves a file",
+       [](GameHarness& game) { std::ofstream(game.file("saves")) << "a file where the folder should be"; },
+       {skip_logos[0], at_step(100, "text Ann"), at_step(105, "key enter")},
+       "Players",
+       "players could not be saved to \"./saves/profiles.dat\": The path does not exist."},
+      // The screen fills an empty table with its five default entries, each
+      // saved.
+      {"the best results, written where a folder stands",
+       [](GameHarness& game) {
+         make_ann(game);
+         std::filesystem::create_directories(game.file("saves/results.bin.tmp"));
+       },
+       {skip_logos[0], at_step(40, click(spot::results)), at_step(60, "key escape")},
+       "Best results",
+       "best results could not be saved to \"saves/results.bin\": Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    c.set_up(game);
+    game.script(c.script);
+    game.stop_after_step(150);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_EQ(boxes_of(run, c.caption), 1) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, c.said)) << run.output;
+    EXPECT_EQ(run.output.find("vorsk::io::Failure"), std::string::npos) << run.output;
+    EXPECT_EQ(testsupport::step_of(run.trace, "pop MainMenuScreen"), -1) << "the menu stays: " << run.log;
+  }
+}
+
+// A save file cut short is copied aside before the game writes over it, and
+// the player is told which file and where its bytes are kept.
+TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
+  GameHarness game;
+  make_ann(game);
+  // The best results screen fills and saves the table.
+  game.script({skip_logos[0], at_step(40, click(spot::results)), at_step(60, "key escape")});
+  game.stop_after_step(100);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const struct {
+    const char* file;
+    const char* caption;
+    const char* what;
+    std::string named; // as the game names it
+  } cases[] = {
+      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin"},
+      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat"},
+      // Last: the players before the damage are all that is left.
+      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string whole = game.read(c.file);
+    ASSERT_GT(whole.size(), 40u);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    std::ofstream(game.file(c.file), std::ios::binary | std::ios::trunc) << cut;
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    EXPECT_TRUE(box_says(run, c.caption, std::string(c.what) + " \"" + c.named + "\" is damaged")) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, "kept as \"" + c.named + ".damaged\".")) << run.output;
+    EXPECT_EQ(game.read(std::string(c.file) + ".damaged"), cut);
+  }
+}
+
+// A saved game the player may not read is neither loaded, copied, written
+// over nor removed in that run: "Continue" tells why, and F2 and the break
+// leave it as it is.
+TEST(GameApp, ASavedGameThatCannotBeReadIsHeldAndNeverWrittenOver) {
+  namespace fs = std::filesystem;
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+  make_ann(game);
+  game.script(joined(start_a_game(), leave_through_the_break(120)));
+  game.stop_after_step(160);
+  ASSERT_EQ(game.run().exit_code, 0);
+  const std::string saved = saved_game(game);
+  ASSERT_FALSE(saved.empty());
+  const std::string before = game.read(saved);
+  fs::permissions(game.file(saved), fs::perms::none);
+  game.script(joined({skip_logos[0], at_step(40, click(spot::play)), at_step(50, click(spot::dialog_first)),
+                      at_step(100, "key f2")},
+                     leave_through_the_break(110)));
+  game.stop_after_step(160);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(boxes_of(run, "Saved game"), 1) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "\"" + saved + "\" cannot be read: Access is denied.")) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "no game is saved over it in this run.")) << run.output;
+  // Still the very file: one written beside it and renamed over it would
+  // have a mode of its own.
+  EXPECT_EQ(fs::status(game.file(saved)).permissions(), fs::perms::none);
+  fs::permissions(game.file(saved), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(game.read(saved), before);
+  EXPECT_FALSE(game.exists(saved + ".damaged"));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "logic/GameBuilder.h"
 #include "logic/Mission.h"
 #include "logic/Way.h"
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/message_box_text.h"
 #include "vorsk/FileSystem.h"
@@ -367,6 +369,42 @@ TEST_F(RunningGameSaveTest, DamagedSavesAreRefusedAndKept) {
     EXPECT_FALSE(vorsk::file_exists(save_path())) << i;
     EXPECT_EQ(read_file(save_path() + ".damaged"), cases[i]) << i;
     desktop->autosave();
+  }
+}
+
+// A save that cannot be read, or read damaged and not copied aside, is held
+// for the run: the player is told, and neither F2, the next game nor its
+// autosave writes over it or removes it.
+TEST_F(RunningGameSaveTest, ASaveThatCannotBeReadOrCopiedAsideIsHeld) {
+  const std::string good = saved_game();
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string refused; // every open of it fails
+    const char* said;
+  } cases[] = {
+      {"unreadable", good, save_path(), "cannot be read: Access is denied."},
+      {"damaged, no copy", good.substr(0, good.size() / 2), save_path() + ".damaged.tmp",
+       "and cannot be copied aside: Access is denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(save_path(), c.bytes);
+    platform::faults::inject_under("create_file", c.refused, platform::files::error_access_denied);
+    platform::headless::clear_message_box_log();
+    EXPECT_FALSE(desktop->load_game());
+    const auto boxes = platform::headless::message_box_log();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(c.said), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("no game is saved over it in this run."), std::string::npos) << boxes[0].text;
+    play(10);
+    press(113);
+    desktop->start_game();
+    EXPECT_TRUE(impl().game.mission()) << "the sub-level is played afresh";
+    desktop->autosave();
+    platform::faults::clear();
+    EXPECT_EQ(read_file(save_path()), c.bytes);
+    EXPECT_FALSE(vorsk::file_exists(save_path() + ".damaged"));
   }
 }
 

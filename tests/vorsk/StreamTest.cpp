@@ -628,6 +628,51 @@ TEST_F(Streams, AFullDiskIsNamedInTheFailure) {
   EXPECT_FALSE(dir.exists("profiles.dat.tmp"));
 }
 
+// Object records are flushed to the file as the stream finds its place for
+// their body lengths: a disk full at any of those flushes, or only at the
+// close, fails the save with the system's cause, and bytes the disk refused
+// once never leave a file with a hole in it.
+TEST_F(Streams, AFullDiskMetBetweenObjectRecordsFailsTheSaveWithItsCause) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("profiles.dat");
+  const std::string old = header() + i32(42);
+  const struct {
+    const char* name;
+    int first_refused; // the first write the disk refuses
+    int refused;       // how many in a row
+    const char* refused_call;
+  } cases[] = {
+      {"the last bytes refused when the file is closed", 1, 1, "close_handle"},
+      {"full from the first record on", 1, 1000, "write_file"},
+      {"full after a few records", 3, 1000, "write_file"},
+      {"one write refused, then room again", 3, 1, "write_file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("profiles.dat", old);
+    // The cause must come from the refusal, not from an earlier failure.
+    platform::files::set_last_error(0);
+    std::string what;
+    try {
+      vorsk::io::OFStream out(path);
+      out.write_int32(std::int32_t(0));
+      for (int k = 0; k < c.refused; ++k)
+        platform::faults::inject(c.refused_call, c.first_refused + k, platform::files::error_disk_full);
+      for (std::int32_t i = 0; i < 200; ++i) vorsk::io::write_ptr(out, Ptr<Leaf>(new Leaf(i)));
+      out.close();
+    } catch (const std::exception& e) {
+      what = e.what();
+    }
+    platform::faults::clear();
+    // The process's log met the full disk too: it goes on now there is room.
+    vorsk::default_log_sink()->clear();
+    EXPECT_NE(what.find("There is not enough space on the disk."), std::string::npos) << what;
+    EXPECT_NE(what.find("profiles.dat"), std::string::npos) << what;
+    EXPECT_EQ(dir.read("profiles.dat"), old);
+    EXPECT_FALSE(dir.exists("profiles.dat.tmp"));
+  }
+}
+
 TEST_F(Streams, ReopeningAnInputStreamForgetsTheFirstFile) {
   testsupport::TempDir dir;
   auto save = [&](const char* name, std::int32_t value) {

@@ -367,7 +367,8 @@ bool close_handle(Handle h) {
     return false;
   }
   if (::close(h) != 0) return fail_errno();
-  return true;
+  // Checked after the close: a descriptor is let go even when closing fails.
+  return !injected("close_handle");
 }
 
 std::uint32_t get_file_attributes(const char* path) {
