@@ -1171,18 +1171,16 @@ TEST(GameApp, WhatIsNoRegularFileInAFilesPlaceIsToldAndLeftAsItIs) {
   }
 }
 
-// A saved game that is a link to a device: continued, it is told as a file
-// that cannot be read, and never copied aside (the copy would not end); a new
+// A saved game that is a link to a device: continued, it is told and held as
+// a file that cannot be read, and never copied aside (the copy would not end); a new
 // game is played instead.
 TEST(GameApp, ASavedGameThatIsNoRegularFileIsToldAndNeverCopied) {
   namespace fs = std::filesystem;
   GameHarness game;
   make_ann(game);
-  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
-  const std::string play = " click left 400 199";
   // Play, start the first sub-level, close its help, and save with F2.
-  game.script({skip_logos[0], at(60) + play, at(80) + " click left 544 552", at(110) + " click left 400 552",
-               at(200) + " key f2"});
+  game.script({skip_logos[0], at_step(60, click(spot::play)), at_step(80, click(spot::map_start)),
+               at_step(110, click(spot::bottom_ok)), at_step(200, "key f2")});
   game.stop_after_step(260);
   ASSERT_EQ(game.run().exit_code, 0);
   std::string save;
@@ -1198,13 +1196,14 @@ TEST(GameApp, ASavedGameThatIsNoRegularFileIsToldAndNeverCopied) {
     fs::remove(save);
     ASSERT_EQ(::symlink(device, save.c_str()), 0);
     // Play, and continue the saved game.
-    game.script({skip_logos[0], at(60) + play, at(80) + " click left 256 394"});
+    game.script({skip_logos[0], at_step(60, click(spot::play)),
+                 at_step(80, click(spot::dialog_first))});
     game.stop_after_step(160);
     const GameRun run = game.run();
     EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
     EXPECT_NE(testsupport::step_of(run.trace, "push GameScreen"), -1) << run.log;
-    EXPECT_TRUE(box_says(run, "Saved game", "could not be loaded")) << run.output;
-    EXPECT_TRUE(box_says(run, "Saved game", "Access is denied.")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "cannot be read: Access is denied.")) << run.output;
+    EXPECT_TRUE(box_says(run, "Saved game", "no game is saved over it in this run.")) << run.output;
     EXPECT_FALSE(fs::exists(save + ".damaged"));
     EXPECT_FALSE(fs::exists(save + ".damaged.tmp"));
   }
