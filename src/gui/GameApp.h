@@ -7,7 +7,6 @@
 
 #include "Core/GuidSource.h"
 #include "Core/Profiles.h"
-#include "gui/TellPlayer.h"
 #include "vorsk/app/App.h"
 #include "vorsk/app/MusicPlaylist.h"
 
@@ -49,8 +48,6 @@ public:
   void load_stats();
 
   core::Profiles& profiles() { return profiles_; }
-  // What the player was told of failed saves in this run.
-  gui::SaveFailureNotes& save_failure_notes() { return save_failure_notes_; }
   gui::ScreenSystem* game_screen_system() const { return screen_system_.get(); }
   app::MusicPlaylist& playlist() { return playlist_; }
 
@@ -60,8 +57,6 @@ private:
   bool quit_requested_ = false;
   // Why the statistics file is left as it is for this run; empty when not.
   std::string stats_held_;
-  // Outlives the profiles, whose last save may fail.
-  gui::SaveFailureNotes save_failure_notes_;
   core::Profiles profiles_;
   // Destroyed after the playlist and before the profiles.
   std::unique_ptr<gui::ScreenSystem> screen_system_;

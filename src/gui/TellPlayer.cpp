@@ -2,8 +2,9 @@
 
 #include "Core/DamagedFile.h"
 #include "framework/app/AppBase.h"
-#include "gui/GameApp.h"
-#include "platform/files.h"
+#include "platform/window.h"
+#include "vorsk/app/App.h"
+#include "vorsk/app/SaveFailureNotes.h"
 #include "platform/window.h"
 
 namespace vorsk::zv::gui {
@@ -20,25 +21,13 @@ void tell_player(const std::string& text, const std::string& caption) {
                                   platform::window::mb_iconwarning);
 }
 
-std::string SaveFailureNotes::news(const std::string& what, const std::string& path,
-                                   const std::string& why) {
-  static const std::string disk_full = platform::files::format_message(platform::files::error_disk_full);
-  const bool full = why.find(disk_full) != std::string::npos;
-  if ((full && disk_full_told_) || !told_.insert({path, why}).second) return std::string();
-  std::string text = "The " + what + " could not be saved to \"" + path + "\": " + why;
-  if (full) {
-    disk_full_told_ = true;
-    text += " Nothing can be saved while the disk is full.";
-  }
-  return text;
-}
-
 void tell_save_failure(const std::string& caption, const std::string& what, const std::string& path,
                        const std::string& why) {
-  // Without the game's application there is no run to remember in.
-  SaveFailureNotes alone;
-  auto* game = dynamic_cast<GameApp*>(Kit::gApplication);
-  const std::string text = (game != nullptr ? game->save_failure_notes() : alone).news(what, path, why);
+  // Without the application there is no run to remember in.
+  app::SaveFailureNotes alone;
+  auto* application = dynamic_cast<app::App*>(Kit::gApplication);
+  const std::string text =
+      (application != nullptr ? application->save_failure_notes() : alone).news(what, path, why);
   if (!text.empty()) tell_player(text, caption);
 }
 

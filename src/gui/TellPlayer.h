@@ -1,9 +1,7 @@
 #pragma once
 // A warning box over the game, for what the player must know about their
 // files: a save that could not be loaded, read or written.
-#include <set>
 #include <string>
-#include <utility>
 
 #include "platform/window.h"
 
@@ -16,22 +14,8 @@ platform::window::Handle game_window();
 // Shown by the application when there is one, else by the platform alone.
 void tell_player(const std::string& text, const std::string& caption);
 
-// What the player was told of failed saves in one run, so that a save that
-// keeps failing does not bury the game in boxes: the same file failing for
-// the same reason is told once, and a full disk once, whatever the file.
-class SaveFailureNotes {
-public:
-  // The text that tells of the failed save of `what` ("players") to the file,
-  // or empty when the player knows already.
-  std::string news(const std::string& what, const std::string& path, const std::string& why);
-
-private:
-  std::set<std::pair<std::string, std::string>> told_;
-  bool disk_full_told_ = false;
-};
-
 // Tells the player, under the caption, that `what` could not be saved to the
-// file and why, unless the game application's notes say the player knows.
+// file and why, unless the application's notes say the player knows.
 void tell_save_failure(const std::string& caption, const std::string& what, const std::string& path,
                        const std::string& why);
 

@@ -355,9 +355,9 @@ void make_ann(GameHarness& game) {
 using e2e::Spot;
 namespace spot = e2e::at;
 
-std::string at_step(int step, const std::string& event) {
-  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
-}
+// The script's time of a step, and an event at it.
+std::string at_step(int step) { return std::to_string(GameHarness::time_of_step(step)); }
+std::string at_step(int step, const std::string& event) { return at_step(step) + " " + event; }
 
 std::string click(Spot s) { return "click left " + std::to_string(s.x) + " " + std::to_string(s.y); }
 
@@ -1018,8 +1018,6 @@ TEST(GameApp, AnInterruptEndsTheSessionInOrderLikeATermination) {
 
 using testsupport::FullDisk;
 
-std::string at_step(int step) { return std::to_string(GameHarness::time_of_step(step)); }
-
 // Room on a disk of its own for a run folder: the program and a little more.
 std::uint64_t run_folder_room() {
   return std::filesystem::file_size(testsupport::built_program("../game/gorvath")) + (8u << 20);
@@ -1027,8 +1025,9 @@ std::uint64_t run_folder_room() {
 
 // A disk with no byte left under the run folder: the log takes nothing and
 // says so once on standard error; the game still shows its menu as on a disk
-// with room, and ends in order, without a crash. (Filled later, the log's few
-// lines would still find room in what the disk gave it before.)
+// with room, and ends in order, without a crash, the player told once that
+// nothing can be saved. (Filled later, the log's few lines would still find
+// room in what the disk gave it before.)
 TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
   FullDisk disk(run_folder_room());
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
@@ -1055,6 +1054,12 @@ TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
   EXPECT_EQ(first, run.output.rfind(told)) << "told once\n" << run.output;
   ASSERT_TRUE(elsewhere.exists("full.png")) << run.output;
   EXPECT_TRUE(elsewhere.read("full.png") == elsewhere.read("room.png"));
+  // The exit's saves each meet the full disk; the first tells it, for all.
+  const std::vector<std::string> boxes = boxes_shown(run);
+  ASSERT_EQ(boxes.size(), 1u) << run.output;
+  const std::string caption = boxes[0].substr(0, boxes[0].find(" over "));
+  EXPECT_TRUE(box_says(run, caption, "There is not enough space on the disk.")) << run.output;
+  EXPECT_TRUE(box_says(run, caption, "Nothing can be saved while the disk is full.")) << run.output;
 }
 
 // A run folder the player may not write (an install of root's): the log goes

@@ -228,9 +228,11 @@ App::~App() {
     if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(true, true);
     // What the player changed in this run is lost: they hear of it now.
     std::string why;
-    if (impl_->config_held.empty() && !impl_->save_config(&why))
-      MessageBox("The settings could not be saved to \"" + impl_->config_file_path() + "\": " + why,
-                 "Configuration", win::mb_iconwarning);
+    if (impl_->config_held.empty() && !impl_->save_config(&why)) {
+      const std::string text =
+          impl_->save_failure_notes.news("settings", impl_->config_file_path(), why);
+      if (!text.empty()) MessageBox(text, "Configuration", win::mb_iconwarning);
+    }
   } catch (const std::exception& e) {
     channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
   }
@@ -241,6 +243,8 @@ void App::set_application_name(const std::string& name) {
 }
 
 ResourceManager* App::resource_manager() const { return impl_->resource_manager; }
+
+SaveFailureNotes& App::save_failure_notes() { return impl_->save_failure_notes; }
 
 std::uint64_t App::step_ms() const { return impl_->step_length; }
 

@@ -13,6 +13,7 @@ namespace vorsk::app {
 
 class ResourceManager;
 class ScreenSystem;
+class SaveFailureNotes;
 
 // One queued window message. A copy owns a record of its own.
 class MessageEntry {
@@ -80,6 +81,10 @@ public:
                                                std::uint32_t message,
                                                platform::window::WParam wparam,
                                                platform::window::LParam lparam);
+
+  // What the player was told of failed saves in this run; outlives the
+  // subclass, whose last saves may fail as it goes.
+  SaveFailureNotes& save_failure_notes();
 
   class Impl;
   Impl* impl() const { return impl_.get(); }

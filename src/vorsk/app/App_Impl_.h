@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "vorsk/PerformanceTimer.h"
 #include "vorsk/app/App.h"
+#include "vorsk/app/SaveFailureNotes.h"
 
 namespace vorsk::app {
 
@@ -56,6 +57,7 @@ public:
   // cannot be read, or is damaged and cannot be copied aside); empty when it
   // is written as usual.
   std::string config_held;
+  SaveFailureNotes save_failure_notes;
   std::list<MessageEntry> queue;
   // Sees every message handed to the translation, in order (replays are
   // checked against it).

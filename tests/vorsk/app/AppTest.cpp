@@ -133,7 +133,9 @@ TEST_F(AppTest, AConfigurationThatCannotBeSavedIsLoggedAndToldAtTheExit) {
   const auto boxes = platform::headless::message_box_log();
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ("Configuration", boxes[0].caption);
-  EXPECT_EQ("The settings could not be saved to \"" + config_path + "\": " + why, boxes[0].text);
+  EXPECT_EQ("The settings could not be saved to \"" + config_path + "\": " + why +
+                " Nothing can be saved while the disk is full.",
+            boxes[0].text);
   EXPECT_EQ("<app dt=\"0.05\"/>\n", ReadFile(config_path));
 }
 
