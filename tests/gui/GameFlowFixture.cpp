@@ -12,6 +12,7 @@
 #include "vorsk/app/App_Impl_.h"
 #include "vorsk/app/ResourceManager.h"
 #include "vorsk/app/ScreenSystem_Impl_.h"
+#include "vorsk/app/TestApp.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace gui_test {
@@ -100,9 +101,7 @@ GameFlowFixture::~GameFlowFixture() {
   // The application writes its configuration file when it ends: that goes again.
   const std::string config = clock->impl()->config_file_path();
   clock.reset();
-  std::error_code ec;
-  std::filesystem::remove(config, ec);
-  std::filesystem::remove(std::filesystem::path(config).parent_path(), ec);
+  testsupport::remove_test_config(config);
 }
 
 void GameFlowFixture::start_play() {

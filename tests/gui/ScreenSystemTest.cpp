@@ -17,6 +17,7 @@
 #include "vorsk/app/App.h"
 #include "vorsk/app/App_Impl_.h"
 #include "vorsk/app/gui/BasicScreen.h"
+#include "vorsk/app/TestApp.h"
 #include "vorsk/app/gui/Skin.h"
 
 namespace vorsk::zv::gui {
@@ -72,9 +73,7 @@ protected:
     app::Skin::destroy_instance();
     const std::string config = app->impl()->config_file_path();
     app.reset();
-    std::error_code ec;
-    std::filesystem::remove(config, ec);
-    std::filesystem::remove(std::filesystem::path(config).parent_path(), ec);
+    testsupport::remove_test_config(config);
   }
 
   TestController& install() {

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   testsupport::ProcessFiles files;
   ::setenv("GORVATH_REGISTRY", (files.folder() + "/registry").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", files.folder().c_str(), 1);
+  testsupport::make_test_config_folder();
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   if (result == 0) files.remove();

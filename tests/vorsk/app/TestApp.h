@@ -89,11 +89,20 @@ inline std::string test_app_name() {
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
+// The folder of the test applications' configuration files, beside the
+// test executable. Made where an unsaved configuration must not come to a
+// box: a real window's box waits for its answer.
+inline void make_test_config_folder() {
+  std::error_code ec;
+  std::filesystem::create_directories(
+      std::filesystem::path(platform::process::executable_path()).parent_path() / "config", ec);
+}
+
+// The folder stays: test processes running at once share it, and one that
+// took it away would fail another's save.
 inline void remove_test_config(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  // Other test processes may still have theirs in the folder.
-  std::filesystem::remove(std::filesystem::path(path).parent_path(), ec);
 }
 
 // lParam of a mouse message at (x, y).
