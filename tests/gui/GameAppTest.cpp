@@ -386,6 +386,16 @@ std::string saved_game(const GameHarness& game) {
   return std::string();
 }
 
+// Ann's game, left through the break, which saves it: the saved game's path
+// in the run folder, empty when that run failed.
+std::string leave_a_saved_game(GameHarness& game) {
+  make_ann(game);
+  game.script(joined(start_a_game(), leave_through_the_break(120)));
+  game.stop_after_step(160);
+  if (game.run().exit_code != 0) return std::string();
+  return saved_game(game);
+}
+
 // The number of boxes of that caption the run showed.
 int boxes_of(const GameRun& run, const std::string& caption) {
   int count = 0;
@@ -1322,11 +1332,7 @@ TEST(GameApp, ARunningGameThatCannotBeSavedIsToldOnceAndPlayGoesOn) {
 // again, the player learns at the break that it was not kept.
 TEST(GameApp, AContinuedGameThatCannotBeKeptIsToldAtTheBreak) {
   GameHarness game;
-  make_ann(game);
-  game.script(joined(start_a_game(), leave_through_the_break(120)));
-  game.stop_after_step(160);
-  ASSERT_EQ(game.run().exit_code, 0);
-  const std::string saved = saved_game(game);
+  const std::string saved = leave_a_saved_game(game);
   ASSERT_FALSE(saved.empty());
   // Its next save cannot be written where a folder stands.
   std::filesystem::create_directory(game.file(saved + ".tmp"));
@@ -1425,11 +1431,7 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
 TEST(GameApp, ASavedGameThatCannotBeReadIsHeldAndNeverWrittenOver) {
   namespace fs = std::filesystem;
   GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
-  make_ann(game);
-  game.script(joined(start_a_game(), leave_through_the_break(120)));
-  game.stop_after_step(160);
-  ASSERT_EQ(game.run().exit_code, 0);
-  const std::string saved = saved_game(game);
+  const std::string saved = leave_a_saved_game(game);
   ASSERT_FALSE(saved.empty());
   const std::string before = game.read(saved);
   fs::permissions(game.file(saved), fs::perms::none);

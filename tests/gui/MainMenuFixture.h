@@ -48,6 +48,17 @@ protected:
     ADD_FAILURE() << "the main menu never showed";
     return nullptr;
   }
+  // The catalogue's last level and the last sub-levels of the last and the
+  // first level, as a stage beyond the catalogue comes back to.
+  struct CatalogueEnd {
+    int last, last_of_last, last_of_first;
+  };
+  CatalogueEnd catalogue_end() const {
+    zv::core::Levels& levels = session->levels();
+    const int last = int(levels.size()) - 1;
+    return {last, int(levels.get(unsigned(last)).sub_level_count()) - 1,
+            int(levels.get(0).sub_level_count()) - 1};
+  }
   std::string logged_name() const {
     return session->is_logged_in() ? session->profile()->name() : std::string("(nobody)");
   }

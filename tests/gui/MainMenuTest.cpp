@@ -316,11 +316,8 @@ std::string log_text() {
 // A save made with a larger catalogue: "Load" takes the last sub-level there
 // is (of the last level, or of the saved level) and says so in the log.
 TEST_F(MainMenuPlay, ASavedStageBeyondTheCatalogueIsTakenAsTheLastThereIs) {
-  core::Levels& levels = session->levels();
-  ASSERT_GE(levels.size(), 2u);
-  const int last = int(levels.size()) - 1;
-  const int last_of_last = int(levels.get(unsigned(last)).sub_level_count()) - 1;
-  const int last_of_first = int(levels.get(0).sub_level_count()) - 1;
+  ASSERT_GE(session->levels().size(), 2u);
+  const auto [last, last_of_last, last_of_first] = catalogue_end();
   struct Case {
     core::GameStage saved; // counted from 1
     core::GameStage stage;
@@ -506,11 +503,8 @@ TEST_F(MainMenuRecords, ADebugStartBeyondTheCatalogueIsTakenAsTheLastThereIs) {
       store.refresh_values();
     }
   } restore{store};
-  core::Levels& levels = session->levels();
-  ASSERT_GE(levels.size(), 2u);
-  const int last = int(levels.size()) - 1;
-  const int last_of_last = int(levels.get(unsigned(last)).sub_level_count()) - 1;
-  const int last_of_first = int(levels.get(0).sub_level_count()) - 1;
+  ASSERT_GE(session->levels().size(), 2u);
+  const auto [last, last_of_last, last_of_first] = catalogue_end();
   struct Case {
     unsigned level, sub_level;
     core::GameStage stage;
