@@ -1,8 +1,12 @@
 // Straight to the X server: SDL offers no way to read a window's real
-// geometry, nor to move a window it believes full screen.
+// geometry, nor to move a window it believes full screen, nor to tell
+// whether a window manager runs.
 #include "platform/sdl/display_window.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 namespace platform::sdl {
 
@@ -55,6 +59,30 @@ bool place_display_window(SDL_Window* w, const SDL_Rect& r) {
   (void)w;
   (void)r;
   return false;
+#endif
+}
+
+bool window_manager_running(SDL_Window* w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window window = 0;
+  if (!x11_window(w, &display, &window)) return true;
+  // A window manager that follows the desktop conventions names its check
+  // window on the root; with none running nothing ever set it.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                     XA_WINDOW, &type, &format, &count, &after, &data);
+  const bool running = got == Success && type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return running;
+#else
+  (void)w;
+  return true;
 #endif
 }
 

@@ -1,6 +1,7 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
 #include "platform/message_box_text.h"
+#include "platform/sdl/display_window.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/windows.h"
 #include "platform/sync.h"
@@ -45,9 +46,14 @@ SDL_Window* in_sight(SDL_Window* w) {
   return w != nullptr && (SDL_GetWindowFlags(w) & away) == 0 ? w : nullptr;
 }
 
+// Without a window manager nothing keeps a window above a new one, and SDL
+// places a box over an unframed parent as far again off its centre as the
+// parent lies from the display's corner: no parent then, and the box comes
+// centred on the display, where the game's window is centred or spread.
 SDL_Window* parent_window(window::Handle owner) {
-  if (SDL_Window* own = in_sight(sdl_window(owner))) return own;
-  return in_sight(sdl_window(window::pointer_frame_window()));
+  SDL_Window* parent = in_sight(sdl_window(owner));
+  if (parent == nullptr) parent = in_sight(sdl_window(window::pointer_frame_window()));
+  return parent != nullptr && window_manager_running(parent) ? parent : nullptr;
 }
 
 } // namespace

@@ -14,5 +14,8 @@ bool display_window_rect(SDL_Window* w, SDL_Rect* r);
 // window manager would for a full-screen window; false where the video
 // driver cannot.
 bool place_display_window(SDL_Window* w, const SDL_Rect& r);
+// Whether a window manager runs on the window's display; true where the
+// video driver cannot tell.
+bool window_manager_running(SDL_Window* w);
 
 } // namespace platform::sdl

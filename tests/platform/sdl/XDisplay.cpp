@@ -7,10 +7,13 @@ namespace xdisplay {
 
 namespace {
 
+Display* kept = nullptr;
+
+// The kept connection while there is one, else one of its own.
 struct Connection {
-  Connection() : display(XOpenDisplay(nullptr)) {}
+  Connection() : display(kept ? kept : XOpenDisplay(nullptr)) {}
   ~Connection() {
-    if (display) XCloseDisplay(display);
+    if (display && display != kept) XCloseDisplay(display);
   }
   Display* display;
 };
@@ -40,6 +43,19 @@ bool send_button(Display* d, Window root, Window target, int x, int y, bool pres
 }
 
 } // namespace
+
+KeptConnection::KeptConnection() {
+  if (!kept) {
+    kept = XOpenDisplay(nullptr);
+    own_ = kept != nullptr;
+  }
+}
+
+KeptConnection::~KeptConnection() {
+  if (!own_) return;
+  XCloseDisplay(kept);
+  kept = nullptr;
+}
 
 Image root_image() {
   Image image;

@@ -15,6 +15,21 @@ struct Image {
   std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
+// While one lives, every call here goes through the one connection it
+// opened. A thread that watches the display while another forks (SDL shows
+// its box from a child process) must not open or close connections then:
+// the child would inherit Xlib's lock held, and wait on it for ever.
+class KeptConnection {
+public:
+  KeptConnection();
+  ~KeptConnection();
+  KeptConnection(const KeptConnection&) = delete;
+  KeptConnection& operator=(const KeptConnection&) = delete;
+
+private:
+  bool own_ = false;
+};
+
 // The whole root window as the display shows it; empty without a display.
 Image root_image();
 
