@@ -38,7 +38,11 @@ TEST_F(Registries, NumbersStayAlignedAcrossUnknownNames) {
 
 TEST_F(Registries, LengthLimitOfTypeNamesIsInclusive) {
   MemoryIn in(header() + i32(2) + i32(0) + text(std::string(4096, 'x')) + i32(0), no_skip_throw);
+  // The warning naming it stays out of the process's log: a line that long
+  // ends what a failure box later reads of the log.
+  ++vorsk::log_settings("!").suspend;
   EXPECT_EQ(in.in.read_object(), nullptr);
+  --vorsk::log_settings("!").suspend;
   EXPECT_EQ(in.in.rdstate(), Stream::skipbit); // unknown, not invalid
 }
 
