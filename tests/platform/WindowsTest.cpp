@@ -372,11 +372,18 @@ TEST_F(Windows, HooksRunOnceAtTheEndOfEveryPass) {
 // a second one ends the process.
 TEST_F(Windows, TheEndOfTheSessionReachesEveryTopLevelWindow) {
   const pw::Handle w = make_window();
+  EXPECT_TRUE(pump().empty()); // the queue's first look catches the signals
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(signal);
+    struct sigaction caught {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &caught), 0);
+    ASSERT_NE(caught.sa_handler, SIG_DFL) << "a signal not caught would end the test process";
     ASSERT_EQ(std::raise(signal), 0);
     EXPECT_EQ(pump(), (std::vector<Heard>{{w, pw::wm_endsession, 1, 0}}));
     EXPECT_TRUE(pump().empty());
+    // Caught once only, a second ending the process at once: caught again for
+    // whatever runs next in this process.
+    ::sigaction(signal, &caught, nullptr);
   }
 }
 

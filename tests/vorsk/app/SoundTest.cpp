@@ -267,11 +267,13 @@ TEST_F(SoundTest, APlaylistOfFailingTracksStopsAfterOneCycle) {
   dir.write("list.txt", "music/x.ogg\nmusic/y.ogg\nmusic/z.ogg\n");
   app::MusicPlaylist playlist;
   ASSERT_TRUE(playlist.load("list.txt"));
+  // What this test adds to the process's log.
+  const std::size_t earlier = testsupport::default_log_text().size();
   playlist.play();
   for (int i = 0; i < 20; ++i) playlist.update();
   EXPECT_EQ((std::vector<std::string>{"music/x.ogg", "music/y.ogg", "music/z.ogg"}), Opened());
   EXPECT_FALSE(playlist.is_playing());
-  const std::string log = testsupport::default_log_text();
+  const std::string log = testsupport::default_log_text().substr(earlier);
   const std::string message = "No track of the playlist could be loaded";
   const std::size_t at = log.find(message);
   EXPECT_NE(std::string::npos, at) << log;
