@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "Core/CoreClasses.h"
-#include "Core/DamagedFile.h"
 #include "vorsk/ArcStream.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"

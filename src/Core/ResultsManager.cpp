@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Core/CoreClasses.h"
-#include "Core/DamagedFile.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Core/CoreConfig.h"
-#include "Core/DamagedFile.h"
 #include "Core/Session.h"
 #include "framework/app/Buffer.h"
 #include "framework/graphics/MemoryImage.h"
@@ -15,6 +14,7 @@
 #include "gui/ScreenSystem.h"
 #include "gui/SessionControllerBase.h"
 #include "gui/TellPlayer.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FStream.h"
 #include "vorsk/File.h"
 #include "vorsk/FileSystem.h"
@@ -252,7 +252,7 @@ void GameApp::load_stats() {
   // cannot write.
   if (!file_exists(path) || is_directory(path)) return;
   // What the file holds stays there: the exit would write over it.
-  const std::string unreadable = core::hold_if_unreadable(path);
+  const std::string unreadable = hold_if_unreadable(path);
   if (!unreadable.empty()) {
     hold_stats(path, unreadable);
     return;
@@ -281,7 +281,7 @@ void GameApp::load_stats() {
     // The run goes on with fresh statistics; the exit writes over the file,
     // so what could not be read is copied aside first.
     app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
-    const std::string held = core::hold_unless_kept_aside(path, e.what());
+    const std::string held = hold_unless_kept_aside(path, e.what());
     if (held.empty())
       gui::tell_kept_aside("Statistics", "The statistics file", path, e.what());
     else

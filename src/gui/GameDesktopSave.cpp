@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Core/CampaignPlayer.h"
-#include "Core/DamagedFile.h"
 #include "Core/LevelDescriptor.h"
 #include "Core/Levels.h"
 #include "Core/Profile.h"
@@ -20,6 +19,7 @@
 #include "logic/GameAction.h"
 #include "logic/GameBuilder.h"
 #include "logic/Medals.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/FStream.h"
 #include "vorsk/FileSystem.h"
 #include "vorsk/Log.h"
@@ -159,7 +159,7 @@ bool GameDesktop::Impl_::load_game(bool* kept_aside) {
                     " It is left untouched, and no game is saved over it in this run.",
                 "Saved game");
   };
-  const std::string unreadable = core::hold_if_unreadable(path);
+  const std::string unreadable = hold_if_unreadable(path);
   if (!unreadable.empty()) {
     hold(unreadable);
     return false;
@@ -168,13 +168,13 @@ bool GameDesktop::Impl_::load_game(bool* kept_aside) {
     check_save(path, *session);
   } catch (const std::exception& e) {
     // The next save would write over the bytes: they go aside first.
-    const std::string held = core::hold_unless_kept_aside(path, e.what());
+    const std::string held = hold_unless_kept_aside(path, e.what());
     if (!held.empty()) {
       hold(held);
       return false;
     }
     if (kept_aside) *kept_aside = true;
-    const std::string aside = core::damaged_copy_path(path);
+    const std::string aside = damaged_copy_path(path);
     desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded (kept as \"" << aside
                           << "\"): " << e.what() << std::endl;
     // The player asked for the saved game and gets something else.

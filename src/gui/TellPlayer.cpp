@@ -1,11 +1,10 @@
 #include "gui/TellPlayer.h"
 
-#include "Core/DamagedFile.h"
 #include "framework/app/AppBase.h"
 #include "platform/window.h"
+#include "vorsk/DamagedCopy.h"
 #include "vorsk/app/App.h"
 #include "vorsk/app/SaveFailureNotes.h"
-#include "platform/window.h"
 
 namespace vorsk::zv::gui {
 
@@ -35,7 +34,7 @@ void tell_kept_aside(const std::string& caption, const std::string& file, const 
                      const std::string& damage) {
   tell_player(file + " \"" + path + "\" is damaged (" + damage +
                   "). What could be read is used; the file as it was is kept as \"" +
-                  core::damaged_copy_path(path) + "\".",
+                  damaged_copy_path(path) + "\".",
               caption);
 }
 

@@ -65,6 +65,11 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
   return failed(why, reason);
 }
 
+std::string hold_if_unreadable(const std::string& path) {
+  const std::string reason = unreadable_reason(path);
+  return reason.empty() ? reason : "cannot be read: " + reason;
+}
+
 std::string hold_unless_kept_aside(const std::string& path, const std::string& damage) {
   std::string why;
   if (keep_damaged_copy(path, &why)) return std::string();

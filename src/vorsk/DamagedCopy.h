@@ -1,6 +1,8 @@
 #pragma once
 // A file that did not read whole is copied aside before the program writes
-// over it, so that what could not be read is not lost.
+// over it, so that what could not be read is not lost. One that cannot be
+// read at all, or cannot be copied aside, is held: left as it is for the rest
+// of the run.
 #include <string>
 
 namespace vorsk {
@@ -11,6 +13,10 @@ std::string damaged_copy_path(const std::string& path);
 // Copies the file to path + ".damaged" (replacing an older copy); false when
 // the copy could not be made, with the system's reason in `why`.
 bool keep_damaged_copy(const std::string& path, std::string* why = nullptr);
+
+// Before reading an existing file: empty when it opens, else why it must be
+// held ("cannot be read: Access is denied.").
+std::string hold_if_unreadable(const std::string& path);
 
 // After a file read damaged (`damage` says how): empty once it is copied
 // aside, else why it must be held, left as it is for the rest of the run.

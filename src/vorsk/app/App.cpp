@@ -265,8 +265,7 @@ void App::Init() {
   std::string& held = impl_->config_held;
   held.clear();
   if (!loaded && file_exists(path) && !is_directory(path)) {
-    const std::string reason = unreadable_reason(path);
-    if (!reason.empty()) held = "cannot be read: " + reason;
+    held = hold_if_unreadable(path);
   } else if (damaged) {
     held = hold_unless_kept_aside(path, damage);
   }
@@ -280,7 +279,7 @@ void App::Init() {
                "Configuration", win::mb_iconwarning);
   } else {
     if (damaged) {
-      const std::string aside = path + ".damaged";
+      const std::string aside = damaged_copy_path(path);
       channels::error().entry() << "Configuration file " << path << " is damaged (" << damage
                                 << "); it is kept as " << aside << std::endl;
       MessageBox("The configuration file \"" + path + "\" is damaged (" + damage +

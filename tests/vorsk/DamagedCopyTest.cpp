@@ -1,20 +1,32 @@
 // Copying a save aside and holding one that cannot be read, when what lies
 // in the save's place is no regular file, or reads on past its size.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Core/DamagedFile.h"
-#include "CoreTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
+#include "vorsk/DamagedCopy.h"
 
-using namespace vorsk::zv::core;
+using namespace vorsk;
 
 namespace {
 
-using DamagedFileTest = coretest::CoreTest;
+// In a folder of its own, named by relative paths as the game names its saves.
+class DamagedFileTest : public ::testing::Test {
+protected:
+  DamagedFileTest() : cwd_(dir_.path()) {}
+  const testsupport::TempDir& dir() const { return dir_; }
+  void write(const std::string& name, const std::string& text) const { dir_.write(name, text); }
+
+private:
+  testsupport::TempDir dir_;
+  testsupport::ScopedCurrentDir cwd_;
+};
 
 // A FIFO would hold the copy until a writer came; a device never ends, and
 // the copy would fill the disk. Neither is read: both are held as files that
