@@ -172,9 +172,8 @@ int LogFileBuf::flush_message(int c) {
 void LogFileBuf::tell_write_failure() {
   if (write_failure_told_) return;
   write_failure_told_ = true;
-  char reason[512];
-  file_.last_error()->format(reason, sizeof reason);
-  platform::process::write_standard_error(opened_path_ + ": writing failed: " + reason +
+  platform::process::write_standard_error(opened_path_ + ": writing failed: " +
+                                          file_.last_error()->text() +
                                           " What the log cannot take is dropped.");
 }
 

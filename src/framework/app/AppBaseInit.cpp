@@ -138,13 +138,17 @@ void AppBase::Init() {
     mOnlyAllowOneCopyToRun = false;
     ResetScreenSaverFilter();
   }
+  // A copy already running holds the mutex just made: it is told, and this
+  // one ends.
+  const auto end_if_another_copy_runs = [this] {
+    if (platform::files::last_error() != platform::files::error_already_exists) return;
+    win::post_message(win::hwnd_broadcast, mNotifyMessage, 0, 0);
+    DoExit(0);
+  };
   if (mOnlyAllowOneCopyToRun) {
     mNotifyMessage = win::register_window_message(("Notify" + mProdName).c_str());
     mMutex = platform::process::create_mutex((mProdName + "Mutex").c_str());
-    if (platform::files::last_error() == platform::files::error_already_exists) {
-      win::post_message(win::hwnd_broadcast, mNotifyMessage, 0, 0);
-      DoExit(0);
-    }
+    end_if_another_copy_runs();
   }
   const std::string executable = platform::process::executable_path();
   const std::size_t separator = executable.find_last_of("\\/");
@@ -157,10 +161,7 @@ void AppBase::Init() {
     // drop the other's changes. So the folder is held too.
     if (mOnlyAllowOneCopyToRun && !folder.empty()) {
       mFolderMutex = platform::process::create_folder_mutex((mProdName + "Mutex").c_str(), folder);
-      if (platform::files::last_error() == platform::files::error_already_exists) {
-        win::post_message(win::hwnd_broadcast, mNotifyMessage, 0, 0);
-        DoExit(0);
-      }
+      end_if_another_copy_runs();
     }
   }
   mRandSeed = platform::time::tick_count();

@@ -263,6 +263,12 @@ bool send_to(const std::string& socket_path, unsigned message) {
 
 constexpr std::size_t k_max_record = 4096;
 
+// Longer than the ending, and ending with it.
+bool ends_with(const std::string& text, const std::string& ending) {
+  return text.size() > ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 // The folder's lock for a name: a file in it, else the folder itself (one
 // nobody may write, or a name taken by a link or something that is no file:
 // every process meets the same thing there, so they all fall back alike).
@@ -285,9 +291,7 @@ std::string own_socket(const std::string& file) {
   std::lock_guard<std::mutex> lock(in.mutex);
   for (const NamedMutex* m : in.handles) {
     const std::string& path = m->socket_path;
-    if (path.size() > ending.size() &&
-        path.compare(path.size() - ending.size(), ending.size(), ending) == 0)
-      return path;
+    if (ends_with(path, ending)) return path;
   }
   return std::string();
 }
@@ -299,12 +303,9 @@ void remember_holder(int fd) {
   const ssize_t n = ::pread(fd, text, sizeof text, 0);
   if (n <= 0 || std::size_t(n) == sizeof text) return;
   const std::string path(text, std::size_t(n));
-  const std::string ending = ".sock";
   struct stat st {};
-  if (path[0] != '/' || path.size() <= ending.size() ||
-      path.compare(path.size() - ending.size(), ending.size(), ending) != 0 ||
-      path.find('\0') != std::string::npos || ::lstat(path.c_str(), &st) != 0 ||
-      !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+  if (path[0] != '/' || !ends_with(path, ".sock") || path.find('\0') != std::string::npos ||
+      ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
     return;
   Instances& in = instances();
   std::lock_guard<std::mutex> lock(in.mutex);
@@ -422,9 +423,7 @@ int post_to_instances(unsigned message) {
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       const std::string suffix = ".lock";
-      if (name.size() <= suffix.size() ||
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
+      if (!ends_with(name, suffix)) continue;
       const std::string base = folder + "/" + name.substr(0, name.size() - suffix.size());
       if (!own.count(base + ".sock") && lock_held(base + suffix)) held.insert(base + ".sock");
     }
