@@ -25,15 +25,16 @@ namespace testsupport {
 
 inline platform::window::Handle D3DTestWindow(int width, int height) {
   namespace pw = platform::window;
-  static const bool registered = [] {
-    pw::WindowClass c;
-    c.name = "D3DSceneWindow";
-    c.procedure = pw::def_window_proc;
-    return pw::register_class(c) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return pw::create_window(0, "D3DSceneWindow", "3D", pw::ws_popup | pw::ws_visible, 0, 0, width,
-                           height);
+  // Registered at every call: a test before may have reset the windows and
+  // their classes. A class already there stays as it is.
+  pw::WindowClass c;
+  c.name = "D3DSceneWindow";
+  c.procedure = pw::def_window_proc;
+  pw::register_class(c);
+  const pw::Handle window = pw::create_window(0, "D3DSceneWindow", "3D",
+                                              pw::ws_popup | pw::ws_visible, 0, 0, width, height);
+  EXPECT_NE(window, nullptr);
+  return window;
 }
 
 class D3DScene {

@@ -53,6 +53,9 @@ protected:
   }
   ~ScreenSaver() override {
     Kit::gScreenSaverIdle = false;
+    // Every test starts at the same tick: a monitor switched off in one would
+    // still be in its grace second in the next.
+    Kit::gMonitorPowerTick = 0;
     platform::process::set_current_directory(previous);
     hl::reset_saver();
     hl::reset_desktop_mode();
