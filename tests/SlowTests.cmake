@@ -26,6 +26,7 @@ set(gorvath_slow_tests
   FieldColoursTest.KeptColoursEqualAFreshScanEveryFrameOfRandomGames
   MusicTest.AMissingFmodLibraryOrEntryEndsTheProgramWithItsBox
   RegistryTest.WhatOneProcessWritesTheNextReads
+  SharedRegistryTest.ACopyWritesOnlyWhatItChangedOverWhatAnotherWroteMeanwhile
   DemoReplay.TheOverlayShowsTheTimeLeftOfTheDemo
 )
 # Whole suites: each of their tests runs the real game (tests/gui/GameHarness),

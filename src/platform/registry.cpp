@@ -50,9 +50,14 @@ bool flush(bool at_exit) {
   if (!r.changed && !(at_exit && r.unsaved)) return !r.unsaved;
   if (!r.writable) return false;
   r.changed = false;
-  std::string error;
-  r.unsaved = !save_file(r.location, r.store.to_text(), &error);
-  if (r.unsaved) process::warn("registry: settings not saved: " + error);
+  // Only what this process changed is written, over what others wrote since.
+  const SaveResult result = save_changes(r.location, r.store);
+  if (!result.warning.empty()) process::warn(result.warning);
+  r.unsaved = !result.saved;
+  if (r.unsaved)
+    process::warn("registry: settings not saved: " + result.error);
+  else
+    r.store.forget_changes();
   return !r.unsaved;
 }
 

@@ -8,9 +8,14 @@
 // file GORVATH_REGISTRY names. The file is read on the first call. A change
 // is written, all at once (a temporary file beside it, then a rename), by the
 // next flush_if_changed, which the window pump calls once per pass and exit
-// calls last; setting a value to what it holds writes nothing. A damaged file
+// calls last; setting a value to what it holds writes nothing. The file is
+// shared by every copy of the game: a write lays only the keys and values this
+// process changed (set, made or deleted) over the file as it is then, in turn
+// with other writers ("registry.lock" beside it), and what others wrote stays.
+// Reading answers what this process read and changed itself. A damaged file
 // is set aside beside it ("registry.damaged") with a warning
-// (process::set_warning_handler), and the registry starts empty.
+// (process::set_warning_handler): at the start the registry starts empty; met
+// by a write, what this process holds is written in its place.
 //
 // Tests can fail opening and creating keys through platform/headless/faults.h
 // ("RegOpenKeyEx", "RegCreateKeyEx").

@@ -217,6 +217,7 @@ bool Store::has_key(const std::string& path) const {
 bool Store::create_key(const std::string& path) {
   bool created = false;
   make(path, &created);
+  if (created) changed_keys_.emplace(fold(path), path);
   return created;
 }
 
@@ -241,12 +242,35 @@ bool Store::set_value(const std::string& path, const std::string& name, std::uin
                       const std::string& data) {
   if (!has_key(path)) return false;
   bool created = false;
-  return set(make(path, &created), name, type, data);
+  if (!set(make(path, &created), name, type, data)) return false;
+  changed_values_[{fold(path), fold(name)}] = Change{path, name, false, type, data};
+  return true;
 }
 
 bool Store::delete_value(const std::string& path, const std::string& name) {
   Node* n = const_cast<Node*>(find(path));
-  return n && n->values.erase(fold(name)) > 0;
+  if (!n || n->values.erase(fold(name)) == 0) return false;
+  changed_values_[{fold(path), fold(name)}] = Change{path, name, true, reg_none, std::string()};
+  return true;
+}
+
+void Store::apply_changes_to(Store* other) const {
+  bool created = false;
+  for (const auto& key : changed_keys_) other->make(key.second, &created);
+  for (const auto& named : changed_values_) {
+    const Change& c = named.second;
+    if (c.deleted) {
+      if (Node* n = const_cast<Node*>(other->find(c.path))) n->values.erase(fold(c.name));
+    } else {
+      // The key may be gone from the other store: the value brings it back.
+      set(other->make(c.path, &created), c.name, c.type, c.data);
+    }
+  }
+}
+
+void Store::forget_changes() {
+  changed_keys_.clear();
+  changed_values_.clear();
 }
 
 // A key line for every key that has values or no keys below it: reading the
@@ -282,6 +306,7 @@ std::string Store::to_text() const {
 
 bool Store::read_text(const std::string& text, std::string* reason) {
   top_ = Node();
+  forget_changes();
   std::size_t pos = 0;
   int number = 0;
   Node* current = nullptr;

@@ -41,6 +41,15 @@ public:
   // True when the value existed.
   bool delete_value(const std::string& path, const std::string& name);
 
+  // The store remembers what the three calls above changed since
+  // forget_changes, so that a save can lay this process's changes over a
+  // file other processes wrote meanwhile, and leave their values alone.
+  bool has_changes() const { return !changed_keys_.empty() || !changed_values_.empty(); }
+  // Makes the same changes in another store: the keys this one made, the
+  // values it set as they are now, the values it deleted deleted.
+  void apply_changes_to(Store* other) const;
+  void forget_changes();
+
   // The text form, which keeps every byte of names and data.
   std::string to_text() const;
   // Reads the text form into an empty store; false with the reason (and the
@@ -63,6 +72,17 @@ private:
   static void write(const Node& node, const std::string& path, std::string& out);
 
   Node top_; // the roots are its children
+
+  // The last change of each value, by folded path and folded name; a value
+  // deleted has none.
+  struct Change {
+    std::string path, name;
+    bool deleted = false;
+    std::uint32_t type = reg_none;
+    std::string data;
+  };
+  std::map<std::string, std::string> changed_keys_; // by folded path
+  std::map<std::pair<std::string, std::string>, Change> changed_values_;
 };
 
 } // namespace platform::registry

@@ -1291,6 +1291,95 @@ TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
   }
 }
 
+// A DWORD of the registry file's text ("value \"MusicVolume\" 4 0C000000");
+// -1 when it holds none of that name.
+long registry_dword(const std::string& text, const std::string& name) {
+  const std::string line = "value \"" + name + "\" 4 ";
+  const std::size_t at = text.find(line);
+  if (at == std::string::npos) return -1;
+  const std::string hex = text.substr(at + line.size(), 8);
+  long value = 0;
+  for (int byte = 3; byte >= 0; --byte) value = value * 256 + std::stol(hex.substr(byte * 2, 2), nullptr, 16);
+  return value;
+}
+
+// The music volume the run folder's configuration holds; -1 for none.
+long music_volume_of(const GameHarness& game) {
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  const std::size_t music = config.find("<music");
+  const std::size_t volume = config.find("volume=\"", music);
+  if (music == std::string::npos || volume == std::string::npos || volume > config.find('>', music))
+    return -1;
+  return std::stol(config.substr(volume + 8));
+}
+
+// The registry is one file per user, shared by copies in other run folders.
+// While the first copy runs, changing nothing, a second copy elsewhere turns
+// the music down and ends; the first one's end keeps the second's volume.
+TEST(GameApp, ACopyEndingLaterKeepsTheRegistryValuesAnotherCopyChanged) {
+  GameHarness first, second;
+  const std::string registry = first.file("registry");
+  second.set_environment("GORVATH_REGISTRY", registry);
+  // Both have run before: the registry holds their volume.
+  make_ann(first);
+  make_ann(second);
+  ASSERT_EQ(registry_dword(first.read("registry"), "MusicVolume"), 50) << first.read("registry");
+
+  // The first copy reads its input from a FIFO: once it opens it, it has read
+  // the registry, and it waits there until the second has come and gone.
+  const std::string script = first.file("first-input");
+  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+  first.set_environment("GORVATH_INPUT_SCRIPT", script);
+  first.script({});
+  first.stop_after_step(-1);
+  GameRun first_run;
+  std::atomic<bool> first_ended{false};
+  std::thread running([&] {
+    first_run = first.run();
+    first_ended = true;
+  });
+  int to_first = -1;
+  while (to_first < 0 && !first_ended) {
+    to_first = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (to_first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  long chosen = -1;
+  if (to_first >= 0) {
+    // Options; the music bar's thumb dragged from the middle near its left
+    // end, as a player would; OK.
+    auto xy = [](Spot s) { return std::to_string(s.x) + " " + std::to_string(s.y); };
+    const Spot from{spot::bar_left + spot::bar_width / 2, spot::music_y};
+    const Spot to{spot::bar_left + 40, spot::music_y};
+    std::vector<std::string> lines = {skip_logos[0], at_step(40, "move " + xy(spot::options)),
+                                      at_step(41, click(spot::options)), at_step(60, "move " + xy(from)),
+                                      at_step(61, "down left " + xy(from))};
+    for (int i = 1; i <= 4; ++i)
+      lines.push_back(at_step(61 + i, "move " + xy({from.x + (to.x - from.x) * i / 4, to.y})));
+    lines.push_back(at_step(66, "up left " + xy(to)));
+    lines.push_back(at_step(80, "move " + xy(spot::options_ok)));
+    lines.push_back(at_step(81, click(spot::options_ok)));
+    second.script(lines);
+    second.stop_after_step(120);
+    const GameRun second_run = second.run();
+    EXPECT_EQ(second_run.exit_code, 0) << second_run.output << second_run.log;
+    chosen = music_volume_of(second);
+    EXPECT_EQ(registry_dword(first.read("registry"), "MusicVolume"), chosen) << first.read("registry");
+
+    const std::string end = skip_logos[0] + "\n" + at_step(150, "end") + "\n";
+    ::fcntl(to_first, F_SETFL, ::fcntl(to_first, F_GETFL) & ~O_NONBLOCK);
+    EXPECT_EQ(::write(to_first, end.data(), end.size()), ssize_t(end.size()));
+    ::close(to_first);
+  }
+  running.join();
+  ASSERT_GE(to_first, 0) << "the first copy ended before it read its input\n" << first_run.output;
+  EXPECT_EQ(first_run.exit_code, 0) << first_run.output << first_run.log;
+  ASSERT_GE(chosen, 0);
+  ASSERT_LT(chosen, 50) << "the music bar was not dragged";
+  EXPECT_EQ(music_volume_of(first), 50);
+  EXPECT_EQ(registry_dword(first.read("registry"), "MusicVolume"), chosen) << first.read("registry");
+}
+
 } // namespace
 
 namespace {

@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -317,10 +319,12 @@ TEST_F(RegistryTest, AFailedRenameKeepsTheOldFileWholeAndTheNextChangeWritesAgai
   EXPECT_EQ(dir_.read("registry"), before);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("not saved"), std::string::npos) << warnings_[0];
-  // No temporary file is left beside it, and nothing is tried on every pass.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  // No temporary file is left beside it (the writers' lock file stays), and
+  // nothing is tried on every pass.
+  std::vector<std::string> beside;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    if (e.path().filename() != "registry.lock") beside.push_back(e.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{"registry"});
   EXPECT_FALSE(flush_if_changed());
   EXPECT_EQ(warnings_.size(), 1u);
 
@@ -507,6 +511,167 @@ TEST_F(RegistryTest, TemporariesOfEndedWritersAreRemovedAtTheNextStart) {
   EXPECT_EQ(get(create("SOFTWARE\\Orvanel\\Gorvath"), "MusicVolume"), "<missing>");
   EXPECT_FALSE(dir_.exists(ended));
   for (const std::string& name : kept) EXPECT_TRUE(dir_.exists(name)) << name;
+}
+
+} // namespace
+
+namespace {
+
+// The file is one per user, shared by every copy of the game: a copy writes
+// only what it changed itself, over what the file holds when it writes.
+class SharedRegistryTest : public RegistryTest {
+protected:
+  static constexpr const char* k_gorvath = "SOFTWARE\\Orvanel\\Gorvath";
+
+  // The file as a copy finds it at its start, read by this process.
+  Key start_with(const std::map<std::string, std::string>& values) {
+    std::filesystem::remove(file());
+    reload();
+    const Key key = create(k_gorvath);
+    for (const auto& v : values) EXPECT_EQ(set(key, v.first.c_str(), reg_dword, v.second), error_success);
+    EXPECT_TRUE(flush_if_changed());
+    reload();
+    return create(k_gorvath);
+  }
+
+  // Another copy: it reads the file, makes its one change and writes it at
+  // its exit.
+  void other_copy(const std::vector<std::string>& args) {
+    const auto run = testsupport::run_child(services_probe(), args, {{"GORVATH_REGISTRY", file()}});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+  }
+
+  // A value in the file, named below the copy's key ("Test3D\\Version" for
+  // one of a sub-key), as the next copy reads it.
+  std::string in_file(const std::string& name) {
+    reload();
+    const std::size_t slash = name.rfind('\\');
+    const std::string path =
+        std::string(k_gorvath) + (slash == std::string::npos ? "" : "\\" + name.substr(0, slash));
+    Key key = 0;
+    if (open_key(hkey_local_machine, path.c_str(), key_read, &key) != error_success)
+      return "<no key>";
+    return get(key, name.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  }
+};
+
+TEST_F(SharedRegistryTest, ACopyWritesOnlyWhatItChangedOverWhatAnotherWroteMeanwhile) {
+  const std::map<std::string, std::string> first = {
+      {"MusicVolume", dword(50)}, {"SfxVolume", dword(85)}, {"Muted", dword(1)}, {"InProgress", dword(0)}};
+  const std::string gorvath = k_gorvath;
+  const std::vector<std::string> music_12 = {"set", gorvath, "MusicVolume", "4", "0c000000"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> other; // done once this copy has read the file
+    std::function<void(Key)> own;   // then this copy's changes
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {"this copy sets again every value it read, as its exit does", music_12,
+       [&](Key key) {
+         for (const auto& v : first) set(key, v.first.c_str(), reg_dword, v.second);
+         set(key, "InProgress", reg_dword, dword(1));
+       },
+       {{"MusicVolume", dword(12)}, {"SfxVolume", dword(85)}, {"InProgress", dword(1)}}},
+      {"each changes a value of its own", music_12,
+       [&](Key key) { set(key, "SfxVolume", reg_dword, dword(30)); },
+       {{"MusicVolume", dword(12)}, {"SfxVolume", dword(30)}}},
+      {"this copy deletes a value", music_12, [&](Key key) { delete_value(key, "Muted"); },
+       {{"MusicVolume", dword(12)}, {"Muted", "<missing>"}}},
+      {"the other copy deletes a value", {"delete", gorvath, "Muted"},
+       [&](Key key) { set(key, "InProgress", reg_dword, dword(1)); },
+       {{"Muted", "<missing>"}, {"InProgress", dword(1)}, {"MusicVolume", dword(50)}}},
+      {"both change one value: the later write holds", music_12,
+       [&](Key key) { set(key, "MusicVolume", reg_dword, dword(70)); },
+       {{"MusicVolume", dword(70)}}},
+      {"each makes a key", {"set", gorvath + "\\Test3D", "Version", "4", "02000000"},
+       [&](Key) {
+         const Key saves = create((gorvath + "\\Saves").c_str());
+         set(saves, "Slot", reg_dword, dword(1));
+         create((gorvath + "\\Empty").c_str());
+       },
+       {{"Test3D\\Version", dword(2)}, {"Saves\\Slot", dword(1)}, {"Empty\\None", "<missing>"},
+        {"MusicVolume", dword(50)}}},
+      {"this copy has written once already, then sets again what it read", music_12,
+       [&](Key key) {
+         set(key, "InProgress", reg_dword, dword(1));
+         EXPECT_TRUE(flush_if_changed());
+         set(key, "MusicVolume", reg_dword, dword(50));
+         set(key, "InProgress", reg_dword, dword(0));
+       },
+       {{"MusicVolume", dword(12)}, {"InProgress", dword(0)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Key key = start_with(first);
+    other_copy(c.other);
+    c.own(key);
+    ASSERT_TRUE(flush_if_changed());
+    for (const auto& e : c.expected) EXPECT_EQ(in_file(e.first), e.second) << e.first;
+  }
+  EXPECT_TRUE(warnings_.empty());
+}
+
+// Two copies writing at once: the later waits for the earlier and lays its
+// change over what the earlier wrote.
+TEST_F(SharedRegistryTest, AWriteWaitsForTheOneUnderWayAndKeepsWhatItWrote) {
+  start_with({{"MusicVolume", dword(50)}});
+  const int held = ::open((file() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  testsupport::ChildProcess other(services_probe(), {"set", k_gorvath, "MusicVolume", "4", "0c000000"},
+                                  {{"GORVATH_REGISTRY", file()}});
+  std::string line;
+  // The other copy has read the file and changed its value; its write comes
+  // at its exit.
+  ASSERT_TRUE(other.read_line(&line, 120000));
+  EXPECT_EQ(line, "set 0");
+  // Meanwhile a third copy writes the file.
+  dir_.write("registry", "gorvath registry 1\n"
+                         "key \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvanel\\Gorvath\"\n"
+                         "value \"MusicVolume\" 4 32000000\n"
+                         "value \"SfxVolume\" 4 1E000000\n");
+  ::close(held);
+  EXPECT_EQ(other.wait(120000), 0);
+  EXPECT_EQ(in_file("MusicVolume"), dword(12));
+  EXPECT_EQ(in_file("SfxVolume"), dword(30));
+}
+
+// What a copy finds in the file's place when it writes is handled as at the
+// start: a damaged file is set aside (never over an earlier one) and this
+// copy's settings take its place; a FIFO is no file to read and stays.
+TEST_F(SharedRegistryTest, AFileDamagedOrNoFileWhenWrittenIsKept) {
+  const struct {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"damaged", false}, {"a FIFO", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    const Key key = start_with({{"MusicVolume", dword(50)}});
+    dir_.write("registry.damaged", "an earlier one");
+    std::filesystem::remove(file());
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    else
+      dir_.write("registry", "garbage");
+    warnings_.clear();
+    ASSERT_EQ(set(key, "InProgress", reg_dword, dword(1)), error_success);
+    EXPECT_EQ(flush_if_changed(), !c.fifo);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(dir_.read("registry.damaged"), "an earlier one");
+    if (c.fifo) {
+      EXPECT_NE(warnings_[0].find("not saved: cannot read " + file()), std::string::npos) << warnings_[0];
+      EXPECT_EQ(std::filesystem::symlink_status(file()).type(), std::filesystem::file_type::fifo);
+      EXPECT_FALSE(dir_.exists("registry.damaged.2"));
+    } else {
+      EXPECT_NE(warnings_[0].find("kept as " + file() + ".damaged.2"), std::string::npos) << warnings_[0];
+      EXPECT_EQ(dir_.read("registry.damaged.2"), "garbage");
+      EXPECT_EQ(in_file("MusicVolume"), dword(50));
+      EXPECT_EQ(in_file("InProgress"), dword(1));
+    }
+  }
 }
 
 } // namespace

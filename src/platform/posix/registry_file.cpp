@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform::registry {
@@ -106,6 +107,79 @@ void remove_abandoned_temporaries(const std::string& path) {
   ::closedir(d);
 }
 
+// Savers, and a process setting a damaged file aside, take turns on a lock
+// file beside the registry file. The lock file stays: one removed while
+// another waits on it would let a third in beside the second.
+class TurnLock {
+public:
+  explicit TurnLock(const std::string& file) : path_(file + ".lock") {
+    fd_ = files::create_file(path_.c_str(), files::access_read, files::share_read | files::share_write,
+                             files::open_always, files::attribute_normal);
+    if (fd_ == files::invalid_handle) {
+      error_ = error_text();
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      files::set_last_error(files::error_from_errno(errno));
+      error_ = error_text();
+      files::close_handle(fd_);
+      fd_ = files::invalid_handle;
+      return;
+    }
+  }
+  ~TurnLock() {
+    if (fd_ != files::invalid_handle) files::close_handle(fd_);
+  }
+  TurnLock(const TurnLock&) = delete;
+  TurnLock& operator=(const TurnLock&) = delete;
+
+  bool held() const { return fd_ != files::invalid_handle; }
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+private:
+  std::string path_;
+  std::string error_;
+  files::Handle fd_ = files::invalid_handle;
+};
+
+enum class Found { missing, good, unreadable, damaged, set_aside };
+
+struct Current {
+  Found found = Found::missing;
+  std::string reason; // what is wrong with a damaged file
+  std::string aside;  // where it was set aside
+  std::string error;  // the system's words for what failed
+};
+
+// Reads the file as it is now into an empty store, which stays empty unless
+// the file is good. A damaged file is set aside when asked.
+Current read_current(const std::string& path, bool set_aside, Store* store) {
+  Current now;
+  *store = Store();
+  std::string bytes;
+  bool missing = false, too_large = false;
+  if (!read_whole(path, &bytes, &missing, &too_large)) {
+    now.found = missing ? Found::missing : Found::unreadable;
+    if (!missing) now.error = error_text();
+    return now;
+  }
+  now.reason = "larger than any registry";
+  if (!too_large && store->read_text(bytes, &now.reason)) {
+    now.found = Found::good;
+    return now;
+  }
+  now.found = Found::damaged;
+  if (!set_aside) return now;
+  now.aside = aside_name(path);
+  if (files::move_file(path.c_str(), now.aside.c_str()))
+    now.found = Found::set_aside;
+  else
+    now.error = error_text();
+  return now;
+}
+
 } // namespace
 
 FileLocation location_from_environment() {
@@ -131,54 +205,94 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     return result;
   }
   remove_abandoned_temporaries(where.path);
-  std::string bytes;
-  bool missing = false, too_large = false;
-  if (!read_whole(where.path, &bytes, &missing, &too_large)) {
-    if (missing) return result;
-    result.writable = false;
-    result.warning = "registry: cannot read " + where.path + " (" + error_text() +
-                     "); settings last for this run only";
-    return result;
+  Current now = read_current(where.path, false, store);
+  if (now.found == Found::damaged) {
+    // A saver may be setting it aside, or writing a good one, right now: the
+    // file is looked at again in turn. Without the lock it is set aside all
+    // the same.
+    const TurnLock lock(where.path);
+    now = read_current(where.path, true, store);
   }
-  std::string reason = "larger than any registry";
-  if (!too_large && store->read_text(bytes, &reason)) return result;
-  const std::string aside = aside_name(where.path);
-  if (files::move_file(where.path.c_str(), aside.c_str())) {
-    result.warning = "registry: " + where.path + " is damaged (" + reason + "); kept as " + aside +
-                     ", starting with an empty registry";
-  } else {
-    result.writable = false;
-    result.warning = "registry: " + where.path + " is damaged (" + reason +
-                     ") and cannot be set aside (" + error_text() +
-                     "); settings last for this run only";
+  switch (now.found) {
+    case Found::missing:
+    case Found::good:
+      break;
+    case Found::unreadable:
+      result.writable = false;
+      result.warning = "registry: cannot read " + where.path + " (" + now.error +
+                       "); settings last for this run only";
+      break;
+    case Found::set_aside:
+      result.warning = "registry: " + where.path + " is damaged (" + now.reason + "); kept as " +
+                       now.aside + ", starting with an empty registry";
+      break;
+    case Found::damaged:
+      result.writable = false;
+      result.warning = "registry: " + where.path + " is damaged (" + now.reason +
+                       ") and cannot be set aside (" + now.error +
+                       "); settings last for this run only";
+      break;
   }
   return result;
 }
 
-bool save_file(const FileLocation& where, const std::string& text, std::string* error) {
+SaveResult save_changes(const FileLocation& where, const Store& own) {
+  SaveResult result;
   if (where.make_folders) make_folders_of(where.path);
+  // Held from reading the file to putting the new one in its place, so that
+  // no other saver's changes fall between the two.
+  const TurnLock lock(where.path);
+  if (!lock.held()) {
+    result.error = "cannot write " + lock.path() + " (" + lock.error() + ")";
+    return result;
+  }
+  Store merged;
+  const Current now = read_current(where.path, true, &merged);
+  switch (now.found) {
+    case Found::missing:
+    case Found::good:
+      break;
+    case Found::unreadable:
+      result.error = "cannot read " + where.path + " (" + now.error + ")";
+      return result;
+    case Found::damaged:
+      result.error = where.path + " is damaged (" + now.reason + ") and cannot be set aside (" +
+                     now.error + ")";
+      return result;
+    case Found::set_aside:
+      // Nothing of the file can be trusted: all this process holds is the
+      // best there is.
+      merged = own;
+      result.warning = "registry: " + where.path + " is damaged (" + now.reason + "); kept as " +
+                       now.aside + ", this run's settings written in its place";
+      break;
+  }
+  own.apply_changes_to(&merged);
+  const std::string text = merged.to_text();
+
   const std::string temporary = where.path + "." + std::to_string(::getpid()) + ".new";
   const files::Handle h =
       files::create_file(temporary.c_str(), files::access_write, 0, files::create_always,
                          files::attribute_normal);
   if (h == files::invalid_handle) {
-    *error = "cannot write " + temporary + " (" + error_text() + ")";
-    return false;
+    result.error = "cannot write " + temporary + " (" + error_text() + ")";
+    return result;
   }
   std::uint32_t written = 0;
   bool ok = text.empty() || (files::write_file(h, text.data(), std::uint32_t(text.size()), &written) &&
                              written == text.size());
-  if (!ok) *error = "cannot write " + temporary + " (" + error_text() + ")";
+  if (!ok) result.error = "cannot write " + temporary + " (" + error_text() + ")";
   if (!files::close_handle(h) && ok) {
     ok = false;
-    *error = "cannot write " + temporary + " (" + error_text() + ")";
+    result.error = "cannot write " + temporary + " (" + error_text() + ")";
   }
   if (ok && !files::replace_file(temporary.c_str(), where.path.c_str())) {
     ok = false;
-    *error = "cannot replace " + where.path + " (" + error_text() + ")";
+    result.error = "cannot replace " + where.path + " (" + error_text() + ")";
   }
   if (!ok) files::delete_file(temporary.c_str());
-  return ok;
+  result.saved = ok;
+  return result;
 }
 
 } // namespace platform::registry

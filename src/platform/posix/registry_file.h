@@ -29,9 +29,18 @@ struct LoadResult {
 // gives an empty store.
 LoadResult load_file(const FileLocation& where, Store* store);
 
-// Writes the text to a temporary file beside the target and puts it in the
-// target's place; false with the reason when that failed, the old file then
-// whole.
-bool save_file(const FileLocation& where, const std::string& text, std::string* error);
+struct SaveResult {
+  // False when the file still holds what it held, the changes still to save.
+  bool saved = false;
+  std::string error;   // why it was not saved
+  std::string warning; // a damaged file met and set aside
+};
+
+// Lays the store's changes over the file as it is now (other processes share
+// it) and puts the result in its place through a temporary file beside it.
+// Savers take turns on a lock file beside the file ("registry.lock"). A file
+// that cannot be read is left as it is; a damaged one is set aside as at
+// load, and the store's whole content takes its place.
+SaveResult save_changes(const FileLocation& where, const Store& own);
 
 } // namespace platform::registry

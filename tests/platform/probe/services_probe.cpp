@@ -3,6 +3,7 @@
 // printing what it saw, one fact per line.
 //   services_probe set <key path> <value name> <type> <hex bytes>
 //   services_probe get <key path> <value name>
+//   services_probe delete <key path> <value name>
 //   services_probe module <name> [<entry point>]
 //   services_probe instance <mutex name> <message> [<folder>]
 //     (with a folder, the folder's mutex of the name is taken as well)
@@ -54,6 +55,21 @@ int set(const std::string& path, const std::string& name, unsigned type, const s
   const std::string data = from_hex(hex);
   std::printf("set %d\n", int(registry::set_value(key, name.c_str(), type, data.data(),
                                                    std::uint32_t(data.size()))));
+  // Told before the exit writes it: a test may hold the writers back meanwhile.
+  std::fflush(stdout);
+  registry::close_key(key);
+  return 0;
+}
+
+int erase(const std::string& path, const std::string& name) {
+  registry::Key key = 0;
+  const registry::Status opened =
+      registry::open_key(registry::hkey_local_machine, path.c_str(), registry::key_write, &key);
+  if (opened != registry::error_success) {
+    std::printf("open %d\n", int(opened));
+    return 1;
+  }
+  std::printf("delete %d\n", int(registry::delete_value(key, name.c_str())));
   registry::close_key(key);
   return 0;
 }
@@ -152,11 +168,12 @@ int main(int argc, char** argv) {
   if (command == "set" && argc == 6)
     return set(argv[2], argv[3], unsigned(std::stoul(argv[4])), argv[5]);
   if (command == "get" && argc == 4) return get(argv[2], argv[3]);
+  if (command == "delete" && argc == 4) return erase(argv[2], argv[3]);
   if (command == "module" && (argc == 3 || argc == 4))
     return module(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "instance" && (argc == 4 || argc == 5))
     return instance(argv[2], unsigned(std::stoul(argv[3])), argc == 5 ? argv[4] : nullptr);
   if (command == "notify" && argc == 4) return notify(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: services_probe set|get|module|instance|notify ...\n");
+  std::fprintf(stderr, "usage: services_probe set|get|delete|module|instance|notify ...\n");
   return 2;
 }
