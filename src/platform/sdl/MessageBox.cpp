@@ -1,6 +1,7 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
 #include "platform/message_box_text.h"
+#include "platform/posix/forked_child.h"
 #include "platform/sdl/display_window.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/windows.h"
@@ -92,7 +93,14 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   data.colorScheme = nullptr;
 
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) < 0) {
+  int shown = 0;
+  {
+    // Under X11 the box is a forked child of this thread: it must hold none
+    // of the program's files, nor outlive it.
+    const posix::TiedChildren tied;
+    shown = SDL_ShowMessageBox(&data, &pressed);
+  }
+  if (shown < 0) {
     // Nobody sees the box: its text at least reaches the output.
     std::fprintf(stderr, "SDL message box: %s\n%s: %s\n", SDL_GetError(), utf8_caption.c_str(),
                  utf8_text.c_str());
