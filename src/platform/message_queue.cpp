@@ -349,6 +349,8 @@ std::string upper(const char* name) {
 
 } // namespace
 
+bool end_session_pending() { return g_end_session.load(); }
+
 bool peek_message(Message* msg, Handle window, std::uint32_t first, std::uint32_t last,
                   unsigned remove) {
   if (!msg || !is_main_thread()) return false;

@@ -89,4 +89,9 @@ Point pointer_frame_origin();
 // The window the pointer's frame belongs to (the last one shown); null for none.
 Handle pointer_frame_window();
 
+// Whether SIGTERM, SIGHUP or SIGINT asked the session to end and the pump has
+// not yet told the windows: a box that holds the main thread closes then.
+// Any thread.
+bool end_session_pending();
+
 } // namespace platform::window

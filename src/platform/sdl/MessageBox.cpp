@@ -1,6 +1,8 @@
 // Message boxes through SDL, with the Win32 button sets and answers.
 #include "platform/codepage.h"
 #include "platform/message_box_text.h"
+#include "platform/posix/forked_child.h"
+#include "platform/sdl/box_watch.h"
 #include "platform/sdl/display_window.h"
 #include "platform/sdl/services.h"
 #include "platform/sdl/windows.h"
@@ -56,6 +58,14 @@ SDL_Window* parent_window(window::Handle owner) {
   return parent != nullptr && window_manager_running(parent) ? parent : nullptr;
 }
 
+// Keys pressed while a box was up were meant for the box: kept are all
+// other events, and keys queued before the time given.
+int keep_unless_typed_since(void* since, SDL_Event* e) {
+  const bool typed =
+      e->type == SDL_KEYDOWN || e->type == SDL_TEXTINPUT || e->type == SDL_TEXTEDITING;
+  return typed && Sint32(e->common.timestamp - *static_cast<Uint32*>(since)) > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
@@ -91,8 +101,29 @@ int message_box(window::Handle owner, const char* text, const char* caption, uns
   data.buttons = buttons.data();
   data.colorScheme = nullptr;
 
+  // Keys the program's windows got while the box was up (before it took the
+  // keyboard, say) are dropped after it; those queued before it stay, told
+  // apart by their time.
+  const bool own_events = is_main_thread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  Uint32 shown_at = 0;
+  if (own_events) {
+    SDL_PumpEvents();
+    shown_at = SDL_GetTicks();
+  }
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) < 0) {
+  int shown = 0;
+  {
+    // Under X11 the box is a forked child of this thread: it must hold none
+    // of the program's files, nor outlive it.
+    const BoxWatch watch(utf8_caption);
+    const posix::TiedChildren tied;
+    shown = SDL_ShowMessageBox(&data, &pressed);
+  }
+  if (own_events) {
+    SDL_PumpEvents();
+    SDL_FilterEvents(keep_unless_typed_since, &shown_at);
+  }
+  if (shown < 0) {
     // Nobody sees the box: its text at least reaches the output.
     std::fprintf(stderr, "SDL message box: %s\n%s: %s\n", SDL_GetError(), utf8_caption.c_str(),
                  utf8_text.c_str());

@@ -1,8 +1,10 @@
 // Message boxes in a real window on a bare X display (no window manager, as
 // xvfb-run starts it): a box opens on top, centred across the program's
 // window, which lies centred on the display as the game's does; a hidden
-// window takes no box with it. What the display shows is read from the X
-// server, and the box is closed from there as a window manager would.
+// window takes no box with it; the box takes the keyboard, and keys typed
+// while it is up never reach the program; a session asked to end closes it.
+// What the display shows is read from the X server, and the box is closed
+// from there as a window manager would.
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
@@ -11,7 +13,12 @@
 #include "support/WindowPump.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace pw = platform::window;
 using testsupport::PumpMessages;
@@ -44,6 +51,25 @@ Seen close_the_box(unsigned long program_window) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return seen;
+}
+
+// Waits for a window other than the program's on top.
+bool box_on_top(unsigned long program_window, xdisplay::Box* box) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (xdisplay::top_window(box) && box->id != program_window) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool takes_keyboard(unsigned long id) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (xdisplay::focus_window() == id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool gone_from_top(unsigned long id) {
@@ -105,6 +131,105 @@ TEST(MessageBoxSmoke, ABoxOpensOverTheProgramsShownWindowCentredAcrossIt) {
     EXPECT_LE(box.y + box.height, k_top + k_height) << box.y << " " << box.height;
   }
   EXPECT_TRUE(pw::destroy_window(window));
+}
+
+// What the program's window heard, on the main thread.
+std::vector<std::uint32_t> g_heard;
+
+pw::LResult ListeningWindowProc(pw::Handle w, std::uint32_t m, pw::WParam wp, pw::LParam lp) {
+  if (m == pw::wm_keydown || m == pw::wm_syskeydown || m == pw::wm_char || m == pw::wm_endsession)
+    g_heard.push_back(m);
+  return pw::def_window_proc(w, m, wp, lp);
+}
+
+struct ListeningWindow {
+  explicit ListeningWindow(const char* class_name) {
+    pw::WindowClass c;
+    c.procedure = ListeningWindowProc;
+    c.name = class_name;
+    if (pw::register_class(c) == 0) ADD_FAILURE() << "no class " << class_name;
+    handle = pw::create_window(0, class_name, "Gorvath", pw::ws_popup | pw::ws_visible, k_left,
+                               k_top, k_width, k_height);
+    PumpMessages();
+    if (!xdisplay::top_window(&shown)) ADD_FAILURE() << "no window on the display";
+    g_heard.clear();
+  }
+  ~ListeningWindow() { pw::destroy_window(handle); }
+  pw::Handle handle = nullptr;
+  xdisplay::Box shown;
+};
+
+bool heard(std::uint32_t message) {
+  for (std::uint32_t m : g_heard)
+    if (m == message) return true;
+  return false;
+}
+
+TEST(MessageBoxSmoke, ABoxTakesTheKeyboardAndKeysTypedWhileItIsUpNeverReachTheProgram) {
+  const xdisplay::KeptConnection watching;
+  const ListeningWindow program("MessageBoxKeysSmokeTest");
+  ASSERT_NE(program.handle, nullptr);
+  const unsigned long had_keyboard = xdisplay::focus_window();
+
+  bool shown = false, took_keyboard = false;
+  std::thread typist([&] {
+    xdisplay::Box box;
+    shown = box_on_top(program.shown.id, &box);
+    if (!shown) return;
+    // Typed into the program's window, as before the box took the keyboard.
+    xdisplay::press_enter(program.shown.id);
+    took_keyboard = takes_keyboard(box.id);
+    // Enter where the keyboard sends it answers OK; closed, the box says Cancel.
+    if (took_keyboard)
+      xdisplay::press_enter();
+    else
+      xdisplay::close_window(box.id);
+  });
+  EXPECT_EQ(pw::message_box(program.handle, "The saved game could not be loaded. Load another?",
+                            "Saved game", pw::mb_okcancel | pw::mb_iconwarning),
+            pw::idok);
+  typist.join();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(took_keyboard) << "the keyboard stayed with window " << xdisplay::focus_window();
+  PumpMessages();
+  EXPECT_FALSE(heard(pw::wm_keydown));
+  EXPECT_FALSE(heard(pw::wm_char));
+  // The keyboard is the program's again, and a key now reaches it.
+  EXPECT_EQ(xdisplay::focus_window(), had_keyboard);
+  g_heard.clear();
+  xdisplay::press_enter();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!heard(pw::wm_keydown) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PumpMessages();
+  }
+  EXPECT_TRUE(heard(pw::wm_keydown));
+}
+
+// SIGTERM while a box holds the main thread: the box closes by itself, and
+// the program's windows hear that the session ends.
+TEST(MessageBoxSmoke, ASessionAskedToEndClosesTheBoxAndReachesTheWindows) {
+  const xdisplay::KeptConnection watching;
+  const ListeningWindow program("MessageBoxEndSmokeTest");
+  ASSERT_NE(program.handle, nullptr);
+
+  bool shown = false, closed = false;
+  std::thread asker([&] {
+    xdisplay::Box box;
+    shown = box_on_top(program.shown.id, &box);
+    if (!shown) return;
+    ::kill(::getpid(), SIGTERM);
+    closed = gone_from_top(box.id);
+    if (!closed) xdisplay::close_window(box.id);
+  });
+  EXPECT_EQ(pw::message_box(program.handle, "The players file is damaged.", "Players",
+                            pw::mb_ok | pw::mb_iconwarning),
+            pw::idok);
+  asker.join();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(closed);
+  PumpMessages();
+  EXPECT_TRUE(heard(pw::wm_endsession));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace xdisplay {
 
@@ -14,6 +15,18 @@ struct Connection {
   Connection() : display(kept ? kept : XOpenDisplay(nullptr)) {}
   ~Connection() {
     if (display && display != kept) XCloseDisplay(display);
+  }
+  Display* display;
+};
+
+// While one lives the server serves this connection alone: no window goes
+// between the reading of the tree and of its windows, which would end the
+// program with an X error.
+struct Grab {
+  explicit Grab(Display* d) : display(d) { XGrabServer(d); }
+  ~Grab() {
+    XUngrabServer(display);
+    XFlush(display);
   }
   Display* display;
 };
@@ -39,6 +52,24 @@ bool send_button(Display* d, Window root, Window target, int x, int y, bool pres
   e.xbutton.button = Button1;
   e.xbutton.same_screen = True;
   const long mask = press ? ButtonPressMask : ButtonReleaseMask;
+  return XSendEvent(d, target, True, mask, &e) != 0;
+}
+
+// A key event as the server makes it, without the XTest extension's library.
+bool send_key(Display* d, Window root, Window target, bool press) {
+  XEvent e{};
+  e.xkey.type = press ? KeyPress : KeyRelease;
+  e.xkey.display = d;
+  e.xkey.window = target;
+  e.xkey.root = root;
+  e.xkey.subwindow = 0;
+  e.xkey.time = CurrentTime;
+  e.xkey.x = e.xkey.y = 1;
+  e.xkey.x_root = e.xkey.y_root = 1;
+  e.xkey.state = 0;
+  e.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+  e.xkey.same_screen = True;
+  const long mask = press ? KeyPressMask : KeyReleaseMask;
   return XSendEvent(d, target, True, mask, &e) != 0;
 }
 
@@ -84,6 +115,7 @@ bool top_window(Box* box) {
   Window root_back = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
+  const Grab grab(c.display);
   if (!XQueryTree(c.display, root, &root_back, &parent, &children, &count)) return false;
   bool found = false;
   // Children come bottom first.
@@ -98,6 +130,65 @@ bool top_window(Box* box) {
   }
   if (children) XFree(children);
   return found;
+}
+
+bool window_titled(const std::string& title, Box* box) {
+  Connection c;
+  if (!c.display) return false;
+  const Window root = DefaultRootWindow(c.display);
+  Window root_back = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  const Grab grab(c.display);
+  if (!XQueryTree(c.display, root, &root_back, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned i = count; i-- > 0 && !found;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c.display, children[i], &a) || a.map_state != IsViewable) continue;
+    // Of any type: SDL names its boxes in UTF-8.
+    XTextProperty name{};
+    if (XGetWMName(c.display, children[i], &name) && name.value) {
+      found = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+      XFree(name.value);
+    }
+    if (found) *box = Box{a.x, a.y, a.width, a.height, children[i], 0};
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+unsigned long focus_window() {
+  Connection c;
+  if (!c.display) return 0;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(c.display, &focus, &revert);
+  return focus;
+}
+
+bool press_enter(unsigned long window) {
+  Connection c;
+  if (!c.display) return false;
+  Display* d = c.display;
+  const Window root = DefaultRootWindow(d);
+  Window target = window;
+  if (target == 0) {
+    int revert = 0;
+    XGetInputFocus(d, &target, &revert);
+    if (target == None) return false;
+    // With the root or the pointer's root focused, the window under the
+    // pointer takes the keys.
+    if (target == PointerRoot || target == root) {
+      Window root_back = 0, child = 0;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      if (!XQueryPointer(d, root, &root_back, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+      target = child ? child : root;
+    }
+  }
+  const bool sent = send_key(d, root, target, true) && send_key(d, root, target, false);
+  XSync(d, False);
+  return sent;
 }
 
 bool close_window(unsigned long id) {

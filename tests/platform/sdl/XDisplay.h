@@ -3,6 +3,7 @@
 // screen really shows, and real pointer input, which SDL's own queue cannot
 // stand in for (SDL's idea of a window may differ from the window).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace xdisplay {
@@ -41,6 +42,18 @@ struct Box {
   unsigned long id = 0, transient_for = 0;
 };
 bool top_window(Box* box);
+
+// The topmost window shown on the root with that title.
+bool window_titled(const std::string& title, Box* box);
+
+// The window the keyboard goes to: 0 when none, 1 when the one under the
+// pointer.
+unsigned long focus_window();
+
+// Presses and releases Enter, sent where the keyboard would send it: to the
+// window with the keyboard (or the one under the pointer, when so set), or
+// to the window given.
+bool press_enter(unsigned long window = 0);
 
 // Asks the window to close as a window manager's close button would
 // (WM_DELETE_WINDOW).
