@@ -93,10 +93,7 @@ void set_cursor_image(Kit::AppBase& app, int number, const char* id) {
 
 } // namespace
 
-GameApp::GameApp() : profiles_("./saves/profiles.dat") {
-  profiles_.set_save_failure_handler([path = profiles_.path()](const std::string& why) {
-    gui::tell_save_failure("Players", "players", path, why);
-  });
+GameApp::GameApp() {
   mProdName = "Gorvath";
   mTitle = mProdName;
   mProductVersion = "1.0";
@@ -137,12 +134,12 @@ void GameApp::Init() {
     });
     guid_source_installed_ = true;
   }
-  if (!profiles_.held().empty())
-    gui::tell_player("The players file \"" + profiles_.path() + "\" " + profiles_.held() +
+  if (!profiles_->held().empty())
+    gui::tell_player("The players file \"" + profiles_->path() + "\" " + profiles_->held() +
                          " It is left untouched, and changes to the players in this run are not saved.",
                      "Players");
-  else if (!profiles_.damage().empty())
-    gui::tell_kept_aside("Players", "The players file", profiles_.path(), profiles_.damage());
+  else if (!profiles_->damage().empty())
+    gui::tell_kept_aside("Players", "The players file", profiles_->path(), profiles_->damage());
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
@@ -202,8 +199,14 @@ bool GameApp::is_finished() {
 }
 
 app::ScreenSystem* GameApp::create_screen_system() {
+  // The players are read here, once the run folder is held, as the
+  // statistics are below.
+  profiles_ = std::make_unique<core::Profiles>("./saves/profiles.dat");
+  profiles_->set_save_failure_handler([path = profiles_->path()](const std::string& why) {
+    gui::tell_save_failure("Players", "players", path, why);
+  });
   std::unique_ptr<gui::ScreenSystem> made(
-      new gui::ScreenSystem(mWidgetManager, resource_manager(), &profiles_, this));
+      new gui::ScreenSystem(mWidgetManager, resource_manager(), profiles_.get(), this));
   screen_system_ = std::move(made);
   load_stats();
   // A run killed while saving a game leaves its temporary file behind; the

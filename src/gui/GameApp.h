@@ -47,7 +47,8 @@ public:
   // is held for the rest of the run, and the player is told.
   void load_stats();
 
-  core::Profiles& profiles() { return profiles_; }
+  // Read once the run folder is held (from Init on).
+  core::Profiles& profiles() { return *profiles_; }
   gui::ScreenSystem* game_screen_system() const { return screen_system_.get(); }
   app::MusicPlaylist& playlist() { return playlist_; }
 
@@ -57,7 +58,7 @@ private:
   bool quit_requested_ = false;
   // Why the statistics file is left as it is for this run; empty when not.
   std::string stats_held_;
-  core::Profiles profiles_;
+  std::unique_ptr<core::Profiles> profiles_;
   // Destroyed after the playlist and before the profiles.
   std::unique_ptr<gui::ScreenSystem> screen_system_;
   // The id source in place before a demo's own, put back at the end.

@@ -58,13 +58,16 @@ using MutexHandle = NamedMutex*;
 // files::last_error error_already_exists (183). A null or empty name makes a
 // mutex nobody else can see. Null on failure.
 MutexHandle create_mutex(const char* name);
-// The same mutex held for a folder, whatever the environment says: its lock
-// is a file in that folder (the folder itself where no such file can be
-// opened), so every process that names the folder meets it, whichever
-// session or runtime folder it started in. Answers as create_mutex does. The
-// holder writes its own socket into the file (as create_mutex made it for
-// the same name), and a process refused here reaches the holder through
-// post_to_instances.
+// The same mutex held for a folder, whatever the environment says: the
+// folder itself is locked, and a file of the name in it as well, so every
+// process that names the folder meets it, whichever session or runtime folder
+// it started in, and whatever became of the file (the file alone holds a
+// folder that cannot be locked itself). A folder is held for every name.
+// Answers as create_mutex does; a process refused makes or changes nothing in
+// the folder. The holder writes its own socket into the file (as create_mutex
+// made it for the same name), and a process refused here reaches the holder
+// through post_to_instances. A test may hold the call before it tries the
+// folder: GORVATH_FOLDER_LOCK_GATE names a file (a FIFO) read to its end first.
 MutexHandle create_folder_mutex(const char* name, const std::string& folder);
 bool close_mutex(MutexHandle mutex);
 

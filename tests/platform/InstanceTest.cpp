@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -268,11 +269,12 @@ TEST_F(InstanceTest, AFolderIsHeldWhateverTheRuntimeFolderSays) {
   // The session's mutex of the name stays free there: only the folder is held.
   const process::MutexHandle session = process::create_mutex("GorvathMutex");
   EXPECT_EQ(files::last_error(), files::error_success);
-  // Another folder, or another name, is another mutex.
+  // Another folder is another mutex; a folder held is held for every name,
+  // the folder itself being locked.
   const process::MutexHandle elsewhere = process::create_folder_mutex("GorvathMutex", other_run);
   EXPECT_EQ(files::last_error(), files::error_success);
   const process::MutexHandle named = process::create_folder_mutex("OtherMutex", run);
-  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
   for (process::MutexHandle m : {second, first, session, elsewhere, named}) EXPECT_TRUE(process::close_mutex(m));
   const process::MutexHandle again = process::create_folder_mutex("GorvathMutex", run);
   EXPECT_EQ(files::last_error(), files::error_success);
@@ -312,6 +314,60 @@ TEST_F(InstanceTest, AFolderWhoseLockFileCannotBeOpenedIsLockedItself) {
     process::close_mutex(first);
   }
   EXPECT_EQ(dir_.read("target"), "kept");
+}
+
+// Whatever happens to the lock file while the folder is held, the folder
+// stays held: a second copy is refused, and what lies there is left as the
+// change left it (a refused copy makes no lock file of its own).
+TEST_F(InstanceTest, AFolderStaysHeldWhateverHappensToItsLockFile) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& lock)> change;
+    const char* left; // the lock file's text afterwards; null: no lock file
+  } cases[] = {
+      {"removed", [](const std::string& lock) { ASSERT_EQ(::unlink(lock.c_str()), 0); }, nullptr},
+      {"moved away",
+       [](const std::string& lock) {
+         ASSERT_EQ(::rename(lock.c_str(), (lock + ".old").c_str()), 0);
+       },
+       nullptr},
+      {"replaced by another file",
+       [](const std::string& lock) {
+         ASSERT_EQ(::unlink(lock.c_str()), 0);
+         std::ofstream(lock, std::ios::binary) << "someone else's";
+       },
+       "someone else's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = dir_.file(std::string("run-") + c.what);
+    std::filesystem::create_directory(run);
+    const std::string lock = run + "/GorvathMutex.lock";
+    const process::MutexHandle first = process::create_folder_mutex("GorvathMutex", run);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(files::last_error(), files::error_success);
+    c.change(lock);
+    const process::MutexHandle second = process::create_folder_mutex("GorvathMutex", run);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(files::last_error(), files::error_already_exists);
+    EXPECT_TRUE(process::close_mutex(second));
+    // A process of another session too.
+    const std::string other_runtime = run + "-runtime";
+    std::filesystem::create_directory(other_runtime);
+    const auto other =
+        testsupport::run_child(services_probe(), {"instance", "GorvathMutex", "49443", run},
+                               {{"XDG_RUNTIME_DIR", other_runtime}});
+    EXPECT_EQ(other.output.rfind("second 183 ", 0), 0u) << other.output;
+    EXPECT_EQ(std::filesystem::exists(lock), c.left != nullptr);
+    if (c.left != nullptr) {
+      EXPECT_EQ(dir_.read(std::string("run-") + c.what + "/GorvathMutex.lock"), c.left);
+    }
+    // Let go, the folder is free again.
+    EXPECT_TRUE(process::close_mutex(first));
+    const process::MutexHandle again = process::create_folder_mutex("GorvathMutex", run);
+    EXPECT_EQ(files::last_error(), files::error_success);
+    EXPECT_TRUE(process::close_mutex(again));
+  }
 }
 
 // Two processes of two sessions on one folder: the second finds it held, and

@@ -50,6 +50,11 @@ public:
 
   // Command line, single instance, folder, seeds, registry, windows, display.
   virtual void Init();
+  // Init's steps up to the run folder's lock (command line, single instance,
+  // folder), taken once: an application that reads its own files before
+  // Init takes them first, so that a copy refused there has touched nothing.
+  // False when the application is shut down.
+  bool InitInstance();
   // Makes the main window for the wanted mode and (re)initialises the
   // display, falling back between windowed and full screen.
   virtual void MakeWindow();
@@ -406,6 +411,7 @@ public:
   bool mWindowedImpossible = false;
   bool mFullScreenFailed = false;
   bool mInitialized = false;
+  bool mInstanceInitialized = false; // InitInstance's steps are taken
   uint32_t mTimeLoaded; // construction tick
   platform::window::Handle mHWnd = nullptr;
   platform::window::Handle mInvisHWnd = nullptr;

@@ -123,9 +123,10 @@ void AppBase::MakeBuiltInCursors() {
   if (mDraggingCursor == nullptr) mDraggingCursor = MakeCursor(kDragCursor, 15, 10);
 }
 
-void AppBase::Init() {
+bool AppBase::InitInstance() {
+  if (mInstanceInitialized) return !mShutdown;
   mPrimaryThreadId = platform::current_thread_id();
-  if (mShutdown) return;
+  if (mShutdown) return false;
   if (gDDrawModule == nullptr || gDSoundModule == nullptr) {
     win::message_box(nullptr,
                      "This application requires DirectX to run.  You can get DirectX at "
@@ -164,6 +165,12 @@ void AppBase::Init() {
       end_if_another_copy_runs();
     }
   }
+  mInstanceInitialized = true;
+  return true;
+}
+
+void AppBase::Init() {
+  if (!InitInstance()) return;
   mRandSeed = platform::time::tick_count();
   SRand(mRandSeed);
   if (mRecordingDemo || mPlayingDemo) HTTPTransfer::RestartIds();

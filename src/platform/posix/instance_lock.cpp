@@ -27,7 +27,8 @@
 namespace platform::process {
 
 struct NamedMutex {
-  int lock_fd = -1; // holds the lock; -1 for a handle that holds nothing
+  int lock_fd = -1;   // holds the lock; -1 for a handle that holds nothing
+  int folder_fd = -1; // a folder mutex's folder, locked itself
   std::string socket_path;
   int listen_fd = -1;
   int wake[2] = {-1, -1};
@@ -194,6 +195,7 @@ void release(NamedMutex* m) {
   if (!m->socket_path.empty()) ::unlink(m->socket_path.c_str());
   // The lock file stays: removing it could split a lock between two files.
   if (m->lock_fd >= 0) ::close(m->lock_fd);
+  if (m->folder_fd >= 0) ::close(m->folder_fd);
   delete m;
 }
 
@@ -269,18 +271,37 @@ bool ends_with(const std::string& text, const std::string& ending) {
          text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// The folder's lock for a name: a file in it, else the folder itself (one
-// nobody may write, or a name taken by a link or something that is no file:
-// every process meets the same thing there, so they all fall back alike).
-// The descriptor; *record tells whether it is the file.
-int open_folder_lock(const std::string& folder, const std::string& file, bool* record) {
-  const std::string path = folder + "/" + file + ".lock";
-  int fd = files::open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
-  // flock needs no right to write.
-  if (fd < 0) fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
-  *record = fd >= 0;
-  if (fd >= 0) return fd;
-  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A test holds a start here, just before the folder is tried: the file
+// GORVATH_FOLDER_LOCK_GATE names (a FIFO) is read to its end first.
+void wait_at_test_gate() {
+  const char* gate = std::getenv("GORVATH_FOLDER_LOCK_GATE");
+  if (gate == nullptr || *gate == '\0') return;
+  int fd = -1;
+  while ((fd = ::open(gate, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) return;
+  char bytes[256];
+  ssize_t n = 0;
+  while ((n = ::read(fd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)) {
+  }
+  ::close(fd);
+}
+
+// The folder itself, locked for good or refused (*held false); -1 where it
+// cannot be locked at all (a folder that may be entered but not read, a file
+// system without such locks), which leaves its lock file alone to hold it.
+int lock_folder_itself(const std::string& folder, bool* held, int* error) {
+  *held = true;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  *error = errno;
+  *held = *error != EWOULDBLOCK;
+  ::close(fd);
+  return -1;
 }
 
 // The socket this process listens on for the name, as create_mutex made it;
@@ -324,25 +345,44 @@ MutexHandle create_folder_mutex(const char* name, const std::string& folder) {
     fail(files::error_filename_too_long);
     return nullptr;
   }
-  bool record = false;
-  const int fd = open_folder_lock(folder, file, &record);
-  if (fd < 0) {
-    fail(files::error_from_errno(errno));
-    return nullptr;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    if (err != EWOULDBLOCK) {
-      ::close(fd);
-      fail(files::error_from_errno(err));
-      return nullptr;
+  wait_at_test_gate();
+  const std::string path = folder + "/" + file + ".lock";
+  // Refused: the holder's record, when there is one, tells whom to notify.
+  // Nothing is made or changed in the folder.
+  const auto refused = [&](int record) {
+    if (record < 0) record = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
+    if (record >= 0) {
+      remember_holder(record);
+      ::close(record);
     }
-    if (record) remember_holder(fd);
-    ::close(fd);
     files::set_last_error(files::error_already_exists);
     return keep(new NamedMutex);
+  };
+  // The folder itself is locked, so that a lock file taken away (or another
+  // put in its place) lets no second copy in.
+  bool folder_held = false;
+  int folder_error = 0;
+  const int folder_fd = lock_folder_itself(folder, &folder_held, &folder_error);
+  if (!folder_held) return refused(-1);
+  // The lock file holds the holder's record; where it names a link or
+  // something that is no file, every process meets the same and goes without.
+  int fd = files::open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+  // flock needs no right to write.
+  if (fd < 0) fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0 && folder_fd < 0) {
+    fail(files::error_from_errno(folder_error));
+    return nullptr;
   }
-  if (record) {
+  // The file is locked as well: it alone holds a folder that cannot be locked.
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (folder_fd >= 0) ::close(folder_fd);
+    if (err == EWOULDBLOCK) return refused(fd);
+    ::close(fd);
+    fail(files::error_from_errno(err));
+    return nullptr;
+  }
+  if (fd >= 0) {
     // A record of an earlier holder would send the refused elsewhere.
     const std::string socket = own_socket(file);
     if (::ftruncate(fd, 0) == 0 && !socket.empty() &&
@@ -351,6 +391,7 @@ MutexHandle create_folder_mutex(const char* name, const std::string& folder) {
   }
   auto* m = new NamedMutex;
   m->lock_fd = fd;
+  m->folder_fd = folder_fd;
   files::set_last_error(files::error_success);
   return keep(m);
 }

@@ -249,6 +249,10 @@ SaveFailureNotes& App::save_failure_notes() { return impl_->save_failure_notes; 
 std::uint64_t App::step_ms() const { return impl_->step_length; }
 
 void App::Init() {
+  // The run folder is held before its configuration is read: a copy refused
+  // there leaves it as it was, and a copy let in after another ended reads
+  // what that one wrote.
+  InitInstance();
   ConfigStore& store = ConfigStore::instance();
   const std::string& path = impl_->config_file_path();
   std::string damage;

@@ -46,8 +46,9 @@ public:
   // The fixed step: 10 ms until Init reads "app/@dt".
   std::uint64_t step_ms() const;
 
-  // Configuration file, step length, the framework's Init, then the screen
-  // system from create_screen_system.
+  // The run folder held (the framework's InitInstance), then the
+  // configuration file, step length, the rest of the framework's Init, and the
+  // screen system from create_screen_system.
   void Init() override;
   // The framework's window, subclassed, tracked for hover and centred when
   // windowed.
