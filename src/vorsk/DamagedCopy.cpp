@@ -14,14 +14,25 @@ namespace vorsk {
 namespace {
 
 // The system's words for a failure of a file call.
-std::string system_reason(const SystemErrorInfo& error) {
+std::string system_reason(const SystemErrorInfo& error,
+                          const char* otherwise = "The file cannot be written.") {
   const std::string text = error.text();
-  return text.empty() ? std::string("The file cannot be written.") : text;
+  return text.empty() ? std::string(otherwise) : text;
 }
 
 bool failed(std::string* why, const std::string& reason) {
   if (why != nullptr) *why = reason;
   return false;
+}
+
+// The next `wanted` bytes of the file, all of them: a read that fails, or
+// ends early, is no end of the file.
+bool read_chunk(const File& file, char* buffer, std::uint32_t wanted, std::string* why) {
+  std::uint32_t got = 0;
+  if (!platform::files::read_file(file.handle(), buffer, wanted, &got))
+    return failed(why, system_reason(SystemErrorInfo(), "The file cannot be read."));
+  if (got != wanted) return failed(why, "The file grew shorter while it was copied.");
+  return true;
 }
 
 } // namespace
@@ -47,13 +58,12 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
     while (left > 0) {
       const std::uint32_t wanted = static_cast<std::uint32_t>(
           std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-      const std::uint32_t got = source.read(buffer.data(), wanted);
-      if (got == 0) break;
-      if (copy.write(buffer.data(), got) != got) {
+      if (!read_chunk(source, buffer.data(), wanted, &reason)) break;
+      if (copy.write(buffer.data(), wanted) != wanted) {
         reason = system_reason(*copy.last_error());
         break;
       }
-      left -= got;
+      left -= wanted;
     }
     if (!copy.close() && reason.empty()) reason = system_reason(SystemErrorInfo());
   }

@@ -11,7 +11,8 @@ namespace vorsk {
 std::string damaged_copy_path(const std::string& path);
 
 // Copies the file to path + ".damaged" (replacing an older copy); false when
-// the copy could not be made, with the system's reason in `why`.
+// no whole copy could be made (the file did not read to the end, say), with
+// the reason in `why` and no part of a copy left.
 bool keep_damaged_copy(const std::string& path, std::string* why = nullptr);
 
 // Before reading an existing file: empty when it opens, else why it must be

@@ -1452,4 +1452,34 @@ TEST(GameApp, ASavedGameThatCannotBeReadIsHeldAndNeverWrittenOver) {
   EXPECT_FALSE(game.exists(saved + ".damaged"));
 }
 
+// A disk that fails under a damaged players file: the read that copies it
+// aside stops at a bad spot past the first 64 KB. What did not reach the copy
+// is nowhere else, so there is no copy: the file is held, the box says so
+// (never that it is kept), and the players of the run are not written over it.
+TEST(GameApp, APlayersFileThatCannotBeCopiedWholeIsHeldAndToldSo) {
+  GameHarness game;
+  const std::string name = "saves/profiles.dat";
+  std::filesystem::create_directories(game.file("saves"));
+  std::string damaged(201536, '\0');
+  for (std::size_t i = 0; i < damaged.size(); ++i) damaged[i] = char((i * 131 + i / 256 * 17) ^ 0x5a);
+  std::ofstream(game.file(name), std::ios::binary | std::ios::trunc) << damaged;
+  game.set_environment("GORVATH_BAD_SPOT", "65536:" + game.file(name));
+  // Cat is made a player in the run.
+  game.script({skip_logos[0], at_step(100, "text Cat"), at_step(105, "key enter")});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(boxes_of(run, "Players"), 1) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "The players file \"./" + name + "\" is damaged")) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "and cannot be copied aside:")) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "It is left untouched, and changes to the players in this run are not saved."))
+      << run.output;
+  EXPECT_FALSE(box_says(run, "Players", "kept as")) << run.output;
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Cat\""), std::string::npos)
+      << "Cat was made";
+  EXPECT_EQ(game.read(name), damaged);
+  for (const char* left : {".damaged", ".damaged.tmp", ".damaged.2"})
+    EXPECT_FALSE(game.exists(name + left)) << left;
+}
+
 } // namespace

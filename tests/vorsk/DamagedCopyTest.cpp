@@ -2,12 +2,15 @@
 // in the save's place is no regular file, or reads on past its size.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "vorsk/DamagedCopy.h"
@@ -26,6 +29,11 @@ protected:
 private:
   testsupport::TempDir dir_;
   testsupport::ScopedCurrentDir cwd_;
+};
+
+// Faults armed by a test end with it.
+struct ClearFaults {
+  ~ClearFaults() { platform::faults::clear(); }
 };
 
 // A FIFO would hold the copy until a writer came; a device never ends, and
@@ -68,6 +76,42 @@ TEST_F(DamagedFileTest, TheCopyStopsAtTheSizeTheFileHadWhenOpened) {
   write("saves.dat", bytes);
   ASSERT_TRUE(keep_damaged_copy("saves.dat"));
   EXPECT_EQ(dir().read("saves.dat.damaged"), bytes);
+}
+
+// A read that fails is no end of the file: a copy that did not reach the
+// size the file had is no copy. Nothing of it is left, an earlier copy stays
+// as it was, and the reason is the system's.
+TEST_F(DamagedFileTest, ACopyThatCannotReadTheWholeFileIsNone) {
+  const ClearFaults clear_faults;
+  std::string bytes(201536, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+  const std::string io_error =
+      platform::files::format_message(platform::files::error_from_errno(EIO));
+  const struct {
+    std::int64_t bad_spot;
+    const char* earlier; // an earlier copy's bytes; null for none
+  } cases[] = {{0, nullptr}, {65536, nullptr}, {201535, "an earlier copy"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a bad spot at " + std::to_string(c.bad_spot));
+    std::filesystem::remove("profiles.dat.damaged");
+    write("profiles.dat", bytes);
+    if (c.earlier != nullptr) write("profiles.dat.damaged", c.earlier);
+    platform::faults::inject_bad_spot(dir().file("profiles.dat"), c.bad_spot);
+    std::string why;
+    EXPECT_FALSE(keep_damaged_copy("profiles.dat", &why));
+    EXPECT_EQ(why, io_error.empty() ? "The file cannot be read." : io_error);
+    EXPECT_EQ(hold_unless_kept_aside("profiles.dat", "damage"),
+              "is damaged (damage) and cannot be copied aside: " + why);
+    platform::faults::clear();
+    EXPECT_EQ(dir().read("profiles.dat"), bytes);
+    if (c.earlier != nullptr)
+      EXPECT_EQ(dir().read("profiles.dat.damaged"), c.earlier);
+    else
+      EXPECT_FALSE(dir().exists("profiles.dat.damaged"));
+    for (const char* left : {"profiles.dat.damaged.tmp", "profiles.dat.damaged.2",
+                             "profiles.dat.damaged.2.tmp"})
+      EXPECT_FALSE(dir().exists(left)) << left;
+  }
 }
 
 } // namespace
