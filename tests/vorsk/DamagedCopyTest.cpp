@@ -114,4 +114,46 @@ TEST_F(DamagedFileTest, ACopyThatCannotReadTheWholeFileIsNone) {
   }
 }
 
+// Each damage gets a copy of its own beside the file (".damaged", then
+// ".damaged.2" ...), named to the caller: an earlier copy is never written
+// over, whatever holds a name (a link leading nowhere too) is passed by, and a
+// file copied again as it was gets no second copy. With every name taken, no
+// copy is made at all.
+TEST_F(DamagedFileTest, EachCopyTakesAFreeNameAndNoneIsWrittenOver) {
+  const struct {
+    const char* bytes;
+    const char* kept;
+    bool link_first; // ".damaged.3" made a link that leads nowhere first
+  } copies[] = {
+      {"first", "stats.dat.damaged", false},
+      {"second", "stats.dat.damaged.2", false},
+      {"second", "stats.dat.damaged.2", false}, // the same again
+      {"third", "stats.dat.damaged.4", true},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.bytes);
+    if (c.link_first) {
+      ASSERT_EQ(::symlink("nowhere", "stats.dat.damaged.3"), 0);
+    }
+    write("stats.dat", c.bytes);
+    std::string kept;
+    EXPECT_EQ(hold_unless_kept_aside("stats.dat", "damage", &kept), "");
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(dir().read(c.kept), c.bytes);
+  }
+  EXPECT_EQ(dir().read("stats.dat.damaged"), "first");
+  EXPECT_EQ(std::filesystem::read_symlink("stats.dat.damaged.3"), "nowhere");
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.5"));
+
+  for (int n = 5; n <= 99; ++n) write("stats.dat.damaged." + std::to_string(n), "taken");
+  write("stats.dat", "fourth");
+  std::string why, kept;
+  EXPECT_FALSE(keep_damaged_copy("stats.dat", &why, &kept));
+  EXPECT_EQ(why, "Every name for a copy beside it is taken, up to \"stats.dat.damaged.99\".");
+  EXPECT_EQ(kept, "");
+  EXPECT_EQ(dir().read("stats.dat.damaged.99"), "taken");
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.100"));
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.99.tmp"));
+}
+
 } // namespace

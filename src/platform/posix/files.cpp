@@ -521,6 +521,22 @@ bool delete_abandoned_file(const char* path, unsigned idle_seconds) {
   return deleted;
 }
 
+std::string aside_name(const std::string& path, std::string* before) {
+  constexpr int k_most = 99;
+  std::string previous;
+  for (int n = 1; n <= k_most; ++n) {
+    const std::string name = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+    // A link counts as taken whatever it leads to: it may be a copy elsewhere.
+    if (!exists(normalize(name))) {
+      if (before) *before = previous;
+      return name;
+    }
+    previous = name;
+  }
+  if (before) *before = previous;
+  return std::string();
+}
+
 std::uint64_t last_write_time(const char* path) {
   struct stat st {};
   if (!path || ::stat(normalize(path).c_str(), &st) != 0) return 0;

@@ -59,16 +59,6 @@ bool read_whole(const std::string& path, std::string* bytes, bool* missing, bool
   return ok;
 }
 
-// The first free name beside the file; the last one is reused once all are taken.
-std::string aside_name(const std::string& path) {
-  std::string name = path + ".damaged";
-  for (int n = 2; n <= 99; ++n) {
-    if (files::get_file_attributes(name.c_str()) == files::invalid_file_attributes) break;
-    name = path + ".damaged." + std::to_string(n);
-  }
-  return name;
-}
-
 void make_folders_of(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -142,14 +132,15 @@ LoadResult load_file(const FileLocation& where, Store* store) {
   }
   std::string reason = "larger than any registry";
   if (!too_large && store->read_text(bytes, &reason)) return result;
-  const std::string aside = aside_name(where.path);
-  if (files::move_file(where.path.c_str(), aside.c_str())) {
+  const std::string aside = files::aside_name(where.path);
+  if (!aside.empty() && files::move_file(where.path.c_str(), aside.c_str())) {
     result.warning = "registry: " + where.path + " is damaged (" + reason + "); kept as " + aside +
                      ", starting with an empty registry";
   } else {
     result.writable = false;
     result.warning = "registry: " + where.path + " is damaged (" + reason +
-                     ") and cannot be set aside (" + error_text() +
+                     ") and cannot be set aside (" +
+                     (aside.empty() ? "every name for a copy is taken" : error_text()) +
                      "); settings last for this run only";
   }
   return result;
