@@ -56,6 +56,7 @@ void Profiles::hold(const std::string& why) {
 void Profiles::load() {
   held_.clear();
   damage_.clear();
+  kept_as_.clear();
   // A folder in the file's place holds nothing to lose: the save says why it
   // cannot write.
   if (!file_exists(path_) || is_directory(path_)) return;
@@ -86,8 +87,11 @@ void Profiles::load() {
     profiles_log().entry() << "Profiles file " << path_ << " is damaged: " << e.what() << std::endl;
   }
   // The next save would write over whatever could not be read.
-  hold(hold_unless_kept_aside(path_, damage));
-  if (held_.empty()) damage_ = damage;
+  std::string kept;
+  hold(hold_unless_kept_aside(path_, damage, &kept));
+  if (!held_.empty()) return;
+  damage_ = damage;
+  kept_as_ = kept;
 }
 
 void Profiles::fit_name(Profile& profile) const {

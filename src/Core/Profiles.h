@@ -36,6 +36,8 @@ public:
   // How the file read damaged when it was copied aside at load ("it does not
   // read whole"); empty when it read whole or is held.
   const std::string& damage() const { return damage_; }
+  // Where it was copied aside then ("saves/profiles.dat.damaged.2").
+  const std::string& kept_as() const { return kept_as_; }
   // Told why a save through try_save() failed, the one at the end too.
   void set_save_failure_handler(std::function<void(const std::string& why)> handler) {
     save_failure_handler_ = std::move(handler);
@@ -63,6 +65,7 @@ private:
   std::string path_;
   std::string held_;
   std::string damage_;
+  std::string kept_as_;
   std::function<void(const std::string&)> save_failure_handler_;
 };
 

@@ -53,6 +53,7 @@ void ResultsManager::hold(const std::string& why) {
 bool ResultsManager::load() {
   held_.clear();
   damage_.clear();
+  kept_as_.clear();
   if (!file_exists(path_) || is_directory(path_)) return false;
   // The next add would write over whatever could not be read.
   const std::string unreadable = hold_if_unreadable(path_);
@@ -62,8 +63,12 @@ bool ResultsManager::load() {
   }
   if (read_tables()) return true;
   const std::string damage = "it does not read whole";
-  hold(hold_unless_kept_aside(path_, damage));
-  if (held_.empty()) damage_ = damage;
+  std::string kept;
+  hold(hold_unless_kept_aside(path_, damage, &kept));
+  if (held_.empty()) {
+    damage_ = damage;
+    kept_as_ = kept;
+  }
   return false;
 }
 

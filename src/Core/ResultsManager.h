@@ -48,9 +48,10 @@ public:
   virtual ~ResultsManager() = default;
 
   // False when there is no file or it does not read whole; the tables then
-  // hold what was read before the damage, and the damaged file is copied to
-  // path + ".damaged". A file that cannot be read, or not copied aside, is
-  // held: never written over in this run.
+  // hold what was read before the damage, and the damaged file is copied
+  // aside (path + ".damaged", or a numbered name when that is taken). A file
+  // that cannot be read, or not copied aside, is held: never written over in
+  // this run.
   bool load();
   // False when the file could not be written or is held; the old file then
   // stays. A file that could not be written is logged and the failure handler
@@ -74,6 +75,8 @@ public:
   // How the file read damaged when it was copied aside at load; empty when
   // it read whole or is held.
   const std::string& damage() const { return damage_; }
+  // Where it was copied aside then ("saves/results.bin.damaged.2").
+  const std::string& kept_as() const { return kept_as_; }
 
 private:
   bool read_tables();
@@ -84,6 +87,7 @@ private:
   std::map<std::string, Table> tables_;
   std::string held_;
   std::string damage_;
+  std::string kept_as_;
   std::function<void(const std::string&)> save_failure_handler_;
 };
 

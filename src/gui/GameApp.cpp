@@ -139,7 +139,8 @@ void GameApp::Init() {
                          " It is left untouched, and changes to the players in this run are not saved.",
                      "Players");
   else if (!profiles_->damage().empty())
-    gui::tell_kept_aside("Players", "The players file", profiles_->path(), profiles_->damage());
+    gui::tell_kept_aside("Players", "The players file", profiles_->path(), profiles_->damage(),
+                         profiles_->kept_as());
   app::ConfigStore& store = app::ConfigStore::instance();
   if (!Is3DAccelerationRecommended()) store.set_bool("screen/@acceleration_3d", false);
   SwitchScreenMode(!config_full_screen.value(), store.get_bool("screen/@acceleration_3d", false),
@@ -284,9 +285,10 @@ void GameApp::load_stats() {
     // The run goes on with fresh statistics; the exit writes over the file,
     // so what could not be read is copied aside first.
     app_log().entry() << "Statistics file " << path << " is damaged: " << e.what() << std::endl;
-    const std::string held = hold_unless_kept_aside(path, e.what());
+    std::string kept;
+    const std::string held = hold_unless_kept_aside(path, e.what(), &kept);
     if (held.empty())
-      gui::tell_kept_aside("Statistics", "The statistics file", path, e.what());
+      gui::tell_kept_aside("Statistics", "The statistics file", path, e.what(), kept);
     else
       hold_stats(path, held);
   }

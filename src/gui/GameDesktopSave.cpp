@@ -168,13 +168,13 @@ bool GameDesktop::Impl_::load_game(bool* kept_aside) {
     check_save(path, *session);
   } catch (const std::exception& e) {
     // The next save would write over the bytes: they go aside first.
-    const std::string held = hold_unless_kept_aside(path, e.what());
+    std::string aside;
+    const std::string held = hold_unless_kept_aside(path, e.what(), &aside);
     if (!held.empty()) {
       hold(held);
       return false;
     }
     if (kept_aside) *kept_aside = true;
-    const std::string aside = damaged_copy_path(path);
     desktop_log().entry() << "The saved game \"" << path << "\" cannot be loaded (kept as \"" << aside
                           << "\"): " << e.what() << std::endl;
     // The player asked for the saved game and gets something else.

@@ -115,9 +115,10 @@ public:
   // raised: play goes on.
   void try_save_game();
   // False when there is no save or it cannot be read; the game is then left
-  // as it was. A save that cannot be read is copied to "<file>.damaged" and
-  // the player is told; `kept_aside` says whether the copy was made. One
-  // that cannot be opened, or not copied aside, is held for the run.
+  // as it was. A save that cannot be read is copied aside ("<file>.damaged",
+  // or a numbered name when that is taken) and the player is told;
+  // `kept_aside` says whether the copy was made. One that cannot be opened,
+  // or not copied aside, is held for the run.
   bool load_game(bool* kept_aside = nullptr);
 
   // --- Renderer factory ---------------------------------------------------

@@ -38,7 +38,8 @@ void SingleSessionController::start() {
                     " It is left untouched, and new best results of this run are not saved.",
                 "Best results");
   else if (!results.damage().empty())
-    tell_kept_aside("Best results", "The best results file", results.path(), results.damage());
+    tell_kept_aside("Best results", "The best results file", results.path(), results.damage(),
+                    results.kept_as());
   show_logo_screen(screen_system(), [this] { show_loading_step(); });
 }
 

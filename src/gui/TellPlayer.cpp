@@ -2,7 +2,6 @@
 
 #include "framework/app/AppBase.h"
 #include "platform/window.h"
-#include "vorsk/DamagedCopy.h"
 #include "vorsk/app/App.h"
 #include "vorsk/app/SaveFailureNotes.h"
 
@@ -31,10 +30,9 @@ void tell_save_failure(const std::string& caption, const std::string& what, cons
 }
 
 void tell_kept_aside(const std::string& caption, const std::string& file, const std::string& path,
-                     const std::string& damage) {
+                     const std::string& damage, const std::string& copy) {
   tell_player(file + " \"" + path + "\" is damaged (" + damage +
-                  "). What could be read is used; the file as it was is kept as \"" +
-                  damaged_copy_path(path) + "\".",
+                  "). What could be read is used; the file as it was is kept as \"" + copy + "\".",
               caption);
 }
 

@@ -19,9 +19,10 @@ void tell_player(const std::string& text, const std::string& caption);
 void tell_save_failure(const std::string& caption, const std::string& what, const std::string& path,
                        const std::string& why);
 
-// Tells the player that a save file read damaged and was copied aside, so
-// that what it held is not lost unseen. `file` names it ("The players file").
+// Tells the player that a save file read damaged and was copied aside, and
+// where (`copy`), so that what it held is not lost unseen. `file` names it
+// ("The players file").
 void tell_kept_aside(const std::string& caption, const std::string& file, const std::string& path,
-                     const std::string& damage);
+                     const std::string& damage, const std::string& copy);
 
 } // namespace vorsk::zv::gui

@@ -97,6 +97,12 @@ bool remove_directory(const char* path);
 // at least `idle_seconds` ago (a writer that has just closed it is about to
 // rename it). False when it was kept or could not be deleted.
 bool delete_abandoned_file(const char* path, unsigned idle_seconds);
+// The name under which a damaged file is set aside beside itself: path +
+// ".damaged", else the first of ".damaged.2" ... ".damaged.99" that nothing
+// holds, so that an earlier copy is never written over. Empty when every name
+// is taken. `before` gets the name just before it in that order (the copy set
+// aside last), empty when there is none.
+std::string aside_name(const std::string& path, std::string* before = nullptr);
 
 // File times as the count of 100 ns intervals since 1601-01-01.
 std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds = 0);

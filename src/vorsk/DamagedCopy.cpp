@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
@@ -13,10 +14,12 @@ namespace vorsk {
 
 namespace {
 
+constexpr std::uint32_t k_chunk = 65536;
+
 // The system's words for a failure of a file call.
-std::string system_reason(const SystemErrorInfo& error) {
+std::string system_reason(const SystemErrorInfo& error, const char* otherwise) {
   const std::string text = error.text();
-  return text.empty() ? std::string("The file cannot be written.") : text;
+  return text.empty() ? std::string(otherwise) : text;
 }
 
 bool failed(std::string* why, const std::string& reason) {
@@ -24,43 +27,80 @@ bool failed(std::string* why, const std::string& reason) {
   return false;
 }
 
+// The next `wanted` bytes of the file, all of them: a read that fails, or
+// ends early, is no end of the file.
+bool read_chunk(const File& file, char* buffer, std::uint32_t wanted, std::string* why) {
+  std::uint32_t got = 0;
+  if (!platform::files::read_file(file.handle(), buffer, wanted, &got))
+    return failed(why, system_reason(SystemErrorInfo(), "The file cannot be read."));
+  if (got != wanted) return failed(why, "The file grew shorter while it was copied.");
+  return true;
+}
+
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool same_bytes(const std::string& a, const std::string& b) {
+  File one, other;
+  if (!one.open(a.c_str(), mode_in | mode_binary) || !other.open(b.c_str(), mode_in | mode_binary))
+    return false;
+  std::int64_t left = platform::files::get_file_size(one.handle());
+  if (left < 0 || left != platform::files::get_file_size(other.handle())) return false;
+  std::vector<char> x(k_chunk), y(k_chunk);
+  while (left > 0) {
+    const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(left, k_chunk));
+    if (!read_chunk(one, x.data(), wanted, nullptr) || !read_chunk(other, y.data(), wanted, nullptr) ||
+        std::memcmp(x.data(), y.data(), wanted) != 0)
+      return false;
+    left -= wanted;
+  }
+  return true;
+}
+
 } // namespace
 
-std::string damaged_copy_path(const std::string& path) { return path + ".damaged"; }
-
-bool keep_damaged_copy(const std::string& path, std::string* why) {
+bool keep_damaged_copy(const std::string& path, std::string* why, std::string* kept) {
   File source;
   if (!source.open(path.c_str(), mode_in | mode_binary))
-    return failed(why, system_reason(*source.last_error()));
+    return failed(why, system_reason(*source.last_error(), "The file cannot be read."));
   // No further than the file reached when it was opened: one that grows while
   // it is copied, or never ends, would fill the disk.
   std::int64_t left = platform::files::get_file_size(source.handle());
-  if (left < 0) return failed(why, system_reason(SystemErrorInfo()));
-  const std::string copy_path = damaged_copy_path(path);
+  if (left < 0) return failed(why, system_reason(SystemErrorInfo(), "The file cannot be read."));
+  std::string latest;
+  const std::string copy_path = platform::files::aside_name(path, &latest);
+  if (copy_path.empty())
+    return failed(why, "Every name for a copy beside it is taken, up to \"" + latest + "\".");
   const std::string written = copy_path + ".tmp";
   std::string reason;
   {
     File copy;
     if (!copy.open(written.c_str(), mode_out | mode_truncate | mode_binary))
-      return failed(why, system_reason(*copy.last_error()));
-    std::vector<char> buffer(65536);
+      return failed(why, system_reason(*copy.last_error(), "The file cannot be written."));
+    std::vector<char> buffer(k_chunk);
     while (left > 0) {
-      const std::uint32_t wanted = static_cast<std::uint32_t>(
-          std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-      const std::uint32_t got = source.read(buffer.data(), wanted);
-      if (got == 0) break;
-      if (copy.write(buffer.data(), got) != got) {
-        reason = system_reason(*copy.last_error());
+      const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(left, k_chunk));
+      if (!read_chunk(source, buffer.data(), wanted, &reason)) break;
+      if (copy.write(buffer.data(), wanted) != wanted) {
+        reason = system_reason(*copy.last_error(), "The file cannot be written.");
         break;
       }
-      left -= got;
+      left -= wanted;
     }
-    if (!copy.close() && reason.empty()) reason = system_reason(SystemErrorInfo());
+    if (!copy.close() && reason.empty())
+      reason = system_reason(SystemErrorInfo(), "The file cannot be written.");
+  }
+  // A file that stays damaged from run to run is copied once.
+  if (reason.empty() && !latest.empty() && same_bytes(written, latest)) {
+    delete_file(written);
+    if (kept != nullptr) *kept = latest;
+    return true;
   }
   // On the disk before the file is written over.
   if (reason.empty() && !platform::files::replace_file(written.c_str(), copy_path.c_str()))
-    reason = system_reason(SystemErrorInfo());
-  if (reason.empty()) return true;
+    reason = system_reason(SystemErrorInfo(), "The file cannot be written.");
+  if (reason.empty()) {
+    if (kept != nullptr) *kept = copy_path;
+    return true;
+  }
   delete_file(written);
   return failed(why, reason);
 }
@@ -70,9 +110,10 @@ std::string hold_if_unreadable(const std::string& path) {
   return reason.empty() ? reason : "cannot be read: " + reason;
 }
 
-std::string hold_unless_kept_aside(const std::string& path, const std::string& damage) {
+std::string hold_unless_kept_aside(const std::string& path, const std::string& damage,
+                                   std::string* kept) {
   std::string why;
-  if (keep_damaged_copy(path, &why)) return std::string();
+  if (keep_damaged_copy(path, &why, kept)) return std::string();
   return "is damaged" + (damage.empty() ? std::string() : " (" + damage + ")") +
          " and cannot be copied aside: " + why;
 }

@@ -138,7 +138,9 @@ TEST_F(ResultsManagerTest, DamagedFilesLoadWhatCameBeforeTheDamage) {
     EXPECT_FALSE(results.load()) << c.what;
     EXPECT_EQ(results.results("a", 10).size(), c.a_entries) << c.what;
     EXPECT_EQ(results.results("k", 10).size(), c.k_entries) << c.what;
-    EXPECT_EQ(dir().read("saves/results.bin.damaged"), c.bytes) << c.what;
+    // Each damage in a copy of its own.
+    ASSERT_FALSE(results.kept_as().empty()) << c.what;
+    EXPECT_EQ(dir().read(results.kept_as()), c.bytes) << c.what;
   }
   dir().write("saves/results.bin", whole);
   EXPECT_TRUE(ResultsManager("saves/results.bin", 10).damage().empty());

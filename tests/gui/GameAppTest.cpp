@@ -1541,4 +1541,91 @@ TEST(GameApp, ASavedGameThatCannotBeReadIsHeldAndNeverWrittenOver) {
   EXPECT_FALSE(game.exists(saved + ".damaged"));
 }
 
+// A disk that fails under a damaged players file: the read that copies it
+// aside stops at a bad spot past the first 64 KB. What did not reach the copy
+// is nowhere else, so there is no copy: the file is held, the box says so
+// (never that it is kept), and the players of the run are not written over it.
+TEST(GameApp, APlayersFileThatCannotBeCopiedWholeIsHeldAndToldSo) {
+  GameHarness game;
+  const std::string name = "saves/profiles.dat";
+  std::filesystem::create_directories(game.file("saves"));
+  std::string damaged(201536, '\0');
+  for (std::size_t i = 0; i < damaged.size(); ++i) damaged[i] = char((i * 131 + i / 256 * 17) ^ 0x5a);
+  std::ofstream(game.file(name), std::ios::binary | std::ios::trunc) << damaged;
+  game.set_environment("GORVATH_BAD_SPOT", "65536:" + game.file(name));
+  // Cat is made a player in the run.
+  game.script({skip_logos[0], at_step(100, "text Cat"), at_step(105, "key enter")});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(boxes_of(run, "Players"), 1) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "The players file \"./" + name + "\" is damaged")) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "and cannot be copied aside:")) << run.output;
+  EXPECT_TRUE(box_says(run, "Players", "It is left untouched, and changes to the players in this run are not saved."))
+      << run.output;
+  EXPECT_FALSE(box_says(run, "Players", "kept as")) << run.output;
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Cat\""), std::string::npos)
+      << "Cat was made";
+  EXPECT_EQ(game.read(name), damaged);
+  for (const char* left : {".damaged", ".damaged.tmp", ".damaged.2"})
+    EXPECT_FALSE(game.exists(name + left)) << left;
+}
+
+// Every save damaged twice, in two runs: each damage is kept in a copy of its
+// own, the first copy is never written over, and the boxes of the second run
+// name the copies it made.
+TEST(GameApp, ASecondDamageIsKeptBesideTheFirstNeverOverIt) {
+  GameHarness game;
+  make_ann(game);
+  // The best results screen fills and saves the table.
+  game.script({skip_logos[0], at_step(40, click(spot::results)), at_step(60, "key escape")});
+  game.stop_after_step(100);
+  ASSERT_EQ(game.run().exit_code, 0);
+  struct Case {
+    const char* file;
+    const char* caption;
+    std::string named; // as the game names it
+    std::string damaged[2];
+  };
+  std::vector<Case> cases = {
+      {"saves/profiles.dat", "Players", "./saves/profiles.dat", {}},
+      {"saves/stats.dat", "Statistics", "./saves/stats.dat", {}},
+      {"saves/results.bin", "Best results", "saves/results.bin", {}},
+      {"config/Zelvar.cfg.xml", "Configuration", game.file("config/Zelvar.cfg.xml"), {}},
+  };
+  for (Case& c : cases) {
+    const std::string whole = game.read(c.file);
+    ASSERT_GT(whole.size(), 40u) << c.file;
+    if (c.caption == std::string("Configuration")) {
+      // A quote left open after the players' part: the player stays.
+      const std::size_t at = whole.find("  <render");
+      ASSERT_NE(at, std::string::npos) << whole;
+      c.damaged[0] = std::string(whole).insert(at, "  <render oops=\"\r\n");
+      c.damaged[1] = std::string(whole).insert(at, "  <render again=\"\r\n");
+    } else {
+      c.damaged[0] = whole.substr(0, whole.size() / 2);
+      c.damaged[1] = whole.substr(0, whole.size() / 3);
+    }
+  }
+  for (int damage = 0; damage < 2; ++damage) {
+    SCOPED_TRACE(damage == 0 ? "damaged once" : "damaged again");
+    for (const Case& c : cases)
+      std::ofstream(game.file(c.file), std::ios::binary | std::ios::trunc) << c.damaged[damage];
+    game.script(skip_logos);
+    game.stop_after_step(past_the_menu);
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      const std::string copy = std::string(c.file) + (damage == 0 ? ".damaged" : ".damaged.2");
+      const std::string named = c.named + (damage == 0 ? ".damaged" : ".damaged.2");
+      EXPECT_TRUE(box_says(run, c.caption, "\"" + c.named + "\" is damaged")) << run.output;
+      EXPECT_TRUE(box_says(run, c.caption, "kept as \"" + named + "\"")) << run.output;
+      EXPECT_EQ(game.read(copy), c.damaged[damage]);
+      EXPECT_EQ(game.read(std::string(c.file) + ".damaged"), c.damaged[0]);
+      EXPECT_FALSE(game.exists(std::string(c.file) + ".damaged.3"));
+    }
+  }
+}
+
 } // namespace

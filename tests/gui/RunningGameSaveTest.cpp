@@ -372,6 +372,25 @@ TEST_F(RunningGameSaveTest, DamagedSavesAreRefusedAndKept) {
   }
 }
 
+// A saved game damaged again is copied beside the first copy, never over it,
+// and the box names the copy made.
+TEST_F(RunningGameSaveTest, ASavedGameDamagedAgainGetsACopyOfItsOwn) {
+  const std::string good = saved_game();
+  const std::string damaged[] = {good.substr(0, good.size() / 2), good.substr(0, good.size() / 3)};
+  const std::string copies[] = {save_path() + ".damaged", save_path() + ".damaged.2"};
+  for (int i = 0; i < 2; ++i) {
+    desktop->start_game();
+    write_file(save_path(), damaged[i]);
+    platform::headless::clear_message_box_log();
+    EXPECT_FALSE(desktop->load_game()) << i;
+    const auto boxes = platform::headless::message_box_log();
+    ASSERT_EQ(boxes.size(), 1u) << i;
+    EXPECT_NE(boxes[0].text.find("kept as \"" + copies[i] + "\"."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(read_file(copies[i]), damaged[i]) << i;
+  }
+  EXPECT_EQ(read_file(copies[0]), damaged[0]);
+}
+
 // A save that cannot be read, or read damaged and not copied aside, is held
 // for the run: the player is told, and neither F2, the next game nor its
 // autosave writes over it or removes it.

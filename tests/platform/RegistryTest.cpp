@@ -418,6 +418,24 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheRegistryStartsEmpty) {
   EXPECT_TRUE(dir_.exists("registry"));
 }
 
+// Every name beside the file taken by earlier copies: the damaged file is
+// held, and neither it nor a copy is written over.
+TEST_F(RegistryTest, ADamagedFileWithEveryNameAsideTakenIsHeld) {
+  dir_.write("registry.damaged", "copy 1");
+  for (int n = 2; n <= 99; ++n)
+    dir_.write("registry.damaged." + std::to_string(n), "copy " + std::to_string(n));
+  dir_.write("registry", "garbage");
+  reload();
+  create("SOFTWARE\\Orvanel\\Gorvath");
+  EXPECT_FALSE(flush_if_changed());
+  EXPECT_EQ(dir_.read("registry"), "garbage");
+  EXPECT_EQ(dir_.read("registry.damaged.99"), "copy 99");
+  EXPECT_FALSE(dir_.exists("registry.damaged.100"));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("cannot be set aside (every name for a copy is taken)"), std::string::npos)
+      << warnings_[0];
+}
+
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   dir_.write("registry", "gorvath registry 1\n");
   platform::faults::inject_under("create_file", file(), platform::files::error_access_denied);

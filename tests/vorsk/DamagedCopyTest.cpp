@@ -2,12 +2,15 @@
 // in the save's place is no regular file, or reads on past its size.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+#include "platform/headless/faults.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "vorsk/DamagedCopy.h"
@@ -26,6 +29,11 @@ protected:
 private:
   testsupport::TempDir dir_;
   testsupport::ScopedCurrentDir cwd_;
+};
+
+// Faults armed by a test end with it.
+struct ClearFaults {
+  ~ClearFaults() { platform::faults::clear(); }
 };
 
 // A FIFO would hold the copy until a writer came; a device never ends, and
@@ -68,6 +76,84 @@ TEST_F(DamagedFileTest, TheCopyStopsAtTheSizeTheFileHadWhenOpened) {
   write("saves.dat", bytes);
   ASSERT_TRUE(keep_damaged_copy("saves.dat"));
   EXPECT_EQ(dir().read("saves.dat.damaged"), bytes);
+}
+
+// A read that fails is no end of the file: a copy that did not reach the
+// size the file had is no copy. Nothing of it is left, an earlier copy stays
+// as it was, and the reason is the system's.
+TEST_F(DamagedFileTest, ACopyThatCannotReadTheWholeFileIsNone) {
+  const ClearFaults clear_faults;
+  std::string bytes(201536, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+  const std::string io_error =
+      platform::files::format_message(platform::files::error_from_errno(EIO));
+  const struct {
+    std::int64_t bad_spot;
+    const char* earlier; // an earlier copy's bytes; null for none
+  } cases[] = {{0, nullptr}, {65536, nullptr}, {201535, "an earlier copy"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a bad spot at " + std::to_string(c.bad_spot));
+    std::filesystem::remove("profiles.dat.damaged");
+    write("profiles.dat", bytes);
+    if (c.earlier != nullptr) write("profiles.dat.damaged", c.earlier);
+    platform::faults::inject_bad_spot(dir().file("profiles.dat"), c.bad_spot);
+    std::string why;
+    EXPECT_FALSE(keep_damaged_copy("profiles.dat", &why));
+    EXPECT_EQ(why, io_error.empty() ? "The file cannot be read." : io_error);
+    EXPECT_EQ(hold_unless_kept_aside("profiles.dat", "damage"),
+              "is damaged (damage) and cannot be copied aside: " + why);
+    platform::faults::clear();
+    EXPECT_EQ(dir().read("profiles.dat"), bytes);
+    if (c.earlier != nullptr)
+      EXPECT_EQ(dir().read("profiles.dat.damaged"), c.earlier);
+    else
+      EXPECT_FALSE(dir().exists("profiles.dat.damaged"));
+    for (const char* left : {"profiles.dat.damaged.tmp", "profiles.dat.damaged.2",
+                             "profiles.dat.damaged.2.tmp"})
+      EXPECT_FALSE(dir().exists(left)) << left;
+  }
+}
+
+// Each damage gets a copy of its own beside the file (".damaged", then
+// ".damaged.2" ...), named to the caller: an earlier copy is never written
+// over, whatever holds a name (a link leading nowhere too) is passed by, and a
+// file copied again as it was gets no second copy. With every name taken, no
+// copy is made at all.
+TEST_F(DamagedFileTest, EachCopyTakesAFreeNameAndNoneIsWrittenOver) {
+  const struct {
+    const char* bytes;
+    const char* kept;
+    bool link_first; // ".damaged.3" made a link that leads nowhere first
+  } copies[] = {
+      {"first", "stats.dat.damaged", false},
+      {"second", "stats.dat.damaged.2", false},
+      {"second", "stats.dat.damaged.2", false}, // the same again
+      {"third", "stats.dat.damaged.4", true},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.bytes);
+    if (c.link_first) {
+      ASSERT_EQ(::symlink("nowhere", "stats.dat.damaged.3"), 0);
+    }
+    write("stats.dat", c.bytes);
+    std::string kept;
+    EXPECT_EQ(hold_unless_kept_aside("stats.dat", "damage", &kept), "");
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(dir().read(c.kept), c.bytes);
+  }
+  EXPECT_EQ(dir().read("stats.dat.damaged"), "first");
+  EXPECT_EQ(std::filesystem::read_symlink("stats.dat.damaged.3"), "nowhere");
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.5"));
+
+  for (int n = 5; n <= 99; ++n) write("stats.dat.damaged." + std::to_string(n), "taken");
+  write("stats.dat", "fourth");
+  std::string why, kept;
+  EXPECT_FALSE(keep_damaged_copy("stats.dat", &why, &kept));
+  EXPECT_EQ(why, "Every name for a copy beside it is taken, up to \"stats.dat.damaged.99\".");
+  EXPECT_EQ(kept, "");
+  EXPECT_EQ(dir().read("stats.dat.damaged.99"), "taken");
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.100"));
+  EXPECT_FALSE(dir().exists("stats.dat.damaged.99.tmp"));
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "platform/fault_points.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform::faults {
 
@@ -15,7 +18,17 @@ struct Pending {
 std::mutex g_mutex;
 std::multimap<std::string, Pending> g_pending;
 std::multimap<std::string, std::pair<std::string, std::uint32_t>> g_folders;
+std::vector<std::pair<std::string, std::int64_t>> g_bad_spots;
 std::atomic<bool> g_any{false};
+
+bool any_armed() { return !g_pending.empty() || !g_folders.empty() || !g_bad_spots.empty(); }
+
+// A file is known by its full path, as the system names an open one.
+std::string full_path(const std::string& path) {
+  std::error_code failed;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(path, failed);
+  return failed ? path : full.string();
+}
 } // namespace
 
 void inject(const std::string& operation, int nth, std::uint32_t code) {
@@ -30,11 +43,27 @@ void inject_under(const std::string& operation, const std::string& folder, std::
   g_any = true;
 }
 
+void inject_bad_spot(const std::string& path, std::int64_t offset) {
+  const std::string full = full_path(path);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_bad_spots.emplace_back(full, offset);
+  g_any = true;
+}
+
 void clear() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_pending.clear();
   g_folders.clear();
+  g_bad_spots.clear();
   g_any = false;
+}
+
+bool bad_spot(const std::string& path, std::int64_t offset, std::uint32_t count) {
+  if (!g_any.load()) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (const auto& [file, spot] : g_bad_spots)
+    if (file == path && offset <= spot && spot - offset < std::int64_t(count)) return true;
+  return false;
 }
 
 bool armed() { return g_any.load(); }
@@ -52,7 +81,7 @@ std::uint32_t take(const char* operation) {
       ++it;
     }
   }
-  g_any = !g_pending.empty() || !g_folders.empty();
+  g_any = any_armed();
   return fail;
 }
 
@@ -70,5 +99,20 @@ std::uint32_t take(const char* operation, const std::string& path) {
   }
   return take(operation);
 }
+
+namespace {
+// Read once as the program starts.
+[[maybe_unused]] const bool g_environment_read = [] {
+  const char* named = std::getenv("GORVATH_BAD_SPOT");
+  const std::string text = named != nullptr ? named : "";
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long long offset = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() + colon || offset < 0) return false;
+  inject_bad_spot(text.substr(colon + 1), offset);
+  return true;
+}();
+} // namespace
 
 } // namespace platform::faults

@@ -76,6 +76,17 @@ bool fail_errno() {
   t_last_error = error_from_errno(errno);
   return false;
 }
+
+// Whether the read takes in a bad spot a test put in the file.
+bool at_bad_spot(int fd, std::uint32_t count) {
+  if (!faults::armed()) return false;
+  char target[4096];
+  const ssize_t n =
+      ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  return n > 0 && std::size_t(n) < sizeof target && at >= 0 &&
+         faults::bad_spot(std::string(target, std::size_t(n)), std::int64_t(at), count);
+}
 } // namespace
 
 std::string normalize(const std::string& path_in) {
@@ -286,6 +297,10 @@ Handle create_file(const char* name, unsigned access, unsigned /*share*/, unsign
 bool read_file(Handle h, void* buffer, std::uint32_t count, std::uint32_t* read) {
   if (read) *read = 0;
   if (injected("read_file")) return false;
+  if (at_bad_spot(h, count)) {
+    errno = EIO;
+    return fail_errno();
+  }
   std::uint32_t total = 0;
   char* p = static_cast<char*>(buffer);
   while (total < count) {
@@ -504,6 +519,22 @@ bool delete_abandoned_file(const char* path, unsigned idle_seconds) {
   }
   ::close(fd);
   return deleted;
+}
+
+std::string aside_name(const std::string& path, std::string* before) {
+  constexpr int k_most = 99;
+  std::string previous;
+  for (int n = 1; n <= k_most; ++n) {
+    const std::string name = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+    // A link counts as taken whatever it leads to: it may be a copy elsewhere.
+    if (!exists(normalize(name))) {
+      if (before) *before = previous;
+      return name;
+    }
+    previous = name;
+  }
+  if (before) *before = previous;
+  return std::string();
 }
 
 std::uint64_t last_write_time(const char* path) {

@@ -60,16 +60,6 @@ bool read_whole(const std::string& path, std::string* bytes, bool* missing, bool
   return ok;
 }
 
-// The first free name beside the file; the last one is reused once all are taken.
-std::string aside_name(const std::string& path) {
-  std::string name = path + ".damaged";
-  for (int n = 2; n <= 99; ++n) {
-    if (files::get_file_attributes(name.c_str()) == files::invalid_file_attributes) break;
-    name = path + ".damaged." + std::to_string(n);
-  }
-  return name;
-}
-
 void make_folders_of(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -172,11 +162,11 @@ Current read_current(const std::string& path, bool set_aside, Store* store) {
   }
   now.found = Found::damaged;
   if (!set_aside) return now;
-  now.aside = aside_name(path);
-  if (files::move_file(path.c_str(), now.aside.c_str()))
+  now.aside = files::aside_name(path);
+  if (!now.aside.empty() && files::move_file(path.c_str(), now.aside.c_str()))
     now.found = Found::set_aside;
   else
-    now.error = error_text();
+    now.error = now.aside.empty() ? "every name for a copy is taken" : error_text();
   return now;
 }
 

@@ -268,10 +268,11 @@ void App::Init() {
   // unless the file is copied aside first.
   std::string& held = impl_->config_held;
   held.clear();
+  std::string aside;
   if (!loaded && file_exists(path) && !is_directory(path)) {
     held = hold_if_unreadable(path);
   } else if (damaged) {
-    held = hold_unless_kept_aside(path, damage);
+    held = hold_unless_kept_aside(path, damage, &aside);
   }
   store.refresh_values();
   if (!held.empty()) {
@@ -283,7 +284,6 @@ void App::Init() {
                "Configuration", win::mb_iconwarning);
   } else {
     if (damaged) {
-      const std::string aside = damaged_copy_path(path);
       channels::error().entry() << "Configuration file " << path << " is damaged (" << damage
                                 << "); it is kept as " << aside << std::endl;
       MessageBox("The configuration file \"" + path + "\" is damaged (" + damage +
