@@ -37,7 +37,7 @@ bool keep_damaged_copy(const std::string& path, std::string* why) {
   std::int64_t left = platform::files::get_file_size(source.handle());
   if (left < 0) return failed(why, system_reason(SystemErrorInfo()));
   const std::string copy_path = damaged_copy_path(path);
-  const std::string written = copy_path + ".tmp";
+  const std::string written = platform::files::temporary_beside(copy_path);
   std::string reason;
   {
     File copy;

@@ -180,24 +180,37 @@ TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
 
 namespace {
 
+// The data set is shared as links: a file written in a link's place there
+// is refused as well, never written where the link leads.
 TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
-  GameHarness game;
-  game.set_config("data/@stats_file", "data/stats.dat");
-  game.script({"100 end"});
-  GameRun run;
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    run = game.run();
+  namespace fs = std::filesystem;
+  testsupport::TempDir shared;
+  shared.write("stats.dat", "");
+  for (const char* file : {"stats.dat", "linked.dat"}) {
+    SCOPED_TRACE(file);
+    GameHarness game;
+    const std::string name = std::string("data/") + file;
+    if (std::string(file) == "linked.dat")
+      fs::create_symlink(shared.file("stats.dat"), game.file(name));
+    game.set_config("data/@stats_file", name);
+    game.script({"100 end"});
+    GameRun run;
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      run = game.run();
+    }
+    EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
+    ASSERT_FALSE(run.refused_writes.empty()) << run.output;
+    EXPECT_NE(run.refused_writes[0].find("/" + name), std::string::npos) << run.refused_writes[0];
+    ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(file), std::string::npos);
+    EXPECT_EQ(game.exists(name), std::string(file) == "linked.dat");
+    EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
   }
-  EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
-  ASSERT_FALSE(run.refused_writes.empty()) << run.output;
-  EXPECT_NE(run.refused_writes[0].find("/data/stats.dat"), std::string::npos) << run.refused_writes[0];
-  ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
-  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
-  EXPECT_FALSE(game.exists("data/stats.dat"));
-  EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
+  EXPECT_EQ(shared.read("stats.dat"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared.path()), fs::directory_iterator()), 1);
 }
 
 } // namespace
@@ -1184,6 +1197,61 @@ TEST(GameApp, WhatIsNoRegularFileInAFilesPlaceIsToldAndLeftAsItIs) {
     EXPECT_EQ(fs::symlink_status(path).type(), c.target ? fs::file_type::symlink : fs::file_type::fifo);
     EXPECT_FALSE(game.exists(std::string(c.file) + ".damaged"));
   }
+}
+
+// The players' saves kept in another folder (one kept in step with another
+// machine, say), each linked where the game looks for it: a session saves
+// through the links into the files they lead to, and the links stay.
+TEST(GameApp, SavesThatAreLinksAreSavedWhereTheyLeadAndStayLinks) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  make_ann(game);
+  testsupport::TempDir elsewhere;
+  const std::string away = fs::path(elsewhere.path()).filename().string();
+  const struct {
+    const char* file;
+    const char* kept; // its name in the other folder
+    std::string link; // what the link holds
+    const char* holds; // what the session leaves in it
+  } cases[] = {
+      {"saves/profiles.dat", "profiles.dat", elsewhere.file("profiles.dat"), "Bob"},
+      {"saves/stats.dat", "stats.dat", "../../" + away + "/stats.dat", nullptr},
+      // A link to a link, relative, beside the file.
+      {"config/Zelvar.cfg.xml", "Zelvar.cfg.xml", elsewhere.file("settings"), "last_logged=\"Bob\""},
+  };
+  ASSERT_EQ(::symlink("Zelvar.cfg.xml", elsewhere.file("settings").c_str()), 0);
+  std::vector<std::uint64_t> old_file;
+  for (const auto& c : cases) {
+    fs::rename(game.file(c.file), elsewhere.file(c.kept));
+    ASSERT_EQ(::symlink(c.link.c_str(), game.file(c.file).c_str()), 0) << c.file;
+    struct stat st {};
+    ASSERT_EQ(::stat(elsewhere.file(c.kept).c_str(), &st), 0);
+    old_file.push_back(st.st_ino);
+  }
+  // Bob joins: log off, a new player.
+  game.script({skip_logos[0], at_step(40, click(spot::logoff)), at_step(50, click(spot::select_new)),
+               at_step(60, "text Bob"), at_step(70, click(spot::new_ok))});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(fs::is_symlink(game.file(c.file))) << "the link was replaced";
+    EXPECT_EQ(fs::read_symlink(game.file(c.file)).string(), c.link);
+    struct stat st {};
+    ASSERT_EQ(::stat(elsewhere.file(c.kept).c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, old_file[i]) << "not saved where the link leads";
+    if (c.holds != nullptr) {
+      EXPECT_NE(elsewhere.read(c.kept).find(c.holds), std::string::npos);
+    }
+  }
+  EXPECT_NE(elsewhere.read("profiles.dat").find("Ann"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(elsewhere.file("settings")));
+  // Nothing left behind on either side of the links.
+  for (const std::string& folder : {elsewhere.path(), game.file("saves"), game.file("config")})
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 // A saved game that is a link to a device: continued, it is told and held as

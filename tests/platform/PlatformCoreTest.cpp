@@ -272,3 +272,51 @@ TEST(Files, OnlyARegularFileOpensAndNothingWaits) {
   ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// A file the game replaces may be a link into another folder (kept in step
+// with another machine, say): the file it leads to gets the new text, written
+// beside it so that the rename stays on its disk, and the link stays.
+TEST(Files, AFileReplacedThroughALinkIsTheFileItLeadsTo) {
+  testsupport::TempDir dir;
+  dir.write("elsewhere/linked.dat", "old");
+  dir.write("saves/plain.dat", "old");
+  const struct {
+    const char* name;  // in saves/
+    const char* link;  // what the link holds; null for a plain file
+    const char* lands; // the file that holds the new text
+  } cases[] = {
+      {"plain.dat", nullptr, "saves/plain.dat"},
+      {"absolute.dat", "@/elsewhere/linked.dat", "elsewhere/linked.dat"},
+      {"relative.dat", "../elsewhere/linked.dat", "elsewhere/linked.dat"},
+      {"chain.dat", "absolute.dat", "elsewhere/linked.dat"},
+      {"first-save.dat", "../elsewhere/not-yet.dat", "elsewhere/not-yet.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string("saves/") + c.name);
+    if (c.link != nullptr) {
+      const std::string to = c.link[0] == '@' ? dir.path() + (c.link + 1) : c.link;
+      ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
+    }
+    const std::string text = std::string("new for ") + c.name;
+    const std::string written = files::temporary_beside(path);
+    struct stat beside {}, lands {};
+    ASSERT_EQ(::stat(written.substr(0, written.rfind('/')).c_str(), &beside), 0) << written;
+    ASSERT_EQ(::stat(dir.file(c.lands).substr(0, dir.file(c.lands).rfind('/')).c_str(), &lands), 0);
+    EXPECT_TRUE(beside.st_dev == lands.st_dev && beside.st_ino == lands.st_ino)
+        << "not written beside the file itself: " << written;
+    const files::Handle h = files::create_file(written.c_str(), files::access_write, 0,
+                                               files::create_always, files::attribute_normal);
+    ASSERT_NE(h, files::invalid_handle);
+    EXPECT_TRUE(files::write_file(h, text.data(), std::uint32_t(text.size()), nullptr));
+    files::close_handle(h);
+    ASSERT_TRUE(files::replace_file(written.c_str(), path.c_str()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr);
+    EXPECT_EQ(dir.read(c.lands), text);
+    EXPECT_FALSE(::access(written.c_str(), F_OK) == 0) << "left behind: " << written;
+  }
+  EXPECT_FALSE(dir.exists("saves/absolute.dat.tmp"));
+  EXPECT_FALSE(dir.exists("saves/chain.dat.tmp"));
+}

@@ -196,7 +196,7 @@ void AppBase::WriteDemoFile() {
                  static_cast<std::size_t>(mDemoBuffer.GetDataLen()));
 
   // Beside the target first, so a failed write never leaves half a demo.
-  const std::string temporary = mDemoFileName + ".tmp";
+  const std::string temporary = platform::files::temporary_beside(mDemoFileName);
   File file(platform::crt::fopen(temporary, "w+b"));
   if (!file) return;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&

@@ -130,7 +130,7 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     result.warning = "registry: no home folder to keep it in; settings last for this run only";
     return result;
   }
-  remove_abandoned_temporaries(where.path);
+  remove_abandoned_temporaries(files::written_path(where.path));
   std::string bytes;
   bool missing = false, too_large = false;
   if (!read_whole(where.path, &bytes, &missing, &too_large)) {
@@ -157,7 +157,8 @@ LoadResult load_file(const FileLocation& where, Store* store) {
 
 bool save_file(const FileLocation& where, const std::string& text, std::string* error) {
   if (where.make_folders) make_folders_of(where.path);
-  const std::string temporary = where.path + "." + std::to_string(::getpid()) + ".new";
+  const std::string temporary =
+      files::temporary_beside(where.path, "." + std::to_string(::getpid()) + ".new");
   const files::Handle h =
       files::create_file(temporary.c_str(), files::access_write, 0, files::create_always,
                          files::attribute_normal);
