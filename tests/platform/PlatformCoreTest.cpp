@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -271,6 +272,69 @@ TEST(Files, OnlyARegularFileOpensAndNothingWaits) {
   struct stat st {};
   ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file of the C library opened to write goes by the same rule as every
+// other open: a FIFO nobody reads would hold the writer for good, one
+// somebody reads (or a device) would take what was meant for a file. Each
+// mode is refused there at once, and means on a file what it always means.
+TEST(Crt, EveryFopenModeOpensARegularFileOnly) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.file("read-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  // A FIFO somebody reads: a writer would open it at once, and write into it.
+  const int reader = ::open(dir.file("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* mode;
+    const char* after; // what a file holding "old" holds once "new" is written; null: not opened
+  } modes[] = {{"r", "old"},      {"rb", "old"},    {"r+", "new"},  {"r+b", "new"},
+               {"w", "new"},      {"wb", "new"},    {"w+b", "new"}, {"a", "oldnew"},
+               {"ab", "oldnew"},  {"a+", "oldnew"}, {"wx", nullptr}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    for (const char* place : {"fifo", "read-fifo", "link-to-fifo", "null", "folder"}) {
+      SCOPED_TRACE(place);
+      files::set_last_error(files::error_success);
+      std::FILE* file = crt::fopen(dir.file(place), m.mode);
+      EXPECT_EQ(file, nullptr);
+      if (file != nullptr) {
+        std::fclose(file);
+      } else if (std::strchr(m.mode, 'x') == nullptr) {
+        EXPECT_EQ(files::last_error(), files::error_access_denied);
+      }
+    }
+    dir.write("file.txt", "old");
+    std::FILE* file = crt::fopen(dir.file("file.txt"), m.mode);
+    ASSERT_EQ(file != nullptr, m.after != nullptr);
+    if (file == nullptr) {
+      EXPECT_EQ(files::last_error(), files::error_already_exists);
+      continue;
+    }
+    if (m.mode[0] != 'r' || std::strchr(m.mode, '+') != nullptr)
+      EXPECT_EQ(std::fwrite("new", 1, 3, file), 3u);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(dir.read("file.txt"), m.after);
+  }
+  ::close(reader);
+  struct stat st {};
+  for (const char* fifo : {"fifo", "read-fifo"}) {
+    ASSERT_EQ(::lstat(dir.file(fifo).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
+  }
+  // A new file is made by the modes that make one.
+  for (const char* mode : {"w", "a", "wx"}) {
+    const std::string name = std::string("new-") + mode;
+    std::FILE* made = crt::fopen(dir.file(name), mode);
+    ASSERT_NE(made, nullptr) << mode;
+    std::fclose(made);
+    EXPECT_TRUE(dir.exists(name)) << mode;
+  }
+  EXPECT_EQ(crt::fopen(dir.file("missing"), "r+"), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_file_not_found);
 }
 
 // A file the game replaces may be a link into another folder (kept in step

@@ -149,6 +149,40 @@ int open_regular(const std::string& path, int flags, unsigned mode) {
   return fd;
 }
 
+std::FILE* fopen_regular(const std::string& path, const char* mode) {
+  int flags = 0;
+  if (mode != nullptr) {
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+      case 'r':
+        flags = both ? O_RDWR : O_RDONLY;
+        break;
+      case 'w':
+        flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+      case 'a':
+        flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+      default:
+        mode = nullptr;
+    }
+    if (mode != nullptr && mode[0] != 'r' && std::strchr(mode, 'x') != nullptr) flags |= O_EXCL;
+  }
+  if (mode == nullptr) {
+    errno = EINVAL;
+    t_last_error = error_invalid_parameter;
+    return nullptr;
+  }
+  const int fd = open_regular(path, flags);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    fail_errno();
+    ::close(fd);
+  }
+  return file;
+}
+
 std::uint32_t last_error() { return t_last_error; }
 void set_last_error(std::uint32_t code) { t_last_error = code; }
 
@@ -429,7 +463,8 @@ bool sync_descriptor(int fd) {
 }
 
 bool sync_path(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+  // Never held by a FIFO put in a written file's place.
+  int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail_errno();
   const bool ok = sync_descriptor(fd);
   ::close(fd);
@@ -516,7 +551,7 @@ bool delete_abandoned_file(const char* path, unsigned idle_seconds) {
   }
   const std::string p = normalize(path);
   if (refused_change("delete_file", p)) return false;
-  const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail_errno();
   bool deleted = false;
   // A writer holds its lock from opening to closing.
