@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <exception>
 #include <string>
 
 #include "framework/app/LookupRecorder.h"
 #include "framework/imagelib/ImageLib.h"
 #include "gui/DataPath.h"
+#include "platform/crt.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "vorsk/AssertionBox.h"
@@ -43,10 +43,15 @@ const char* lookup_log() {
 }
 
 void write_lookups(const char* path) {
-  std::ofstream out(path, std::ios::binary);
-  for (const Kit::LookupRecorder::Entry& e : Kit::LookupRecorder::Entries())
-    out << Kit::LookupRecorder::KindName(e.kind) << ' ' << e.key << ' '
-        << (e.found ? "found" : "missing") << ' ' << e.count << '\n';
+  std::FILE* out = platform::crt::fopen(path, "wb");
+  if (out == nullptr) return;
+  for (const Kit::LookupRecorder::Entry& e : Kit::LookupRecorder::Entries()) {
+    const std::string line = std::string(Kit::LookupRecorder::KindName(e.kind)) + ' ' + e.key +
+                             ' ' + (e.found ? "found" : "missing") + ' ' +
+                             std::to_string(e.count) + '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  std::fclose(out);
 }
 
 } // namespace

@@ -57,9 +57,9 @@ bool read_text_file(const std::string& path, std::string& out);
 bool read_binary_file(const std::string& path, std::string& out);
 
 // fopen with the name passed through files::normalize, for code that hands the
-// stream to a C library. A reading mode opens a regular file only (a link
-// counts as what it reaches): a FIFO or a device gives null at once, with
-// files::last_error error_access_denied, as files::create_file does.
+// stream to a C library. Every mode, reading or writing, opens a regular file
+// only (a link counts as what it reaches): a FIFO or a device gives null at
+// once, with files::last_error error_access_denied, as files::create_file does.
 std::FILE* fopen(const std::string& path, const char* mode);
 
 } // namespace platform::crt

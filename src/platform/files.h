@@ -89,7 +89,17 @@ bool move_file(const char* from, const char* to); // replaces an existing target
 // is synced). On failure before the rename the target is as it was and the
 // written file stays for the caller to remove. Tests can fail the syncs as
 // "sync_file" and "sync_folder", the rename as "move_file".
+// A link in the target's place stays: what was written replaces the file the
+// link leads to (through links after links), beside which it must be written
+// (see temporary_beside).
 bool replace_file(const char* written, const char* target);
+// Where a write in `path`'s place lands: a link followed to the end (to a file
+// that may not exist yet); any other path as it is.
+std::string written_path(const std::string& path);
+// The file a writer fills before replace_file puts it in the target's place:
+// in the folder of the file the target leads to, so that the rename stays on
+// its disk, named as that file with the suffix.
+std::string temporary_beside(const std::string& target, const std::string& suffix = ".tmp");
 bool create_directory(const char* path);
 bool remove_directory(const char* path);
 // Deletes a writer's temporary file that nobody writes any more: none holds

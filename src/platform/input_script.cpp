@@ -2,6 +2,7 @@
 
 #include "platform/driver.h"
 #include "platform/headless/screen.h"
+#include "platform/posix/open_regular.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -9,7 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace platform::input_script {
@@ -240,13 +240,19 @@ void load(Runner& r) {
   r.last_tick = time::tick_count();
   const char* path = std::getenv("GORVATH_INPUT_SCRIPT");
   if (path == nullptr || *path == '\0') return;
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::string error;
-  if (!file) {
+  // A FIFO is refused as any file that is not one: the run would wait on it.
+  std::string text, error;
+  bool read = false;
+  if (std::FILE* file = files::fopen_regular(path, "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    read = !std::ferror(file);
+    std::fclose(file);
+  }
+  if (!read) {
     error = "cannot be read";
-  } else if (parse(text.str(), &r.events, &error)) {
+  } else if (parse(text, &r.events, &error)) {
     return;
   }
   std::fprintf(stderr, "input script %s: %s\n", path, error.c_str());

@@ -1,8 +1,9 @@
 #pragma once
 // Input read from a script instead of a user, so that the real program can be
-// driven from a test or a shell: GORVATH_INPUT_SCRIPT names the file. Each
-// line is one event at a time of the clock, in milliseconds since the pump's
-// first pass (headless: the virtual clock; SDL: real time):
+// driven from a test or a shell: GORVATH_INPUT_SCRIPT names the file, a
+// regular one (a FIFO or a device is refused as a file that cannot be read).
+// Each line is one event at a time of the clock, in milliseconds since the
+// pump's first pass (headless: the virtual clock; SDL: real time):
 //
 //   <ms> move <x> <y>                   the pointer, in client coordinates
 //   <ms> down|up|click|double <button> [<x> <y>]   left, right or middle

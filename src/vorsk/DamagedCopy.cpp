@@ -69,7 +69,7 @@ bool keep_damaged_copy(const std::string& path, std::string* why, std::string* k
   const std::string copy_path = platform::files::aside_name(path, &latest);
   if (copy_path.empty())
     return failed(why, "Every name for a copy beside it is taken, up to \"" + latest + "\".");
-  const std::string written = copy_path + ".tmp";
+  const std::string written = platform::files::temporary_beside(copy_path);
   std::string reason;
   {
     File copy;

@@ -16,6 +16,10 @@ std::ios_base::openmode as_openmode(int mode) { return static_cast<std::ios_base
 
 // ---- OFStream -----------------------------------------------------------------
 
+std::string OFStream::temporary_path(const std::string& name) {
+  return platform::files::temporary_beside(name);
+}
+
 OFStream::OFStream() { init(&file_buffer_, nullptr); }
 
 OFStream::OFStream(const std::string& name, std::ios_base::openmode mode, int exceptions) {

@@ -37,8 +37,9 @@ public:
   // file stays as it was.
   void close();
 
-  // Where the bytes go until the file is complete.
-  static std::string temporary_path(const std::string& name) { return name + ".tmp"; }
+  // Where the bytes go until the file is complete: beside the file a link in
+  // the name's place leads to, so that the link stays.
+  static std::string temporary_path(const std::string& name);
 
 private:
   void finish(bool abandon);

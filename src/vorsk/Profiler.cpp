@@ -78,7 +78,7 @@ void print(std::string& out, const std::string& prefix, const char* name, const 
 // Written beside the old report and put in its place, so a run that dies
 // while writing leaves the previous report whole.
 bool write_profile_file(const char* name, const std::string& text) {
-  const std::string temp = std::string(name) + ".tmp";
+  const std::string temp = platform::files::temporary_beside(name);
   bool ok;
   {
     File file;

@@ -180,24 +180,37 @@ TEST(GameApp, AManifestWithoutThePointerEndsWithStatus255AndTheMessage) {
 
 namespace {
 
+// The data set is shared as links: a file written in a link's place there
+// is refused as well, never written where the link leads.
 TEST(GameApp, AChangeUnderTheSharedDataIsRefusedAndFailsTheTest) {
-  GameHarness game;
-  game.set_config("data/@stats_file", "data/stats.dat");
-  game.script({"100 end"});
-  GameRun run;
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    run = game.run();
+  namespace fs = std::filesystem;
+  testsupport::TempDir shared;
+  shared.write("stats.dat", "");
+  for (const char* file : {"stats.dat", "linked.dat"}) {
+    SCOPED_TRACE(file);
+    GameHarness game;
+    const std::string name = std::string("data/") + file;
+    if (std::string(file) == "linked.dat")
+      fs::create_symlink(shared.file("stats.dat"), game.file(name));
+    game.set_config("data/@stats_file", name);
+    game.script({"100 end"});
+    GameRun run;
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      run = game.run();
+    }
+    EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
+    ASSERT_FALSE(run.refused_writes.empty()) << run.output;
+    EXPECT_NE(run.refused_writes[0].find("/" + name), std::string::npos) << run.refused_writes[0];
+    ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(file), std::string::npos);
+    EXPECT_EQ(game.exists(name), std::string(file) == "linked.dat");
+    EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
   }
-  EXPECT_EQ(run.exit_code, 0) << "the run still ends in order\n" << run.log;
-  ASSERT_FALSE(run.refused_writes.empty()) << run.output;
-  EXPECT_NE(run.refused_writes[0].find("/data/stats.dat"), std::string::npos) << run.refused_writes[0];
-  ASSERT_EQ(failures.size(), int(run.refused_writes.size()));
-  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("stats.dat"), std::string::npos);
-  EXPECT_FALSE(game.exists("data/stats.dat"));
-  EXPECT_NE(run.log.find("Cannot save the statistics"), std::string::npos) << run.log;
+  EXPECT_EQ(shared.read("stats.dat"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared.path()), fs::directory_iterator()), 1);
 }
 
 } // namespace
@@ -1186,6 +1199,110 @@ TEST(GameApp, WhatIsNoRegularFileInAFilesPlaceIsToldAndLeftAsItIs) {
   }
 }
 
+// The players' saves kept in another folder (one kept in step with another
+// machine, say), each linked where the game looks for it: a session saves
+// through the links into the files they lead to, and the links stay.
+TEST(GameApp, SavesThatAreLinksAreSavedWhereTheyLeadAndStayLinks) {
+  namespace fs = std::filesystem;
+  GameHarness game;
+  make_ann(game);
+  testsupport::TempDir elsewhere;
+  const std::string away = fs::path(elsewhere.path()).filename().string();
+  const struct {
+    const char* file;
+    const char* kept; // its name in the other folder
+    std::string link; // what the link holds
+    const char* holds; // what the session leaves in it
+  } cases[] = {
+      {"saves/profiles.dat", "profiles.dat", elsewhere.file("profiles.dat"), "Bob"},
+      {"saves/stats.dat", "stats.dat", "../../" + away + "/stats.dat", nullptr},
+      // A link to a link, relative, beside the file.
+      {"config/Zelvar.cfg.xml", "Zelvar.cfg.xml", elsewhere.file("settings"), "last_logged=\"Bob\""},
+  };
+  ASSERT_EQ(::symlink("Zelvar.cfg.xml", elsewhere.file("settings").c_str()), 0);
+  std::vector<std::uint64_t> old_file;
+  for (const auto& c : cases) {
+    fs::rename(game.file(c.file), elsewhere.file(c.kept));
+    ASSERT_EQ(::symlink(c.link.c_str(), game.file(c.file).c_str()), 0) << c.file;
+    struct stat st {};
+    ASSERT_EQ(::stat(elsewhere.file(c.kept).c_str(), &st), 0);
+    old_file.push_back(st.st_ino);
+  }
+  // Bob joins: log off, a new player.
+  game.script({skip_logos[0], at_step(40, click(spot::logoff)), at_step(50, click(spot::select_new)),
+               at_step(60, "text Bob"), at_step(70, click(spot::new_ok))});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(fs::is_symlink(game.file(c.file))) << "the link was replaced";
+    EXPECT_EQ(fs::read_symlink(game.file(c.file)).string(), c.link);
+    struct stat st {};
+    ASSERT_EQ(::stat(elsewhere.file(c.kept).c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, old_file[i]) << "not saved where the link leads";
+    if (c.holds != nullptr) {
+      EXPECT_NE(elsewhere.read(c.kept).find(c.holds), std::string::npos);
+    }
+  }
+  EXPECT_NE(elsewhere.read("profiles.dat").find("Ann"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(elsewhere.file("settings")));
+  // Nothing left behind on either side of the links.
+  for (const std::string& folder : {elsewhere.path(), game.file("saves"), game.file("config")})
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// A FIFO where the game reads or writes a file in play: its music, the demo
+// it records, a screenshot, its input script. None is waited on: the game
+// starts and ends as before, says what it could not do, and leaves the FIFO
+// as it is.
+TEST(GameApp, AFifoWhereTheGameReadsOrWritesInPlayHoldsNothing) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    const char* fifo; // in the run folder
+    std::vector<std::string> arguments;
+    std::vector<std::string> script; // none: the FIFO is the script
+    const char* said;                // in the log or the output
+  } cases[] = {
+      {"music", "data/music/theme1.ogg", {}, skip_logos,
+       "Music file \"data/music/theme1.ogg\" of the playlist data/music/playlist.txt cannot be "
+       "loaded: Access is denied."},
+      {"demo", "kitapp.dmo.tmp", {"-record"}, skip_logos,
+       "Failed to write demo kitapp.dmo: Access is denied."},
+      {"screenshot", "shot.png", {}, {skip_logos[0], at_step(60, "screenshot shot.png")},
+       "no screenshot written to shot.png"},
+      {"input script", "input-fifo", {}, {}, "input-fifo: cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game;
+    const std::string path = game.file(c.fifo);
+    if (std::string(c.fifo).rfind("data/", 0) == 0) game.replace_data_file(c.fifo + 5, "");
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    game.arguments(c.arguments);
+    game.set_environment("GORVATH_DEBUG_OUTPUT", "1");
+    if (c.script.empty()) {
+      game.set_environment("GORVATH_INPUT_SCRIPT", path);
+    } else {
+      game.script(c.script);
+      game.stop_after_step(past_the_menu);
+    }
+    // A FIFO waited on would hold the run: it fails within this time instead.
+    const GameRun run = game.run(120000);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    if (!c.script.empty()) {
+      EXPECT_NE(testsupport::step_of(run.trace, "push MainMenuScreen"), -1) << run.log;
+    }
+    EXPECT_NE((run.log + run.output).find(c.said), std::string::npos)
+        << c.said << "\n" << run.output << run.log;
+    EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+  }
+}
+
 // A saved game that is a link to a device: continued, it is told and held as
 // a file that cannot be read, and never copied aside (the copy would not end); a new
 // game is played instead.
@@ -1233,42 +1350,37 @@ TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
   namespace fs = std::filesystem;
   GameHarness game;
   for (const char* folder : {"session", "tmp"}) fs::create_directory(game.file(folder));
-  // The first copy reads its input from a FIFO: once it opens it, it has
-  // started and holds whatever it holds, and it waits there until the second
-  // has come and gone.
-  const std::string script = game.file("first-input");
-  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
-  game.set_environment("GORVATH_INPUT_SCRIPT", script);
+  // The first copy makes Ann and stays, holding whatever it holds, until the
+  // second has come and gone; then it is ended as a log-off would.
   game.set_environment("XDG_RUNTIME_DIR", game.file("session"));
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter"});
+  std::atomic<int> first_pid{-1};
+  // Only the first copy's: the second's run asks too, and finds the same log.
+  game.when_log_shows("pop NewPlayerScreen", [&first_pid](int pid) {
+    int none = -1;
+    first_pid.compare_exchange_strong(none, pid);
+  });
   GameRun first;
   std::atomic<bool> first_ended{false};
   std::thread running([&] {
     first = game.run();
     first_ended = true;
   });
-  int to_first = -1;
-  while (to_first < 0 && !first_ended) {
-    to_first = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (to_first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  while (first_pid < 0 && !first_ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
   GameRun second;
+  const int to_first = first_pid;
   if (to_first >= 0) {
     game.set_environment("XDG_RUNTIME_DIR", "");
     game.set_environment("TMPDIR", game.file("tmp"));
-    auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
     game.script({skip_logos[0], at(100) + " text Bob", at(105) + " key enter"});
     game.stop_after_step(150);
     second = game.run();
-
-    const std::string lines = skip_logos[0] + "\n" + at(100) + " text Ann\n" + at(105) +
-                              " key enter\n" + at(151) + " end\n";
-    ::fcntl(to_first, F_SETFL, ::fcntl(to_first, F_GETFL) & ~O_NONBLOCK);
-    EXPECT_EQ(::write(to_first, lines.data(), lines.size()), ssize_t(lines.size()));
-    ::close(to_first);
+    ::kill(to_first, SIGTERM);
   }
   running.join();
-  ASSERT_GE(to_first, 0) << "the first copy ended before it read its input\n" << first.output;
+  ASSERT_GE(to_first, 0) << "the first copy ended before it made Ann\n" << first.output;
 
   EXPECT_EQ(first.exit_code, 0) << first.output << first.log;
   EXPECT_NE(testsupport::step_of(first.trace, "push MainMenuScreen"), -1) << first.log;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -271,4 +272,115 @@ TEST(Files, OnlyARegularFileOpensAndNothingWaits) {
   struct stat st {};
   ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file of the C library opened to write goes by the same rule as every
+// other open: a FIFO nobody reads would hold the writer for good, one
+// somebody reads (or a device) would take what was meant for a file. Each
+// mode is refused there at once, and means on a file what it always means.
+TEST(Crt, EveryFopenModeOpensARegularFileOnly) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.file("read-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  // A FIFO somebody reads: a writer would open it at once, and write into it.
+  const int reader = ::open(dir.file("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* mode;
+    const char* after; // what a file holding "old" holds once "new" is written; null: not opened
+  } modes[] = {{"r", "old"},      {"rb", "old"},    {"r+", "new"},  {"r+b", "new"},
+               {"w", "new"},      {"wb", "new"},    {"w+b", "new"}, {"a", "oldnew"},
+               {"ab", "oldnew"},  {"a+", "oldnew"}, {"wx", nullptr}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    for (const char* place : {"fifo", "read-fifo", "link-to-fifo", "null", "folder"}) {
+      SCOPED_TRACE(place);
+      files::set_last_error(files::error_success);
+      std::FILE* file = crt::fopen(dir.file(place), m.mode);
+      EXPECT_EQ(file, nullptr);
+      if (file != nullptr) {
+        std::fclose(file);
+      } else if (std::strchr(m.mode, 'x') == nullptr) {
+        EXPECT_EQ(files::last_error(), files::error_access_denied);
+      }
+    }
+    dir.write("file.txt", "old");
+    std::FILE* file = crt::fopen(dir.file("file.txt"), m.mode);
+    ASSERT_EQ(file != nullptr, m.after != nullptr);
+    if (file == nullptr) {
+      EXPECT_EQ(files::last_error(), files::error_already_exists);
+      continue;
+    }
+    if (m.mode[0] != 'r' || std::strchr(m.mode, '+') != nullptr)
+      EXPECT_EQ(std::fwrite("new", 1, 3, file), 3u);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(dir.read("file.txt"), m.after);
+  }
+  ::close(reader);
+  struct stat st {};
+  for (const char* fifo : {"fifo", "read-fifo"}) {
+    ASSERT_EQ(::lstat(dir.file(fifo).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
+  }
+  // A new file is made by the modes that make one.
+  for (const char* mode : {"w", "a", "wx"}) {
+    const std::string name = std::string("new-") + mode;
+    std::FILE* made = crt::fopen(dir.file(name), mode);
+    ASSERT_NE(made, nullptr) << mode;
+    std::fclose(made);
+    EXPECT_TRUE(dir.exists(name)) << mode;
+  }
+  EXPECT_EQ(crt::fopen(dir.file("missing"), "r+"), nullptr);
+  EXPECT_EQ(files::last_error(), files::error_file_not_found);
+}
+
+// A file the game replaces may be a link into another folder (kept in step
+// with another machine, say): the file it leads to gets the new text, written
+// beside it so that the rename stays on its disk, and the link stays.
+TEST(Files, AFileReplacedThroughALinkIsTheFileItLeadsTo) {
+  testsupport::TempDir dir;
+  dir.write("elsewhere/linked.dat", "old");
+  dir.write("saves/plain.dat", "old");
+  const struct {
+    const char* name;  // in saves/
+    const char* link;  // what the link holds; null for a plain file
+    const char* lands; // the file that holds the new text
+  } cases[] = {
+      {"plain.dat", nullptr, "saves/plain.dat"},
+      {"absolute.dat", "@/elsewhere/linked.dat", "elsewhere/linked.dat"},
+      {"relative.dat", "../elsewhere/linked.dat", "elsewhere/linked.dat"},
+      {"chain.dat", "absolute.dat", "elsewhere/linked.dat"},
+      {"first-save.dat", "../elsewhere/not-yet.dat", "elsewhere/not-yet.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string("saves/") + c.name);
+    if (c.link != nullptr) {
+      const std::string to = c.link[0] == '@' ? dir.path() + (c.link + 1) : c.link;
+      ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
+    }
+    const std::string text = std::string("new for ") + c.name;
+    const std::string written = files::temporary_beside(path);
+    struct stat beside {}, lands {};
+    ASSERT_EQ(::stat(written.substr(0, written.rfind('/')).c_str(), &beside), 0) << written;
+    ASSERT_EQ(::stat(dir.file(c.lands).substr(0, dir.file(c.lands).rfind('/')).c_str(), &lands), 0);
+    EXPECT_TRUE(beside.st_dev == lands.st_dev && beside.st_ino == lands.st_ino)
+        << "not written beside the file itself: " << written;
+    const files::Handle h = files::create_file(written.c_str(), files::access_write, 0,
+                                               files::create_always, files::attribute_normal);
+    ASSERT_NE(h, files::invalid_handle);
+    EXPECT_TRUE(files::write_file(h, text.data(), std::uint32_t(text.size()), nullptr));
+    files::close_handle(h);
+    ASSERT_TRUE(files::replace_file(written.c_str(), path.c_str()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr);
+    EXPECT_EQ(dir.read(c.lands), text);
+    EXPECT_FALSE(::access(written.c_str(), F_OK) == 0) << "left behind: " << written;
+  }
+  EXPECT_FALSE(dir.exists("saves/absolute.dat.tmp"));
+  EXPECT_FALSE(dir.exists("saves/chain.dat.tmp"));
 }

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "platform/sound/ByteInput.h"
+#include "platform/sound/CompressedDecoders.h"
+#include "platform/sound/Decoder.h"
 #include "platform/sound/PcmReaders.h"
 #include "support/SoundFiles.h"
+#include "support/TempDir.h"
 
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::sound;
 
@@ -158,6 +166,49 @@ TEST(AuReader, MuLawIsSymmetricAndGrowsWithTheCode) {
     EXPECT_EQ(mulaw_sample(std::uint8_t(b)), -mulaw_sample(std::uint8_t(b & 0x7F))) << b;
     EXPECT_GT(mulaw_sample(std::uint8_t(b)), mulaw_sample(std::uint8_t(b + 1))) << b;
   }
+}
+
+// The sound and music readers open their files themselves: a FIFO in a
+// track's place would hold the game's start for good, a device would be read
+// without end. Each opener takes a regular file only, and refuses the rest at
+// once.
+TEST(SoundFiles, OnlyARegularFileIsOpenedAndNothingWaits) {
+  testsupport::TempDir dir;
+  dir.write("tone.wav", good_wave);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> opens;
+  } openers[] = {
+      {"file input", [](const std::string& path) { return FileInput::open(path) != nullptr; }},
+      {"decoder",
+       [](const std::string& path) {
+         std::string error;
+         const bool opened = open_decoder(path, &error) != nullptr;
+         EXPECT_TRUE(opened || !error.empty());
+         return opened;
+       }},
+      {"module",
+       [](const std::string& path) {
+         std::string error;
+         const bool opened = ModuleDecoder::open(path, &error) != nullptr;
+         EXPECT_EQ(error, opened ? "" : "cannot open the file");
+         return opened;
+       }},
+  };
+  for (const auto& o : openers) {
+    SCOPED_TRACE(o.name);
+    for (const char* place : {"fifo", "link-to-fifo", "zero", "folder"})
+      EXPECT_FALSE(o.opens(dir.file(place))) << place;
+  }
+  EXPECT_TRUE(openers[0].opens(dir.file("tone.wav")));
+  EXPECT_TRUE(openers[1].opens(dir.file("tone.wav")));
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

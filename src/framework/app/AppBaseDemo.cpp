@@ -9,6 +9,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/crt.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/time.h"
@@ -196,14 +197,25 @@ void AppBase::WriteDemoFile() {
                  static_cast<std::size_t>(mDemoBuffer.GetDataLen()));
 
   // Beside the target first, so a failed write never leaves half a demo.
-  const std::string temporary = mDemoFileName + ".tmp";
+  const std::string temporary = platform::files::temporary_beside(mDemoFileName);
+  auto tell = [this](const std::string& why) {
+    platform::process::debug_output("Failed to write demo " + mDemoFileName + ": " + why + "\r\n");
+  };
   File file(platform::crt::fopen(temporary, "w+b"));
-  if (!file) return;
+  // What holds the temporary's name (a FIFO, say) is not ours to remove.
+  if (!file) return tell(platform::files::format_message(platform::files::last_error()));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
                        std::fflush(file.get()) == 0;
   file.reset();
-  if (!written || !platform::files::replace_file(temporary.c_str(), mDemoFileName.c_str()))
+  if (!written) {
     platform::files::delete_file(temporary.c_str());
+    return tell("it could not be written whole");
+  }
+  if (!platform::files::replace_file(temporary.c_str(), mDemoFileName.c_str())) {
+    const std::string why = platform::files::format_message(platform::files::last_error());
+    platform::files::delete_file(temporary.c_str());
+    tell(why);
+  }
 }
 
 // ---- the command stream

@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -269,8 +269,9 @@ std::string CrashHandler::GetSysInfo() {
 void CrashHandler::GetMapFileLine(std::string& report) {
   const std::vector<platform::crt::FindData> found = platform::crt::list_directory("*.map");
   if (found.empty()) return;
-  std::ifstream in(found.front().name, std::ios::binary);
-  if (!in) return;
+  std::string text;
+  if (!platform::crt::read_binary_file(found.front().name, text)) return;
+  std::istringstream in(text);
   using Key = std::pair<unsigned, unsigned>;
   std::map<Key, std::string> symbols;
   std::map<Key, std::pair<std::string, int>> lines;

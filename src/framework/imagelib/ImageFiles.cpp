@@ -56,7 +56,7 @@ std::unique_ptr<Image> ReadNamed(const std::string& fileName,
 
 bool WriteReplacing(const std::string& fileName, const Image& image,
                     bool (*write)(std::FILE*, const Image&)) {
-  const std::string temporary = fileName + ".tmp";
+  const std::string temporary = platform::files::temporary_beside(fileName);
   std::FILE* file = platform::crt::fopen(temporary, "wb");
   if (file == nullptr) return false;
   bool ok = write(file, image);

@@ -5,6 +5,7 @@
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/modules_control.h"
+#include "platform/posix/open_regular.h"
 #include "platform/process.h"
 
 #include <cstdio>
@@ -53,7 +54,7 @@ bool write_driver_file(const std::string& name, int year, std::string* folder) {
             std::to_string(year);
   ::mkdir(folder->c_str(), 0700);
   const std::string path = *folder + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = files::fopen_regular(path, "wb");
   if (!f) return false;
   std::fclose(f);
   std::tm when{};

@@ -9,6 +9,7 @@
 #include "platform/driver.h"
 #include "platform/headless/clock_control.h"
 #include "platform/headless/services.h"
+#include "platform/posix/open_regular.h"
 #include "platform/sync.h"
 
 #include <png.h>
@@ -53,7 +54,7 @@ void open_digests_from_environment() {
   g_digests.from_environment = true;
   const char* path = std::getenv("GORVATH_FRAME_DIGESTS");
   if (path != nullptr && *path != '\0' && g_digests.file == nullptr)
-    g_digests.file = std::fopen(path, "w");
+    g_digests.file = files::fopen_regular(path, "w");
 }
 
 ddraw::ScreenCapture capture(const Snapshot& s, int left, int top, int width, int height) {
@@ -77,7 +78,7 @@ ddraw::ScreenCapture capture(const Snapshot& s, int left, int top, int width, in
 
 bool write_png(const std::string& path, const ddraw::ScreenCapture& c) {
   if (c.pixels.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = files::fopen_regular(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -167,7 +168,7 @@ void set_frame_digest_file(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_digests.from_environment = true;
   if (g_digests.file != nullptr) std::fclose(g_digests.file);
-  g_digests.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  g_digests.file = path.empty() ? nullptr : files::fopen_regular(path, "w");
   g_digests.frames = 0;
 }
 

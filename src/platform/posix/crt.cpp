@@ -170,16 +170,10 @@ std::string text_mode(const std::string& bytes) {
 }
 
 std::FILE* fopen(const std::string& path, const char* mode) {
-  const std::string name = files::normalize(path);
-  if (mode == nullptr || mode[0] != 'r' || std::strchr(mode, '+') != nullptr)
-    return std::fopen(name.c_str(), mode);
-  // A reader gets a regular file or nothing: it must neither wait nor read on
-  // without end.
-  const int fd = files::open_regular(name, O_RDONLY);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr) ::close(fd);
-  return file;
+  // A regular file or nothing, to read or to write: a reader must neither
+  // wait nor read on without end, a writer neither wait nor write into a
+  // device.
+  return files::fopen_regular(files::normalize(path), mode);
 }
 
 bool read_binary_file(const std::string& path, std::string& out) {

@@ -41,23 +41,30 @@ bool iequal(const std::string& a, const std::string& b) {
 // GORVATH_READ_ONLY_FOLDER names a folder nothing may change (a test shares
 // its data that way): a change under it fails as access denied and is told
 // on standard error, so that the test sees it.
-bool refused_change(const char* operation, const std::string& path) {
+// The path made whole when it lies in that folder; empty otherwise.
+std::string in_read_only_folder(const std::string& path) {
   static const std::string folder = [] {
     const char* named = std::getenv("GORVATH_READ_ONLY_FOLDER");
     std::string f = named ? named : "";
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     return f;
   }();
-  if (folder.empty() || path.empty()) return false;
+  if (folder.empty() || path.empty()) return std::string();
   std::string full = path;
   if (full[0] != '/') {
     char here[4096];
-    if (::getcwd(here, sizeof here) == nullptr) return false;
+    if (::getcwd(here, sizeof here) == nullptr) return std::string();
     full = std::string(here) + "/" + full;
   }
   if (full.compare(0, folder.size(), folder) != 0 ||
       (full.size() > folder.size() && full[folder.size()] != '/'))
-    return false;
+    return std::string();
+  return full;
+}
+
+bool refused_change(const char* operation, const std::string& path) {
+  const std::string full = in_read_only_folder(path);
+  if (full.empty()) return false;
   std::fprintf(stderr, "read-only folder: %s refused for %s\n", operation, full.c_str());
   t_last_error = error_access_denied;
   return true;
@@ -151,6 +158,40 @@ int open_regular(const std::string& path, int flags, unsigned mode) {
   // Reads and writes of the file itself wait as usual.
   if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+std::FILE* fopen_regular(const std::string& path, const char* mode) {
+  int flags = 0;
+  if (mode != nullptr) {
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+      case 'r':
+        flags = both ? O_RDWR : O_RDONLY;
+        break;
+      case 'w':
+        flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+      case 'a':
+        flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+      default:
+        mode = nullptr;
+    }
+    if (mode != nullptr && mode[0] != 'r' && std::strchr(mode, 'x') != nullptr) flags |= O_EXCL;
+  }
+  if (mode == nullptr) {
+    errno = EINVAL;
+    t_last_error = error_invalid_parameter;
+    return nullptr;
+  }
+  const int fd = open_regular(path, flags);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    fail_errno();
+    ::close(fd);
+  }
+  return file;
 }
 
 std::uint32_t last_error() { return t_last_error; }
@@ -437,7 +478,8 @@ bool sync_descriptor(int fd) {
 }
 
 bool sync_path(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+  // Never held by a FIFO put in a written file's place.
+  int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail_errno();
   const bool ok = sync_descriptor(fd);
   ::close(fd);
@@ -451,13 +493,38 @@ std::string folder_of(const std::string& path) {
 }
 } // namespace
 
+std::string written_path(const std::string& path) {
+  const std::string named = normalize(path);
+  // What is linked into that folder is shared: a change there must be refused
+  // there, not made where the link leads.
+  if (!in_read_only_folder(named).empty()) return named;
+  std::string at = named;
+  // As many links as the system itself follows; a loop is left as it was.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> text(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+    if (n <= 0 || std::size_t(n) >= text.size()) return named;
+    const std::string to(text.data(), std::size_t(n));
+    // A relative link leads from the folder it lies in.
+    const std::size_t slash = at.find_last_of('/');
+    at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+  }
+  return named;
+}
+
+std::string temporary_beside(const std::string& target, const std::string& suffix) {
+  return written_path(target) + suffix;
+}
+
 bool replace_file(const char* written, const char* target) {
   if (!written || !target) {
     t_last_error = error_invalid_parameter;
     return false;
   }
   const std::string from = normalize(written);
-  const std::string to = normalize(target);
+  const std::string to = written_path(target);
   if (injected("sync_file", from) || !sync_path(from, 0)) return false;
   if (!move_file(from.c_str(), to.c_str())) return false;
   const std::string folder = folder_of(to);
@@ -499,7 +566,7 @@ bool delete_abandoned_file(const char* path, unsigned idle_seconds) {
   }
   const std::string p = normalize(path);
   if (refused_change("delete_file", p)) return false;
-  const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail_errno();
   bool deleted = false;
   // A writer holds its lock from opening to closing.

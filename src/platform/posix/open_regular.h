@@ -2,6 +2,7 @@
 // Opening a file so that what is not a file cannot hold the program: a FIFO
 // would block its reader (or its writer) for good, a device such as
 // /dev/zero would never end. Internal to the platform.
+#include <cstdio>
 #include <string>
 
 namespace platform::files {
@@ -12,5 +13,9 @@ namespace platform::files {
 // error_access_denied (errno EACCES). The descriptor, or -1 with the last
 // error set.
 int open_regular(const std::string& path, int flags, unsigned mode = 0666);
+
+// fopen(3) through open_regular, with any of fopen's modes ("rb", "w", "a+",
+// "wx", …); the path as it is given. Null with errno (and the last error) set.
+std::FILE* fopen_regular(const std::string& path, const char* mode);
 
 } // namespace platform::files

@@ -194,7 +194,7 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     result.warning = "registry: no home folder to keep it in; settings last for this run only";
     return result;
   }
-  remove_abandoned_temporaries(where.path);
+  remove_abandoned_temporaries(files::written_path(where.path));
   Current now = read_current(where.path, false, store);
   if (now.found == Found::damaged) {
     // A saver may be setting it aside, or writing a good one, right now: the
@@ -260,7 +260,8 @@ SaveResult save_changes(const FileLocation& where, const Store& own) {
   own.apply_changes_to(&merged);
   const std::string text = merged.to_text();
 
-  const std::string temporary = where.path + "." + std::to_string(::getpid()) + ".new";
+  const std::string temporary =
+      files::temporary_beside(where.path, "." + std::to_string(::getpid()) + ".new");
   const files::Handle h =
       files::create_file(temporary.c_str(), files::access_write, 0, files::create_always,
                          files::attribute_normal);

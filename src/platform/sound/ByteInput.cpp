@@ -1,6 +1,7 @@
 #include "platform/sound/ByteInput.h"
 
 #include "platform/files.h"
+#include "platform/posix/open_regular.h"
 
 #include <cstring>
 
@@ -19,10 +20,11 @@ std::size_t MemoryInput::read_at(std::uint64_t offset, void* out, std::size_t n)
 
 std::unique_ptr<FileInput> FileInput::open(const std::string& path) {
   const std::string name = files::normalize(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Neither waits on a FIFO nor takes a device.
+  const int fd = files::open_regular(name, O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return nullptr;
   }

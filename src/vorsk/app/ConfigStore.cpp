@@ -149,7 +149,7 @@ bool write_replacing(const std::string& path, const std::string& bytes, std::str
     *why = SystemErrorInfo().text();
     return false;
   };
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = files::temporary_beside(path);
   files::Handle h = files::create_file(temporary.c_str(), files::access_write, 0,
                                        files::create_always, files::attribute_normal);
   if (h == files::invalid_handle) return fail();
