@@ -1403,11 +1403,15 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
     const char* caption;
     const char* what;
     std::string named; // as the game names it
+    const char* why;    // the end of the file met before its data
   } cases[] = {
-      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin"},
-      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat"},
+      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin",
+       "it does not read whole"},
+      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat",
+       "cut short: the data ends too soon"},
       // Last: the players before the damage are all that is left.
-      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat"},
+      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat",
+       "cut short: the data ends too soon"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1420,6 +1424,8 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
     const GameRun run = game.run();
     EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
     EXPECT_TRUE(box_says(run, c.caption, std::string(c.what) + " \"" + c.named + "\" is damaged")) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, std::string("is damaged (") + c.why)) << run.output;
+    EXPECT_EQ(box_text(run, c.caption).find("i/o error"), std::string::npos) << run.output;
     EXPECT_TRUE(box_says(run, c.caption, "kept as \"" + c.named + ".damaged\".")) << run.output;
     EXPECT_EQ(game.read(std::string(c.file) + ".damaged"), cut);
   }
