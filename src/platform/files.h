@@ -6,7 +6,9 @@
 
 namespace platform::files {
 
-// '\' becomes '/', and a component that does not exist as written is matched
+// The leading folders that exist as written stay as they are (a folder the
+// system names may hold a '\'); in the rest, the program's own names, '\'
+// becomes '/', and a component that does not exist as written is matched
 // case-insensitively in its folder (the first match in byte order wins).
 std::string normalize(const std::string& path);
 

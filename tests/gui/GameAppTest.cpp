@@ -1122,6 +1122,36 @@ TEST(GameApp, AnOutputNobodyReadsEndsNoRun) {
       << run.log;
 }
 
+// A run folder whose name holds a '\': the folder is the system's name, used
+// as it is. The configuration in it is read and written there, the log goes
+// there, and the registry into the configuration folder it is given; no
+// folder is made of the name's pieces.
+TEST(GameApp, ARunFolderWhoseNameHoldsABackslashIsUsedAsItIs) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir parent;
+  const std::string named = parent.file("back\\slash run");
+  fs::create_directory(named);
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::test, named);
+  game.set_config("music/@volume", "20");
+  game.set_environment("GORVATH_REGISTRY", "");
+  game.set_environment("XDG_CONFIG_HOME", game.file("settings"));
+  game.script({skip_logos[0], at_step(100, "text Ann"), at_step(105, "key enter")});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_NE(run.log.find("push MainMenuScreen"), std::string::npos) << "the log in the run folder";
+  EXPECT_EQ(run.log.find("Cannot load configuration"), std::string::npos) << run.log;
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  EXPECT_NE(config.find("last_logged=\"Ann\""), std::string::npos) << config;
+  EXPECT_NE(config.find("volume=\"20\""), std::string::npos) << "the one read\n" << config;
+  EXPECT_TRUE(game.exists("saves/profiles.dat"));
+  EXPECT_TRUE(game.exists("settings/gorvath/registry"));
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent.path()))
+    entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"back\\slash run"});
+}
+
 // A run folder the player may not write (an install of root's): the log goes
 // to a folder of the player's own, the runtime folder's or one made private
 // in the temporary folder. Links another user planted in the shared

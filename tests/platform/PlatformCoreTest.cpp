@@ -131,6 +131,34 @@ TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
   EXPECT_EQ(files::normalize(dir.path() + "/DATA/new/file.bin"), dir.path() + "/Data/new/file.bin");
 }
 
+// A folder the system names (the executable's, HOME, XDG's) may hold a '\':
+// what exists as written is used as it is; only the names after it, the
+// program's own, have '\' for '/' and are matched whatever their case.
+TEST(Files, NormalizerKeepsWhatExistsAsWrittenAndResolvesTheRest) {
+  testsupport::TempDir dir;
+  const std::string run = dir.path() + "/back\\slash run";
+  dir.write("back\\slash run/config/Zelvar.cfg.xml", "x");
+  dir.write("back\\slash run/data/Music/playlist.txt", "x");
+  dir.write("back\\slash run/odd\\name.txt", "x");
+  const struct {
+    std::string given, used;
+  } cases[] = {
+      {run + "/config/Zelvar.cfg.xml", run + "/config/Zelvar.cfg.xml"},
+      {run + "/CONFIG/zelvar.CFG.xml", run + "/config/Zelvar.cfg.xml"},
+      {run + "/data\\music\\PLAYLIST.TXT", run + "/data/Music/playlist.txt"},
+      {run + "/saves/profiles.dat", run + "/saves/profiles.dat"},
+      {run + "/saves\\autosave\\1", run + "/saves/autosave/1"},
+      {run, run},
+      {run + "/", run + "/"},
+      {run + "/odd\\name.txt", run + "/odd\\name.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::normalize(c.given), c.used) << c.given;
+  // Relative to the current folder alike.
+  testsupport::ScopedCurrentDir here(run);
+  EXPECT_EQ(files::normalize("Data\\music\\playlist.TXT"), "data/Music/playlist.txt");
+  EXPECT_EQ(files::normalize("odd\\name.txt"), "odd\\name.txt");
+}
+
 TEST(Files, WritersExcludeEachOther) {
   testsupport::TempDir dir;
   std::string path = dir.file("x.bin");

@@ -79,16 +79,21 @@ bool fail_errno() {
 } // namespace
 
 std::string normalize(const std::string& path_in) {
-  std::string path = path_in;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || exists(path)) return path;
-
-  std::string out;
-  std::size_t pos = 0;
-  if (path[0] == '/') {
-    out = "/";
-    pos = 1;
+  if (path_in.empty() || exists(path_in)) return path_in;
+  // The folders the system names (the executable's, HOME, XDG's) may hold a
+  // '\' in a name: the leading part that exists as written stays as it is.
+  std::size_t kept = path_in[0] == '/' ? 1 : 0;
+  for (std::size_t slash = path_in.find('/', kept); slash != std::string::npos;
+       slash = path_in.find('/', slash + 1)) {
+    if (slash > kept && !exists(path_in.substr(0, slash))) break;
+    kept = slash + 1;
   }
+  std::string path = path_in;
+  std::replace(path.begin() + std::ptrdiff_t(kept), path.end(), '\\', '/');
+  if (exists(path)) return path;
+
+  std::string out = path.substr(0, kept);
+  std::size_t pos = kept;
   bool resolving = true;
   while (pos <= path.size()) {
     std::size_t next = path.find('/', pos);
