@@ -59,6 +59,9 @@ void write_lookups(const char* path) {
 namespace vorsk::zv {
 
 int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
+  // A pipe nobody reads or a file-size limit fails the write, which is
+  // told; the game goes on.
+  platform::process::keep_running_when_writes_fail();
   vorsk::ProfileScope scope("Main");
   const std::string executable = platform::process::executable_path();
   if (!executable.empty()) {

@@ -6,7 +6,9 @@
 
 namespace platform::files {
 
-// '\' becomes '/', and a component that does not exist as written is matched
+// The leading folders that exist as written stay as they are (a folder the
+// system names may hold a '\'); in the rest, the program's own names, '\'
+// becomes '/', and a component that does not exist as written is matched
 // case-insensitively in its folder (the first match in byte order wins).
 std::string normalize(const std::string& path);
 
@@ -19,21 +21,43 @@ enum : std::uint32_t {
   error_access_denied = 5,
   error_invalid_handle = 6,
   error_not_enough_memory = 8,
+  error_not_same_device = 17,
   error_write_protect = 19,
+  error_not_ready = 21,
   error_sharing_violation = 32,
   error_handle_eof = 38,
+  error_not_supported = 50,
+  error_dev_not_exist = 55,
   error_file_exists = 80,
   error_invalid_parameter = 87,
+  error_broken_pipe = 109,
   error_disk_full = 112,
+  error_sem_timeout = 121,
   error_negative_seek = 131,
+  error_seek_on_device = 132,
   error_dir_not_empty = 145,
+  error_lock_failed = 167,
+  error_busy = 170,
   error_already_exists = 183,
   error_filename_too_long = 206,
+  error_file_too_large = 223,
+  error_arithmetic_overflow = 534,
+  error_operation_aborted = 995,
+  error_noaccess = 998,
+  error_file_invalid = 1006,
+  error_io_device = 1117,
+  error_too_many_links = 1142,
+  error_cant_resolve_filename = 1921,
+  // Win32 leaves this bit to applications: with it, the low bits are a
+  // system error number no code above stands for, told in the system's words.
+  error_system_errno = 0x20000000,
 };
 
 // The calling thread's last error, as the file calls set it.
 std::uint32_t last_error();
 void set_last_error(std::uint32_t code);
+// Each error number a file call may give has a code of its own; one that has
+// none above becomes error_system_errno | err.
 std::uint32_t error_from_errno(int err);
 // The message for a code; empty when there is none.
 std::string format_message(std::uint32_t code);

@@ -26,6 +26,11 @@ std::string temp_directory();
 // end. False (files::last_error set) when it cannot be made, or is not a
 // real folder of this user's closed to everyone else.
 bool private_directory(std::string* folder);
+// From now on a write past the file-size limit, or into a pipe nobody reads,
+// fails (error_file_too_large, error_broken_pipe) and is told as any failed
+// write, instead of ending the process by its signal (SIGXFSZ, SIGPIPE).
+// Programs the process starts get both signals back at their defaults.
+void keep_running_when_writes_fail();
 // Page size of the system's memory.
 unsigned page_size();
 

@@ -163,7 +163,8 @@ bool File::flush() {
 
 std::uint32_t File::read(void* buffer, std::uint32_t count) {
   std::uint32_t got = 0;
-  if (!fs::read_file(handle_, buffer, count, &got)) {
+  read_failed_ = !fs::read_file(handle_, buffer, count, &got);
+  if (read_failed_) {
     fail("reading failed: ");
     got = 0;
   }

@@ -54,6 +54,9 @@ public:
   // New position or -1.
   virtual std::int64_t seek(std::int64_t offset, int origin) = 0;
   virtual SystemErrorInfo* last_error() = 0;
+  // Whether the last read failed (its cause in last_error), rather than
+  // met the end of the file.
+  virtual bool read_failed() const { return false; }
 
 protected:
   virtual bool do_open(const char* name, int mode) = 0;
@@ -79,6 +82,7 @@ public:
   std::uint32_t write(const void* buffer, std::uint32_t count) override;
   std::int64_t seek(std::int64_t offset, int origin) override;
   SystemErrorInfo* last_error() override { return &error_; }
+  bool read_failed() const override { return read_failed_; }
 
   platform::files::Handle handle() const { return handle_; }
 
@@ -97,6 +101,7 @@ private:
   platform::files::Handle handle_ = platform::files::invalid_handle;
   bool owns_handle_ = false;
   bool failures_logged_ = true;
+  bool read_failed_ = false;
   SystemErrorInfo error_;
 };
 

@@ -25,6 +25,9 @@ public:
   virtual std::string name() const = 0;
   // Whether the source refused bytes written to it (a full disk, say).
   virtual bool write_failed() const { return false; }
+  // Whether the source's last read failed (a device error, say) rather than
+  // met the end of its data.
+  virtual bool read_failed() const { return false; }
 };
 
 // One buffer used either for input or for output; switching between the two
@@ -46,6 +49,7 @@ public:
   // Set when the file refused bytes; from then on nothing more is written,
   // and flushing and seeking fail, until the buffer is closed.
   bool write_failed() const override { return error_; }
+  bool read_failed() const override { return file_ && file_->read_failed(); }
   void set_name(const std::string& name) { name_ = name; }
 
   AbstractFile* file() const { return file_; }

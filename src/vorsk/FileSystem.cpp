@@ -145,20 +145,21 @@ bool open_with_fallbacks(File& file, const char* name, int mode, std::string* op
 bool make_directories(const std::string& path) {
   platform::crt::PathParts parts = platform::crt::splitpath(path);
   std::string built = parts.drive;
-  const std::string& dir = parts.dir;
-  auto is_sep = [](char c) { return c == '/' || c == '\\'; };
+  // Separated as every open separates it: a folder the system named (the
+  // executable's, say) is kept whole, whatever '\' its name holds.
+  const std::string dir = fs::normalize(parts.dir);
   std::size_t pos = 0;
-  if (dir.size() > 2 && is_sep(dir[0]) && is_sep(dir[1])) {
-    std::size_t server_end = dir.find_first_of("\\/", 2);
+  if (dir.size() > 2 && dir[0] == '/' && dir[1] == '/') {
+    std::size_t server_end = dir.find('/', 2);
     if (server_end == std::string::npos) return true;
     built += "//" + dir.substr(2, server_end - 2);
     pos = server_end;
-  } else if (!dir.empty() && is_sep(dir[0])) {
+  } else if (!dir.empty() && dir[0] == '/') {
     built += "/"; // an absolute path keeps its root
     pos = 1;
   }
   while (pos < dir.size()) {
-    std::size_t next = dir.find_first_of("\\/", pos);
+    std::size_t next = dir.find('/', pos);
     if (next == std::string::npos) next = dir.size();
     std::string comp = dir.substr(pos, next - pos);
     pos = next + 1;

@@ -162,6 +162,15 @@ const ErrorInfo* Stream::source_error() const { return source_ ? source_->error_
 
 bool Stream::source_write_failed() const { return source_ && source_->write_failed(); }
 
+void Stream::set_ended_early(int bits) {
+  if (source_ && source_->read_failed()) {
+    setstate(bits, source_->error_info());
+    return;
+  }
+  TextualErrorInfo cut_short("cut short: the data ends too soon");
+  setstate(bits, &cut_short);
+}
+
 std::int64_t Stream::buffer_tell(std::ios_base::openmode which) const {
   if (!buffer_ || fail()) return -1;
   return static_cast<std::int64_t>(buffer_->pubseekoff(0, std::ios_base::cur, which));
@@ -441,7 +450,7 @@ std::size_t IStream::read(void* destination, std::size_t count) {
   if (got < 0) got = 0;
   if (static_cast<std::size_t>(got) < count) {
     std::fill(to + got, to + count, 0);
-    setstate(eofbit | failbit);
+    set_ended_early(eofbit | failbit);
   }
   return static_cast<std::size_t>(got);
 }
@@ -464,7 +473,7 @@ std::size_t IStream::read_count(void* destination, std::size_t count) {
     throw;
   }
   if (got < 0) got = 0;
-  if (static_cast<std::size_t>(got) < count) setstate(got == 0 ? (eofbit | failbit) : eofbit);
+  if (static_cast<std::size_t>(got) < count) set_ended_early(got == 0 ? (eofbit | failbit) : eofbit);
   return static_cast<std::size_t>(got);
 }
 

@@ -130,6 +130,9 @@ protected:
   const ErrorInfo* source_error() const;
   // Whether the buffer's source refused bytes written to it.
   bool source_write_failed() const;
+  // Sets the bits of data that ends before a read is done: the cause the
+  // source gives when reading failed, else that the data is cut short.
+  void set_ended_early(int bits);
 
 private:
   std::string name_;

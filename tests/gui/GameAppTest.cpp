@@ -1085,6 +1085,86 @@ TEST(GameApp, AFullDiskUnderTheRunFolderEndsTheGameInOrder) {
   EXPECT_TRUE(box_says(run, caption, "Nothing can be saved while the disk is full.")) << run.output;
 }
 
+// Under a file-size limit a save that would grow past it fails as on a full
+// disk, with its own reason: the player is told which file and why, play
+// goes on, and the exit saves are made. (The limit's signal would end the
+// game at the save.)
+TEST(GameApp, ASaveBeyondTheFileSizeLimitIsToldAndPlayGoesOn) {
+  GameHarness game;
+  make_ann(game);
+  // 16 KB in blocks of 512 bytes: the players and the statistics fit, a
+  // saved game does not.
+  game.shell_before("ulimit -f 32");
+  game.script(joined(joined(start_a_game(), {at_step(120, "key f2")}), leave_through_the_break(140)));
+  game.stop_after_step(200);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(boxes_of(run, "Saved game"), 1) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "game could not be saved to \"saves/autosave/")) << run.output;
+  EXPECT_TRUE(box_says(run, "Saved game", "The file would grow beyond the largest size allowed for it."))
+      << run.output;
+  const int left = testsupport::step_of(run.trace, "pop GameScreen");
+  EXPECT_GE(left, 150) << "played on to the break's exit\n" << run.log;
+  const std::size_t menu = run.log.find("pop GameScreen");
+  ASSERT_NE(menu, std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("profiles.dat.tmp' file opened.", menu), std::string::npos)
+      << "the exit saves\n"
+      << run.log;
+  EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Ann\""), std::string::npos);
+}
+
+// Standard output and error a pipe whose reader is gone: what the game
+// writes there fails, and the game goes on. Here the boxes of the exit's
+// failed saves are written there; the run still ends in order.
+TEST(GameApp, AnOutputNobodyReadsEndsNoRun) {
+  GameHarness game;
+  std::ofstream(game.file("saves")) << "a file where the folder should be";
+  // Opened for reading and writing, then the reading end closed: a pipe
+  // nobody can read any more.
+  const std::string pipe = game.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  game.shell_before("exec 3<>'" + pipe + "' 4>'" + pipe + "' 3<&-\nexec >&4 4>&-");
+  game.script(skip_logos);
+  game.stop_after_step(past_the_menu);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(run.output, "") << "nothing reaches the harness";
+  EXPECT_GE(testsupport::step_of(run.trace, "push MainMenuScreen"), 0) << run.log;
+  // The players are saved last, after the statistics' box.
+  EXPECT_NE(run.log.find("Cannot save profiles to ./saves/profiles.dat"), std::string::npos)
+      << run.log;
+}
+
+// A run folder whose name holds a '\': the folder is the system's name, used
+// as it is. The configuration in it is read and written there, the log goes
+// there, and the registry into the configuration folder it is given; no
+// folder is made of the name's pieces.
+TEST(GameApp, ARunFolderWhoseNameHoldsABackslashIsUsedAsItIs) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir parent;
+  const std::string named = parent.file("back\\slash run");
+  fs::create_directory(named);
+  GameHarness game(GameHarness::Config::shipped, GameHarness::User::test, named);
+  game.set_config("music/@volume", "20");
+  game.set_environment("GORVATH_REGISTRY", "");
+  game.set_environment("XDG_CONFIG_HOME", game.file("settings"));
+  game.script({skip_logos[0], at_step(100, "text Ann"), at_step(105, "key enter")});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_NE(run.log.find("push MainMenuScreen"), std::string::npos) << "the log in the run folder";
+  EXPECT_EQ(run.log.find("Cannot load configuration"), std::string::npos) << run.log;
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  EXPECT_NE(config.find("last_logged=\"Ann\""), std::string::npos) << config;
+  EXPECT_NE(config.find("volume=\"20\""), std::string::npos) << "the one read\n" << config;
+  EXPECT_TRUE(game.exists("saves/profiles.dat"));
+  EXPECT_TRUE(game.exists("settings/gorvath/registry"));
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent.path()))
+    entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"back\\slash run"});
+}
+
 // A run folder the player may not write (an install of root's): the log goes
 // to a folder of the player's own, the runtime folder's or one made private
 // in the temporary folder. Links another user planted in the shared
@@ -1604,11 +1684,15 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
     const char* caption;
     const char* what;
     std::string named; // as the game names it
+    const char* why;    // the end of the file met before its data
   } cases[] = {
-      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin"},
-      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat"},
+      {"saves/results.bin", "Best results", "The best results file", "saves/results.bin",
+       "it does not read whole"},
+      {"saves/stats.dat", "Statistics", "The statistics file", "./saves/stats.dat",
+       "cut short: the data ends too soon"},
       // Last: the players before the damage are all that is left.
-      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat"},
+      {"saves/profiles.dat", "Players", "The players file", "./saves/profiles.dat",
+       "cut short: the data ends too soon"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1621,6 +1705,8 @@ TEST(GameApp, ADamagedSaveFileIsToldWithWhereItsCopyIs) {
     const GameRun run = game.run();
     EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
     EXPECT_TRUE(box_says(run, c.caption, std::string(c.what) + " \"" + c.named + "\" is damaged")) << run.output;
+    EXPECT_TRUE(box_says(run, c.caption, std::string("is damaged (") + c.why)) << run.output;
+    EXPECT_EQ(box_text(run, c.caption).find("i/o error"), std::string::npos) << run.output;
     EXPECT_TRUE(box_says(run, c.caption, "kept as \"" + c.named + ".damaged\".")) << run.output;
     EXPECT_EQ(game.read(std::string(c.file) + ".damaged"), cut);
   }

@@ -219,7 +219,8 @@ GameRun GameHarness::run(int timeout_ms) {
     env["GORVATH_INPUT_SCRIPT"] = dir_.file("input.txt");
   }
   // Standard error joins the output: the platform reports refused changes there.
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", dir_.file("gorvath")};
+  std::vector<std::string> shell = {"-c", shell_before_ + "\nexec \"$0\" \"$@\" 2>&1",
+                                    dir_.file("gorvath")};
   shell.insert(shell.end(), arguments_.begin(), arguments_.end());
   std::string program = "/bin/sh";
   if (user_ == User::other) {

@@ -113,6 +113,11 @@ public:
   // Command-line arguments of the game ("-record", "-demofile=walk.dmo").
   void arguments(const std::vector<std::string>& args) { arguments_ = args; }
 
+  // Shell commands run in the process that then becomes the game, before it
+  // starts: a limit ("ulimit -f 32"), or redirections ("exec >&4") that its
+  // standard output and error follow.
+  void shell_before(const std::string& commands) { shell_before_ = commands; }
+
   // The limit only catches a hung game: a sanitizer build on a busy machine
   // takes minutes for a start that takes a second in a release build.
   GameRun run(int timeout_ms = 600000);
@@ -128,6 +133,7 @@ private:
   std::vector<std::string> script_;
   int stop_after_ = -1;
   std::vector<std::string> arguments_;
+  std::string shell_before_;
   std::map<std::string, std::string> environment_;
   std::function<void()> before_start_;
   std::string awaited_text_;

@@ -132,6 +132,34 @@ TEST(Files, NormalizerFindsComponentsCaseInsensitively) {
   EXPECT_EQ(files::normalize(dir.path() + "/DATA/new/file.bin"), dir.path() + "/Data/new/file.bin");
 }
 
+// A folder the system names (the executable's, HOME, XDG's) may hold a '\':
+// what exists as written is used as it is; only the names after it, the
+// program's own, have '\' for '/' and are matched whatever their case.
+TEST(Files, NormalizerKeepsWhatExistsAsWrittenAndResolvesTheRest) {
+  testsupport::TempDir dir;
+  const std::string run = dir.path() + "/back\\slash run";
+  dir.write("back\\slash run/config/Zelvar.cfg.xml", "x");
+  dir.write("back\\slash run/data/Music/playlist.txt", "x");
+  dir.write("back\\slash run/odd\\name.txt", "x");
+  const struct {
+    std::string given, used;
+  } cases[] = {
+      {run + "/config/Zelvar.cfg.xml", run + "/config/Zelvar.cfg.xml"},
+      {run + "/CONFIG/zelvar.CFG.xml", run + "/config/Zelvar.cfg.xml"},
+      {run + "/data\\music\\PLAYLIST.TXT", run + "/data/Music/playlist.txt"},
+      {run + "/saves/profiles.dat", run + "/saves/profiles.dat"},
+      {run + "/saves\\autosave\\1", run + "/saves/autosave/1"},
+      {run, run},
+      {run + "/", run + "/"},
+      {run + "/odd\\name.txt", run + "/odd\\name.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::normalize(c.given), c.used) << c.given;
+  // Relative to the current folder alike.
+  testsupport::ScopedCurrentDir here(run);
+  EXPECT_EQ(files::normalize("Data\\music\\playlist.TXT"), "data/Music/playlist.txt");
+  EXPECT_EQ(files::normalize("odd\\name.txt"), "odd\\name.txt");
+}
+
 TEST(Files, WritersExcludeEachOther) {
   testsupport::TempDir dir;
   std::string path = dir.file("x.bin");
@@ -160,6 +188,64 @@ TEST(Files, ErrorsCarryWin32Codes) {
   EXPECT_TRUE(files::format_message(99999).empty());
   EXPECT_EQ(files::get_file_attributes(dir.file("missing").c_str()),
             files::invalid_file_attributes);
+}
+
+// What a file call can fail with is told in its own words: a failed save
+// names the cause the system gave.
+TEST(Files, EachSystemErrorIsToldInItsOwnWords) {
+  const struct {
+    int err;
+    std::uint32_t code;
+    const char* words;
+  } cases[] = {
+      {EIO, files::error_io_device, "I/O device error"},
+      {EFBIG, files::error_file_too_large, "largest size allowed"},
+      {ENOSPC, files::error_disk_full, "not enough space on the disk"},
+      {EDQUOT, files::error_disk_full, "not enough space on the disk"},
+      {ELOOP, files::error_cant_resolve_filename, "link"},
+      {EXDEV, files::error_not_same_device, "moved to another disk"},
+      {EBUSY, files::error_busy, "busy"},
+      {ETXTBSY, files::error_sharing_violation, "in use by another process"},
+      {EWOULDBLOCK, files::error_sharing_violation, "in use by another process"},
+      {EAGAIN, files::error_sharing_violation, "in use by another process"},
+      {EFAULT, files::error_noaccess, "memory"},
+      {ESPIPE, files::error_seek_on_device, "pipe or a device"},
+      {EPIPE, files::error_broken_pipe, "pipe has been closed"},
+      {EOVERFLOW, files::error_arithmetic_overflow, "too large"},
+      {ENODEV, files::error_dev_not_exist, "device does not exist"},
+      {ENXIO, files::error_dev_not_exist, "device does not exist"},
+      {ENOMEDIUM, files::error_not_ready, "no medium"},
+      {EMLINK, files::error_too_many_links, "links"},
+      {ENOLCK, files::error_lock_failed, "cannot be locked"},
+      {EOPNOTSUPP, files::error_not_supported, "does not support"},
+      {ETIMEDOUT, files::error_sem_timeout, "timed out"},
+      {ESTALE, files::error_file_invalid, "file server"},
+      {EINTR, files::error_operation_aborted, "interrupted"},
+      {ENOBUFS, files::error_not_enough_memory, "memory"},
+      {EROFS, files::error_write_protect, "write-protected"},
+      {ENAMETOOLONG, files::error_filename_too_long, "name is too long"},
+      {EACCES, files::error_access_denied, "Access is denied"},
+      {EINVAL, files::error_invalid_parameter, "parameter is incorrect"},
+      // One the table does not name: the system's own words, and its number.
+      {ENOTCONN, files::error_system_errno | ENOTCONN, std::strerror(ENOTCONN)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    EXPECT_EQ(files::error_from_errno(c.err), c.code);
+    const std::string text = files::format_message(c.code);
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+  }
+  EXPECT_NE(files::format_message(files::error_system_errno | ENOTCONN).find(std::to_string(ENOTCONN)),
+            std::string::npos);
+  // Every other number has words too, and only EINVAL is an incorrect parameter.
+  const std::string invalid = files::format_message(files::error_invalid_parameter);
+  for (int err = 1; err < 134; ++err) {
+    const std::string text = files::format_message(files::error_from_errno(err));
+    EXPECT_FALSE(text.empty()) << std::strerror(err);
+    if (err != EINVAL) {
+      EXPECT_NE(text, invalid) << std::strerror(err);
+    }
+  }
 }
 
 TEST(Files, InjectedFaultHitsTheNthCall) {

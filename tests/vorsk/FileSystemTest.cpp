@@ -29,6 +29,19 @@ TEST(FileSystem, MakeDirectoriesRelativeAndAbsolute) {
   EXPECT_FALSE(make_directories("file/sub/f"));
 }
 
+// A folder the system names (the executable's, HOME) may hold a '\': it is
+// kept whole, and only the program's own folders below it are made.
+TEST(FileSystem, MakeDirectoriesKeepsAFolderWhoseNameHoldsABackslash) {
+  testsupport::TempDir dir;
+  const std::string run = dir.file("back\\slash run");
+  std::filesystem::create_directory(run);
+  EXPECT_TRUE(make_directories(run + "/config/Zelvar.cfg.xml"));
+  EXPECT_TRUE(make_directories(run + "/saves\\autosave\\"));
+  EXPECT_TRUE(std::filesystem::is_directory(run + "/config"));
+  EXPECT_TRUE(std::filesystem::is_directory(run + "/saves/autosave"));
+  EXPECT_FALSE(dir.exists("back"));
+}
+
 TEST(FileSystem, BackupKeepsItsFolderAndSeparator) {
   testsupport::TempDir dir;
   std::string logs = dir.file("logs");

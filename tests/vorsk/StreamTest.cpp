@@ -279,7 +279,7 @@ TEST_F(Streams, DamagedStreamsFail) {
     int state;
     const char* message;
   } cases[] = {
-      {"truncated length", "ab", text_read, eof_fail, "i/o error"},
+      {"truncated length", "ab", text_read, eof_fail, "cut short: the data ends too soon"},
       {"negative text length", i32(-5), text_read, fail, nullptr},
       {"text longer than the file", i32(0x7fffffff) + "abc", text_read, eof_fail, nullptr},
       {"negative vector count", i32(-1), vector_read, fail, nullptr},
@@ -511,7 +511,8 @@ TEST_F(Streams, FileFailuresNameTheFile) {
     vorsk::io::read_int32(short_in, v);
     ADD_FAILURE() << "a short read passed";
   } catch (const Failure& e) {
-    EXPECT_EQ(std::string(e.what()), "i/o error ('" + dir.file("short.bin") + "')");
+    EXPECT_EQ(std::string(e.what()),
+              "cut short: the data ends too soon ('" + dir.file("short.bin") + "')");
   }
   EXPECT_EQ(short_in.rdstate(), Stream::eofbit | Stream::failbit);
 
@@ -519,6 +520,41 @@ TEST_F(Streams, FileFailuresNameTheFile) {
   vorsk::io::IFStream quiet(missing, std::ios_base::in, Stream::badbit);
   EXPECT_FALSE(quiet.is_open());
   EXPECT_EQ(quiet.rdstate(), Stream::failbit);
+}
+
+// A file that ends before its data is told as cut short; a read the system
+// fails is told with the cause it gave, never as a file that ended.
+TEST_F(Streams, AReadThatStopsEarlyTellsWhetherTheFileEndedOrTheReadFailed) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    std::uint32_t refused; // the code the read fails with; 0 for none
+    std::string said;
+  } cases[] = {
+      {"the file ends", 0, "cut short: the data ends too soon"},
+      {"a device error", platform::files::error_io_device,
+       platform::files::format_message(platform::files::error_io_device)},
+  };
+  // Past the buffer's first fill, so that the value needs a read of its own.
+  const std::string bytes = header() + std::string(8192, 'x') + "ab";
+  dir.write("short.bin", bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vorsk::io::IFStream in(dir.file("short.bin"));
+    std::string skipped(8192, '\0');
+    in.read(&skipped[0], skipped.size());
+    if (c.refused != 0) platform::faults::inject("read_file", 1, c.refused);
+    std::int32_t v = 0;
+    std::string what;
+    try {
+      vorsk::io::read_int32(in, v);
+    } catch (const Failure& e) {
+      what = e.what();
+    }
+    platform::faults::clear();
+    EXPECT_EQ(what, c.said + " ('" + dir.file("short.bin") + "')");
+    EXPECT_EQ(in.rdstate(), Stream::eofbit | Stream::failbit);
+  }
 }
 
 TEST_F(Streams, FilesRoundTripThroughOpenWithDirectories) {

@@ -97,16 +97,21 @@ bool at_bad_spot(int fd, std::uint32_t count) {
 } // namespace
 
 std::string normalize(const std::string& path_in) {
-  std::string path = path_in;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || exists(path)) return path;
-
-  std::string out;
-  std::size_t pos = 0;
-  if (path[0] == '/') {
-    out = "/";
-    pos = 1;
+  if (path_in.empty() || exists(path_in)) return path_in;
+  // The folders the system names (the executable's, HOME, XDG's) may hold a
+  // '\' in a name: the leading part that exists as written stays as it is.
+  std::size_t kept = path_in[0] == '/' ? 1 : 0;
+  for (std::size_t slash = path_in.find('/', kept); slash != std::string::npos;
+       slash = path_in.find('/', slash + 1)) {
+    if (slash > kept && !exists(path_in.substr(0, slash))) break;
+    kept = slash + 1;
   }
+  std::string path = path_in;
+  std::replace(path.begin() + std::ptrdiff_t(kept), path.end(), '\\', '/');
+  if (exists(path)) return path;
+
+  std::string out = path.substr(0, kept);
+  std::size_t pos = kept;
   bool resolving = true;
   while (pos <= path.size()) {
     std::size_t next = path.find('/', pos);
@@ -215,26 +220,82 @@ std::uint32_t error_from_errno(int err) {
     case EBADF:
       return error_invalid_handle;
     case ENOMEM:
+    case ENOBUFS:
       return error_not_enough_memory;
+    case EXDEV:
+      return error_not_same_device;
     case EROFS:
       return error_write_protect;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      return error_not_ready;
+#endif
+    // A lock another holds, a lease on the file, a program running from it.
     case EWOULDBLOCK:
+#if EAGAIN != EWOULDBLOCK
+    case EAGAIN:
+#endif
+    case ETXTBSY:
       return error_sharing_violation;
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+      return error_not_supported;
+    case ENODEV:
+    case ENXIO:
+      return error_dev_not_exist;
     case EEXIST:
       return error_already_exists;
     case EINVAL:
       return error_invalid_parameter;
+    case EPIPE:
+      return error_broken_pipe;
+    // A quota is the player's share of the disk: to the player, a full disk.
     case ENOSPC:
     case EDQUOT:
       return error_disk_full;
+    case ETIMEDOUT:
+      return error_sem_timeout;
+    case ESPIPE:
+      return error_seek_on_device;
     case ENOTEMPTY:
       return error_dir_not_empty;
+    case ENOLCK:
+      return error_lock_failed;
+    case EBUSY:
+      return error_busy;
     case ENAMETOOLONG:
       return error_filename_too_long;
+    case EFBIG:
+      return error_file_too_large;
+    case EOVERFLOW:
+      return error_arithmetic_overflow;
+    case EINTR:
+      return error_operation_aborted;
+    case EFAULT:
+      return error_noaccess;
+    case ESTALE:
+      return error_file_invalid;
+    case EIO:
+      return error_io_device;
+    case EMLINK:
+      return error_too_many_links;
+    case ELOOP:
+      return error_cant_resolve_filename;
     default:
-      return error_invalid_parameter;
+      return err > 0 && err < 0x10000 ? error_system_errno | std::uint32_t(err) : error_invalid_parameter;
   }
 }
+
+namespace {
+// strerror_r comes in two kinds: the XSI one answers 0 and fills the buffer,
+// the GNU one answers the text.
+[[maybe_unused]] const char* strerror_text(int answer, const char* buffer) {
+  return answer == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* strerror_text(const char* answer, const char*) { return answer; }
+} // namespace
 
 std::string format_message(std::uint32_t code) {
   struct Text {
@@ -249,19 +310,44 @@ std::string format_message(std::uint32_t code) {
       {error_access_denied, "Access is denied."},
       {error_invalid_handle, "The handle is invalid."},
       {error_not_enough_memory, "There is not enough memory for this operation."},
+      {error_not_same_device, "The file cannot be moved to another disk."},
       {error_write_protect, "The medium is write-protected."},
+      {error_not_ready, "The device is not ready: it holds no medium."},
       {error_sharing_violation, "The file is in use by another process."},
       {error_handle_eof, "The end of the file was reached."},
+      {error_not_supported, "The file system does not support the operation."},
+      {error_dev_not_exist, "The device does not exist or is not available."},
       {error_file_exists, "The file exists."},
       {error_invalid_parameter, "The parameter is incorrect."},
+      {error_broken_pipe, "The pipe has been closed at its other end."},
       {error_disk_full, "There is not enough space on the disk."},
+      {error_sem_timeout, "The operation timed out."},
       {error_negative_seek, "The file pointer cannot be moved before the start of the file."},
+      {error_seek_on_device, "The file pointer cannot be moved on a pipe or a device."},
       {error_dir_not_empty, "The directory is not empty."},
+      {error_lock_failed, "The file cannot be locked."},
+      {error_busy, "The file or the device is busy."},
       {error_already_exists, "The file already exists."},
       {error_filename_too_long, "The file name is too long."},
+      {error_file_too_large, "The file would grow beyond the largest size allowed for it."},
+      {error_arithmetic_overflow, "A size or a position is too large for the operation."},
+      {error_operation_aborted, "The operation was interrupted."},
+      {error_noaccess, "The operation was given memory it cannot reach."},
+      {error_file_invalid, "The open file is no longer valid: it was changed on its file server."},
+      {error_io_device, "An I/O device error stopped the operation."},
+      {error_too_many_links, "The file has as many links as the file system allows."},
+      {error_cant_resolve_filename,
+       "The path ends at a link that is not followed, or leads through too many links."},
   };
   for (const Text& t : texts)
     if (t.code == code) return t.text;
+  if ((code & ~0xFFFFu) == error_system_errno && (code & 0xFFFFu) != 0) {
+    const int err = int(code & 0xFFFFu);
+    char buffer[256] = {};
+    const char* text = strerror_text(::strerror_r(err, buffer, sizeof buffer), buffer);
+    return std::string(text && *text ? text : "Unknown error") + " (system error " +
+           std::to_string(err) + ").";
+  }
   return std::string();
 }
 

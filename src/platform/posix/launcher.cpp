@@ -1,6 +1,7 @@
 #include "platform/posix/launcher.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +69,13 @@ std::intptr_t open_with_desktop(const char* address) {
     }
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) ::dup2(null, STDIN_FILENO);
+    // An ignored signal stays ignored across exec; the game's ignoring of
+    // these is its own.
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    ::sigaction(SIGPIPE, &by_default, nullptr);
+    ::sigaction(SIGXFSZ, &by_default, nullptr);
     ::execv(argv[0], argv);
     const int err = errno;
     (void)!::write(status[1], &err, sizeof err);

@@ -84,6 +84,14 @@ bool private_directory(std::string* folder) {
   return true;
 }
 
+void keep_running_when_writes_fail() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 unsigned page_size() {
   long n = ::sysconf(_SC_PAGESIZE);
   return n > 0 ? unsigned(n) : 0u;
