@@ -38,6 +38,7 @@ namespace {
 
 using testsupport::GameHarness;
 using testsupport::GameRun;
+using testsupport::RunningGame;
 
 using testsupport::TraceLine;
 
@@ -1435,32 +1436,16 @@ TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
   game.set_environment("XDG_RUNTIME_DIR", game.file("session"));
   auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
   game.script({skip_logos[0], at(100) + " text Ann", at(105) + " key enter"});
-  std::atomic<int> first_pid{-1};
-  // Only the first copy's: the second's run asks too, and finds the same log.
-  game.when_log_shows("pop NewPlayerScreen", [&first_pid](int pid) {
-    int none = -1;
-    first_pid.compare_exchange_strong(none, pid);
-  });
-  GameRun first;
-  std::atomic<bool> first_ended{false};
-  std::thread running([&] {
-    first = game.run();
-    first_ended = true;
-  });
-  while (first_pid < 0 && !first_ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  RunningGame running(game, "pop NewPlayerScreen");
+  ASSERT_TRUE(running.running()) << "the first copy ended before it made Ann\n"
+                                 << running.end().output;
 
-  GameRun second;
-  const int to_first = first_pid;
-  if (to_first >= 0) {
-    game.set_environment("XDG_RUNTIME_DIR", "");
-    game.set_environment("TMPDIR", game.file("tmp"));
-    game.script({skip_logos[0], at(100) + " text Bob", at(105) + " key enter"});
-    game.stop_after_step(150);
-    second = game.run();
-    ::kill(to_first, SIGTERM);
-  }
-  running.join();
-  ASSERT_GE(to_first, 0) << "the first copy ended before it made Ann\n" << first.output;
+  game.set_environment("XDG_RUNTIME_DIR", "");
+  game.set_environment("TMPDIR", game.file("tmp"));
+  game.script({skip_logos[0], at(100) + " text Bob", at(105) + " key enter"});
+  game.stop_after_step(150);
+  const GameRun second = game.run();
+  const GameRun& first = running.end();
 
   EXPECT_EQ(first.exit_code, 0) << first.output << first.log;
   EXPECT_NE(testsupport::step_of(first.trace, "push MainMenuScreen"), -1) << first.log;
@@ -1517,54 +1502,34 @@ TEST(GameApp, ACopyEndingLaterKeepsTheRegistryValuesAnotherCopyChanged) {
   make_ann(second);
   ASSERT_EQ(registry_dword(first.read("registry"), "MusicVolume"), 50) << first.read("registry");
 
-  // The first copy reads its input from a FIFO: once it opens it, it has read
-  // the registry, and it waits there until the second has come and gone.
-  const std::string script = first.file("first-input");
-  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
-  first.set_environment("GORVATH_INPUT_SCRIPT", script);
-  first.script({});
-  first.stop_after_step(-1);
-  GameRun first_run;
-  std::atomic<bool> first_ended{false};
-  std::thread running([&] {
-    first_run = first.run();
-    first_ended = true;
-  });
-  int to_first = -1;
-  while (to_first < 0 && !first_ended) {
-    to_first = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (to_first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The first copy, once at the menu, has read the registry; it stays there
+  // until the second has come and gone.
+  first.script({skip_logos[0]});
+  RunningGame running(first, "push MainMenuScreen");
+  ASSERT_TRUE(running.running()) << "the first copy ended before the menu\n"
+                                 << running.end().output;
 
-  long chosen = -1;
-  if (to_first >= 0) {
-    // Options; the music bar's thumb dragged from the middle near its left
-    // end, as a player would; OK.
-    auto xy = [](Spot s) { return std::to_string(s.x) + " " + std::to_string(s.y); };
-    const Spot from{spot::bar_left + spot::bar_width / 2, spot::music_y};
-    const Spot to{spot::bar_left + 40, spot::music_y};
-    std::vector<std::string> lines = {skip_logos[0], at_step(40, "move " + xy(spot::options)),
-                                      at_step(41, click(spot::options)), at_step(60, "move " + xy(from)),
-                                      at_step(61, "down left " + xy(from))};
-    for (int i = 1; i <= 4; ++i)
-      lines.push_back(at_step(61 + i, "move " + xy({from.x + (to.x - from.x) * i / 4, to.y})));
-    lines.push_back(at_step(66, "up left " + xy(to)));
-    lines.push_back(at_step(80, "move " + xy(spot::options_ok)));
-    lines.push_back(at_step(81, click(spot::options_ok)));
-    second.script(lines);
-    second.stop_after_step(120);
-    const GameRun second_run = second.run();
-    EXPECT_EQ(second_run.exit_code, 0) << second_run.output << second_run.log;
-    chosen = music_volume_of(second);
-    EXPECT_EQ(registry_dword(first.read("registry"), "MusicVolume"), chosen) << first.read("registry");
+  // Options; the music bar's thumb dragged from the middle near its left
+  // end, as a player would; OK.
+  auto xy = [](Spot s) { return std::to_string(s.x) + " " + std::to_string(s.y); };
+  const Spot from{spot::bar_left + spot::bar_width / 2, spot::music_y};
+  const Spot to{spot::bar_left + 40, spot::music_y};
+  std::vector<std::string> lines = {skip_logos[0], at_step(40, "move " + xy(spot::options)),
+                                    at_step(41, click(spot::options)), at_step(60, "move " + xy(from)),
+                                    at_step(61, "down left " + xy(from))};
+  for (int i = 1; i <= 4; ++i)
+    lines.push_back(at_step(61 + i, "move " + xy({from.x + (to.x - from.x) * i / 4, to.y})));
+  lines.push_back(at_step(66, "up left " + xy(to)));
+  lines.push_back(at_step(80, "move " + xy(spot::options_ok)));
+  lines.push_back(at_step(81, click(spot::options_ok)));
+  second.script(lines);
+  second.stop_after_step(120);
+  const GameRun second_run = second.run();
+  EXPECT_EQ(second_run.exit_code, 0) << second_run.output << second_run.log;
+  const long chosen = music_volume_of(second);
+  EXPECT_EQ(registry_dword(first.read("registry"), "MusicVolume"), chosen) << first.read("registry");
 
-    const std::string end = skip_logos[0] + "\n" + at_step(150, "end") + "\n";
-    ::fcntl(to_first, F_SETFL, ::fcntl(to_first, F_GETFL) & ~O_NONBLOCK);
-    EXPECT_EQ(::write(to_first, end.data(), end.size()), ssize_t(end.size()));
-    ::close(to_first);
-  }
-  running.join();
-  ASSERT_GE(to_first, 0) << "the first copy ended before it read its input\n" << first_run.output;
+  const GameRun& first_run = running.end();
   EXPECT_EQ(first_run.exit_code, 0) << first_run.output << first_run.log;
   ASSERT_GE(chosen, 0);
   ASSERT_LT(chosen, 50) << "the music bar was not dragged";

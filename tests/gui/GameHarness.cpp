@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -243,15 +245,18 @@ GameRun GameHarness::run(int timeout_ms) {
     before_start_();
     before_start_ = nullptr;
   }
+  const std::string awaited = std::move(awaited_text_);
+  const std::function<void(int pid)> action = std::move(action_);
+  action_ = nullptr;
   ChildProcess child(program, shell, env);
   std::atomic<bool> output_ended{false};
   std::thread watcher;
-  if (action_ && child.started()) {
-    watcher = std::thread([this, &output_ended, pid = child.pid()] {
+  if (action && child.started()) {
+    watcher = std::thread([&, pid = child.pid()] {
       const fs::path log = fs::path(dir_.path()) / "gorvath.log";
       while (!output_ended.load()) {
-        if (read_file(log).find(awaited_text_) != std::string::npos) {
-          action_(pid);
+        if (read_file(log).find(awaited) != std::string::npos) {
+          action(pid);
           return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -268,7 +273,6 @@ GameRun GameHarness::run(int timeout_ms) {
   // Joined before the game is reaped: its id stays its own until then.
   output_ended = true;
   if (watcher.joinable()) watcher.join();
-  action_ = nullptr;
   result.exit_code = child.wait(timeout_ms);
   result.log = read_file(fs::path(dir_.path()) / "gorvath.log");
   result.trace = channel_lines(result.log, "Zelvar.ScreenSystem");
@@ -276,6 +280,29 @@ GameRun GameHarness::run(int timeout_ms) {
   for (const std::string& change : result.refused_writes)
     ADD_FAILURE() << "the game changed its shared data: " << change;
   return result;
+}
+
+RunningGame::RunningGame(GameHarness& game, const std::string& ready) {
+  game.stop_after_step(-1);
+  game.when_log_shows(ready, [this](int pid) { pid_ = pid; });
+  thread_ = std::thread([this, &game] {
+    run_ = game.run();
+    ended_ = true;
+  });
+  while (pid_ < 0 && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+RunningGame::~RunningGame() {
+  if (thread_.joinable()) end();
+}
+
+const GameRun& RunningGame::end() {
+  if (thread_.joinable()) {
+    // Not signalled once its run has returned and the game is reaped.
+    if (pid_ >= 0 && !ended_) ::kill(pid_, SIGTERM);
+    thread_.join();
+  }
+  return run_;
 }
 
 } // namespace testsupport

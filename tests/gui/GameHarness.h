@@ -17,10 +17,12 @@
 //   run.trace   → {"push LogoScreen 1", "pop LogoScreen 14", …}
 //   run.input   → {"lbuttondown 14", "lbuttonup 14"}
 //   game.file("menu.png") → the screenshot's path
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -100,6 +102,8 @@ public:
   // While the next run goes on: once the game's log holds the text, the
   // action runs once, on a thread of its own, with the game's process id (to
   // send it a signal, say). A game that ends first leaves it undone.
+  // The watch is the next run's alone: a run started meanwhile on another
+  // thread has none.
   void when_log_shows(const std::string& text, std::function<void(int pid)> action);
 
   // The program the following runs start, copied in under the game's name:
@@ -138,6 +142,35 @@ private:
   std::function<void()> before_start_;
   std::string awaited_text_;
   std::function<void(int pid)> action_;
+};
+
+// A copy of the game left running while the test goes on (a second copy
+// started beside it, say). It runs the harness's script with no end step and
+// counts as running once its log shows `ready`; end() ends it as a log-off
+// does (SIGTERM: the exit saves are made) and waits for it.
+//
+//   game.script(new_player("Ann"));
+//   RunningGame first(game, "pop NewPlayerScreen");
+//   ASSERT_TRUE(first.running());
+//   … a second copy …
+//   const GameRun& ran = first.end();
+class RunningGame {
+public:
+  RunningGame(GameHarness& game, const std::string& ready);
+  // A test that stopped early still ends it.
+  ~RunningGame();
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  // False when it ended before its log showed the text.
+  bool running() const { return pid_ >= 0; }
+  const GameRun& end();
+
+private:
+  std::atomic<int> pid_{-1};
+  std::atomic<bool> ended_{false};
+  GameRun run_;
+  std::thread thread_;
 };
 
 } // namespace testsupport

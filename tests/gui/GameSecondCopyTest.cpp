@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::GameHarness;
 using testsupport::GameRun;
+using testsupport::RunningGame;
 
 std::string at(int step, const std::string& event) {
   return std::to_string(GameHarness::time_of_step(step)) + " " + event;
@@ -94,52 +95,18 @@ int open_when_read(const std::string& fifo, const std::atomic<bool>& ended) {
   return fd;
 }
 
-void write_all(int fd, const std::string& text) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+// The first copy makes a player and stays, holding the run folder, until the
+// test ends it as a log-off would. Its session's runtime folder lies outside
+// the run folder.
+const char* const first_copy_ready = "pop NewPlayerScreen";
+void prepare_first_copy(GameHarness& game, const testsupport::TempDir& outside,
+                        const std::string& player) {
+  fs::create_directory(outside.file("first"));
+  game.set_environment("XDG_RUNTIME_DIR", outside.file("first"));
+  std::vector<std::string> events = new_player(player);
+  events.pop_back(); // no end of its own
+  game.script(events);
 }
-
-// The first copy reads its input from a FIFO: once it opens it, it holds the
-// run folder and waits there. Its session's runtime folder and the test's
-// other files lie outside the run folder.
-class FirstCopy {
-public:
-  FirstCopy(GameHarness& game, const testsupport::TempDir& outside) : game_(game) {
-    fs::create_directory(outside.file("first"));
-    script_ = outside.file("first-input");
-    EXPECT_EQ(::mkfifo(script_.c_str(), 0600), 0);
-    game.set_environment("GORVATH_INPUT_SCRIPT", script_);
-    game.set_environment("XDG_RUNTIME_DIR", outside.file("first"));
-    running_ = std::thread([this] {
-      run_ = game_.run();
-      ended_ = true;
-    });
-    to_first_ = open_when_read(script_, ended_);
-  }
-  // A test that stopped early still ends it.
-  ~FirstCopy() {
-    if (running_.joinable()) finish({"0 end"});
-  }
-  bool waiting() const { return to_first_ >= 0; }
-  // Hands it its input and waits for its end.
-  const GameRun& finish(const std::vector<std::string>& events) {
-    if (to_first_ >= 0) {
-      write_all(to_first_, lines_of(events));
-      ::close(to_first_);
-      to_first_ = -1;
-    }
-    running_.join();
-    return run_;
-  }
-
-private:
-  GameHarness& game_;
-  std::string script_;
-  std::thread running_;
-  std::atomic<bool> ended_{false};
-  GameRun run_;
-  int to_first_ = -1;
-};
 
 // A copy refused while another runs on the folder reads and writes nothing
 // there (no configuration written again, no log of its own, no lock file
@@ -154,13 +121,17 @@ TEST(GameApp, ASecondCopyIsRefusedAndLeavesTheRunFolderAsItFoundIt) {
     SCOPED_TRACE(c.what);
     GameHarness game;
     testsupport::TempDir outside;
-    FirstCopy first(game, outside);
-    ASSERT_TRUE(first.waiting()) << "the first copy ended before it read its input";
+    prepare_first_copy(game, outside, "Ann");
+    RunningGame first(game, first_copy_ready);
+    ASSERT_TRUE(first.running()) << "the first copy ended before it made Ann\n"
+                                 << first.end().output;
     if (c.remove_lock_file) {
       EXPECT_TRUE(fs::remove(game.file("GorvathMutex.lock")));
     }
 
-    // Were it let in, the second would add a player of its own.
+    // Were it let in, the second would add a player of its own. Its input
+    // lies outside: the harness would write the run folder's.
+    game.script({});
     outside.write("second-input", lines_of(new_player("Second")));
     fs::create_directory(outside.file("second"));
     game.set_environment("GORVATH_INPUT_SCRIPT", outside.file("second-input"));
@@ -171,7 +142,7 @@ TEST(GameApp, ASecondCopyIsRefusedAndLeavesTheRunFolderAsItFoundIt) {
     EXPECT_EQ(second.exit_code, 0) << second.output;
     EXPECT_EQ(second.output.find("[message box]"), std::string::npos) << second.output;
 
-    const GameRun& ran = first.finish(new_player("Ann"));
+    const GameRun& ran = first.end();
     EXPECT_EQ(ran.exit_code, 0) << ran.output << ran.log;
     const std::string players = game.read("saves/profiles.dat");
     EXPECT_NE(players.find("Ann"), std::string::npos);
@@ -185,8 +156,10 @@ TEST(GameApp, ASecondCopyIsRefusedAndLeavesTheRunFolderAsItFoundIt) {
 TEST(GameApp, ACopyThatStartsAsAnotherEndsRunsOnWhatTheOtherLeft) {
   GameHarness game;
   testsupport::TempDir outside;
-  FirstCopy first(game, outside);
-  ASSERT_TRUE(first.waiting()) << "the first copy ended before it read its input";
+  prepare_first_copy(game, outside, "Zoe");
+  RunningGame first(game, first_copy_ready);
+  ASSERT_TRUE(first.running()) << "the first copy ended before it made Zoe\n"
+                               << first.end().output;
 
   const std::string gate = outside.file("second-gate");
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
@@ -201,9 +174,9 @@ TEST(GameApp, ACopyThatStartsAsAnotherEndsRunsOnWhatTheOtherLeft) {
     second = game.run();
     second_ended = true;
   });
-  // Once the second waits at its lock, the first logs a new player in and ends.
+  // Once the second waits at its lock, the first, which made Zoe, ends.
   const int to_gate = open_when_read(gate, second_ended);
-  const GameRun& ran = first.finish(new_player("Zoe"));
+  const GameRun& ran = first.end();
   const std::string left = game.read("config/Zelvar.cfg.xml");
   if (to_gate >= 0) ::close(to_gate);
   starting.join();
