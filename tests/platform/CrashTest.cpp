@@ -4,6 +4,7 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/window.h"
 #include "support/BuiltProgram.h"
+#include "support/SystemAllocator.h"
 
 #include <chrono>
 #include <csignal>
@@ -222,19 +223,7 @@ TEST(CrashCatching, AReportThatHangsIsEndedByTheSignalAfterItsLimit) {
   EXPECT_LT(run.seconds, 20.0);
 }
 
-// The allocator the crash probe gets: a sanitizer brings its own, which the
-// probe's damage does not stop inside a lock.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool system_allocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool system_allocator = false;
-#else
-constexpr bool system_allocator = true;
-#endif
-#else
-constexpr bool system_allocator = true;
-#endif
+using testsupport::system_allocator;
 
 // A report that waits on a lock the failed code holds is never freed: it
 // ends by its signal after the short limit for being shown, not after the
