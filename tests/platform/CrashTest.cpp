@@ -255,6 +255,19 @@ TEST(CrashCatching, AReportStuckOnALockTheFailureHeldEndsSoon) {
   }
 }
 
+// Memory that ran out, and the allocation that found it so caught by nobody:
+// the report still has memory to be made with, then the process ends by the
+// abort of an uncaught exception.
+TEST(CrashCatching, AnExceptionOfMemoryRunOutIsStillReported) {
+  if (!system_allocator) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+  const ProbeRun run = run_probe("out-of-memory");
+  SCOPED_TRACE(run.output);
+  EXPECT_EQ(run.signal, SIGABRT);
+  EXPECT_EQ(run.value("code"), hex8(pc::exception_uncaught_cpp));
+  EXPECT_EQ(run.value("report"), "of 262144 bytes");
+  EXPECT_TRUE(run.has_line("frame probe::run_out_of_memory()"));
+}
+
 TEST(CrashCatching, AShownReportHasItsWholeLimitToBeRead) {
   const ProbeRun run = run_probe("shown-then-hang");
   EXPECT_EQ(run.signal, SIGSEGV);
