@@ -3,6 +3,7 @@
 #include "platform/driver.h"
 #include "platform/headless/screen.h"
 #include "platform/posix/open_regular.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -148,6 +149,14 @@ bool parse_line(const std::string& line, Event* e, std::string* error) {
     e->text = words[0];
     return true;
   }
+  if (command == "memory") {
+    e->kind = K::memory;
+    if (words.size() != 1 || lower(words[0]) != "full") {
+      *error = "memory takes full";
+      return false;
+    }
+    return true;
+  }
   *error = "unknown event \"" + command + "\"";
   return false;
 }
@@ -228,6 +237,10 @@ void send(const Event& e, window::Handle w) {
         std::fprintf(stderr, "input script: line %d: no screenshot written to %s\n", e.line,
                      e.text.c_str());
       }
+      break;
+    case K::memory:
+      if (!process::use_up_memory())
+        std::fprintf(stderr, "input script: line %d: memory cannot be used up\n", e.line);
       break;
     case K::end:
       end_run(w);

@@ -13,6 +13,7 @@
 //   <ms> close                          the user closes the window
 //   <ms> focus lost|gained
 //   <ms> screenshot <file.png>          the window's client area, as shown
+//   <ms> memory full                    memory runs out (process::use_up_memory)
 //   <ms> end                            ends the run in order, without asking
 //
 // Keys are named (escape, enter, space, tab, backspace, delete, insert, home,
@@ -29,7 +30,20 @@
 namespace platform::input_script {
 
 struct Event {
-  enum class Kind { move, down, up, click, double_click, key, text, close, focus, screenshot, end };
+  enum class Kind {
+    move,
+    down,
+    up,
+    click,
+    double_click,
+    key,
+    text,
+    close,
+    focus,
+    screenshot,
+    memory,
+    end
+  };
   std::uint32_t at_ms = 0;
   Kind kind = Kind::move;
   bool has_point = false;

@@ -33,6 +33,12 @@ bool private_directory(std::string* folder);
 void keep_running_when_writes_fail();
 // Page size of the system's memory.
 unsigned page_size();
+// Memory runs out now, as on a machine that has no more: the address space
+// is limited to what the process holds (a lower limit stays), and what the
+// allocator still has free is taken and kept for good. From then on an
+// allocation succeeds only from what is freed after. False when the limit
+// cannot be set.
+bool use_up_memory();
 
 // Whether a debugger traces this process.
 bool debugger_present();

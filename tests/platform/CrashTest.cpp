@@ -4,6 +4,7 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/window.h"
 #include "support/BuiltProgram.h"
+#include "support/SystemAllocator.h"
 
 #include <chrono>
 #include <csignal>
@@ -222,19 +223,7 @@ TEST(CrashCatching, AReportThatHangsIsEndedByTheSignalAfterItsLimit) {
   EXPECT_LT(run.seconds, 20.0);
 }
 
-// The allocator the crash probe gets: a sanitizer brings its own, which the
-// probe's damage does not stop inside a lock.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool system_allocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool system_allocator = false;
-#else
-constexpr bool system_allocator = true;
-#endif
-#else
-constexpr bool system_allocator = true;
-#endif
+using testsupport::system_allocator;
 
 // A report that waits on a lock the failed code holds is never freed: it
 // ends by its signal after the short limit for being shown, not after the
@@ -264,6 +253,19 @@ TEST(CrashCatching, AReportStuckOnALockTheFailureHeldEndsSoon) {
     EXPECT_GE(run.seconds, 0.9);
     EXPECT_LT(run.seconds, 20.0);
   }
+}
+
+// Memory that ran out, and the allocation that found it so caught by nobody:
+// the report still has memory to be made with, then the process ends by the
+// abort of an uncaught exception.
+TEST(CrashCatching, AnExceptionOfMemoryRunOutIsStillReported) {
+  if (!system_allocator) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+  const ProbeRun run = run_probe("out-of-memory");
+  SCOPED_TRACE(run.output);
+  EXPECT_EQ(run.signal, SIGABRT);
+  EXPECT_EQ(run.value("code"), hex8(pc::exception_uncaught_cpp));
+  EXPECT_EQ(run.value("report"), "of 262144 bytes");
+  EXPECT_TRUE(run.has_line("frame probe::run_out_of_memory()"));
 }
 
 TEST(CrashCatching, AShownReportHasItsWholeLimitToBeRead) {

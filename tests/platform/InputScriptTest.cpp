@@ -26,10 +26,11 @@ TEST(InputScript, EachLineIsOneEventAtItsTime) {
                     "240 focus gained\n"
                     "250 close\n"
                     "260 screenshot shots/one.png\n"
+                    "270 memory full\n"
                     "300 end\n",
                     &events, &error))
       << error;
-  ASSERT_EQ(events.size(), 11u);
+  ASSERT_EQ(events.size(), 12u);
   using K = Event::Kind;
   EXPECT_EQ(events[0].kind, K::move);
   EXPECT_EQ(events[0].at_ms, 100u);
@@ -52,7 +53,8 @@ TEST(InputScript, EachLineIsOneEventAtItsTime) {
   EXPECT_TRUE(events[7].flag);
   EXPECT_EQ(events[8].kind, K::close);
   EXPECT_EQ(events[9].text, "shots/one.png");
-  EXPECT_EQ(events[10].kind, K::end);
+  EXPECT_EQ(events[10].kind, K::memory);
+  EXPECT_EQ(events[11].kind, K::end);
 }
 
 TEST(InputScript, TheFirstBadLineIsNamed) {
@@ -74,6 +76,8 @@ TEST(InputScript, TheFirstBadLineIsNamed) {
       {"10 focus away\n", "line 1: focus takes lost or gained"},
       {"10 screenshot\n", "line 1: screenshot takes one file name"},
       {"10 end now\n", "line 1: end takes nothing more"},
+      {"10 memory\n", "line 1: memory takes full"},
+      {"10 memory 64\n", "line 1: memory takes full"},
   };
   for (const auto& c : cases) {
     std::vector<Event> events(1);

@@ -82,7 +82,7 @@ void AppBase::HandleCommandLineParam(const std::string& name, const std::string&
     *nowhere = 0;
   } else {
     ShowFatalError("Invalid Command Line Param: " + name);
-    DoExit(0);
+    DoExit(1);
   }
 }
 

@@ -132,7 +132,7 @@ bool AppBase::InitInstance() {
                      "This application requires DirectX to run.  You can get DirectX at "
                      "http://www.microsoft.com/directx",
                      "You need DirectX", win::mb_iconerror);
-    DoExit(0);
+    DoExit(1);
   }
   if (!mCmdLineParsed) ParseCommandLine();
   if (mIsScreenSaver) {
@@ -179,7 +179,7 @@ void AppBase::Init() {
     if (!OpenDemoFile(&error)) {
       mPlayingDemo = false;
       ShowFatalError(error);
-      DoExit(0);
+      DoExit(1);
     }
   }
   PreInitHook();
@@ -201,7 +201,7 @@ void AppBase::Init() {
         mDemoCmdNum != 23 || mDemoBuffer.BitsLeft() < 16) {
       mPlayingDemo = false;
       ShowFatalError("Invalid demo file.");
-      DoExit(0);
+      DoExit(1);
     }
     mDemoNeedsCommand = true;
     mIsWindowed = mDemoBuffer.ReadBool();

@@ -35,7 +35,15 @@ void AppBase::Start() {
   if (mShutdown) return;
   if (!mCursorThreadRunning) {
     mCursorThreadRunning = true;
-    std::thread([this] { platform::run_platform_thread([this] { CursorThreadProc(); }); }).detach();
+    try {
+      std::thread([this] {
+        platform::run_platform_thread([this] { CursorThreadProc(); });
+      }).detach();
+    } catch (...) {
+      // Never started (memory ran out): the shutdown must not wait for it.
+      mCursorThreadRunning = false;
+      throw;
+    }
   }
   if (mAutoStartLoadingThread) StartLoadingThread();
   if (mHWnd != nullptr) {
@@ -314,7 +322,15 @@ void AppBase::StartLoadingThread() {
   if (mLoadingThreadStarted) return;
   mLoadingFailed = true; // the throttle
   mLoadingThreadStarted = true;
-  std::thread([this] { platform::run_platform_thread([this] { LoadingThreadProc(); }); }).detach();
+  try {
+    std::thread([this] {
+      platform::run_platform_thread([this] { LoadingThreadProc(); });
+    }).detach();
+  } catch (...) {
+    // Never started: nothing may wait for it to complete.
+    mLoadingThreadStarted = false;
+    throw;
+  }
 }
 
 void AppBase::LoadingThreadProc() {

@@ -9,7 +9,7 @@ namespace Kit {
 void FatalLibraryError(const std::string& text) {
   platform::window::message_box(nullptr, text.c_str(), "Error",
                                 platform::window::mb_ok | platform::window::mb_iconerror);
-  std::exit(0);
+  std::exit(1);
 }
 
 } // namespace Kit

@@ -9,7 +9,7 @@
 
 namespace Kit {
 
-// Shows the text in an "Error" box with no owner and ends the process with 0.
+// Shows the text in an "Error" box with no owner and ends the process with 1.
 [[noreturn]] void FatalLibraryError(const std::string& text);
 
 // The entry point, or the fatal box naming it.

@@ -9,6 +9,7 @@
 #include "platform/posix/StackCapture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -42,6 +43,17 @@ std::atomic<bool> g_in_report{false};
 std::atomic<bool> g_reporting{false};
 // The signal the process ends by, for the alarm to raise.
 std::atomic<int> g_ending_signal{0};
+
+// Memory kept back for the report of an exception nobody caught: the one
+// that most often escapes is the allocator's, and a report made after it has
+// nothing left to build its text or show its window with.
+constexpr std::size_t kept_back_bytes = std::size_t(8) << 20;
+void* g_kept_back = nullptr;
+
+void give_back_kept_memory() {
+  std::free(g_kept_back);
+  g_kept_back = nullptr;
+}
 
 std::uint32_t current_thread_id() { return std::uint32_t(::syscall(SYS_gettid)); }
 
@@ -170,7 +182,11 @@ void report(int ending_signal, ExceptionRecord& record, Context& context) {
   ::alarm(preparing_alarm());
   g_in_report = true;
   ExceptionPointers pointers{&record, &context};
-  filter(&pointers);
+  try {
+    filter(&pointers);
+  } catch (...) {
+    // A report that fails is over; the process ends all the same.
+  }
   g_in_report = false;
   ::alarm(0);
 }
@@ -193,6 +209,8 @@ void on_fatal_signal(int sig, siginfo_t* info, void* uc) {
 
 [[noreturn]] void on_terminate() {
   if (!g_reporting.exchange(true)) {
+    // Not inside a signal handler: the allocator may be called.
+    give_back_kept_memory();
     // Zeroed first: getcontext fills only the registers a call preserves.
     ucontext_t uc{};
     ::getcontext(&uc);
@@ -227,6 +245,7 @@ void install() {
   for (std::size_t i = 0; i < fatal_count; ++i)
     ::sigaction(fatal_signals[i], &action, &g_previous_actions[i]);
   g_previous_terminate = std::set_terminate(on_terminate);
+  if (g_kept_back == nullptr) g_kept_back = std::malloc(kept_back_bytes);
   g_installed = true;
 }
 
@@ -234,6 +253,7 @@ void uninstall() {
   for (std::size_t i = 0; i < fatal_count; ++i)
     ::sigaction(fatal_signals[i], &g_previous_actions[i], nullptr);
   std::set_terminate(g_previous_terminate);
+  give_back_kept_memory();
   g_installed = false;
 }
 

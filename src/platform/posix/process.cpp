@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,31 @@ void keep_running_when_writes_fail() {
 unsigned page_size() {
   long n = ::sysconf(_SC_PAGESIZE);
   return n > 0 ? unsigned(n) : 0u;
+}
+
+bool use_up_memory() {
+  std::uint64_t pages = 0;
+  {
+    // The first number is the address space's size in pages.
+    std::ifstream statm("/proc/self/statm");
+    if (!(statm >> pages) || page_size() == 0) return false;
+  }
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  const std::uint64_t held = pages * page_size();
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > held) {
+    limit.rlim_cur = rlim_t(held);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  }
+  // Each block holds the one taken before, so all stay reachable.
+  static void* taken = nullptr;
+  for (std::size_t size = std::size_t(1) << 20; size >= sizeof(void*); size /= 2) {
+    while (void* block = std::malloc(size)) {
+      *static_cast<void**>(block) = taken;
+      taken = block;
+    }
+  }
+  return true;
 }
 
 bool debugger_present() {

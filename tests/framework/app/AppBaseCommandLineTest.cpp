@@ -168,7 +168,7 @@ TEST(AppBaseCommandLineDeathTest, UnknownParametersEndTheProgram) {
           AppBase app;
           app.ParseCommandLineString(c.text);
         },
-        ::testing::ExitedWithCode(0), c.message)
+        ::testing::ExitedWithCode(1), c.message)
         << c.text;
   }
 }

@@ -265,7 +265,7 @@ TEST_F(AppStartDeathTest, FatalExitsWithTheirTexts) {
          app.mCmdLineParsed = false;
          app.ParseCommandLineString("-nonsense");
        },
-       0, "\\[FATAL ERROR\\] Invalid Command Line Param: -nonsense"},
+       1, "\\[FATAL ERROR\\] Invalid Command Line Param: -nonsense"},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(
@@ -290,7 +290,7 @@ TEST_F(AppStartDeathTest, MissingDirectXLibrariesEndTheRun) {
           StartApp app;
           app.Init();
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(1),
         "\\[You need DirectX\\] This application requires DirectX to run\\.  You can get "
         "DirectX at ")
         << module;

@@ -4,9 +4,13 @@
 
 #include "framework/app/AppBase.h"
 #include "platform/headless/clock_control.h"
+#include "platform/process.h"
 #include "platform/sync.h"
+#include "support/SystemAllocator.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
@@ -243,6 +247,46 @@ TEST(AppBaseLoop, LoadingThreadRunsItsBodyAndCompletesOnTheMainThread) {
   EXPECT_TRUE(app.completedOnMain);
   EXPECT_FALSE(app.mLoadingFailed); // the throttle is off
   EXPECT_EQ(1.0, app.GetLoadingThreadProgress());
+}
+
+// A thread that cannot be started (memory ran out) fails its start, and
+// nothing is left waiting for it: the shutdown would wait for ever. Run in a
+// process of its own, whose memory is then used up; it ends with 0 when the
+// start failed and no thread is waited for.
+TEST(AppBaseLoopDeathTest, AThreadThatCannotStartIsNotWaitedFor) {
+  if (!testsupport::system_allocator)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+  // A new process: no stack of an ended thread is left to start one with.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* thread;
+    std::function<void(LoopApp&)> start;
+    std::function<bool(const LoopApp&)> waited_for;
+  } cases[] = {
+      {"the cursor's", [](LoopApp& app) { app.Start(); },
+       [](const LoopApp& app) { return app.mCursorThreadRunning.load(); }},
+      {"the loading", [](LoopApp& app) { app.StartLoadingThread(); },
+       [](const LoopApp& app) {
+         return app.mLoadingThreadStarted && !app.mLoadingThreadCompleted;
+       }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          LoopApp app;
+          platform::process::use_up_memory();
+          bool failed = false;
+          try {
+            c.start(app);
+          } catch (const std::exception&) {
+            failed = true;
+          }
+          // Not ended in order: that would wait.
+          std::_Exit(!failed ? 2 : c.waited_for(app) ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.thread;
+  }
 }
 
 } // namespace

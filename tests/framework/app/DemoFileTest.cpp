@@ -558,7 +558,7 @@ public:
 };
 
 // The open fails, or the first record after the window is not the screen
-// mode: the run ends with the text and exit code 0.
+// mode: the run ends with the text and exit code 1.
 TEST_F(DemoStartDeathTest, AFileThatCannotBePlayedEndsTheRun) {
   Kit::Buffer notScreenMode;
   notScreenMode.WriteBits(0, 4);
@@ -585,7 +585,7 @@ TEST_F(DemoStartDeathTest, AFileThatCannotBePlayedEndsTheRun) {
           PlayApp app(c.file);
           app.Init();
         },
-        ::testing::ExitedWithCode(0), c.message)
+        ::testing::ExitedWithCode(1), c.message)
         << c.file;
   }
 }

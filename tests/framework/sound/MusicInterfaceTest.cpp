@@ -274,7 +274,7 @@ TEST_F(BassMusicTest, AMissingLibraryOrEntryEndsTheProgramWithItsBox) {
           for (const std::string& r : c.removed) headless::remove_listed(r);
           BassMusicInterface music(FakeWindow());
         },
-        ::testing::ExitedWithCode(0), c.text);
+        ::testing::ExitedWithCode(1), c.text);
   }
 }
 
@@ -298,7 +298,7 @@ TEST_F(MusicTest, AMissingFmodLibraryOrEntryEndsTheProgramWithItsBox) {
           headless::remove_listed(c.removed);
           DSoundManager sound(FakeWindow(), true);
         },
-        ::testing::ExitedWithCode(0), c.text);
+        ::testing::ExitedWithCode(1), c.text);
   }
 }
 

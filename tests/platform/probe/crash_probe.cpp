@@ -1,11 +1,13 @@
 // A program that fails on purpose, for the crash tests. Its filter prints what
 // it is given, one fact per line, then lets the process end:
 //   crash_probe <null|divide|overflow|abort|throw|thread-overflow|illegal|breakpoint|bus|hang|
-//                fault-in-report|removed|held-lock|held-allocator|shown-then-hang>
+//                fault-in-report|removed|held-lock|held-allocator|shown-then-hang|
+//                out-of-memory>
 #include "platform/backend.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/imagehlp.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <malloc.h>
@@ -77,6 +80,14 @@ __attribute__((noinline)) void throw_away() {
   g_returned = 1;
 }
 
+// Memory runs out, and the allocation that finds it so is never caught.
+__attribute__((noinline)) void run_out_of_memory() {
+  platform::process::use_up_memory();
+  char* volatile block = new char[1 << 20];
+  block[0] = 0;
+  g_returned = 1;
+}
+
 // The failing code holds it, and the report asks for it.
 std::mutex g_held;
 
@@ -130,6 +141,11 @@ long filter(pc::ExceptionPointers* pointers) {
     // As big as a report's text.
     char* volatile text = static_cast<char*>(std::malloc(64 * 1024));
     std::free(text);
+  }
+  if (std::strcmp(g_mode, "out-of-memory") == 0) {
+    // As a report's text is built.
+    std::string text(256 * 1024, ' ');
+    print("report of %zu bytes\n", text.size());
   }
   if (std::strcmp(g_mode, "shown-then-hang") == 0) {
     pc::show_report_window("Fatal Error!", "An unexpected error has occured!", "");
@@ -207,6 +223,7 @@ int main(int argc, char** argv) {
   if (mode == "bus") probe::raise_bus_error();
   if (mode == "abort") probe::give_up();
   if (mode == "throw") probe::throw_away();
+  if (mode == "out-of-memory") probe::run_out_of_memory();
   if (mode == "thread-overflow") {
     platform::Thread thread([] { probe::overflow_stack(0); });
     thread.join();
