@@ -108,7 +108,11 @@ Image root_image() {
   return image;
 }
 
-bool top_window(Box* box) {
+namespace {
+
+// The topmost window shown on the root that `wanted` takes, as a box.
+template <class Wanted>
+bool topmost_shown(Wanted wanted, Box* box) {
   Connection c;
   if (!c.display) return false;
   const Window root = DefaultRootWindow(c.display);
@@ -122,6 +126,7 @@ bool top_window(Box* box) {
   for (unsigned i = count; i-- > 0 && !found;) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(c.display, children[i], &a) || a.map_state != IsViewable) continue;
+    if (!wanted(c.display, children[i])) continue;
     *box = Box{a.x, a.y, a.width, a.height, children[i], 0};
     Window parent_window = 0;
     if (XGetTransientForHint(c.display, children[i], &parent_window))
@@ -132,29 +137,25 @@ bool top_window(Box* box) {
   return found;
 }
 
+} // namespace
+
+bool top_window(Box* box) {
+  return topmost_shown([](Display*, Window) { return true; }, box);
+}
+
 bool window_titled(const std::string& title, Box* box) {
-  Connection c;
-  if (!c.display) return false;
-  const Window root = DefaultRootWindow(c.display);
-  Window root_back = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  const Grab grab(c.display);
-  if (!XQueryTree(c.display, root, &root_back, &parent, &children, &count)) return false;
-  bool found = false;
-  for (unsigned i = count; i-- > 0 && !found;) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(c.display, children[i], &a) || a.map_state != IsViewable) continue;
-    // Of any type: SDL names its boxes in UTF-8.
-    XTextProperty name{};
-    if (XGetWMName(c.display, children[i], &name) && name.value) {
-      found = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
-      XFree(name.value);
-    }
-    if (found) *box = Box{a.x, a.y, a.width, a.height, children[i], 0};
-  }
-  if (children) XFree(children);
-  return found;
+  return topmost_shown(
+      [&title](Display* d, Window w) {
+        // Of any type: SDL names its boxes in UTF-8.
+        XTextProperty name{};
+        bool same = false;
+        if (XGetWMName(d, w, &name) && name.value) {
+          same = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+          XFree(name.value);
+        }
+        return same;
+      },
+      box);
 }
 
 unsigned long focus_window() {
