@@ -44,7 +44,6 @@ public:
   // The store remembers what the three calls above changed since
   // forget_changes, so that a save can lay this process's changes over a
   // file other processes wrote meanwhile, and leave their values alone.
-  bool has_changes() const { return !changed_keys_.empty() || !changed_values_.empty(); }
   // Makes the same changes in another store: the keys this one made, the
   // values it set as they are now, the values it deleted deleted.
   void apply_changes_to(Store* other) const;
