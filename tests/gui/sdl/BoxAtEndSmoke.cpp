@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,23 +36,36 @@ bool in_folder(const std::string& path, const std::string& folder) {
   return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// A folder's entries; a process's folder may go while it is read.
+std::vector<fs::path> entries(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code error;
+  for (fs::directory_iterator at(folder, error), end; !error && at != end; at.increment(error))
+    out.push_back(at->path());
+  return out;
+}
+
 // Every process that runs the run folder's program or holds something in the
 // folder open: "<pid> runs the game", "<pid> holds <file>".
 std::vector<std::string> holders(const std::string& folder, std::vector<int>* runners = nullptr) {
   std::vector<std::string> out;
-  std::error_code error;
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-    const std::string pid = process.path().filename().string();
+  for (const fs::path& process : entries("/proc")) {
+    const std::string pid = process.filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (link_target(process.path() / "exe") == folder + "/gorvath") {
+    if (link_target(process / "exe") == folder + "/gorvath") {
       out.push_back(pid + " runs the game");
       if (runners) runners->push_back(std::stoi(pid));
     }
-    std::error_code fd_error;
-    for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", fd_error)) {
-      const std::string target = link_target(fd.path());
-      if (in_folder(target, folder)) out.push_back(pid + " holds " + target);
+    // Each thread's own view: a process killed whole shows no descriptors
+    // for its first thread while the others, still ending, hold them.
+    std::set<std::string> held;
+    for (const fs::path& task : entries(process / "task")) {
+      for (const fs::path& fd : entries(task / "fd")) {
+        const std::string target = link_target(fd);
+        if (in_folder(target, folder)) held.insert(target);
+      }
     }
+    for (const std::string& target : held) out.push_back(pid + " holds " + target);
   }
   return out;
 }
@@ -98,7 +112,7 @@ TEST(BoxAtEnd, ABoxGoesWithTheGameASignalEndsAndLeavesTheRunFolderFree) {
       shown = within_a_minute(box_shown);
       ::kill(pid, c.signal);
       freed = within_a_minute([&] { return holders(folder).empty(); });
-      lock_taken = lock_free(folder + "/GorvathMutex.lock");
+      lock_taken = within_a_minute([&] { return lock_free(folder + "/GorvathMutex.lock"); });
       box_gone = freed ? within_a_minute([&] { return !box_shown(); }) : !box_shown();
       // What the game left behind goes now, so that the run ends.
       std::vector<int> runners;
