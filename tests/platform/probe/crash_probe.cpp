@@ -97,8 +97,10 @@ std::mutex g_held;
 // one skips the lock.
 __attribute__((noinline)) void abort_inside_the_allocator() {
   std::thread([] {}).join();
-  // Beyond the per-thread caches, which free without the lock.
-  char* block = static_cast<char*>(std::malloc(4000));
+  // Beyond the per-thread caches, which free without the lock. Held where
+  // the compiler cannot see it unused, or it drops the allocation and its
+  // free together.
+  char* volatile block = static_cast<char*>(std::malloc(4000));
   const std::size_t usable = ::malloc_usable_size(block);
   // The next block's header: its size, and the flag saying this one is used.
   std::memset(block + usable, 0, sizeof(std::size_t));
