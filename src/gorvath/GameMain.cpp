@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <string>
 
 #include "framework/app/LookupRecorder.h"
@@ -55,18 +54,6 @@ void write_lookups(const char* path) {
   std::fclose(out);
 }
 
-// Memory kept back while the game runs and given up when a failure ends it:
-// a run that ran out of memory still needs some to tell it (the log line, the
-// box) and to end in order (the saves at the exit). Stored where the compiler
-// cannot leave the allocation out.
-constexpr std::size_t kept_back_bytes = std::size_t(8) << 20;
-char* volatile g_kept_back = nullptr;
-
-void give_back_kept_memory() {
-  delete[] g_kept_back;
-  g_kept_back = nullptr;
-}
-
 } // namespace
 
 namespace vorsk::zv {
@@ -86,7 +73,10 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
   std::unique_ptr<GameApp> app;
   platform::window::Icon icon = nullptr;
   int status = 0;
-  g_kept_back = new (std::nothrow) char[kept_back_bytes];
+  // Given up when a failure ends the run: one that ran out of memory still
+  // needs some to tell it (the log line, the box) and to end in order (the
+  // saves at the exit).
+  platform::process::keep_memory_back();
   try {
     app = make();
     app->Init();
@@ -96,7 +86,7 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
     app->Start();
     vorsk::write_profile(1.0f);
   } catch (const std::exception& e) {
-    give_back_kept_memory();
+    platform::process::give_back_kept_memory();
     std::fprintf(stderr, "%s\n", e.what());
     try {
       vorsk::channels::error().entry() << e.what() << std::endl;
@@ -108,7 +98,6 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make) {
     vorsk::report_exception(e, 0, app ? app->mHWnd : nullptr);
     status = 255;
   }
-  give_back_kept_memory();
   // The class gives the icon back before it can go.
   if (icon != nullptr && app && app->mHWnd != nullptr) {
     platform::window::set_class_long_ptr(app->mHWnd, platform::window::gclp_hicon, 0);

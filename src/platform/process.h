@@ -33,6 +33,13 @@ bool private_directory(std::string* folder);
 void keep_running_when_writes_fail();
 // Page size of the system's memory.
 unsigned page_size();
+// Memory kept back for telling a failure: the one that most often ends a run
+// is memory running out, and a report made after it has nothing left to
+// build its text or show its box with. keep_memory_back holds 8 MB (once,
+// however often it is called); give_back_kept_memory frees them to be used
+// now. Any thread; not from a signal handler.
+void keep_memory_back();
+void give_back_kept_memory();
 // Memory runs out now, as on a machine that has no more: the address space
 // is limited to what the process holds (a lower limit stays), and what the
 // allocator still has free is taken and kept for good. From then on an

@@ -7,6 +7,7 @@
 #include "platform/crash.h"
 #include "platform/posix/SignalStack.h"
 #include "platform/posix/StackCapture.h"
+#include "platform/process.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -43,17 +44,6 @@ std::atomic<bool> g_in_report{false};
 std::atomic<bool> g_reporting{false};
 // The signal the process ends by, for the alarm to raise.
 std::atomic<int> g_ending_signal{0};
-
-// Memory kept back for the report of an exception nobody caught: the one
-// that most often escapes is the allocator's, and a report made after it has
-// nothing left to build its text or show its window with.
-constexpr std::size_t kept_back_bytes = std::size_t(8) << 20;
-void* g_kept_back = nullptr;
-
-void give_back_kept_memory() {
-  std::free(g_kept_back);
-  g_kept_back = nullptr;
-}
 
 std::uint32_t current_thread_id() { return std::uint32_t(::syscall(SYS_gettid)); }
 
@@ -209,8 +199,9 @@ void on_fatal_signal(int sig, siginfo_t* info, void* uc) {
 
 [[noreturn]] void on_terminate() {
   if (!g_reporting.exchange(true)) {
-    // Not inside a signal handler: the allocator may be called.
-    give_back_kept_memory();
+    // The exception that most often escapes is the allocator's. Not inside
+    // a signal handler: the allocator may be called.
+    process::give_back_kept_memory();
     // Zeroed first: getcontext fills only the registers a call preserves.
     ucontext_t uc{};
     ::getcontext(&uc);
@@ -245,7 +236,7 @@ void install() {
   for (std::size_t i = 0; i < fatal_count; ++i)
     ::sigaction(fatal_signals[i], &action, &g_previous_actions[i]);
   g_previous_terminate = std::set_terminate(on_terminate);
-  if (g_kept_back == nullptr) g_kept_back = std::malloc(kept_back_bytes);
+  process::keep_memory_back();
   g_installed = true;
 }
 
@@ -253,7 +244,7 @@ void uninstall() {
   for (std::size_t i = 0; i < fatal_count; ++i)
     ::sigaction(fatal_signals[i], &g_previous_actions[i], nullptr);
   std::set_terminate(g_previous_terminate);
-  give_back_kept_memory();
+  process::give_back_kept_memory();
   g_installed = false;
 }
 

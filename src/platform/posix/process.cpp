@@ -3,6 +3,7 @@
 #include "platform/debug_hooks.h"
 #include "platform/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -97,6 +98,19 @@ unsigned page_size() {
   long n = ::sysconf(_SC_PAGESIZE);
   return n > 0 ? unsigned(n) : 0u;
 }
+
+namespace {
+std::atomic<void*> g_kept_back{nullptr};
+} // namespace
+
+void keep_memory_back() {
+  if (g_kept_back.load() != nullptr) return;
+  void* block = std::malloc(std::size_t(8) << 20);
+  void* none = nullptr;
+  if (!g_kept_back.compare_exchange_strong(none, block)) std::free(block);
+}
+
+void give_back_kept_memory() { std::free(g_kept_back.exchange(nullptr)); }
 
 bool use_up_memory() {
   std::uint64_t pages = 0;
