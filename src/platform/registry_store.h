@@ -72,8 +72,8 @@ private:
 
   Node top_; // the roots are its children
 
-  // The last change of each value, by folded path and folded name; a value
-  // deleted has none.
+  // The last change of each value, by folded path and folded name: the value
+  // as set, or that it was deleted.
   struct Change {
     std::string path, name;
     bool deleted = false;

@@ -16,10 +16,16 @@ namespace {
 
 constexpr std::uint32_t k_chunk = 65536;
 
-// The system's words for a failure of a file call.
+// The system's words for a failed read or write.
 std::string system_reason(const SystemErrorInfo& error, const char* otherwise) {
   const std::string text = error.text();
   return text.empty() ? std::string(otherwise) : text;
+}
+std::string read_reason(const SystemErrorInfo& error) {
+  return system_reason(error, "The file cannot be read.");
+}
+std::string write_reason(const SystemErrorInfo& error) {
+  return system_reason(error, "The file cannot be written.");
 }
 
 bool failed(std::string* why, const std::string& reason) {
@@ -32,7 +38,7 @@ bool failed(std::string* why, const std::string& reason) {
 bool read_chunk(const File& file, char* buffer, std::uint32_t wanted, std::string* why) {
   std::uint32_t got = 0;
   if (!platform::files::read_file(file.handle(), buffer, wanted, &got))
-    return failed(why, system_reason(SystemErrorInfo(), "The file cannot be read."));
+    return failed(why, read_reason(SystemErrorInfo()));
   if (got != wanted) return failed(why, "The file grew shorter while it was copied.");
   return true;
 }
@@ -60,11 +66,11 @@ bool same_bytes(const std::string& a, const std::string& b) {
 bool keep_damaged_copy(const std::string& path, std::string* why, std::string* kept) {
   File source;
   if (!source.open(path.c_str(), mode_in | mode_binary))
-    return failed(why, system_reason(*source.last_error(), "The file cannot be read."));
+    return failed(why, read_reason(*source.last_error()));
   // No further than the file reached when it was opened: one that grows while
   // it is copied, or never ends, would fill the disk.
   std::int64_t left = platform::files::get_file_size(source.handle());
-  if (left < 0) return failed(why, system_reason(SystemErrorInfo(), "The file cannot be read."));
+  if (left < 0) return failed(why, read_reason(SystemErrorInfo()));
   std::string latest;
   const std::string copy_path = platform::files::aside_name(path, &latest);
   if (copy_path.empty())
@@ -74,19 +80,19 @@ bool keep_damaged_copy(const std::string& path, std::string* why, std::string* k
   {
     File copy;
     if (!copy.open(written.c_str(), mode_out | mode_truncate | mode_binary))
-      return failed(why, system_reason(*copy.last_error(), "The file cannot be written."));
+      return failed(why, write_reason(*copy.last_error()));
     std::vector<char> buffer(k_chunk);
     while (left > 0) {
       const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(left, k_chunk));
       if (!read_chunk(source, buffer.data(), wanted, &reason)) break;
       if (copy.write(buffer.data(), wanted) != wanted) {
-        reason = system_reason(*copy.last_error(), "The file cannot be written.");
+        reason = write_reason(*copy.last_error());
         break;
       }
       left -= wanted;
     }
     if (!copy.close() && reason.empty())
-      reason = system_reason(SystemErrorInfo(), "The file cannot be written.");
+      reason = write_reason(SystemErrorInfo());
   }
   // A file that stays damaged from run to run is copied once.
   if (reason.empty() && !latest.empty() && same_bytes(written, latest)) {
@@ -96,7 +102,7 @@ bool keep_damaged_copy(const std::string& path, std::string* why, std::string* k
   }
   // On the disk before the file is written over.
   if (reason.empty() && !platform::files::replace_file(written.c_str(), copy_path.c_str()))
-    reason = system_reason(SystemErrorInfo(), "The file cannot be written.");
+    reason = write_reason(SystemErrorInfo());
   if (reason.empty()) {
     if (kept != nullptr) *kept = copy_path;
     return true;
