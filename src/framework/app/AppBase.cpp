@@ -80,6 +80,10 @@ AppBase::AppBase() {
 AppBase::~AppBase() {
   namespace win = platform::window;
   Shutdown();
+  // An application that ended its own run (mShutdown set by it) went past the
+  // wait in Shutdown: the cursor thread reads the display and stores into
+  // this object, so it ends before anything goes.
+  while (mCursorThreadRunning) platform::time::sleep_ms(10);
   WriteDemoFile();
   AskAboutHardwareAcceleration();
   while (!mDialogMap.empty()) KillDialog(mDialogMap.begin()->first);

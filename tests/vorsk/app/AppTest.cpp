@@ -12,8 +12,12 @@
 #include "vorsk/app/ScreenSystem_Impl_.h"
 #include "vorsk/app/TestApp.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -199,6 +203,26 @@ TEST_F(AppTest, IsFinishedEndsTheMainLoop) {
   app->Start();
   EXPECT_EQ(3, app->screens->updates);
   EXPECT_TRUE(app->mShutdown);
+}
+
+// A run that is_finished ends goes without the framework's Shutdown; its
+// destruction must still outlast the cursor thread, which would otherwise
+// store into the object once it is gone (into whatever took its place).
+TEST_F(AppTest, NothingTouchesAnApplicationOnceItIsDestroyed) {
+  struct alignas(TestApp) Place {
+    unsigned char bytes[sizeof(TestApp)];
+  } place;
+  auto* made = new (&place) TestApp(testsupport::test_app_name());
+  config_path = made->impl()->config_file_path();
+  made->Init();
+  made->finish_after = 3;
+  made->Start();
+  made->~TestApp();
+  const std::vector<unsigned char> left(place.bytes, place.bytes + sizeof place.bytes);
+  // Many times the cursor thread's pace.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(std::equal(left.begin(), left.end(), place.bytes))
+      << "a thread wrote into the application after its destruction";
 }
 
 TEST_F(AppTest, InputBetweenStepsReachesTheFirstStepOfTheNextPassInArrivalOrder) {
