@@ -55,6 +55,8 @@ protected:
   void SetUp() override {
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
     ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    // A window made by an earlier test left the window layer's own handler.
+    process::set_instance_message_handler(nullptr);
     g_heard = 0;
     g_count = 0;
   }

@@ -63,6 +63,7 @@ protected:
   void TearDown() override {
     mApp.reset();
     platform::faults::clear();
+    headless::restore_exports();
     Kit::gD3DLastError.clear();
     headless::reset_windows();
     headless::reset_desktop_mode();
