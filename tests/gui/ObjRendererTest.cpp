@@ -344,9 +344,12 @@ TEST_F(PlatformRendererTest, LightningsComeOnlyWhileIntensifiedAtMostOnePerUpdat
   ASSERT_TRUE(platform().is_intensified());
   r.update(0.01f);
   EXPECT_EQ(playing(), 1) << "the first comes at once";
+  // Within the skin's bounds as the run read them, once: a skin an earlier
+  // test loaded may have given them.
   const float next = r.next_lightning_time();
-  EXPECT_GE(next, impl().game.time() + 0.5f);
-  EXPECT_LE(next, impl().game.time() + 1.5f);
+  const LightningTiming& timing = platform_lightning_timing();
+  EXPECT_GE(next, impl().game.time() + timing.dtime_min);
+  EXPECT_LE(next, impl().game.time() + timing.dtime_max);
   r.update(0.01f);
   EXPECT_EQ(playing(), 1) << "not before the drawn time";
   // Time passes in the game, one update at a time: never two starts in one.

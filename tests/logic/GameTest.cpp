@@ -103,7 +103,10 @@ TEST_F(GameTest, RestartKeepsTheScoreAndAnnouncesItselfAfterTheNewChains) {
   start({logic_test::rolling_settings()});
   game->set_stats(logic::GameStats{2, 5, 1234, {}});
   logic_test::step(*game, 20);
-  logic::Sequence* old = chains_on()[0];
+  // Watched, not held: a chain gone may leave its address to the next one.
+  boost::weak_ptr<logic::Sequence> old;
+  for (const auto& s : game->sequences())
+    if (s.get() == chains_on()[0]) old = s;
   game->lose_life();
   recorder.clear();
 
@@ -115,7 +118,7 @@ TEST_F(GameTest, RestartKeepsTheScoreAndAnnouncesItselfAfterTheNewChains) {
   EXPECT_EQ(game->time(), 0.0f);
   EXPECT_EQ(game->phase(), logic::playing);
   ASSERT_EQ(chains_on().size(), 1u);
-  EXPECT_NE(chains_on()[0], old);
+  EXPECT_NE(chains_on()[0], old.lock().get());
   EXPECT_EQ(recorder.count(GameActionType::restart), 1u);
   ASSERT_FALSE(recorder.events().empty());
   EXPECT_EQ(recorder.events().back().kind, RecordedEvent::game_action);
