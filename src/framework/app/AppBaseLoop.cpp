@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace Kit {
@@ -21,6 +22,20 @@ namespace {
 namespace win = platform::window;
 
 uint32_t Now() { return platform::time::tick_count(); }
+
+// Runs the body on a platform thread of its own, not waited for: `started`
+// says it may still run, and stays false when the thread could not start
+// (memory ran out), so that nothing waits for it.
+template <class Flag>
+void start_detached(Flag& started, std::function<void()> body) {
+  started = true;
+  try {
+    std::thread([body = std::move(body)] { platform::run_platform_thread(body); }).detach();
+  } catch (...) {
+    started = false;
+    throw;
+  }
+}
 
 // Nesting bracket of a redraw.
 class Section {
@@ -33,18 +48,7 @@ public:
 
 void AppBase::Start() {
   if (mShutdown) return;
-  if (!mCursorThreadRunning) {
-    mCursorThreadRunning = true;
-    try {
-      std::thread([this] {
-        platform::run_platform_thread([this] { CursorThreadProc(); });
-      }).detach();
-    } catch (...) {
-      // Never started (memory ran out): the shutdown must not wait for it.
-      mCursorThreadRunning = false;
-      throw;
-    }
-  }
+  if (!mCursorThreadRunning) start_detached(mCursorThreadRunning, [this] { CursorThreadProc(); });
   if (mAutoStartLoadingThread) StartLoadingThread();
   if (mHWnd != nullptr) {
     win::show_window(mHWnd, win::sw_show);
@@ -321,16 +325,7 @@ bool AppBase::Redraw() {
 void AppBase::StartLoadingThread() {
   if (mLoadingThreadStarted) return;
   mLoadingFailed = true; // the throttle
-  mLoadingThreadStarted = true;
-  try {
-    std::thread([this] {
-      platform::run_platform_thread([this] { LoadingThreadProc(); });
-    }).detach();
-  } catch (...) {
-    // Never started: nothing may wait for it to complete.
-    mLoadingThreadStarted = false;
-    throw;
-  }
+  start_detached(mLoadingThreadStarted, [this] { LoadingThreadProc(); });
 }
 
 void AppBase::LoadingThreadProc() {
