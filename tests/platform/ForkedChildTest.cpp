@@ -106,38 +106,66 @@ char process_state(pid_t pid) {
 }
 
 // A process that forks a waiting child from a tied thread and then ends, as
-// the game does when a signal ends it with a box up: the child goes too.
+// the game does when a signal ends it with a box up: the child goes too,
+// whether its process exits or is killed.
 TEST(ForkedChild, ATiedChildEndsWhenItsProcessEnds) {
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const pid_t middle = ::fork();
-  ASSERT_GE(middle, 0);
-  if (middle == 0) {
-    const platform::posix::TiedChildren tied;
-    if (::fork() == 0) {
-      const pid_t self = ::getpid();
-      (void)!::write(pipe_ends[1], &self, sizeof self);
-      for (;;) ::pause();
+  const struct {
+    const char* how;
+    bool killed;
+  } ends[] = {{"exits", false}, {"is killed", true}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(std::string("the process ") + end.how);
+    // `report` brings the child's number up; closing `go` tells its process to exit.
+    int report[2], go[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t middle = ::fork();
+    ASSERT_GE(middle, 0);
+    if (middle == 0) {
+      ::close(report[0]);
+      ::close(go[1]);
+      const platform::posix::TiedChildren tied;
+      const pid_t child = ::fork();
+      if (child == 0) {
+        const pid_t self = ::getpid();
+        (void)!::write(report[1], &self, sizeof self);
+        for (;;) ::pause();
+      }
+      // Only the child holds the report's end now: one that ends without a
+      // word is an end of file above.
+      ::close(report[1]);
+      if (child < 0) ::_exit(2);
+      char byte;
+      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
     }
-    // Ended at once: the child may not have run a line yet.
-    ::_exit(0);
+    ::close(report[1]);
+    ::close(go[0]);
+    pid_t child = 0;
+    const bool reported = ::read(report[0], &child, sizeof child) == ssize_t(sizeof child);
+    ::close(report[0]);
+    // The child runs, tied, while its process lives; now that process ends.
+    if (end.killed) ::kill(middle, SIGKILL);
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    ASSERT_TRUE(reported) << "the child ended before its process did";
+    if (end.killed) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char state = process_state(child);
+    while (state != 0 && state != 'Z' && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      state = process_state(child);
+    }
+    const bool ended = state == 0 || state == 'Z';
+    if (!ended) ::kill(child, SIGKILL);
+    EXPECT_TRUE(ended) << "the child outlived its process";
   }
-  ::close(pipe_ends[1]);
-  pid_t child = 0;
-  const bool reported = ::read(pipe_ends[0], &child, sizeof child) == ssize_t(sizeof child);
-  ::close(pipe_ends[0]);
-  ::waitpid(middle, nullptr, 0);
-  // A child that ended before it could report is gone as well.
-  if (!reported) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  char state = process_state(child);
-  while (state != 0 && state != 'Z' && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    state = process_state(child);
-  }
-  const bool ended = state == 0 || state == 'Z';
-  if (!ended) ::kill(child, SIGKILL);
-  EXPECT_TRUE(ended) << "the child outlived its process";
 }
 
 } // namespace

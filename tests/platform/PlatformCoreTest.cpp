@@ -7,9 +7,13 @@
 #include "platform/time.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -193,58 +197,69 @@ TEST(Files, ErrorsCarryWin32Codes) {
 // What a file call can fail with is told in its own words: a failed save
 // names the cause the system gave.
 TEST(Files, EachSystemErrorIsToldInItsOwnWords) {
-  const struct {
-    int err;
-    std::uint32_t code;
-    const char* words;
-  } cases[] = {
-      {EIO, files::error_io_device, "I/O device error"},
-      {EFBIG, files::error_file_too_large, "largest size allowed"},
-      {ENOSPC, files::error_disk_full, "not enough space on the disk"},
-      {EDQUOT, files::error_disk_full, "not enough space on the disk"},
-      {ELOOP, files::error_cant_resolve_filename, "link"},
-      {EXDEV, files::error_not_same_device, "moved to another disk"},
-      {EBUSY, files::error_busy, "busy"},
-      {ETXTBSY, files::error_sharing_violation, "in use by another process"},
-      {EWOULDBLOCK, files::error_sharing_violation, "in use by another process"},
-      {EAGAIN, files::error_sharing_violation, "in use by another process"},
-      {EFAULT, files::error_noaccess, "memory"},
-      {ESPIPE, files::error_seek_on_device, "pipe or a device"},
-      {EPIPE, files::error_broken_pipe, "pipe has been closed"},
-      {EOVERFLOW, files::error_arithmetic_overflow, "too large"},
-      {ENODEV, files::error_dev_not_exist, "device does not exist"},
-      {ENXIO, files::error_dev_not_exist, "device does not exist"},
-      {ENOMEDIUM, files::error_not_ready, "no medium"},
-      {EMLINK, files::error_too_many_links, "links"},
-      {ENOLCK, files::error_lock_failed, "cannot be locked"},
-      {EOPNOTSUPP, files::error_not_supported, "does not support"},
-      {ETIMEDOUT, files::error_sem_timeout, "timed out"},
-      {ESTALE, files::error_file_invalid, "file server"},
-      {EINTR, files::error_operation_aborted, "interrupted"},
-      {ENOBUFS, files::error_not_enough_memory, "memory"},
-      {EROFS, files::error_write_protect, "write-protected"},
-      {ENAMETOOLONG, files::error_filename_too_long, "name is too long"},
-      {EACCES, files::error_access_denied, "Access is denied"},
-      {EINVAL, files::error_invalid_parameter, "parameter is incorrect"},
-      // One the table does not name: the system's own words, and its number.
-      {ENOTCONN, files::error_system_errno | ENOTCONN, std::strerror(ENOTCONN)},
+  // Every number the file calls (open, read, write, fsync, lseek, ftruncate,
+  // stat, rename, link, symlink, readlink, unlink, mkdir, rmdir, opendir,
+  // flock and fcntl's locks) may fail with on Linux.
+  const std::set<int> file_errors = {
+      EACCES,       EAGAIN,  EBADF,     EBUSY,   EDEADLK,   EDQUOT,     EEXIST,      EFAULT,
+      EFBIG,        EINTR,   EINVAL,    EIO,     EISDIR,    ELOOP,      EMFILE,      EMLINK,
+      ENAMETOOLONG, ENFILE,  ENOBUFS,   ENODEV,  ENOENT,    ENOLCK,     ENOMEDIUM,   ENOMEM,
+      ENOSPC,       ENOTDIR, ENOTEMPTY, ENOTSUP, ENXIO,     EOPNOTSUPP, EOVERFLOW,   EPERM,
+      EPIPE,        EROFS,   ESPIPE,    ESTALE,  ETIMEDOUT, ETXTBSY,    EWOULDBLOCK, EXDEV,
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::strerror(c.err));
-    EXPECT_EQ(files::error_from_errno(c.err), c.code);
-    const std::string text = files::format_message(c.code);
-    EXPECT_NE(text.find(c.words), std::string::npos) << text;
-  }
-  EXPECT_NE(files::format_message(files::error_system_errno | ENOTCONN).find(std::to_string(ENOTCONN)),
-            std::string::npos);
-  // Every other number has words too, and only EINVAL is an incorrect parameter.
-  const std::string invalid = files::format_message(files::error_invalid_parameter);
-  for (int err = 1; err < 134; ++err) {
-    const std::string text = files::format_message(files::error_from_errno(err));
+  // Numbers told alike on purpose, each for its reason.
+  const std::vector<std::set<int>> told_alike = {
+      // A quota is the player's share of the disk: to the player, a full disk.
+      {ENOSPC, EDQUOT},
+      // The process's limit or the system's: too many files open either way.
+      {EMFILE, ENFILE},
+      // Refused, whoever refuses; a folder is no file to open for writing.
+      {EACCES, EPERM, EISDIR},
+      // Memory ran out, whichever memory.
+      {ENOMEM, ENOBUFS},
+      // No device behind the name.
+      {ENODEV, ENXIO},
+      // Another holds the file: its lock, its lease, a program running from it.
+      {EAGAIN, EWOULDBLOCK, ETXTBSY},
+      // Two names of one refusal.
+      {EOPNOTSUPP, ENOTSUP},
+  };
+  const auto text_of = [](int err) { return files::format_message(files::error_from_errno(err)); };
+  const auto names = [](const std::set<int>& errs) {
+    std::string list;
+    for (int err : errs) list += std::string(list.empty() ? "" : ", ") + std::strerror(err);
+    return list;
+  };
+  const std::string incorrect = "The parameter is incorrect.";
+
+  std::map<std::string, std::set<int>> told;
+  for (int err : file_errors) {
+    const std::string text = text_of(err);
     EXPECT_FALSE(text.empty()) << std::strerror(err);
-    if (err != EINVAL) {
-      EXPECT_NE(text, invalid) << std::strerror(err);
-    }
+    EXPECT_EQ(err == EINVAL, text == incorrect) << std::strerror(err) << ": " << text;
+    told[text].insert(err);
+  }
+  for (const auto& entry : told) {
+    const std::set<int>& errs = entry.second;
+    const bool on_purpose =
+        std::any_of(told_alike.begin(), told_alike.end(), [&](const auto& alike) {
+          return std::includes(alike.begin(), alike.end(), errs.begin(), errs.end());
+        });
+    EXPECT_TRUE(errs.size() == 1 || on_purpose)
+        << "told alike: " << names(errs) << ": " << entry.first;
+  }
+  for (const auto& alike : told_alike) {
+    std::set<std::string> texts;
+    for (int err : alike) texts.insert(text_of(err));
+    EXPECT_EQ(1u, texts.size()) << names(alike);
+  }
+
+  // No file call gives the rest: each is told in the system's words, with its number.
+  for (int err = 1; err < 256; ++err) {
+    if (file_errors.count(err) != 0) continue;
+    const std::string text = text_of(err);
+    EXPECT_NE(text.find(std::strerror(err)), std::string::npos) << err << ": " << text;
+    EXPECT_NE(text.find(std::to_string(err)), std::string::npos) << err << ": " << text;
   }
 }
 

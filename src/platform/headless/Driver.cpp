@@ -15,12 +15,13 @@ namespace {
 std::int64_t now_ns() { return std::int64_t(virtual_clock_ns()); }
 
 // The virtual clock is the main thread's: its sleep moves the clock (and lets
-// a real worker run); other threads sleep in real time so they never spin.
+// a real worker run); other threads sleep in real time so they never spin,
+// unless a test holds them on the virtual clock.
 void sleep_ms(std::uint32_t ms) {
   if (is_main_thread()) {
     advance_virtual_clock_ms(ms);
     std::this_thread::yield();
-  } else {
+  } else if (!sleep_on_virtual_clock(ms)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }

@@ -11,6 +11,10 @@
 
 namespace platform::headless {
 
+// A sleep of a thread other than the main one, on the virtual clock while a
+// test asks for it (clock_control.h); false, having slept nothing, otherwise.
+bool sleep_on_virtual_clock(std::uint32_t ms);
+
 int message_box(window::Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels);
 desktop::Mode desktop_mode();

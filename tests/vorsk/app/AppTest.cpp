@@ -17,7 +17,6 @@
 #include <fstream>
 #include <new>
 #include <sstream>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -209,6 +208,15 @@ TEST_F(AppTest, IsFinishedEndsTheMainLoop) {
 // destruction must still outlast the cursor thread, which would otherwise
 // store into the object once it is gone (into whatever took its place).
 TEST_F(AppTest, NothingTouchesAnApplicationOnceItIsDestroyed) {
+  namespace headless = platform::headless;
+  using Sleepers = headless::VirtualClockSleepers;
+  // The cursor thread sleeps on the virtual clock: held at its sleep from the
+  // last step on, as only the destruction can move the clock after that.
+  struct OnVirtualClock {
+    OnVirtualClock() { headless::set_other_threads_sleep_on_virtual_clock(true); }
+    ~OnVirtualClock() { headless::set_other_threads_sleep_on_virtual_clock(false); }
+  } held;
+  const auto limit = std::chrono::seconds(30);
   struct alignas(TestApp) Place {
     unsigned char bytes[sizeof(TestApp)];
   } place;
@@ -216,11 +224,21 @@ TEST_F(AppTest, NothingTouchesAnApplicationOnceItIsDestroyed) {
   config_path = made->impl()->config_file_path();
   made->Init();
   made->finish_after = 3;
+  bool held_at_the_end = false;
+  made->screens->on_each_update = [&] {
+    if (made->screens->updates == made->finish_after)
+      held_at_the_end = headless::wait_for_virtual_clock_sleepers(
+          [](const Sleepers& s) { return s.held > 0; }, limit);
+  };
   made->Start();
   made->~TestApp();
   const std::vector<unsigned char> left(place.bytes, place.bytes + sizeof place.bytes);
-  // Many times the cursor thread's pace.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Time goes on: a thread still held wakes, and what it does is done once it ends.
+  headless::advance_virtual_clock_ms(1000);
+  EXPECT_TRUE(headless::wait_for_virtual_clock_sleepers(
+      [](const Sleepers& s) { return s.alive == 0; }, limit))
+      << "the cursor thread did not end";
+  EXPECT_TRUE(held_at_the_end) << "the cursor thread was not held at its sleep when the run ended";
   EXPECT_TRUE(std::equal(left.begin(), left.end(), place.bytes))
       << "a thread wrote into the application after its destruction";
 }
