@@ -102,6 +102,11 @@ public:
     system.reset();
     vorsk::app::Skin::destroy_instance();
     resources.reset();
+    // The skin's files are process-wide: the next test starts from the defaults.
+    vorsk::app::Skin::set_attributes_file("");
+    vorsk::app::Skin::set_text_file("");
+    vorsk::app::Skin::set_resources_manifest_path("properties/resources.xml");
+    vorsk::app::Skin::set_data_directory("data/");
   }
 
   Kit::AppBase& app() { return display.app; }
