@@ -33,6 +33,7 @@ struct Registry {
   bool unsaved = false;  // the last attempt failed
   std::string told;      // why, when it was told
   bool turn_busy = false; // another process kept the writers' turn past the wait
+  std::chrono::milliseconds turn_wait = k_turn_wait;
   bool exit_flush_armed = false;
   std::map<Key, OpenKey> open;
   Key next_key = 1;
@@ -57,7 +58,7 @@ bool flush(bool at_exit) {
   // Once the turn was kept from this run past the wait, a later write in the
   // run only tries it: each would hold the game as long again. Exit waits.
   const std::chrono::milliseconds wait =
-      at_exit || !r.turn_busy ? k_turn_wait : std::chrono::milliseconds(0);
+      at_exit || !r.turn_busy ? r.turn_wait : std::chrono::milliseconds(0);
   // Only what this process changed is written, over what others wrote since.
   const SaveResult result = save_changes(r.location, r.store, wait);
   if (!result.warning.empty()) process::warn(result.warning);
@@ -86,7 +87,7 @@ void load(Registry& r) {
   r.unsaved = false;
   r.told.clear();
   r.turn_busy = false;
-  const LoadResult result = load_file(r.location, &r.store);
+  const LoadResult result = load_file(r.location, &r.store, r.turn_wait);
   r.writable = result.writable;
   if (!result.warning.empty()) process::warn(result.warning);
   if (!r.exit_flush_armed) {
@@ -241,6 +242,12 @@ void use_registry_file(const std::string& path) {
   std::lock_guard<std::mutex> lock(r.mutex);
   r.file_override = path;
   r.loaded = false;
+}
+
+void set_registry_turn_wait(std::chrono::milliseconds wait) {
+  registry::Registry& r = registry::registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.turn_wait = wait;
 }
 
 std::string registry_file() {

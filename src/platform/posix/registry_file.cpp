@@ -202,7 +202,7 @@ FileLocation location_from_environment() {
   return {folder + "/gorvath/registry", true};
 }
 
-LoadResult load_file(const FileLocation& where, Store* store) {
+LoadResult load_file(const FileLocation& where, Store* store, std::chrono::milliseconds wait) {
   LoadResult result;
   if (where.path.empty()) {
     result.writable = false;
@@ -215,7 +215,7 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     // A saver may be setting it aside, or writing a good one, right now: the
     // file is looked at again in turn. Without the lock it is set aside all
     // the same.
-    const TurnLock lock(where.path, k_turn_wait);
+    const TurnLock lock(where.path, wait);
     now = read_current(where.path, true, store);
   }
   switch (now.found) {

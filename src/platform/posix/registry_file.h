@@ -25,14 +25,14 @@ struct LoadResult {
   std::string warning; // empty when all went well
 };
 
+// The longest a reader or a saver waits for another's turn on the file.
+constexpr std::chrono::milliseconds k_turn_wait{2000};
+
 // Reads the file into an empty store. A missing file gives an empty store; a
 // damaged one is moved aside ("registry.damaged", then ".damaged.2" …) and
 // gives an empty store, in turn with savers when the turn comes within
-// k_turn_wait.
-LoadResult load_file(const FileLocation& where, Store* store);
-
-// The longest a reader or a saver waits for another's turn on the file.
-constexpr std::chrono::milliseconds k_turn_wait{2000};
+// `wait`.
+LoadResult load_file(const FileLocation& where, Store* store, std::chrono::milliseconds wait);
 
 struct SaveResult {
   // False when the file still holds what it held, the changes still to save.
