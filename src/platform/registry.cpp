@@ -7,6 +7,7 @@
 #include "platform/pump.h"
 #include "platform/registry_store.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -30,6 +31,9 @@ struct Registry {
   bool writable = true;
   bool changed = false; // since the last attempt to write the file
   bool unsaved = false;  // the last attempt failed
+  std::string told;      // why, when it was told
+  bool turn_busy = false; // another process kept the writers' turn past the wait
+  std::chrono::milliseconds turn_wait = k_turn_wait;
   bool exit_flush_armed = false;
   std::map<Key, OpenKey> open;
   Key next_key = 1;
@@ -42,7 +46,8 @@ Registry& registry() {
 }
 
 // A failed write is tried again after the next change, not on every pass;
-// exit tries it once more.
+// exit tries it once more. A failure is told once, not again for each attempt
+// that fails the same way.
 bool flush(bool at_exit) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -50,14 +55,22 @@ bool flush(bool at_exit) {
   if (!r.changed && !(at_exit && r.unsaved)) return !r.unsaved;
   if (!r.writable) return false;
   r.changed = false;
+  // Once the turn was kept from this run past the wait, a later write in the
+  // run only tries it: each would hold the game as long again. Exit waits.
+  const std::chrono::milliseconds wait =
+      at_exit || !r.turn_busy ? r.turn_wait : std::chrono::milliseconds(0);
   // Only what this process changed is written, over what others wrote since.
-  const SaveResult result = save_changes(r.location, r.store);
+  const SaveResult result = save_changes(r.location, r.store, wait);
   if (!result.warning.empty()) process::warn(result.warning);
   r.unsaved = !result.saved;
-  if (r.unsaved)
-    process::warn("registry: settings not saved: " + result.error);
-  else
+  r.turn_busy = result.busy;
+  if (r.unsaved) {
+    if (result.error != r.told) process::warn("registry: settings not saved: " + result.error);
+    r.told = result.error;
+  } else {
     r.store.forget_changes();
+    r.told.clear();
+  }
   return !r.unsaved;
 }
 
@@ -72,7 +85,9 @@ void load(Registry& r) {
   r.store = Store();
   r.changed = false;
   r.unsaved = false;
-  const LoadResult result = load_file(r.location, &r.store);
+  r.told.clear();
+  r.turn_busy = false;
+  const LoadResult result = load_file(r.location, &r.store, r.turn_wait);
   r.writable = result.writable;
   if (!result.warning.empty()) process::warn(result.warning);
   if (!r.exit_flush_armed) {
@@ -227,6 +242,12 @@ void use_registry_file(const std::string& path) {
   std::lock_guard<std::mutex> lock(r.mutex);
   r.file_override = path;
   r.loaded = false;
+}
+
+void set_registry_turn_wait(std::chrono::milliseconds wait) {
+  registry::Registry& r = registry::registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.turn_wait = wait;
 }
 
 std::string registry_file() {

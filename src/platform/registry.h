@@ -12,6 +12,8 @@
 // shared by every copy of the game: a write lays only the keys and values this
 // process changed (set, made or deleted) over the file as it is then, in turn
 // with other writers ("registry.lock" beside it), and what others wrote stays.
+// A turn kept elsewhere for more than two seconds is given up: the changes
+// wait for a later write.
 // Reading answers what this process read and changed itself. A damaged file
 // is set aside beside it ("registry.damaged") with a warning
 // (process::set_warning_handler): at the start the registry starts empty; met
@@ -86,8 +88,9 @@ Status delete_value(Key key, const char* name);
 Status close_key(Key key);
 
 // Writes the registry when it changed since it was last written; true when
-// the file now holds what memory holds. A failed write is warned about and
-// tried again after the next change, and at exit.
+// the file now holds what memory holds. A failed write is warned about (once
+// while it fails the same way) and tried again after the next change, and at
+// exit.
 bool flush_if_changed();
 
 } // namespace platform::registry

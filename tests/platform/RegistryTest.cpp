@@ -15,8 +15,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +35,37 @@ std::string dword(std::uint32_t v) {
   return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
                      char(v >> 24)};
 }
+
+// Another process's turn at writing the registry, held until the object goes.
+class HeldTurn {
+public:
+  explicit HeldTurn(const std::string& file)
+      : fd_(::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_EQ(fd_ >= 0 ? ::flock(fd_, LOCK_EX) : -1, 0);
+  }
+  ~HeldTurn() { let_go(); }
+  HeldTurn(const HeldTurn&) = delete;
+  HeldTurn& operator=(const HeldTurn&) = delete;
+
+  void let_go() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // The call's result; one still waiting for the turn after a generous while
+  // fails the test, and the turn is let go so that it ends.
+  template <class Call> auto meanwhile(Call call) {
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      ADD_FAILURE() << "still waiting for the turn another process holds";
+      let_go();
+    }
+    return done.get();
+  }
+
+private:
+  int fd_;
+};
 
 // Each test keeps its registry in a folder of its own and hears the warnings.
 class RegistryTest : public ::testing::Test {
@@ -336,6 +369,44 @@ TEST_F(RegistryTest, AFailedRenameKeepsTheOldFileWholeAndTheNextChangeWritesAgai
   EXPECT_EQ(get(again, "WaitForVSync"), dword(1));
 }
 
+// Another process keeps the writers' turn (stopped in its save, say): a write
+// gives up after a while, is told once however often it fails so, and its
+// changes wait for the first write that gets the turn. A failure after that
+// is told again.
+TEST_F(RegistryTest, AWriteKeptFromItsTurnGivesUpIsToldOnceAndKeepsItsChanges) {
+  const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+  ASSERT_EQ(set(key, "MusicVolume", reg_dword, dword(12)), error_success);
+  {
+    HeldTurn other(file());
+    EXPECT_FALSE(other.meanwhile(flush_if_changed));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("not saved: cannot lock " + file() +
+                                ".lock (The file is in use by another process.)"),
+              std::string::npos)
+        << warnings_[0];
+    ASSERT_EQ(set(key, "SfxVolume", reg_dword, dword(30)), error_success);
+    EXPECT_FALSE(other.meanwhile(flush_if_changed));
+    EXPECT_EQ(warnings_.size(), 1u) << warnings_.back();
+    EXPECT_FALSE(dir_.exists("registry"));
+  }
+  ASSERT_EQ(set(key, "WaitForVSync", reg_dword, dword(1)), error_success);
+  EXPECT_TRUE(flush_if_changed());
+  EXPECT_EQ(warnings_.size(), 1u);
+
+  HeldTurn again(file());
+  ASSERT_EQ(set(key, "InProgress", reg_dword, dword(1)), error_success);
+  EXPECT_FALSE(again.meanwhile(flush_if_changed));
+  EXPECT_EQ(warnings_.size(), 2u);
+  again.let_go();
+
+  reload();
+  const Key read = create("SOFTWARE\\Orvanel\\Gorvath");
+  EXPECT_EQ(get(read, "MusicVolume"), dword(12));
+  EXPECT_EQ(get(read, "SfxVolume"), dword(30));
+  EXPECT_EQ(get(read, "WaitForVSync"), dword(1));
+  EXPECT_EQ(get(read, "InProgress"), "<missing>");
+}
+
 TEST_F(RegistryTest, EveryByteOfNamesAndDataIsKept) {
   std::string all, key_name;
   for (int c = 0; c < 256; ++c) all += char(c);
@@ -420,6 +491,19 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheRegistryStartsEmpty) {
 
 // Every name beside the file taken by earlier copies: the damaged file is
 // held, and neither it nor a copy is written over.
+// A damaged file is looked at again in the writers' turn; one kept elsewhere
+// holds the start only a while, and the file is set aside all the same.
+TEST_F(RegistryTest, ADamagedFileMetWhileAnotherKeepsTheTurnIsStillSetAside) {
+  dir_.write("registry", "garbage");
+  HeldTurn other(file());
+  reload();
+  EXPECT_EQ(other.meanwhile([this] { return get(create("SOFTWARE\\Orvanel\\Gorvath"), "MusicVolume"); }),
+            "<missing>");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("kept as " + file() + ".damaged"), std::string::npos) << warnings_[0];
+  EXPECT_EQ(dir_.read("registry.damaged"), "garbage");
+}
+
 TEST_F(RegistryTest, ADamagedFileWithEveryNameAsideTakenIsHeld) {
   dir_.write("registry.damaged", "copy 1");
   for (int n = 2; n <= 99; ++n)

@@ -1,5 +1,7 @@
 #pragma once
-// Test controls of the registry: which file it keeps.
+// Test controls of the registry: which file it keeps, and how long it waits
+// for another process's turn on it.
+#include <chrono>
 #include <string>
 
 namespace platform::headless {
@@ -10,5 +12,8 @@ namespace platform::headless {
 void use_registry_file(const std::string& path);
 // The file the registry reads and writes.
 std::string registry_file();
+// The longest wait for a turn another process keeps (two seconds unless set):
+// a test that holds the turn itself may need to know it is waited for.
+void set_registry_turn_wait(std::chrono::milliseconds wait);
 
 } // namespace platform::headless

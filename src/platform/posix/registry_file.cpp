@@ -1,11 +1,14 @@
 #include "platform/posix/registry_file.h"
 
 #include "platform/files.h"
+#include "platform/posix/open_regular.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -100,38 +103,50 @@ void remove_abandoned_temporaries(const std::string& path) {
 // Savers, and a process setting a damaged file aside, take turns on a lock
 // file beside the registry file. The lock file stays: one removed while
 // another waits on it would let a third in beside the second.
+// A turn held longer than the wait is given up (busy()): a copy stopped in its
+// save must hold no other copy's start.
 class TurnLock {
 public:
-  explicit TurnLock(const std::string& file) : path_(file + ".lock") {
-    fd_ = files::create_file(path_.c_str(), files::access_read, files::share_read | files::share_write,
-                             files::open_always, files::attribute_normal);
-    if (fd_ == files::invalid_handle) {
+  TurnLock(const std::string& file, std::chrono::milliseconds wait) : path_(file + ".lock") {
+    // Open for writing: where flock is carried out as a lock on the whole
+    // file (NFS), an exclusive one needs a descriptor that may write.
+    fd_ = files::open_regular(path_, O_RDWR | O_CREAT);
+    if (fd_ < 0) {
       error_ = error_text();
       return;
     }
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      files::set_last_error(files::error_from_errno(errno));
+    const auto give_up = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err == EINTR) continue;
+      if (err == EWOULDBLOCK && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      busy_ = err == EWOULDBLOCK;
+      files::set_last_error(busy_ ? files::error_sharing_violation : files::error_from_errno(err));
       error_ = error_text();
-      files::close_handle(fd_);
-      fd_ = files::invalid_handle;
+      ::close(fd_);
+      fd_ = -1;
       return;
     }
   }
   ~TurnLock() {
-    if (fd_ != files::invalid_handle) files::close_handle(fd_);
+    if (fd_ >= 0) ::close(fd_);
   }
   TurnLock(const TurnLock&) = delete;
   TurnLock& operator=(const TurnLock&) = delete;
 
-  bool held() const { return fd_ != files::invalid_handle; }
+  bool held() const { return fd_ >= 0; }
+  bool busy() const { return busy_; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
 
 private:
   std::string path_;
   std::string error_;
-  files::Handle fd_ = files::invalid_handle;
+  bool busy_ = false;
+  int fd_ = -1;
 };
 
 enum class Found { missing, good, unreadable, damaged, set_aside };
@@ -187,7 +202,7 @@ FileLocation location_from_environment() {
   return {folder + "/gorvath/registry", true};
 }
 
-LoadResult load_file(const FileLocation& where, Store* store) {
+LoadResult load_file(const FileLocation& where, Store* store, std::chrono::milliseconds wait) {
   LoadResult result;
   if (where.path.empty()) {
     result.writable = false;
@@ -200,7 +215,7 @@ LoadResult load_file(const FileLocation& where, Store* store) {
     // A saver may be setting it aside, or writing a good one, right now: the
     // file is looked at again in turn. Without the lock it is set aside all
     // the same.
-    const TurnLock lock(where.path);
+    const TurnLock lock(where.path, wait);
     now = read_current(where.path, true, store);
   }
   switch (now.found) {
@@ -226,14 +241,17 @@ LoadResult load_file(const FileLocation& where, Store* store) {
   return result;
 }
 
-SaveResult save_changes(const FileLocation& where, const Store& own) {
+SaveResult save_changes(const FileLocation& where, const Store& own,
+                        std::chrono::milliseconds wait) {
   SaveResult result;
   if (where.make_folders) make_folders_of(where.path);
   // Held from reading the file to putting the new one in its place, so that
   // no other saver's changes fall between the two.
-  const TurnLock lock(where.path);
+  const TurnLock lock(where.path, wait);
   if (!lock.held()) {
-    result.error = "cannot write " + lock.path() + " (" + lock.error() + ")";
+    result.busy = lock.busy();
+    result.error = (lock.busy() ? "cannot lock " : "cannot write ") + lock.path() + " (" +
+                   lock.error() + ")";
     return result;
   }
   Store merged;

@@ -10,6 +10,7 @@
 //   services_probe notify <mutex name> <registered message name>
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/headless/registry_control.h"
 #include "platform/modules.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -45,6 +46,9 @@ std::string to_hex(const std::string& bytes) {
 
 // Leaves by returning from main: the registry is written at exit.
 int set(const std::string& path, const std::string& name, unsigned type, const std::string& hex) {
+  // A test holding the writers back decides when the exit's write comes, not
+  // the game's two seconds.
+  platform::headless::set_registry_turn_wait(std::chrono::minutes(10));
   registry::Key key = 0;
   const registry::Status created = registry::create_key(
       registry::hkey_local_machine, path.c_str(), "Key", 0, registry::key_all_access, &key, nullptr);

@@ -1,0 +1,163 @@
+// The real game and its registry file where locking it goes wrong: a file
+// system with a network's flock rule, and a lock someone else keeps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "GameHarness.h"
+#include "e2e/Walk.h"
+#include "support/BuiltProgram.h"
+
+namespace {
+
+using testsupport::GameHarness;
+using testsupport::GameRun;
+using e2e::Spot;
+namespace spot = e2e::at;
+
+const std::string skip_logos = "200 key space";
+const std::string not_saved = "registry: settings not saved";
+
+std::string at_step(int step, const std::string& event) {
+  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
+}
+std::string xy(Spot s) { return std::to_string(s.x) + " " + std::to_string(s.y); }
+
+// Options; the music bar's thumb dragged from the middle near its left end,
+// as a player would; OK. Ends after step 120.
+std::vector<std::string> turn_the_music_down() {
+  const Spot from{spot::bar_left + spot::bar_width / 2, spot::music_y};
+  const Spot to{spot::bar_left + 40, spot::music_y};
+  std::vector<std::string> lines = {skip_logos, at_step(40, "move " + xy(spot::options)),
+                                    at_step(41, "click left " + xy(spot::options)),
+                                    at_step(60, "move " + xy(from)), at_step(61, "down left " + xy(from))};
+  for (int i = 1; i <= 4; ++i)
+    lines.push_back(at_step(61 + i, "move " + xy({from.x + (to.x - from.x) * i / 4, to.y})));
+  lines.push_back(at_step(66, "up left " + xy(to)));
+  lines.push_back(at_step(80, "move " + xy(spot::options_ok)));
+  lines.push_back(at_step(81, "click left " + xy(spot::options_ok)));
+  return lines;
+}
+
+// A DWORD of the registry file's text ("value \"MusicVolume\" 4 0C000000");
+// -1 when it holds none of that name.
+long registry_dword(const std::string& text, const std::string& name) {
+  const std::string line = "value \"" + name + "\" 4 ";
+  const std::size_t at = text.find(line);
+  if (at == std::string::npos) return -1;
+  const std::string hex = text.substr(at + line.size(), 8);
+  long value = 0;
+  for (int byte = 3; byte >= 0; --byte) value = value * 256 + std::stol(hex.substr(byte * 2, 2), nullptr, 16);
+  return value;
+}
+
+// The music volume the run folder's configuration holds; -1 for none.
+long music_volume_of(const GameHarness& game) {
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  const std::size_t music = config.find("<music");
+  const std::size_t volume = config.find("volume=\"", music);
+  if (music == std::string::npos || volume == std::string::npos || volume > config.find('>', music))
+    return -1;
+  return std::stol(config.substr(volume + 8));
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A home folder on NFS: flock is carried out as a lock on the whole file,
+// and an exclusive one is refused on a descriptor open only for reading.
+// The music volume set in Options is in the registry after the exit, and the
+// next start, reading it, keeps it there.
+TEST(GameApp, SettingsOnAFileSystemThatLocksOnlyForWritersAreSavedAtExit) {
+  GameHarness game;
+  game.set_environment("LD_PRELOAD", testsupport::built_program(NFS_FLOCK_SHIM));
+  // A player first: without one the menu asks for a name.
+  game.script({skip_logos, at_step(100, "text Ann"), at_step(105, "key enter")});
+  game.stop_after_step(150);
+  const GameRun first = game.run();
+  ASSERT_EQ(first.exit_code, 0) << first.output << first.log;
+  ASSERT_NE(game.read("config/Zelvar.cfg.xml").find("last_logged=\"Ann\""), std::string::npos);
+
+  game.script(turn_the_music_down());
+  game.stop_after_step(120);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_NE(testsupport::step_of(run.trace, "pop OptionsScreen"), -1) << run.log;
+  EXPECT_EQ(run.log.find(not_saved), std::string::npos) << run.log;
+  const long chosen = music_volume_of(game);
+  ASSERT_GE(chosen, 0);
+  ASSERT_LT(chosen, 50) << "the music bar was not dragged";
+  EXPECT_EQ(registry_dword(game.read("registry"), "MusicVolume"), chosen) << game.read("registry");
+
+  game.script({skip_logos});
+  game.stop_after_step(40);
+  const GameRun next = game.run();
+  EXPECT_EQ(next.exit_code, 0) << next.output << next.log;
+  EXPECT_NE(testsupport::step_of(next.trace, "push MainMenuScreen"), -1) << next.log;
+  EXPECT_EQ(next.log.find(not_saved), std::string::npos) << next.log;
+  EXPECT_EQ(registry_dword(game.read("registry"), "MusicVolume"), chosen) << game.read("registry");
+  EXPECT_EQ(registry_dword(game.read("registry"), "InProgress"), 0) << game.read("registry");
+}
+
+// Another process keeps the registry's lock (a copy stopped in its exit
+// save, `flock registry.lock sleep 60`): the game still reaches its main
+// menu, tells once that its settings are not saved, and saves them once the
+// lock is free, at its exit.
+TEST(GameApp, ARegistryLockKeptElsewhereHoldsNoStartAndTheSettingsAreSavedLater) {
+  GameHarness game;
+  const int held = ::open(game.file("registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  game.script({skip_logos});
+  std::atomic<int> pid{-1};
+  std::atomic<bool> ended{false};
+  game.when_log_shows("push MainMenuScreen", [&pid](int id) { pid = id; });
+  GameRun run;
+  std::thread runner([&] {
+    run = game.run();
+    ended = true;
+  });
+  // Generous: a start takes a second or two in a release build.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  bool at_menu = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    if (pid >= 0 && game.read("gorvath.log").find(not_saved) != std::string::npos) {
+      at_menu = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(at_menu) << "no main menu, or nothing told, while another process held the lock\n"
+                       << game.read("gorvath.log");
+  ::close(held);
+  // Held back, it comes to the menu once the lock is free; then it is ended
+  // as a log-off does.
+  while (pid < 0 && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!ended) ::kill(pid, SIGTERM);
+  runner.join();
+
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_EQ(count_of(run.log, not_saved), 1u) << run.log;
+  EXPECT_NE(run.log.find(not_saved + ": cannot lock " + game.file("registry.lock")), std::string::npos)
+      << run.log;
+  // The 3-D test's results, set at the start only, waited for the exit.
+  const std::string registry = game.read("registry");
+  EXPECT_EQ(registry_dword(registry, "Version"), 2) << registry;
+  EXPECT_EQ(registry_dword(registry, "MusicVolume"), 50) << registry;
+  EXPECT_EQ(registry_dword(registry, "InProgress"), 0) << registry;
+}
+
+} // namespace
