@@ -115,10 +115,13 @@ bool move_file(const char* from, const char* to); // replaces an existing target
 // "sync_file" and "sync_folder", the rename as "move_file".
 // A link in the target's place stays: what was written replaces the file the
 // link leads to (through links after links), beside which it must be written
-// (see temporary_beside).
+// (see temporary_beside). A link that cannot be followed to its end (a loop,
+// more links than the system follows) stays as well, and nothing is replaced:
+// it fails with error_cant_resolve_filename.
 bool replace_file(const char* written, const char* target);
 // Where a write in `path`'s place lands: a link followed to the end (to a file
-// that may not exist yet); any other path as it is.
+// that may not exist yet); any other path, and a link that cannot be followed
+// to its end, as it is.
 std::string written_path(const std::string& path);
 // The file a writer fills before replace_file puts it in the target's place:
 // in the folder of the file the target leads to, so that the rename stays on
