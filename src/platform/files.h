@@ -103,6 +103,9 @@ bool set_end_of_file(Handle h);
 std::int64_t get_file_size(Handle h);
 bool flush_file_buffers(Handle h);
 bool close_handle(Handle h);
+// Whether two open files are one file, whatever names or links led to each;
+// false when either cannot be looked at.
+bool same_file(Handle a, Handle b);
 
 std::uint32_t get_file_attributes(const char* path);
 bool delete_file(const char* path);

@@ -34,6 +34,13 @@ std::string click(e2e::Spot s) { return "click left " + std::to_string(s.x) + " 
 const std::string skip_logos = "200 key space";
 constexpr int past_the_menu = 300;
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The text of the first box of that caption, its line breaks and blanks
 // left out (a long path is cut anywhere).
 std::string box_text(const GameRun& run, const std::string& caption) {
@@ -167,6 +174,36 @@ TEST(GameApp, ALanguageWhoseTextsLieBehindALinkLoopFallsBackToTheDefault) {
       << run.log;
   EXPECT_EQ(run.log.find("Cannot open skin file"), std::string::npos) << run.log;
   EXPECT_NE(game.read("config/Zelvar.cfg.xml").find("lang=\"en\""), std::string::npos);
+}
+
+// A damaged players file whose ".damaged" name is a link back to it: that
+// name holds no copy, whatever bytes it shows. The damage is copied aside for
+// real (or the file held), and the exit leaves it somewhere on the disk.
+TEST(GameApp, ACopyAsideThatIsTheDamagedFileItselfIsNoCopy) {
+  AnnAndBob made;
+  ASSERT_TRUE(made.ready);
+  GameHarness& game = made.game;
+  const std::string whole = game.read("saves/profiles.dat");
+  const std::string damaged = whole.substr(0, whole.size() / 2);
+  std::ofstream(game.file("saves/profiles.dat"), std::ios::binary | std::ios::trunc) << damaged;
+  ASSERT_EQ(::symlink("profiles.dat", game.file("saves/profiles.dat.damaged").c_str()), 0);
+  game.script({skip_logos});
+  game.stop_after_step(past_the_menu);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+  EXPECT_TRUE(box_says(run, "Players", "\"./saves/profiles.dat\" is damaged")) << run.output;
+  EXPECT_FALSE(box_says(run, "Players", "kept as \"./saves/profiles.dat.damaged\"")) << run.output;
+  EXPECT_EQ(link_text(game.file("saves/profiles.dat.damaged")), "profiles.dat");
+  // The damaged bytes in a file of their own, wherever they were kept.
+  std::vector<std::string> holding;
+  for (const fs::directory_entry& e : fs::directory_iterator(game.file("saves")))
+    if (e.is_regular_file() && !e.is_symlink() && read_file(e.path().string()) == damaged)
+      holding.push_back(e.path().filename().string());
+  ASSERT_FALSE(holding.empty()) << "the damage is lost";
+  // Held in its place, or kept under the name the box gives.
+  EXPECT_TRUE(holding[0] == "profiles.dat" ||
+              box_says(run, "Players", "kept as \"./saves/" + holding[0] + "\""))
+      << holding[0] << "\n" << run.output;
 }
 
 } // namespace

@@ -513,6 +513,12 @@ bool close_handle(Handle h) {
   return !injected("close_handle");
 }
 
+bool same_file(Handle a, Handle b) {
+  struct stat one {}, other {};
+  if (::fstat(a, &one) != 0 || ::fstat(b, &other) != 0) return fail_errno();
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 std::uint32_t get_file_attributes(const char* path) {
   if (!path || !*path) {
     t_last_error = error_invalid_parameter;
