@@ -150,8 +150,14 @@ void GameApp::Init() {
   app::Skin::set_attributes_file("data/Skin.xml");
   app::Skin::set_data_directory(config_data_path.value());
   const auto text_file = [] { return config_data_path.value() + config_lang.value() + ".xml"; };
-  if (!file_exists(text_file()) && config_lang.value() != config_lang.default_value())
-    config_lang.fall_back("has no texts (" + text_file() + " is missing)");
+  // A language whose texts cannot be read (behind links that lead nowhere,
+  // say) has none either.
+  const std::string unreadable_texts = unreadable_reason(text_file());
+  if (!unreadable_texts.empty() && config_lang.value() != config_lang.default_value())
+    config_lang.fall_back("has no texts (" + text_file() +
+                          (file_exists(text_file()) ? " cannot be read: " + unreadable_texts
+                                                    : " is missing") +
+                          ")");
   app::Skin::set_text_file(text_file());
   app::Skin::set_resources_manifest_path("data/resources.xml");
   app::Skin::set_screen_size(config_lx.value(), config_ly.value());

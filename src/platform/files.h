@@ -103,6 +103,9 @@ bool set_end_of_file(Handle h);
 std::int64_t get_file_size(Handle h);
 bool flush_file_buffers(Handle h);
 bool close_handle(Handle h);
+// Whether two open files are one file, whatever names or links led to each;
+// false when either cannot be looked at.
+bool same_file(Handle a, Handle b);
 
 std::uint32_t get_file_attributes(const char* path);
 bool delete_file(const char* path);
@@ -115,10 +118,13 @@ bool move_file(const char* from, const char* to); // replaces an existing target
 // "sync_file" and "sync_folder", the rename as "move_file".
 // A link in the target's place stays: what was written replaces the file the
 // link leads to (through links after links), beside which it must be written
-// (see temporary_beside).
+// (see temporary_beside). A link that cannot be followed to its end (a loop,
+// more links than the system follows) stays as well, and nothing is replaced:
+// it fails with error_cant_resolve_filename.
 bool replace_file(const char* written, const char* target);
 // Where a write in `path`'s place lands: a link followed to the end (to a file
-// that may not exist yet); any other path as it is.
+// that may not exist yet); any other path, and a link that cannot be followed
+// to its end, as it is.
 std::string written_path(const std::string& path);
 // The file a writer fills before replace_file puts it in the target's place:
 // in the folder of the file the target leads to, so that the rename stays on

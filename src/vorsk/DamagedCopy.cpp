@@ -43,10 +43,14 @@ bool read_chunk(const File& file, char* buffer, std::uint32_t wanted, std::strin
   return true;
 }
 
-// Whether the two files hold the same bytes; false when either cannot be read.
-bool same_bytes(const std::string& a, const std::string& b) {
+// Whether `earlier` is a copy of the file open as `source` holding the bytes
+// `copy` holds; false when either cannot be read. The file itself, whatever
+// name or link leads to it, is no copy: it is about to be written over.
+bool copied_before(const File& source, const std::string& copy, const std::string& earlier) {
   File one, other;
-  if (!one.open(a.c_str(), mode_in | mode_binary) || !other.open(b.c_str(), mode_in | mode_binary))
+  if (!one.open(copy.c_str(), mode_in | mode_binary) ||
+      !other.open(earlier.c_str(), mode_in | mode_binary) ||
+      platform::files::same_file(source.handle(), other.handle()))
     return false;
   std::int64_t left = platform::files::get_file_size(one.handle());
   if (left < 0 || left != platform::files::get_file_size(other.handle())) return false;
@@ -95,7 +99,7 @@ bool keep_damaged_copy(const std::string& path, std::string* why, std::string* k
       reason = write_reason(SystemErrorInfo());
   }
   // A file that stays damaged from run to run is copied once.
-  if (reason.empty() && !latest.empty() && same_bytes(written, latest)) {
+  if (reason.empty() && !latest.empty() && copied_before(source, written, latest)) {
     delete_file(written);
     if (kept != nullptr) *kept = latest;
     return true;

@@ -9,7 +9,8 @@ namespace vorsk {
 
 // Copies the file beside itself under the first name free for it (path +
 // ".damaged", then ".damaged.2" ...): an earlier copy is never written over.
-// When the copy set aside last holds the same bytes, no other is made. True
+// When the copy set aside last holds the same bytes, no other is made; the
+// file itself under that name (a link to it, say) is no copy. True
 // with the copy's path in `kept`; false when no whole copy could be made (the
 // file did not read to the end, say), with the reason in `why` and no part of
 // a copy left.

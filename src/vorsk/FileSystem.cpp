@@ -177,7 +177,10 @@ bool make_directories(const std::string& path) {
 bool make_directories_text(const char* path) { return path && make_directories(std::string(path)); }
 
 bool file_exists(const std::string& path) {
-  return fs::get_file_attributes(path.c_str()) != fs::invalid_file_attributes;
+  if (fs::get_file_attributes(path.c_str()) != fs::invalid_file_attributes) return true;
+  // Links that cannot be followed to their end are there all the same: what
+  // they lead to may be a player's, and must not be taken for nothing.
+  return fs::last_error() == fs::error_cant_resolve_filename;
 }
 
 bool is_directory(const std::string& path) {

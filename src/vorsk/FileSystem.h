@@ -25,6 +25,9 @@ bool create_unique_file(File& file, const std::string& directory, const std::str
 bool make_directories(const std::string& path);
 bool make_directories_text(const char* path);
 
+// True as well for a path whose links cannot be followed to their end (a
+// loop, more links than the system follows): something is there, though it
+// cannot be read.
 bool file_exists(const std::string& path);
 bool is_directory(const std::string& path);
 bool delete_file(const std::string& path);

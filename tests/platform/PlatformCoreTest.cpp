@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -484,4 +485,59 @@ TEST(Files, AFileReplacedThroughALinkIsTheFileItLeadsTo) {
   }
   EXPECT_FALSE(dir.exists("saves/absolute.dat.tmp"));
   EXPECT_FALSE(dir.exists("saves/chain.dat.tmp"));
+}
+
+// A link the system cannot follow to its end (a loop, a chain of more links
+// than it follows) leads to no file anyone can read: nothing replaces it, and
+// the file at the end of an overlong chain is left as it is. A chain of as
+// many links as the system follows still leads to its file.
+TEST(Files, ALinkThatCannotBeFollowedToItsEndIsNeverReplaced) {
+  const struct {
+    const char* what;
+    int chain;    // links from the save to the file; 0 for a loop
+    bool follows; // whether the system opens the save
+  } cases[] = {
+      {"a loop of two links", 0, false},
+      {"as many links as the system follows", 40, true},
+      {"one link more", 41, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string save = dir.file("saves/save.dat");
+    dir.write("saves/kept", "old");
+    std::vector<std::pair<std::string, std::string>> links; // name → what it holds
+    if (c.chain == 0) {
+      links = {{dir.file("saves/other"), "save.dat"}, {save, "other"}};
+    } else {
+      std::string to = "kept";
+      for (int n = 1; n < c.chain; ++n) {
+        links.emplace_back(dir.file("saves/link" + std::to_string(n)), to);
+        to = "link" + std::to_string(n);
+      }
+      links.emplace_back(save, to);
+    }
+    for (const auto& link : links) ASSERT_EQ(::symlink(link.second.c_str(), link.first.c_str()), 0);
+    ASSERT_EQ(::access(save.c_str(), R_OK) == 0, c.follows) << "not what the system follows";
+
+    const std::string written = files::temporary_beside(save);
+    EXPECT_EQ(written, c.follows ? dir.file("saves/kept.tmp") : save + ".tmp");
+    const files::Handle h = files::create_file(written.c_str(), files::access_write, 0,
+                                               files::create_always, files::attribute_normal);
+    ASSERT_NE(h, files::invalid_handle);
+    EXPECT_TRUE(files::write_file(h, "new", 3, nullptr));
+    files::close_handle(h);
+    EXPECT_EQ(files::replace_file(written.c_str(), save.c_str()), c.follows);
+    if (!c.follows) {
+      EXPECT_EQ(files::last_error(), files::error_cant_resolve_filename);
+      EXPECT_EQ(dir.read("saves/save.dat.tmp"), "new") << "left for the writer to remove";
+    }
+    for (const auto& link : links) {
+      char text[256] = {};
+      EXPECT_EQ(::readlink(link.first.c_str(), text, sizeof text - 1), ssize_t(link.second.size()))
+          << link.first;
+      EXPECT_EQ(text, link.second);
+    }
+    EXPECT_EQ(dir.read("saves/kept"), c.follows ? "new" : "old");
+  }
 }

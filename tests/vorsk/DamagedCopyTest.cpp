@@ -156,4 +156,39 @@ TEST_F(DamagedFileTest, EachCopyTakesAFreeNameAndNoneIsWrittenOver) {
   EXPECT_FALSE(dir().exists("stats.dat.damaged.99.tmp"));
 }
 
+// A name beside the file that leads to the file itself (a link, a second
+// name of it) shows the same bytes but holds no copy: the file is about to be
+// written over. The damage gets a copy of its own under the next free name.
+TEST_F(DamagedFileTest, TheFileItselfUnderACopysNameIsNoCopy) {
+  const struct {
+    const char* what;
+    const char* first; // what holds "profiles.dat.damaged"
+  } cases[] = {
+      {"a link to the file", "link"},
+      {"a link to a link to it", "chain"},
+      {"a second name of the file", "hard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"profiles.dat.damaged", "profiles.dat.damaged.2", "other"})
+      std::filesystem::remove(name);
+    write("profiles.dat", std::string("damaged by ") + c.what);
+    const std::string first = c.first;
+    if (first == "link") {
+      ASSERT_EQ(::symlink("profiles.dat", "profiles.dat.damaged"), 0);
+    } else if (first == "chain") {
+      ASSERT_EQ(::symlink("profiles.dat", "other"), 0);
+      ASSERT_EQ(::symlink("other", "profiles.dat.damaged"), 0);
+    } else {
+      ASSERT_EQ(::link("profiles.dat", "profiles.dat.damaged"), 0);
+    }
+    std::string kept;
+    EXPECT_EQ(hold_unless_kept_aside("profiles.dat", "damage", &kept), "");
+    EXPECT_EQ(kept, "profiles.dat.damaged.2");
+    // The file written over, as the save after it does: the copy stays.
+    write("profiles.dat", "saved");
+    EXPECT_EQ(dir().read("profiles.dat.damaged.2"), std::string("damaged by ") + c.what);
+  }
+}
+
 } // namespace

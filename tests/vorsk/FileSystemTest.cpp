@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace vorsk;
 
 TEST(FileSystem, MakeDirectoriesRelativeAndAbsolute) {
@@ -170,6 +172,42 @@ TEST(FileSystem, ExistsAndDelete) {
   EXPECT_FALSE(file_exists(dir.file("f")));
   EXPECT_FALSE(delete_file(dir.file("f")));
   EXPECT_FALSE(is_directory(dir.file("f")));
+}
+
+// Links the system gives up on lead to something that is there but cannot be
+// read (a save behind them may be all a player has); a link to nothing yet is
+// a file still to be made.
+TEST(FileSystem, APathWhoseLinksCannotBeFollowedExistsButCannotBeRead) {
+  testsupport::TempDir dir;
+  dir.write("kept", "x");
+  std::string to = "kept";
+  for (int n = 1; n <= 50; ++n) {
+    const std::string name = "chain" + std::to_string(n);
+    ASSERT_EQ(::symlink(to.c_str(), dir.file(name).c_str()), 0);
+    to = name;
+  }
+  ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.file("dangling").c_str()), 0);
+  const std::string unfollowed =
+      platform::files::format_message(platform::files::error_cant_resolve_filename);
+  const struct {
+    const char* name;
+    bool exists;
+    std::string reason;
+  } cases[] = {
+      {"chain40", true, ""},
+      {"chain41", true, unfollowed},
+      {"chain50", true, unfollowed},
+      {"loop", true, unfollowed},
+      {"loop/below", true, unfollowed},
+      {"dangling", false, "The file does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_exists(dir.file(c.name)), c.exists);
+    EXPECT_FALSE(is_directory(dir.file(c.name)));
+    EXPECT_EQ(unreadable_reason(dir.file(c.name)), c.reason);
+  }
 }
 
 // The reason goes to the player as it stands: the system's own words.

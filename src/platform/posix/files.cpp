@@ -513,6 +513,12 @@ bool close_handle(Handle h) {
   return !injected("close_handle");
 }
 
+bool same_file(Handle a, Handle b) {
+  struct stat one {}, other {};
+  if (::fstat(a, &one) != 0 || ::fstat(b, &other) != 0) return fail_errno();
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 std::uint32_t get_file_attributes(const char* path) {
   if (!path || !*path) {
     t_last_error = error_invalid_parameter;
@@ -577,27 +583,58 @@ std::string folder_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-} // namespace
 
-std::string written_path(const std::string& path) {
-  const std::string named = normalize(path);
-  // What is linked into that folder is shared: a change there must be refused
-  // there, not made where the link leads.
-  if (!in_read_only_folder(named).empty()) return named;
+// As many links as the system follows in one path: one it cannot open
+// through is no file to write either.
+constexpr int k_most_links = 40;
+
+// The path's links followed to the file they lead to (which may not exist
+// yet). False, with the last error set, when they cannot be: a loop, a chain
+// longer than the system follows, a link that cannot be read.
+bool follow_links(const std::string& named, std::string* end) {
   std::string at = named;
-  // As many links as the system itself follows; a loop is left as it was.
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0;; ++hops) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *end = at;
+      return true;
+    }
+    if (hops == k_most_links) {
+      t_last_error = error_cant_resolve_filename;
+      return false;
+    }
     std::vector<char> text(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
-    if (n <= 0 || std::size_t(n) >= text.size()) return named;
+    if (n < 0) return fail_errno();
+    if (n == 0 || std::size_t(n) >= text.size()) {
+      // Changed since it was looked at: followed no further.
+      t_last_error = error_cant_resolve_filename;
+      return false;
+    }
     const std::string to(text.data(), std::size_t(n));
     // A relative link leads from the folder it lies in.
     const std::size_t slash = at.find_last_of('/');
     at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
   }
-  return named;
+}
+
+// Where a write in the path's place lands; false when that cannot be known.
+// What is linked into the read-only folder is shared: a change there must be
+// refused there, not made where the link leads.
+bool write_target(const std::string& named, std::string* target) {
+  if (!in_read_only_folder(named).empty()) {
+    *target = named;
+    return true;
+  }
+  return follow_links(named, target);
+}
+
+} // namespace
+
+std::string written_path(const std::string& path) {
+  const std::string named = normalize(path);
+  std::string target;
+  return write_target(named, &target) ? target : named;
 }
 
 std::string temporary_beside(const std::string& target, const std::string& suffix) {
@@ -610,7 +647,10 @@ bool replace_file(const char* written, const char* target) {
     return false;
   }
   const std::string from = normalize(written);
-  const std::string to = written_path(target);
+  // A link that leads nowhere it can be followed to stays: the file behind it
+  // cannot be read, and may be all a player has.
+  std::string to;
+  if (!write_target(normalize(target), &to)) return false;
   if (injected("sync_file", from) || !sync_path(from, 0)) return false;
   if (!move_file(from.c_str(), to.c_str())) return false;
   const std::string folder = folder_of(to);
