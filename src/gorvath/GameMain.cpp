@@ -9,6 +9,7 @@
 #include "framework/imagelib/ImageLib.h"
 #include "gui/DataPath.h"
 #include "platform/crt.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "vorsk/AssertionBox.h"
@@ -38,7 +39,7 @@ platform::window::Icon set_window_icon(platform::window::Handle window) {
 // GORVATH_LOOKUP_LOG names a file that gets, at the end of the run, every key
 // the run looked up in the data set: "<kind> <key> found|missing <count>".
 const char* lookup_log() {
-  const char* path = std::getenv("GORVATH_LOOKUP_LOG");
+  const char* path = platform::environment::value(platform::environment::Variable::lookup_log);
   return path != nullptr && *path != '\0' ? path : nullptr;
 }
 

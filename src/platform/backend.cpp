@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include "platform/driver.h"
+#include "platform/environment.h"
 
 #include <atomic>
 #include <cstdio>
@@ -35,7 +36,7 @@ std::string unknown_backend_message(const std::string& name) {
 }
 
 const Driver* driver_named_by_environment() {
-  const char* env = std::getenv("GORVATH_PLATFORM");
+  const char* env = environment::value(environment::Variable::platform);
   if (!env || !*env) return k_default;
   if (const Driver* d = find_driver(env)) return d;
   std::fprintf(stderr, "GORVATH_PLATFORM: %s\n", unknown_backend_message(env).c_str());

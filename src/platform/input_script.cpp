@@ -1,6 +1,7 @@
 #include "platform/input_script.h"
 
 #include "platform/driver.h"
+#include "platform/environment.h"
 #include "platform/headless/screen.h"
 #include "platform/posix/open_regular.h"
 #include "platform/process.h"
@@ -251,7 +252,7 @@ void send(const Event& e, window::Handle w) {
 void load(Runner& r) {
   r.loaded = true;
   r.last_tick = time::tick_count();
-  const char* path = std::getenv("GORVATH_INPUT_SCRIPT");
+  const char* path = environment::value(environment::Variable::input_script);
   if (path == nullptr || *path == '\0') return;
   // A FIFO is refused as any file that is not one: the run would wait on it.
   std::string text, error;

@@ -3,6 +3,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/dsound.h"
+#include "platform/environment.h"
 #include "platform/file_version.h"
 #include "platform/files.h"
 #include "platform/headless/modules_control.h"
@@ -109,7 +110,7 @@ State& checked_state(std::unique_lock<std::mutex>& lock) {
   lock = std::unique_lock<std::mutex>(s.mutex);
   if (!s.environment_read) {
     s.environment_read = true;
-    if (const char* env = std::getenv("GORVATH_ABSENT_MODULES")) remove_listed_locked(s, env);
+    if (const char* env = environment::value(environment::Variable::absent_modules)) remove_listed_locked(s, env);
   }
   return s;
 }

@@ -194,3 +194,26 @@ TEST(GameApp, ACopyThatStartsAsAnotherEndsRunsOnWhatTheOtherLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// The test gate holds a start only where a test put a FIFO: a device that
+// never ends, or a plain file, is told and passed, and the start runs.
+TEST(GameApp, AGateThatIsNoFifoHoldsNoStart) {
+  GameHarness game;
+  { std::ofstream(game.file("gate.txt")) << "not a FIFO\n"; }
+  for (const std::string& gate : {std::string("/dev/zero"), game.file("gate.txt")}) {
+    SCOPED_TRACE(gate);
+    game.set_environment("GORVATH_FOLDER_LOCK_GATE", gate);
+    game.script({"200 key space"});
+    game.stop_after_step(40);
+    // A start takes a second; one held at the gate never ends by itself.
+    const GameRun run = game.run(60000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("GORVATH_FOLDER_LOCK_GATE: " + gate + " is no FIFO"), std::string::npos)
+        << run.output;
+    EXPECT_NE(testsupport::step_of(run.trace, "push LogoScreen"), -1) << run.log;
+  }
+}
+
+} // namespace

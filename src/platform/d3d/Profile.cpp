@@ -2,6 +2,7 @@
 #include "platform/d3d/Device.h"
 
 #include "platform/ddraw/Objects.h"
+#include "platform/environment.h"
 #include "platform/headless/ddraw_control.h"
 #include "platform/headless/desktop_control.h"
 #include "platform/headless/modules_control.h"
@@ -158,7 +159,7 @@ void apply(const D3DProfile& profile) {
 }
 
 void initialise() {
-  const char* asked = std::getenv("GORVATH_3D_PROFILE");
+  const char* asked = environment::value(environment::Variable::d3d_profile);
   D3DProfile p;
   if (asked && *asked && !headless::find_d3d_profile(asked, &p)) {
     process::debug_output(std::string("d3d: no profile \"") + asked +

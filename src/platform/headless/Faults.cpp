@@ -1,4 +1,5 @@
 #include "platform/headless/faults.h"
+#include "platform/environment.h"
 #include "platform/fault_points.h"
 
 #include <atomic>
@@ -103,7 +104,7 @@ std::uint32_t take(const char* operation, const std::string& path) {
 namespace {
 // Read once as the program starts.
 [[maybe_unused]] const bool g_environment_read = [] {
-  const char* named = std::getenv("GORVATH_BAD_SPOT");
+  const char* named = environment::value(environment::Variable::bad_spot);
   const std::string text = named != nullptr ? named : "";
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0) return false;

@@ -1,6 +1,7 @@
 // Headless message boxes: nobody can press a button, so each box is logged and
 // answered from a script, or with its first button.
 #include "platform/headless/message_box_script.h"
+#include "platform/environment.h"
 #include "platform/headless/services.h"
 #include "platform/message_box_text.h"
 #include "platform/window.h"
@@ -33,7 +34,7 @@ State& state() {
 void read_environment_script(State& s) {
   if (s.script_read) return;
   s.script_read = true;
-  const char* env = std::getenv("GORVATH_MESSAGE_BOXES");
+  const char* env = environment::value(environment::Variable::message_boxes);
   if (!env) return;
   std::istringstream in(env);
   std::string item;

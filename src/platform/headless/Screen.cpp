@@ -7,6 +7,7 @@
 #include "platform/ddraw/Objects.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
+#include "platform/environment.h"
 #include "platform/headless/clock_control.h"
 #include "platform/headless/services.h"
 #include "platform/posix/open_regular.h"
@@ -52,7 +53,7 @@ DigestFile g_digests;
 void open_digests_from_environment() {
   if (g_digests.from_environment) return;
   g_digests.from_environment = true;
-  const char* path = std::getenv("GORVATH_FRAME_DIGESTS");
+  const char* path = environment::value(environment::Variable::frame_digests);
   if (path != nullptr && *path != '\0' && g_digests.file == nullptr)
     g_digests.file = files::fopen_regular(path, "w");
 }

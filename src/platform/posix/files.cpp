@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/environment.h"
 #include "platform/fault_points.h"
 #include "platform/posix/open_regular.h"
 
@@ -44,7 +45,7 @@ bool iequal(const std::string& a, const std::string& b) {
 // The path made whole when it lies in that folder; empty otherwise.
 std::string in_read_only_folder(const std::string& path) {
   static const std::string folder = [] {
-    const char* named = std::getenv("GORVATH_READ_ONLY_FOLDER");
+    const char* named = environment::value(environment::Variable::read_only_folder);
     std::string f = named ? named : "";
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     return f;

@@ -1,6 +1,7 @@
 // Named mutexes as file locks, and the messages instances send each other
 // through local sockets beside them.
 #include "platform/debug_hooks.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/posix/open_regular.h"
 #include "platform/process.h"
@@ -271,18 +272,41 @@ bool ends_with(const std::string& text, const std::string& ending) {
          text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// A test holds a start here, just before the folder is tried: the file
-// GORVATH_FOLDER_LOCK_GATE names (a FIFO) is read to its end first.
+// A test holds a start here, just before the folder is tried, until a
+// writer has opened and closed the FIFO that GORVATH_FOLDER_LOCK_GATE names.
+// Anything else there (a device that never ends, a file) is no gate, and no
+// start waits longer than the limit.
+constexpr int k_gate_limit_ms = 120000;
+
 void wait_at_test_gate() {
-  const char* gate = std::getenv("GORVATH_FOLDER_LOCK_GATE");
-  if (gate == nullptr || *gate == '\0') return;
-  int fd = -1;
-  while ((fd = ::open(gate, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  const char* gate = environment::value(environment::Variable::folder_lock_gate);
+  if (gate == nullptr) return;
+  const auto tell = [gate](const std::string& what) {
+    write_standard_error(std::string(environment::name(environment::Variable::folder_lock_gate)) +
+                         ": " + gate + " " + what + "; the start goes on");
+  };
+  const int fd = ::open(gate, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+    tell(fd < 0 ? std::string("cannot be opened: ") + std::strerror(errno) : "is no FIFO");
+    if (fd >= 0) ::close(fd);
+    return;
   }
-  if (fd < 0) return;
-  char bytes[256];
-  ssize_t n = 0;
-  while ((n = ::read(fd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)) {
+  // Until a writer has come, the FIFO shows neither data nor its end.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_gate_limit_ms);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    pollfd p = {fd, POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      tell("was not opened and closed within " + std::to_string(k_gate_limit_ms / 1000) + " s");
+      break;
+    }
+    char bytes[256];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
   }
   ::close(fd);
 }

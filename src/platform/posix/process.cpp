@@ -1,6 +1,7 @@
 #include "platform/process.h"
 #include "platform/crt.h"
 #include "platform/debug_hooks.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 #include <atomic>
@@ -150,7 +151,7 @@ bool debugger_present() {
 
 void debug_output(const std::string& text) {
   if (send_to_debug_output_hook(text)) return;
-  if (std::getenv("GORVATH_DEBUG_OUTPUT")) std::fputs(text.c_str(), stderr);
+  if (environment::value(environment::Variable::debug_output)) std::fputs(text.c_str(), stderr);
 }
 
 void write_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }

@@ -1,5 +1,6 @@
 #include "platform/posix/registry_file.h"
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/posix/open_regular.h"
 
@@ -188,7 +189,7 @@ Current read_current(const std::string& path, bool set_aside, Store* store) {
 } // namespace
 
 FileLocation location_from_environment() {
-  const char* named = std::getenv("GORVATH_REGISTRY");
+  const char* named = environment::value(environment::Variable::registry);
   if (named && *named) return {named, false};
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
