@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/app/Buffer.h"
 #include "framework/graphics/Rect.h"
@@ -399,6 +400,10 @@ public:
   // The run folder's own lock, held by an application that runs in its
   // executable's folder.
   platform::process::MutexHandle mFolderMutex = nullptr;
+  // The folders below the run folder that the application saves into: the
+  // run folder's lock holds them too, for a player who may enter the run
+  // folder but neither list it nor make a file there.
+  std::vector<std::string> mSaveFolders;
   bool mOnlyAllowOneCopyToRun = true;
   uint32_t mNotifyMessage = 0;
   WidgetManager* mWidgetManager = nullptr;
