@@ -207,4 +207,45 @@ TEST(GameApp, ACopyThatCanLockNothingOnItsRunFolderDoesNotStart) {
   EXPECT_EQ(after, before);
 }
 
+// A copy started to record a numbered demo while another runs on the folder
+// is refused and leaves every demo; the next copy, let in, removes the
+// oldest as it always did.
+TEST(GameApp, ARefusedCopyRecordingNumberedDemosLeavesEveryDemo) {
+  GameHarness game;
+  testsupport::TempDir outside;
+  for (const char* folder : {"first", "second"}) fs::create_directory(outside.file(folder));
+  game.set_environment("XDG_RUNTIME_DIR", outside.file("first"));
+  std::vector<std::string> events = new_player("Ann");
+  events.pop_back(); // no end of its own
+  game.script(events);
+  RunningGame first(game, "pop NewPlayerScreen");
+  ASSERT_TRUE(first.running()) << "the first copy ended before it made Ann\n" << first.end().output;
+  std::ofstream(game.file("kitapp1.dmo"), std::ios::binary) << "the first demo";
+  std::ofstream(game.file("kitapp2.dmo"), std::ios::binary) << "the second demo";
+
+  game.script({});
+  outside.write("second-input", lines_of(new_player("Sec")));
+  game.set_environment("GORVATH_INPUT_SCRIPT", outside.file("second-input"));
+  game.set_environment("XDG_RUNTIME_DIR", outside.file("second"));
+  game.arguments({"-recnum=2"});
+  const GameRun second = game.run();
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_EQ(second.output.find("[message box]"), std::string::npos) << second.output;
+  EXPECT_EQ(game.read("kitapp1.dmo"), "the first demo");
+  EXPECT_EQ(game.read("kitapp2.dmo"), "the second demo");
+  EXPECT_FALSE(game.exists("kitapp3.dmo"));
+  const GameRun& ran = first.end();
+  EXPECT_EQ(ran.exit_code, 0) << ran.output << ran.log;
+
+  // The folder free again, the next copy records.
+  game.set_environment("GORVATH_INPUT_SCRIPT", "");
+  game.script({"200 key space"});
+  game.stop_after_step(60);
+  const GameRun next = game.run();
+  EXPECT_EQ(next.exit_code, 0) << next.output << next.log;
+  EXPECT_FALSE(game.exists("kitapp1.dmo"));
+  EXPECT_EQ(game.read("kitapp2.dmo"), "the second demo");
+  EXPECT_TRUE(game.exists("kitapp3.dmo"));
+}
+
 } // namespace

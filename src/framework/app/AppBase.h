@@ -179,6 +179,9 @@ public:
   // highest N (0 for none); with deleteOldest, once keepCount or more exist,
   // the lowest is deleted.
   int CleanDemoFiles(int keepCount, bool deleteOldest);
+  // What -recnum asked of the folder, once it is held: the oldest numbered
+  // demo goes when the count asked or more exist. Nothing without -recnum.
+  void RemoveOldestNumberedDemo();
 
   // ---- services
 
@@ -505,6 +508,7 @@ public:
   bool mClosing = false;
   std::string mDemoPrefix = "kitapp";
   std::string mDemoFileName;
+  int mDemoKeepCount = 0; // -recnum's count, until the oldest demo is removed
   Buffer mDemoBuffer; // the command bit stream
   int32_t mDemoNextCmdUpdate = 0; // of the next record; recording: of the last one
   bool mDemoNeedsCommand = true;  // need-header

@@ -177,6 +177,7 @@ bool AppBase::InitInstance() {
       end_if_another_copy_runs();
     }
   }
+  RemoveOldestNumberedDemo();
   mInstanceInitialized = true;
   return true;
 }
