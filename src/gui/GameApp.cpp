@@ -98,6 +98,8 @@ GameApp::GameApp() {
   mTitle = mProdName;
   mProductVersion = "1.0";
   mRegKey = "Orvanel\\Gorvath";
+  // The players, results, statistics and saved games.
+  mSaveFolders = {"saves"};
   mVSyncUpdates = true;
   mAutoEnable3D = true;
   set_application_name("Zelvar");

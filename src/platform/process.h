@@ -81,12 +81,19 @@ MutexHandle create_mutex(const char* name);
 // process that names the folder meets it, whichever session or runtime folder
 // it started in, and whatever became of the file (the file alone holds a
 // folder that cannot be locked itself). A folder is held for every name.
+// The folders in `guarded` (those the holder writes to, say) are held the
+// same way, each with a file of the name: a process that can neither open
+// the folder nor make a file in it still holds, or meets, their locks. Every
+// lock that can be taken is; the mutex is refused when another process holds
+// any of them, and fails (null) when none can be taken.
 // Answers as create_mutex does; a process refused makes or changes nothing in
-// the folder. The holder writes its own socket into the file (as create_mutex
-// made it for the same name), and a process refused here reaches the holder
-// through post_to_instances. A test may hold the call before it tries the
-// folder: GORVATH_FOLDER_LOCK_GATE names a file (a FIFO) read to its end first.
-MutexHandle create_folder_mutex(const char* name, const std::string& folder);
+// the folders. The holder writes its own socket into the files (as
+// create_mutex made it for the same name), and a process refused here reaches
+// the holder through post_to_instances. A test may hold the call before it
+// tries the folder: GORVATH_FOLDER_LOCK_GATE names a file (a FIFO) read to its
+// end first.
+MutexHandle create_folder_mutex(const char* name, const std::string& folder,
+                                const std::vector<std::string>& guarded = {});
 bool close_mutex(MutexHandle mutex);
 
 // A registered window message (0xC000..0xFFFF) for the other instances: each

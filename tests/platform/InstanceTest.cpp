@@ -286,6 +286,87 @@ TEST_F(InstanceTest, AFolderIsHeldWhateverTheRuntimeFolderSays) {
   EXPECT_EQ(files::last_error(), files::error_file_not_found);
 }
 
+// The folders a folder's mutex guards are held with it, each itself and by a
+// lock file of the name: a folder guarded twice, or reached through a link,
+// is taken once, and one that is missing is left so (nothing made there).
+TEST_F(InstanceTest, AGuardedFolderIsHeldWithItsFolder) {
+  const std::string run = dir_.file("run"), saves = dir_.file("run/saves"),
+                    other_run = dir_.file("other-run");
+  for (const std::string& folder : {run, saves, other_run})
+    std::filesystem::create_directory(folder);
+  std::filesystem::create_directory_symlink(saves, dir_.file("run/linked"));
+  const process::MutexHandle first = process::create_folder_mutex(
+      "GorvathMutex", run, {saves, dir_.file("run/linked"), run, dir_.file("run/missing")});
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(dir_.exists("run/saves/GorvathMutex.lock"));
+  EXPECT_FALSE(dir_.exists("run/missing"));
+  const int folder = ::open(saves.c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_NE(::flock(folder, LOCK_EX | LOCK_NB), 0) << "the guarded folder itself is held";
+  ::close(folder);
+  // Another run folder whose saves lie there is refused, and makes nothing.
+  const process::MutexHandle second =
+      process::create_folder_mutex("GorvathMutex", other_run, {saves});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  EXPECT_TRUE(std::filesystem::is_empty(other_run));
+  for (process::MutexHandle m : {second, first}) EXPECT_TRUE(process::close_mutex(m));
+  const process::MutexHandle again =
+      process::create_folder_mutex("GorvathMutex", other_run, {saves});
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(process::close_mutex(again));
+}
+
+// A holder that could take no lock but a guarded folder's lock file (on a
+// file system that locks no folder, say): a process refused there has made
+// nothing, not even the lock file it could have made in its own folder.
+TEST_F(InstanceTest, AProcessRefusedByAGuardedFoldersLockFileMakesNothing) {
+  const std::string run = dir_.file("run"), saves = dir_.file("saves");
+  for (const std::string& folder : {run, saves}) std::filesystem::create_directory(folder);
+  dir_.write("saves/GorvathMutex.lock", "");
+  const int held = ::open(dir_.file("saves/GorvathMutex.lock").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const process::MutexHandle refused = process::create_folder_mutex("GorvathMutex", run, {saves});
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(files::last_error(), files::error_already_exists);
+  EXPECT_TRUE(std::filesystem::is_empty(run));
+  EXPECT_TRUE(process::close_mutex(refused));
+  ::close(held);
+  const process::MutexHandle let_in = process::create_folder_mutex("GorvathMutex", run, {saves});
+  EXPECT_EQ(files::last_error(), files::error_success);
+  EXPECT_TRUE(dir_.exists("run/GorvathMutex.lock"));
+  EXPECT_TRUE(process::close_mutex(let_in));
+}
+
+// Two run folders whose saves lie in one folder: a process of another
+// session on the other run folder meets the holder's lock on the saves,
+// makes nothing in its own run folder, and reaches the holder through the
+// record in the saves' lock file.
+TEST_F(InstanceTest, AProcessOnAnotherRunFolderIsRefusedByTheSavesItWouldShare) {
+  const std::string run = dir_.file("run"), other_run = dir_.file("other-run"),
+                    saves = dir_.file("saves"), first_runtime = dir_.file("first"),
+                    second_runtime = dir_.file("second");
+  for (const std::string& folder : {run, other_run, saves, first_runtime, second_runtime})
+    std::filesystem::create_directory(folder);
+  testsupport::ChildProcess first(services_probe(),
+                                  {"instance", "GorvathMutex", "49443", run, saves},
+                                  {{"XDG_RUNTIME_DIR", first_runtime}});
+  std::string line;
+  ASSERT_TRUE(first.read_line(&line));
+  ASSERT_EQ(line, "first");
+  EXPECT_EQ(dir_.read("saves/GorvathMutex.lock"), first_runtime + "/gorvath/GorvathMutex.sock");
+
+  const auto second = testsupport::run_child(
+      services_probe(), {"instance", "GorvathMutex", "49443", other_run, saves},
+      {{"XDG_RUNTIME_DIR", second_runtime}});
+  EXPECT_EQ(second.output, "second 183 reached 1\n");
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(other_run));
+  ASSERT_TRUE(first.read_line(&line));
+  EXPECT_EQ(line, "heard 49443");
+  EXPECT_EQ(first.wait(), 0);
+}
+
 // The lock file's name taken by a link, a FIFO or a folder: the folder itself
 // is locked instead, by every process alike, and what lies there stays as it
 // is (a FIFO is not waited on).

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/app/Buffer.h"
 #include "framework/graphics/Rect.h"
@@ -178,6 +179,9 @@ public:
   // highest N (0 for none); with deleteOldest, once keepCount or more exist,
   // the lowest is deleted.
   int CleanDemoFiles(int keepCount, bool deleteOldest);
+  // What -recnum asked of the folder, once it is held: the oldest numbered
+  // demo goes when the count asked or more exist. Nothing without -recnum.
+  void RemoveOldestNumberedDemo();
 
   // ---- services
 
@@ -399,6 +403,10 @@ public:
   // The run folder's own lock, held by an application that runs in its
   // executable's folder.
   platform::process::MutexHandle mFolderMutex = nullptr;
+  // The folders below the run folder that the application saves into: the
+  // run folder's lock holds them too, for a player who may enter the run
+  // folder but neither list it nor make a file there.
+  std::vector<std::string> mSaveFolders;
   bool mOnlyAllowOneCopyToRun = true;
   uint32_t mNotifyMessage = 0;
   WidgetManager* mWidgetManager = nullptr;
@@ -500,6 +508,7 @@ public:
   bool mClosing = false;
   std::string mDemoPrefix = "kitapp";
   std::string mDemoFileName;
+  int mDemoKeepCount = 0; // -recnum's count, until the oldest demo is removed
   Buffer mDemoBuffer; // the command bit stream
   int32_t mDemoNextCmdUpdate = 0; // of the next record; recording: of the last one
   bool mDemoNeedsCommand = true;  // need-header

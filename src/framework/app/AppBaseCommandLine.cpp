@@ -66,7 +66,10 @@ void AppBase::HandleCommandLineParam(const std::string& name, const std::string&
   } else if (name == "-recnum") {
     int keep = std::atoi(value.c_str());
     if (keep <= 0) keep = 5;
-    mDemoFileName = mDemoPrefix + std::to_string(CleanDemoFiles(keep, true) + 1) + ".dmo";
+    // The oldest goes once the folder is held: a copy refused there leaves
+    // every demo as it was.
+    mDemoKeepCount = keep;
+    mDemoFileName = mDemoPrefix + std::to_string(CleanDemoFiles(keep, false) + 1) + ".dmo";
     mRecordingDemo = true;
     mPlayingDemo = false;
   } else if (name == "-playnum") {
@@ -102,6 +105,11 @@ int AppBase::CleanDemoFiles(int keepCount, bool deleteOldest) {
   if (deleteOldest && static_cast<int>(numbered.size()) >= keepCount)
     platform::files::delete_file(numbered.begin()->second.c_str());
   return numbered.rbegin()->first;
+}
+
+void AppBase::RemoveOldestNumberedDemo() {
+  if (mDemoKeepCount > 0) CleanDemoFiles(mDemoKeepCount, true);
+  mDemoKeepCount = 0;
 }
 
 } // namespace Kit

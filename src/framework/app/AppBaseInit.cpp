@@ -161,10 +161,23 @@ bool AppBase::InitInstance() {
     // (another runtime folder) would share them, and the last to save would
     // drop the other's changes. So the folder is held too.
     if (mOnlyAllowOneCopyToRun && !folder.empty()) {
-      mFolderMutex = platform::process::create_folder_mutex((mProdName + "Mutex").c_str(), folder);
+      std::vector<std::string> saves;
+      for (const std::string& name : mSaveFolders) saves.push_back(folder + "/" + name);
+      mFolderMutex =
+          platform::process::create_folder_mutex((mProdName + "Mutex").c_str(), folder, saves);
+      // Unheld, a second copy could run there too, and the last to save
+      // would write over the other's saves.
+      if (mFolderMutex == nullptr) {
+        ShowFatalError(
+            mProdName + " cannot lock its folder \"" + folder + "\" against a second copy: " +
+            platform::files::format_message(platform::files::last_error()) +
+            " Two copies there would write over each other's saves, so it does not start.");
+        DoExit(1);
+      }
       end_if_another_copy_runs();
     }
   }
+  RemoveOldestNumberedDemo();
   mInstanceInitialized = true;
   return true;
 }

@@ -28,8 +28,9 @@
 namespace platform::process {
 
 struct NamedMutex {
-  int lock_fd = -1;   // holds the lock; -1 for a handle that holds nothing
-  int folder_fd = -1; // a folder mutex's folder, locked itself
+  int lock_fd = -1; // holds the lock; -1 for a handle that holds nothing
+  // A folder mutex's locks: folders locked themselves, and lock files.
+  std::vector<int> folder_locks;
   std::string socket_path;
   int listen_fd = -1;
   int wake[2] = {-1, -1};
@@ -196,7 +197,7 @@ void release(NamedMutex* m) {
   if (!m->socket_path.empty()) ::unlink(m->socket_path.c_str());
   // The lock file stays: removing it could split a lock between two files.
   if (m->lock_fd >= 0) ::close(m->lock_fd);
-  if (m->folder_fd >= 0) ::close(m->folder_fd);
+  for (int fd : m->folder_locks) ::close(fd);
   delete m;
 }
 
@@ -311,21 +312,56 @@ void wait_at_test_gate() {
   ::close(fd);
 }
 
-// The folder itself, locked for good or refused (*held false); -1 where it
-// cannot be locked at all (a folder that may be entered but not read, a file
-// system without such locks), which leaves its lock file alone to hold it.
-int lock_folder_itself(const std::string& folder, bool* held, int* error) {
-  *held = true;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno;
+// Notes the first thing that kept a lock from being taken.
+void note(int* first_error, int err) {
+  if (*first_error == 0) *first_error = err;
+}
+
+enum class Lock { taken, held_elsewhere, not_taken };
+
+// Locks what the descriptor opened, for good (it joins `held`), or closes it.
+// What this attempt holds already through another path (a folder reached
+// twice through a link) counts as taken: a second lock on it would refuse
+// the process itself.
+Lock take(int fd, std::vector<int>* held, int* first_error) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    for (int other : *held) {
+      struct stat o {};
+      if (::fstat(other, &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) {
+        ::close(fd);
+        return Lock::taken;
+      }
+    }
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held->push_back(fd);
+    return Lock::taken;
+  }
+  const int err = errno;
+  ::close(fd);
+  if (err == EWOULDBLOCK) return Lock::held_elsewhere;
+  note(first_error, err);
+  return Lock::not_taken;
+}
+
+// A lock file, opened for writing where it may be: a file system that locks
+// across machines gives an exclusive lock only on a file open for writing.
+// Without `create` a missing one is only noted (*missing), for later. Where
+// it names a link or something that is no file, every process meets the
+// same and goes without.
+int open_lock_file(const std::string& path, bool create, bool* missing, int* first_error) {
+  int fd = files::open_regular(path, O_RDWR | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
+  if (fd >= 0) return fd;
+  const int err = errno;
+  if (!create && err == ENOENT) {
+    *missing = true;
     return -1;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  *error = errno;
-  *held = *error != EWOULDBLOCK;
-  ::close(fd);
-  return -1;
+  // A local disk locks a file open for reading as well.
+  fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) note(first_error, err);
+  return fd;
 }
 
 // The socket this process listens on for the name, as create_mutex made it;
@@ -359,7 +395,8 @@ void remember_holder(int fd) {
 
 } // namespace
 
-MutexHandle create_folder_mutex(const char* name, const std::string& folder) {
+MutexHandle create_folder_mutex(const char* name, const std::string& folder,
+                                const std::vector<std::string>& guarded) {
   if (!name || !*name || folder.empty()) {
     fail(files::error_invalid_parameter);
     return nullptr;
@@ -370,52 +407,67 @@ MutexHandle create_folder_mutex(const char* name, const std::string& folder) {
     return nullptr;
   }
   wait_at_test_gate();
-  const std::string path = folder + "/" + file + ".lock";
-  // Refused: the holder's record, when there is one, tells whom to notify.
-  // Nothing is made or changed in the folder.
-  const auto refused = [&](int record) {
-    if (record < 0) record = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
-    if (record >= 0) {
+  std::vector<std::string> folders = {folder};
+  for (const std::string& g : guarded)
+    if (!g.empty()) folders.push_back(g);
+  std::vector<std::string> lock_files;
+  for (const std::string& f : folders) lock_files.push_back(f + "/" + file + ".lock");
+  std::vector<int> held;
+  int first_error = 0;
+  // Refused: the holder's record, where one can be read, tells whom to
+  // notify.
+  const auto refused = [&] {
+    for (int fd : held) ::close(fd);
+    for (const std::string& path : lock_files) {
+      const int record = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
+      if (record < 0) continue;
       remember_holder(record);
       ::close(record);
     }
     files::set_last_error(files::error_already_exists);
     return keep(new NamedMutex);
   };
-  // The folder itself is locked, so that a lock file taken away (or another
-  // put in its place) lets no second copy in.
-  bool folder_held = false;
-  int folder_error = 0;
-  const int folder_fd = lock_folder_itself(folder, &folder_held, &folder_error);
-  if (!folder_held) return refused(-1);
-  // The lock file holds the holder's record; where it names a link or
-  // something that is no file, every process meets the same and goes without.
-  int fd = files::open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
-  // flock needs no right to write.
-  if (fd < 0) fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0 && folder_fd < 0) {
-    fail(files::error_from_errno(folder_error));
+  // Each folder is locked itself, so that a lock file taken away (or another
+  // put in its place) lets no second copy in; and each holds a lock file,
+  // for the processes that may enter a folder but not open it, and for file
+  // systems that lock no folder. Every process takes every lock it can, so
+  // any two that could both write the guarded folders meet on one of them.
+  // Nothing is made before every lock already there is taken: a process
+  // refused makes or changes nothing.
+  for (const std::string& f : folders) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      note(&first_error, errno);
+    else if (take(fd, &held, &first_error) == Lock::held_elsewhere)
+      return refused();
+  }
+  std::vector<std::string> missing;
+  for (const std::string& path : lock_files) {
+    bool absent = false;
+    const int fd = open_lock_file(path, false, &absent, &first_error);
+    if (absent) missing.push_back(path);
+    if (fd >= 0 && take(fd, &held, &first_error) == Lock::held_elsewhere) return refused();
+  }
+  for (const std::string& path : missing) {
+    bool absent = false;
+    const int fd = open_lock_file(path, true, &absent, &first_error);
+    if (fd >= 0 && take(fd, &held, &first_error) == Lock::held_elsewhere) return refused();
+  }
+  if (held.empty()) {
+    fail(files::error_from_errno(first_error != 0 ? first_error : ENOLCK));
     return nullptr;
   }
-  // The file is locked as well: it alone holds a folder that cannot be locked.
-  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    if (folder_fd >= 0) ::close(folder_fd);
-    if (err == EWOULDBLOCK) return refused(fd);
-    ::close(fd);
-    fail(files::error_from_errno(err));
-    return nullptr;
-  }
-  if (fd >= 0) {
-    // A record of an earlier holder would send the refused elsewhere.
-    const std::string socket = own_socket(file);
+  // A record of an earlier holder would send the refused elsewhere.
+  const std::string socket = own_socket(file);
+  for (int fd : held) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::ftruncate(fd, 0) == 0 && !socket.empty() &&
         ::pwrite(fd, socket.data(), socket.size(), 0) != ssize_t(socket.size()))
       (void)::ftruncate(fd, 0);
   }
   auto* m = new NamedMutex;
-  m->lock_fd = fd;
-  m->folder_fd = folder_fd;
+  m->folder_locks = std::move(held);
   files::set_last_error(files::error_success);
   return keep(m);
 }

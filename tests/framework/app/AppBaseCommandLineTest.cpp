@@ -133,6 +133,10 @@ TEST(AppBaseCommandLine, NumberedDemoFiles) {
     EXPECT_EQ(c.file, app.mDemoFileName) << c.param;
     EXPECT_EQ(c.recording, app.mRecordingDemo) << c.param;
     EXPECT_EQ(!c.recording, app.mPlayingDemo) << c.param;
+    // Nothing goes before the folder is held: a copy refused there keeps all.
+    for (const char* name : c.present) EXPECT_TRUE(dir.exists(name)) << c.param << " " << name;
+    app.RemoveOldestNumberedDemo();
+    EXPECT_EQ(c.file, app.mDemoFileName) << c.param;
     for (const char* name : c.present) {
       const bool kept = std::find_if(c.left.begin(), c.left.end(), [&](const char* left) {
                           return std::string(left) == name;

@@ -5,8 +5,9 @@
 //   services_probe get <key path> <value name>
 //   services_probe delete <key path> <value name>
 //   services_probe module <name> [<entry point>]
-//   services_probe instance <mutex name> <message> [<folder>]
-//     (with a folder, the folder's mutex of the name is taken as well)
+//   services_probe instance <mutex name> <message> [<folder> [<guarded folder>]]
+//     (with a folder, the folder's mutex of the name is taken as well,
+//     guarding the other folder when one is named)
 //   services_probe notify <mutex name> <registered message name>
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace registry = platform::registry;
 
@@ -115,12 +117,14 @@ int module(const std::string& name, const char* entry) {
 
 std::atomic<unsigned> g_heard{0};
 
-int instance(const std::string& name, unsigned message, const char* folder) {
+int instance(const std::string& name, unsigned message, const char* folder, const char* guarded) {
   const platform::process::MutexHandle m = platform::process::create_mutex(name.c_str());
   std::uint32_t error = platform::files::last_error();
   platform::process::MutexHandle held = nullptr;
   if (m && error == platform::files::error_success && folder != nullptr) {
-    held = platform::process::create_folder_mutex(name.c_str(), folder);
+    std::vector<std::string> also;
+    if (guarded != nullptr) also.push_back(guarded);
+    held = platform::process::create_folder_mutex(name.c_str(), folder, also);
     error = platform::files::last_error();
     if (!held) {
       std::printf("failed %u\n", error);
@@ -175,8 +179,9 @@ int main(int argc, char** argv) {
   if (command == "delete" && argc == 4) return erase(argv[2], argv[3]);
   if (command == "module" && (argc == 3 || argc == 4))
     return module(argv[2], argc == 4 ? argv[3] : nullptr);
-  if (command == "instance" && (argc == 4 || argc == 5))
-    return instance(argv[2], unsigned(std::stoul(argv[3])), argc == 5 ? argv[4] : nullptr);
+  if (command == "instance" && argc >= 4 && argc <= 6)
+    return instance(argv[2], unsigned(std::stoul(argv[3])), argc >= 5 ? argv[4] : nullptr,
+                    argc == 6 ? argv[5] : nullptr);
   if (command == "notify" && argc == 4) return notify(argv[2], argv[3]);
   std::fprintf(stderr, "usage: services_probe set|get|delete|module|instance|notify ...\n");
   return 2;
