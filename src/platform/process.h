@@ -90,8 +90,8 @@ MutexHandle create_mutex(const char* name);
 // the folders. The holder writes its own socket into the files (as
 // create_mutex made it for the same name), and a process refused here reaches
 // the holder through post_to_instances. A test may hold the call before it
-// tries the folder: GORVATH_FOLDER_LOCK_GATE names a file (a FIFO) read to its
-// end first.
+// tries the folder: GORVATH_FOLDER_LOCK_GATE names a FIFO that a writer opens
+// and closes first (two minutes at most).
 MutexHandle create_folder_mutex(const char* name, const std::string& folder,
                                 const std::vector<std::string>& guarded = {});
 bool close_mutex(MutexHandle mutex);
