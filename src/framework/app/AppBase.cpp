@@ -79,14 +79,16 @@ AppBase::AppBase() {
 
 AppBase::~AppBase() {
   namespace win = platform::window;
-  Shutdown();
+  ShutdownStep("shut down", [this] { Shutdown(); });
   // An application that ended its own run (mShutdown set by it) went past the
   // wait in Shutdown: the cursor thread reads the display and stores into
   // this object, so it ends before anything goes.
   while (mCursorThreadRunning) platform::time::sleep_ms(10);
-  WriteDemoFile();
-  AskAboutHardwareAcceleration();
-  while (!mDialogMap.empty()) KillDialog(mDialogMap.begin()->first);
+  ShutdownStep("write the demo", [this] { WriteDemoFile(); });
+  ShutdownStep("ask about 3D", [this] { AskAboutHardwareAcceleration(); });
+  ShutdownStep("close the dialogs", [this] {
+    while (!mDialogMap.empty()) KillDialog(mDialogMap.begin()->first);
+  });
   for (auto& [depth, widget] : mSafeDeleteList) delete widget;
   mSafeDeleteList.clear();
   if (mInvisHWnd != nullptr) {

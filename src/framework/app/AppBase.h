@@ -556,6 +556,19 @@ protected:
   void MakeBuiltInCursors();
   // At destruction: keep 3D switched on during the run?
   void AskAboutHardwareAcceleration();
+  // One step of ending the run ("stop the music"): what it throws is logged
+  // and goes no further, so the steps after it still run and nothing leaves
+  // the destructor.
+  template <class Step>
+  static void ShutdownStep(const char* step, Step run) noexcept {
+    try {
+      run();
+    } catch (...) {
+      ShutdownStepFailed(step);
+    }
+  }
+  // From inside the handler: logs what the step threw.
+  static void ShutdownStepFailed(const char* step) noexcept;
   // A display failure nothing falls back from.
   [[noreturn]] void DisplayFailed(int32_t result);
   uint32_t mLastReinitTick = 0; // of the lost display

@@ -14,6 +14,8 @@
 #include "platform/time.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 namespace Kit {
 
@@ -259,18 +261,43 @@ void AppBase::Shutdown() {
   if (mShutdown) return;
   mExitToTop = true;
   mShutdown = true;
-  PreTerminate();
+  // Often reached after a failure (memory run out, say), from the destructor:
+  // each step runs whatever the one before it threw, the settings' write last.
+  ShutdownStep("end the application", [this] { PreTerminate(); });
   if (mPlayingDemo) {
     // Playback's silence never reaches the registry.
-    SetMusicVolume(mDemoMusicVolume != 0 ? mDemoMusicVolume : GetMusicVolume());
-    SetSfxVolume(mDemoSfxVolume != 0 ? mDemoSfxVolume : GetSfxVolume());
+    ShutdownStep("restore the volumes", [this] {
+      SetMusicVolume(mDemoMusicVolume != 0 ? mDemoMusicVolume : GetMusicVolume());
+      SetSfxVolume(mDemoSfxVolume != 0 ? mDemoSfxVolume : GetSfxVolume());
+    });
   }
   while (mCursorThreadRunning) platform::time::sleep_ms(10);
-  if (mMusicInterface != nullptr) mMusicInterface->StopAllMusic();
-  if (!mIsPhysWindowed && mDDInterface != nullptr && mDDInterface->mDD != nullptr)
-    mDDInterface->mDD->RestoreDisplayMode();
-  if (mHWnd != nullptr) platform::window::show_window(mHWnd, platform::window::sw_hide);
-  if (mReadFromRegistry) WriteToRegistry();
+  ShutdownStep("stop the music", [this] {
+    if (mMusicInterface != nullptr) mMusicInterface->StopAllMusic();
+  });
+  ShutdownStep("restore the display mode", [this] {
+    if (!mIsPhysWindowed && mDDInterface != nullptr && mDDInterface->mDD != nullptr)
+      mDDInterface->mDD->RestoreDisplayMode();
+  });
+  ShutdownStep("hide the window", [this] {
+    if (mHWnd != nullptr) platform::window::show_window(mHWnd, platform::window::sw_hide);
+  });
+  if (mReadFromRegistry) ShutdownStep("write the settings", [this] { WriteToRegistry(); });
+}
+
+void AppBase::ShutdownStepFailed(const char* step) noexcept {
+  try {
+    std::string why = "an unknown exception";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    platform::process::debug_output(std::string("Shutdown: cannot ") + step + ": " + why + "\r\n");
+  } catch (...) {
+    // No memory left to tell it with.
+  }
 }
 
 } // namespace Kit

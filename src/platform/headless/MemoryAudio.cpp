@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 
 namespace platform::headless {
 
@@ -83,12 +84,18 @@ void catch_up_locked(sound::Mixer& mixer) {
   if (now < g_device.start_ns) return;
   const std::uint64_t due = (now - g_device.start_ns) / 1000 * sound::output_rate / 1000000;
   if (due <= g_device.mixed) return;
-  for (std::size_t left = std::size_t(due - g_device.mixed); left > 0;) {
-    const std::size_t n = std::min<std::size_t>(left, sound::max_block_frames);
-    g_device.block.clear();
-    mix_into(mixer, g_device.block, n);
-    keep_heard(g_device.block.data(), g_device.block.size());
-    left -= n;
+  try {
+    for (std::size_t left = std::size_t(due - g_device.mixed); left > 0;) {
+      const std::size_t n = std::min<std::size_t>(left, sound::max_block_frames);
+      g_device.block.clear();
+      mix_into(mixer, g_device.block, n);
+      keep_heard(g_device.block.data(), g_device.block.size());
+      left -= n;
+    }
+  } catch (const std::bad_alloc&) {
+    // Every sound call catches up first, a shutdown's after memory ran out
+    // among them: what cannot be kept goes unheard, as on a device that
+    // missed its turn, and the call goes on.
   }
   g_device.mixed = due;
 }

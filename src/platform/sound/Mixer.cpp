@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace platform::sound {
 
@@ -39,12 +40,19 @@ void Mixer::render(std::int16_t* out, std::size_t frames) {
 }
 
 void Mixer::fill() {
-  std::vector<std::shared_ptr<Voice>> all;
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    all = voices_;
+  // Called as each output mixes: on SDL's thread of its own, which a throw
+  // would end the process from, and on the main thread as sound calls catch
+  // up. With no memory left the voices play what they hold; the next fill
+  // decodes on.
+  try {
+    std::vector<std::shared_ptr<Voice>> all;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      all = voices_;
+    }
+    for (const std::shared_ptr<Voice>& v : all) v->fill(mutex_);
+  } catch (const std::bad_alloc&) {
   }
-  for (const std::shared_ptr<Voice>& v : all) v->fill(mutex_);
 }
 
 std::vector<VoiceState> Mixer::voices() {

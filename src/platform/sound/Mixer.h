@@ -23,7 +23,8 @@ public:
   // Renders frames into out (interleaved stereo). Never allocates or waits
   // on anything but the lock.
   void render(std::int16_t* out, std::size_t frames);
-  // Decodes ahead for every ring voice; never called from render.
+  // Decodes ahead for every ring voice; never called from render. Memory
+  // that runs out stops it until the next call, and is not thrown.
   void fill();
 
   std::vector<VoiceState> voices();

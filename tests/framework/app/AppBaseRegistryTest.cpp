@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/AppBase.h"
+#include "framework/sound/MusicInterface.h"
+#include "platform/headless/debugger_control.h"
 #include "platform/headless/registry_control.h"
 #include "platform/registry.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +171,61 @@ TEST_F(AppBaseRegistry, EmptyKeyReadsAndWritesNothing) {
   ASSERT_TRUE(GetDword("SOFTWARE\\Orvanel\\Gorvath", "MusicVolume", &value));
   EXPECT_EQ(10, value);
   EXPECT_FALSE(GetDword("SOFTWARE", "InProgress", &value));
+}
+
+// A step of the shutdown that throws (memory run out as the music stops, say)
+// is logged, and the steps after it still run, the settings' write last;
+// from the destructor nothing gets out.
+TEST_F(AppBaseRegistry, AShutdownStepThatThrowsIsLoggedAndTheSettingsAreStillWritten) {
+  class EndingApp : public AppBase {
+  public:
+    bool mEndFails = false;
+    void PreTerminate() override {
+      if (mEndFails) throw std::runtime_error("the end failed");
+    }
+  };
+  class FailingMusic : public Kit::MusicInterface {
+  public:
+    void StopAllMusic() override { throw std::bad_alloc(); }
+  };
+  const struct {
+    const char* failing;
+    bool endFails, musicFails, byDestructor;
+    int32_t volume;
+    const char* logged;
+  } cases[] = {
+      {"the end, shut down", true, false, false, 25,
+       "Shutdown: cannot end the application: the end failed\r\n"},
+      {"the music, shut down", false, true, false, 50,
+       "Shutdown: cannot stop the music: std::bad_alloc\r\n"},
+      {"the music, destroyed", false, true, true, 75,
+       "Shutdown: cannot stop the music: std::bad_alloc\r\n"},
+  };
+  std::vector<std::string> logged;
+  platform::process::set_debug_output_hook(
+      [&logged](const std::string& text) { logged.push_back(text); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    logged.clear();
+    {
+      EndingApp app;
+      app.mRegKey = "Orvanel\\Gorvath";
+      app.ReadFromRegistry();
+      app.mMusicVolume = c.volume / 100.0;
+      app.mEndFails = c.endFails;
+      if (c.musicFails) app.mMusicInterface = new FailingMusic;
+      if (!c.byDestructor) {
+        EXPECT_NO_THROW(app.Shutdown());
+      }
+    }
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), c.logged), 1);
+    int32_t value = 0;
+    EXPECT_TRUE(GetDword("SOFTWARE\\Orvanel\\Gorvath", "MusicVolume", &value));
+    EXPECT_EQ(c.volume, value);
+    EXPECT_TRUE(GetDword("SOFTWARE\\Orvanel\\Gorvath", "InProgress", &value));
+    EXPECT_EQ(0, value);
+  }
+  platform::process::set_debug_output_hook(nullptr);
 }
 
 // The string property replaces the key; screen-saver mode leaves InProgress.
