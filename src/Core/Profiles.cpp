@@ -26,7 +26,13 @@ Profiles::Profiles(const std::string& path) : path_(path) {
   load();
 }
 
-Profiles::~Profiles() { try_save(); }
+Profiles::~Profiles() {
+  // Telling a failure needs memory too, which may be what ran out.
+  try {
+    try_save();
+  } catch (...) {
+  }
+}
 
 void Profiles::try_save() {
   std::string why;

@@ -110,9 +110,13 @@ GameApp::~GameApp() {
   try {
     save_stats();
   } catch (const std::exception& e) {
-    app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
-                      << "\": " << e.what() << std::endl;
-    gui::tell_save_failure("Statistics", "statistics", config_stats_file.value(), e.what());
+    // Telling it needs memory too, which may be what ran out.
+    try {
+      app_log().entry() << "Cannot save the statistics to \"" << config_stats_file.value()
+                        << "\": " << e.what() << std::endl;
+      gui::tell_save_failure("Statistics", "statistics", config_stats_file.value(), e.what());
+    } catch (...) {
+    }
   }
   // The screens never touch the skin, which goes first.
   app::Skin::destroy_instance();

@@ -234,7 +234,11 @@ App::~App() {
       if (!text.empty()) MessageBox(text, "Configuration", win::mb_iconwarning);
     }
   } catch (const std::exception& e) {
-    channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
+    // Telling it needs memory too, which may be what ran out.
+    try {
+      channels::error().entry() << "vorsk::app::App::~App: " << e.what() << std::endl;
+    } catch (...) {
+    }
   }
 }
 
