@@ -21,9 +21,14 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// Pending until the pump tells the windows; ending for good.
 std::atomic<bool> g_end_session{false};
+std::atomic<bool> g_session_ending{false};
 
-extern "C" void on_end_session_signal(int) { g_end_session.store(true); }
+extern "C" void on_end_session_signal(int) {
+  g_session_ending.store(true);
+  g_end_session.store(true);
+}
 
 // SIGTERM, SIGHUP and SIGINT (Ctrl+C in a terminal) end the session like a
 // log-off: the windows hear WM_ENDSESSION. A second signal ends the process at
@@ -349,7 +354,7 @@ std::string upper(const char* name) {
 
 } // namespace
 
-bool end_session_pending() { return g_end_session.load(); }
+bool session_ending() { return g_session_ending.load(); }
 
 bool peek_message(Message* msg, Handle window, std::uint32_t first, std::uint32_t last,
                   unsigned remove) {
@@ -593,6 +598,8 @@ void reset() {
     s.capture = nullptr;
     s.forwarder = forward_to_instances;
   }
+  g_end_session.store(false);
+  g_session_ending.store(false);
   set_pointer(window::Point{});
   int code = 0;
   window::take_quit_message(&code);

@@ -1,7 +1,7 @@
 #pragma once
 // Small modal questions for debugging aids: pick an item of a list, or edit a
 // line of text. Texts are windows-1251. A display without such dialogs
-// answers them as cancelled.
+// answers them as cancelled, and so does a session that is ending.
 #include <cstddef>
 #include <string>
 #include <vector>

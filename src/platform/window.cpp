@@ -1,7 +1,10 @@
 #include "platform/window.h"
 
+#include "platform/codepage.h"
 #include "platform/crash.h"
+#include "platform/debug_hooks.h"
 #include "platform/driver.h"
+#include "platform/window_backend.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -35,6 +38,17 @@ const Label labels[] = {
     {idretry, "Retry"}, {idignore, "Ignore"},      {idyes, "Yes"},
     {idno, "No"},       {idtryagain, "Try Again"}, {idcontinue, "Continue"},
 };
+
+// What a box not shown says, on one line of the output and of the log.
+std::string told_text(const char* caption, const char* text) {
+  std::string out = codepage::cp1251_to_utf8(caption ? caption : "");
+  out += " (no box while the session ends): ";
+  for (char c : codepage::cp1251_to_utf8(text ? text : "")) {
+    if (c == '\r') continue;
+    out += c == '\n' ? ' ' : c;
+  }
+  return out;
+}
 
 std::string squeezed_lower(const std::string& s) {
   std::string out;
@@ -91,6 +105,13 @@ int message_box(Handle owner, const char* text, const char* caption, unsigned ty
 
 int message_box(Handle owner, const char* text, const char* caption, unsigned type,
                 const std::vector<std::string>& labels) {
+  // Nobody is left to answer once a log-off or a signal ends the session,
+  // and the end must not wait: the box is told where it stays and answers
+  // what Enter would have.
+  if (session_ending()) {
+    process::warn(told_text(caption, text));
+    return message_box_default_button(type);
+  }
   const std::vector<int> buttons = message_box_buttons(type);
   std::vector<std::string> shown;
   for (std::size_t i = 0; i < buttons.size(); ++i)

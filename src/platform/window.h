@@ -270,7 +270,10 @@ const char* button_label(int id);
 int button_from_text(const std::string& text);
 
 // Shows a modal box (text and caption in windows-1251) and answers the pressed
-// button; 0 when no box could be shown.
+// button; 0 when no box could be shown. Once a signal has asked the session
+// to end no box is shown: caption and text go to standard error and to the
+// warning handler (process::set_warning_handler), and the answer is the
+// default button.
 int message_box(Handle owner, const char* text, const char* caption, unsigned type);
 // The same box with texts of the caller's on its buttons, in the order the type
 // shows them; a missing or empty text keeps the usual one. Answers as above.

@@ -89,9 +89,9 @@ Point pointer_frame_origin();
 // The window the pointer's frame belongs to (the last one shown); null for none.
 Handle pointer_frame_window();
 
-// Whether SIGTERM, SIGHUP or SIGINT asked the session to end and the pump has
-// not yet told the windows: a box that holds the main thread closes then.
-// Any thread.
-bool end_session_pending();
+// Whether SIGTERM, SIGHUP or SIGINT asked the session to end, from the signal
+// on (the pump's telling the windows changes nothing): a box up then closes,
+// and no box is shown after. Any thread.
+bool session_ending();
 
 } // namespace platform::window

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
+#include "platform/WindowTestSupport.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/prompt_script.h"
 #include "platform/message_box_text.h"
+#include "platform/process.h"
+#include "platform/prompt.h"
 #include "platform/window.h"
 
 namespace pw = platform::window;
@@ -196,6 +201,78 @@ TEST_F(MessageBoxTest, HookRunsWhileTheBoxIsOpenAndMayShowAnother) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].caption, "inner");
   EXPECT_EQ(log[1].caption, "outer");
+}
+
+} // namespace
+
+namespace {
+
+class BoxAtTheEnd : public windowtest::HeadlessWindows {
+protected:
+  void SetUp() override {
+    HeadlessWindows::SetUp();
+    ph::script_message_box_answers({});
+    ph::clear_message_box_log();
+    ph::clear_prompt_log();
+    platform::process::set_warning_handler([this](const std::string& text) { warned += text; });
+  }
+  void TearDown() override {
+    ph::script_prompt_answers({});
+    platform::process::set_warning_handler(nullptr);
+    HeadlessWindows::TearDown();
+  }
+  std::string warned;
+};
+
+// A log-off waits for no box: once a signal asks the session to end, a box is
+// not shown but told on standard error and to the log, and answers its
+// default button at once; still so after the windows have heard of the end,
+// while the exit saves are made. A new session asks again.
+TEST_F(BoxAtTheEnd, ABoxAskedForOnceASignalEndsTheSessionIsToldAndAnswersAtOnce) {
+  make_window();
+  struct sigaction caught {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &caught), 0);
+  ASSERT_NE(caught.sa_handler, SIG_DFL) << "a signal not caught would end the test process";
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  // Caught once only: caught again for whatever runs next in this process.
+  ::sigaction(SIGTERM, &caught, nullptr);
+
+  const struct {
+    const char* when;
+    bool pumped;
+  } moments[] = {{"before the windows hear of it", false}, {"after", true}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.when);
+    if (m.pumped) {
+      ASSERT_EQ(windowtest::pump().size(), 1u);
+    }
+    warned.clear();
+    ::testing::internal::CaptureStderr();
+    const int answer =
+        pw::message_box(nullptr, "The players could not be saved to \"saves/profiles.dat\".",
+                        "Players", pw::mb_yesno | pw::mb_defbutton2 | pw::mb_iconwarning);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, pw::idno);
+    EXPECT_TRUE(ph::message_box_log().empty()) << "the box was shown";
+    for (const std::string& where : {told, warned}) {
+      EXPECT_NE(where.find("Players"), std::string::npos) << where;
+      EXPECT_NE(where.find("The players could not be saved to \"saves/profiles.dat\"."),
+                std::string::npos)
+          << where;
+    }
+    // Nor does a prompt wait: it is cancelled, whatever someone would enter.
+    ph::script_prompt_answers({ph::PromptAnswer::enter("Details"), ph::PromptAnswer::choose(0)});
+    std::string details = "kept";
+    EXPECT_FALSE(platform::prompt::edit_text(nullptr, "Error Details", details, 100));
+    EXPECT_EQ(details, "kept");
+    EXPECT_EQ(platform::prompt::choose_item(nullptr, "Pick", {"one"}), -1);
+    EXPECT_TRUE(ph::prompt_log().empty()) << "a prompt was shown";
+  }
+
+  ph::reset_windows();
+  ph::clear_message_box_log();
+  EXPECT_EQ(pw::message_box(nullptr, "Shown.", "Players", pw::mb_ok), pw::idok);
+  EXPECT_EQ(ph::message_box_log().size(), 1u);
 }
 
 } // namespace

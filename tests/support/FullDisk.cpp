@@ -55,6 +55,11 @@ bool FullDisk::fill() {
   return full;
 }
 
+bool FullDisk::make_read_only() {
+  return mounted_ && ::mount("tmpfs", dir_.path().c_str(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 std::uint64_t FullDisk::free_bytes() const {
   struct statvfs st {};
   if (::statvfs(dir_.path().c_str(), &st) != 0) return 0;

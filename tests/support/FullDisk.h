@@ -1,8 +1,9 @@
 #pragma once
 // A real file system that runs full: a small tmpfs mounted at a temporary
-// folder while the object lives, filled to the last byte on request. Only
-// root may mount; elsewhere `reason()` says why there is none, for the test
-// to skip with.
+// folder while the object lives, filled to the last byte on request, or made
+// read-only (which stops root too, as no file mode does). Only root may
+// mount; elsewhere `reason()` says why there is none, for the test to skip
+// with.
 //
 //   FullDisk disk(16 << 20);
 //   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
@@ -33,6 +34,8 @@ public:
   // Writes a filler file until the disk takes no byte more; true once it is
   // full. New empty files can still be made: a full disk has names left.
   bool fill();
+  // Mounts it again read-only: from here on every change there fails.
+  bool make_read_only();
   // Bytes a new write could still take.
   std::uint64_t free_bytes() const;
 

@@ -176,7 +176,7 @@ void close_box(Display& d) {
 }
 
 void step(Display& d) {
-  const bool ending = window::end_session_pending();
+  const bool ending = window::session_ending();
   // Under a window manager the box is looked for only to be closed.
   if (d.box == XCB_NONE && (!d.window_manager || ending)) d.box = find_box(d);
   if (d.box == XCB_NONE) return;

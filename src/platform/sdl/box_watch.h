@@ -17,8 +17,9 @@ namespace platform::sdl {
 //  - without a window manager, which would do it, gives it the keyboard,
 //    and gives the keyboard back to the window that had it once the box is
 //    gone;
-//  - when the session is asked to end (SIGTERM, say), closes it as a window
-//    manager's close button would, so that the program goes on to its end.
+//  - once the session is asked to end (SIGTERM, say), also when the signal
+//    came as the box was opening, closes it as a window manager's close
+//    button would, so that the program goes on to its end.
 // Does nothing where there is no X display.
 class BoxWatch {
 public:

@@ -1,11 +1,14 @@
-// The game in a real window on a bare X display, its players file damaged,
-// ended by a signal while its box is up: SDL shows the box from a child of
-// the game, which must go with it and hold nothing of the run folder, its
-// lock above all; the next start on the folder runs.
+// The game in a real window on a bare X display, ended by a signal (as a
+// log-off ends it) with a box at hand: its players file damaged and the box
+// up, SDL shows it from a child of the game, which must go with it and hold
+// nothing of the run folder, its lock above all, and the next start on the
+// folder runs; its saves failing at the end, no box comes for anybody to
+// answer and the game ends by itself.
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
 #include "platform/sdl/XDisplay.h"
+#include "support/FullDisk.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,6 +26,7 @@
 namespace fs = std::filesystem;
 using testsupport::GameHarness;
 using testsupport::GameRun;
+using testsupport::FullDisk;
 
 namespace {
 
@@ -131,6 +135,79 @@ TEST(BoxAtEnd, ABoxGoesWithTheGameASignalEndsAndLeavesTheRunFolderFree) {
     const GameRun next = game.run();
     EXPECT_EQ(next.exit_code, 0) << next.output;
     EXPECT_NE(testsupport::step_of(next.trace, "push LogoScreen"), -1) << next.log;
+  }
+}
+
+// A player, so that the game starts at its menu, and with her every save file
+// there is: made headless, while its disk has room.
+void make_ann(GameHarness& game) {
+  auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
+  game.script({"200 key space", at(100) + " text Ann", at(105) + " key enter"});
+  game.stop_after_step(150);
+  const GameRun run = game.run();
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.log;
+  ASSERT_TRUE(game.exists("saves/profiles.dat"));
+  // Its log goes: the next run is watched for its own menu.
+  fs::remove(game.file("gorvath.log"));
+}
+
+// The saves on a disk that takes nothing more, full or read-only; the game at
+// its menu, ended as a log-off ends it: the exit saves fail, and are told on
+// standard error and in the log, while the game goes on to its end.
+TEST(BoxAtEnd, ASignalEndsTheGameWhoseExitSavesFailWithNoBoxLeftWaiting) {
+  // A full disk is told once, whichever file meets it first.
+  const char* const full = "could not be saved to \"./saves/";
+  const char* const read_only = "could not be saved to \"./saves/profiles.dat\"";
+  const struct {
+    const char* name;
+    int signal;
+    bool read_only;
+    const char* told;
+  } cases[] = {{"SIGTERM, saves on a full disk", SIGTERM, false, full},
+               {"SIGHUP, saves on a full disk", SIGHUP, false, full},
+               {"SIGTERM, saves on a read-only disk", SIGTERM, true, read_only},
+               {"SIGHUP, saves on a read-only disk", SIGHUP, true, read_only}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullDisk disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    GameHarness game;
+    fs::create_directory_symlink(disk.path(), game.file("saves"));
+    make_ann(game);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(c.read_only ? disk.make_read_only() : disk.fill());
+    game.set_environment("GORVATH_PLATFORM", "sdl");
+    // Past the logos, and on at the menu until the signal comes.
+    game.script({"200 key space"});
+    game.stop_after_step(-1);
+    const std::string folder = fs::canonical(game.folder()).string();
+
+    bool shown = false, ended = false, box_seen = false;
+    game.when_log_shows("push MainMenuScreen", [&](int pid) {
+      const xdisplay::KeptConnection watching;
+      xdisplay::Box window;
+      shown = within_a_minute([&] { return xdisplay::window_titled("Gorvath", &window); });
+      ::kill(pid, c.signal);
+      // Any other window on top is a box.
+      ended = within_a_minute([&] {
+        xdisplay::Box top;
+        if (xdisplay::top_window(&top) && top.id != window.id) box_seen = true;
+        return holders(folder).empty();
+      });
+      std::vector<int> runners;
+      holders(folder, &runners);
+      for (int runner : runners) ::kill(runner, SIGKILL);
+    });
+    const GameRun run = game.run();
+    ASSERT_TRUE(shown) << "no window titled Gorvath: " << run.output << run.log;
+    EXPECT_TRUE(ended) << "the game still ran a minute after the signal";
+    EXPECT_FALSE(box_seen) << "a box came up";
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.log;
+    // Told where it stays: on standard error and in the log.
+    EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
+    EXPECT_TRUE(lock_free(folder + "/GorvathMutex.lock"))
+        << "another start would find the run folder locked";
   }
 }
 

@@ -4,11 +4,13 @@
 // window takes no box with it; the box takes the keyboard, and keys typed
 // while it is up never reach the program; a session asked to end closes it.
 // What the display shows is read from the X server, and the box is closed
-// from there as a window manager would.
+// from there as a window manager would. The session's end is asked for
+// last: from then on no box is shown.
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
 #include "platform/sdl/XDisplay.h"
+#include "platform/sdl/box_watch.h"
 #include "platform/window.h"
 #include "support/WindowPump.h"
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 namespace pw = platform::window;
@@ -230,6 +233,47 @@ TEST(MessageBoxSmoke, ASessionAskedToEndClosesTheBoxAndReachesTheWindows) {
   EXPECT_TRUE(closed);
   PumpMessages();
   EXPECT_TRUE(heard(pw::wm_endsession));
+}
+
+// A box that comes up after the signal, once the windows have heard of the
+// end (one whose opening the signal overtook, or one asked for off the main
+// thread while the main thread took its messages): closed all the same. The
+// box here is a window of a connection of its own, as SDL's is.
+TEST(MessageBoxSmoke, ABoxThatComesUpOnceTheWindowsHeardOfTheEndIsClosedToo) {
+  const xdisplay::KeptConnection watching;
+  const ListeningWindow program("MessageBoxLateSmokeTest");
+  ASSERT_NE(program.handle, nullptr);
+  struct sigaction caught {};
+  ASSERT_EQ(::sigaction(SIGHUP, nullptr, &caught), 0);
+  ASSERT_NE(caught.sa_handler, SIG_DFL) << "a signal not caught would end the test process";
+  ASSERT_EQ(std::raise(SIGHUP), 0);
+  ::sigaction(SIGHUP, &caught, nullptr);
+  PumpMessages();
+  ASSERT_TRUE(heard(pw::wm_endsession));
+
+  const platform::sdl::BoxWatch watch("Saved game");
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window box = XCreateSimpleWindow(d, DefaultRootWindow(d), k_left, k_top, 300, 100, 0, 0, 0);
+  XStoreName(d, box, "Saved game");
+  Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(d, box, &delete_window, 1);
+  XMapWindow(d, box);
+  XFlush(d);
+  bool asked_to_close = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!asked_to_close && std::chrono::steady_clock::now() < deadline) {
+    while (!asked_to_close && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      asked_to_close = e.type == ClientMessage && e.xclient.window == box &&
+                       Atom(e.xclient.data.l[0]) == delete_window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(d, box);
+  XCloseDisplay(d);
+  EXPECT_TRUE(asked_to_close);
 }
 
 } // namespace
