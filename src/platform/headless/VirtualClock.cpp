@@ -11,11 +11,14 @@ namespace platform::headless {
 
 namespace {
 std::atomic<std::uint64_t> g_clock_ns{0};
+// Whether a test holds other threads on the clock. Read first, so that a
+// run no test holds never takes the sleepers' lock (nor makes it, which needs
+// memory: the clock also moves after memory ran out).
+std::atomic<bool> g_sleepers_on{false};
 
 struct Sleepers {
   std::mutex mutex;
   std::condition_variable changed;
-  bool on = false;
   // When each thread asleep now is to wake.
   std::multiset<std::uint64_t> wake_times;
   int alive = 0;
@@ -44,6 +47,7 @@ thread_local Alive t_alive;
 // A sleeper checks the clock under the lock: a change made before it waits is
 // seen, one made after wakes it.
 void clock_changed() {
+  if (!g_sleepers_on.load()) return;
   Sleepers& s = sleepers();
   { std::lock_guard<std::mutex> lock(s.mutex); }
   s.changed.notify_all();
@@ -66,15 +70,16 @@ void set_other_threads_sleep_on_virtual_clock(bool on) {
   Sleepers& s = sleepers();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.on = on;
+    g_sleepers_on.store(on);
   }
   s.changed.notify_all();
 }
 
 bool sleep_on_virtual_clock(std::uint32_t ms) {
+  if (!g_sleepers_on.load()) return false;
   Sleepers& s = sleepers();
   std::unique_lock<std::mutex> lock(s.mutex);
-  if (!s.on) return false;
+  if (!g_sleepers_on.load()) return false;
   if (!t_alive.counted) {
     t_alive.counted = true;
     ++s.alive;
@@ -82,7 +87,7 @@ bool sleep_on_virtual_clock(std::uint32_t ms) {
   const std::uint64_t until = g_clock_ns.load() + std::uint64_t(ms) * 1000000ULL;
   const auto asleep = s.wake_times.insert(until);
   s.changed.notify_all();
-  s.changed.wait(lock, [&] { return !s.on || g_clock_ns.load() >= until; });
+  s.changed.wait(lock, [&] { return !g_sleepers_on.load() || g_clock_ns.load() >= until; });
   s.wake_times.erase(asleep);
   s.changed.notify_all();
   return true;
