@@ -23,28 +23,10 @@ namespace fs = std::filesystem;
 using testsupport::GameHarness;
 using testsupport::GameRun;
 using testsupport::RunningGame;
+using testsupport::lines_of;
+using testsupport::new_player;
+using testsupport::read_file;
 
-std::string at(int step, const std::string& event) {
-  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
-}
-
-// A key skips the logos; a new player is named on the first start's screen.
-std::vector<std::string> new_player(const std::string& name) {
-  return {"200 key space", at(100, "text " + name), at(105, "key enter"), at(151, "end")};
-}
-
-std::string lines_of(const std::vector<std::string>& events) {
-  std::string text;
-  for (const std::string& event : events) text += event + "\n";
-  return text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every entry below the folder, with its size and time of the last change.
 std::map<std::string, std::string> entries(const std::string& folder) {

@@ -23,40 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::GameHarness;
 using testsupport::GameRun;
-
-std::string at_step(int step, const std::string& event) {
-  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
-}
+using testsupport::at_step;
+using testsupport::read_file;
 
 std::string click(e2e::Spot s) { return "click left " + std::to_string(s.x) + " " + std::to_string(s.y); }
 
 // A key skips the logos; the main menu stays until the run ends.
 const std::string skip_logos = "200 key space";
 constexpr int past_the_menu = 300;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The text of the first box of that caption, its line breaks and blanks
-// left out (a long path is cut anywhere).
-std::string box_text(const GameRun& run, const std::string& caption) {
-  const std::size_t at = run.output.find("[message box] \"" + caption + "\"");
-  if (at == std::string::npos) return std::string();
-  std::istringstream lines(run.output.substr(run.output.find('\n', at) + 1));
-  std::string text, line;
-  while (std::getline(lines, line) && !line.empty() && line[0] != '[') text += line;
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
-
-bool box_says(const GameRun& run, const std::string& caption, std::string words) {
-  words.erase(std::remove(words.begin(), words.end(), ' '), words.end());
-  return box_text(run, caption).find(words) != std::string::npos;
-}
 
 // What a link holds; empty when the path is no link.
 std::string link_text(const std::string& path) {

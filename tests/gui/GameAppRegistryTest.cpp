@@ -21,15 +21,15 @@ namespace {
 
 using testsupport::GameHarness;
 using testsupport::GameRun;
+using testsupport::at_step;
+using testsupport::music_volume_of;
+using testsupport::registry_dword;
 using e2e::Spot;
 namespace spot = e2e::at;
 
 const std::string skip_logos = "200 key space";
 const std::string not_saved = "registry: settings not saved";
 
-std::string at_step(int step, const std::string& event) {
-  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
-}
 std::string xy(Spot s) { return std::to_string(s.x) + " " + std::to_string(s.y); }
 
 // Options; the music bar's thumb dragged from the middle near its left end,
@@ -46,28 +46,6 @@ std::vector<std::string> turn_the_music_down() {
   lines.push_back(at_step(80, "move " + xy(spot::options_ok)));
   lines.push_back(at_step(81, "click left " + xy(spot::options_ok)));
   return lines;
-}
-
-// A DWORD of the registry file's text ("value \"MusicVolume\" 4 0C000000");
-// -1 when it holds none of that name.
-long registry_dword(const std::string& text, const std::string& name) {
-  const std::string line = "value \"" + name + "\" 4 ";
-  const std::size_t at = text.find(line);
-  if (at == std::string::npos) return -1;
-  const std::string hex = text.substr(at + line.size(), 8);
-  long value = 0;
-  for (int byte = 3; byte >= 0; --byte) value = value * 256 + std::stol(hex.substr(byte * 2, 2), nullptr, 16);
-  return value;
-}
-
-// The music volume the run folder's configuration holds; -1 for none.
-long music_volume_of(const GameHarness& game) {
-  const std::string config = game.read("config/Zelvar.cfg.xml");
-  const std::size_t music = config.find("<music");
-  const std::size_t volume = config.find("volume=\"", music);
-  if (music == std::string::npos || volume == std::string::npos || volume > config.find('>', music))
-    return -1;
-  return std::stol(config.substr(volume + 8));
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {

@@ -39,6 +39,9 @@ namespace {
 using testsupport::GameHarness;
 using testsupport::GameRun;
 using testsupport::RunningGame;
+using testsupport::box_says;
+using testsupport::music_volume_of;
+using testsupport::registry_dword;
 
 using testsupport::TraceLine;
 
@@ -337,25 +340,6 @@ TEST(GameApp, AnXmlFileCutShortIsNamedWithItsLine) {
 
 namespace {
 
-// The text of the first box of that caption in the run's output, without
-// the breaks the box puts between its lines (a blank or nothing, when a long
-// path is cut); empty when none was shown.
-std::string box_text(const GameRun& run, const std::string& caption) {
-  const std::size_t at = run.output.find("[message box] \"" + caption + "\"");
-  if (at == std::string::npos) return std::string();
-  std::istringstream lines(run.output.substr(run.output.find('\n', at) + 1));
-  std::string text, line;
-  while (std::getline(lines, line) && !line.empty() && line[0] != '[') text += line;
-  return text;
-}
-
-// Whether the box says `words`, wherever its lines break.
-bool box_says(const GameRun& run, const std::string& caption, std::string words) {
-  std::string text = box_text(run, caption);
-  for (std::string* s : {&text, &words}) s->erase(std::remove(s->begin(), s->end(), ' '), s->end());
-  return text.find(words) != std::string::npos;
-}
-
 // A run that makes the player Ann, and with her every save file.
 void make_ann(GameHarness& game) {
   auto at = [](int step) { return std::to_string(GameHarness::time_of_step(step)); };
@@ -371,7 +355,7 @@ namespace spot = e2e::at;
 
 // The script's time of a step, and an event at it.
 std::string at_step(int step) { return std::to_string(GameHarness::time_of_step(step)); }
-std::string at_step(int step, const std::string& event) { return at_step(step) + " " + event; }
+using testsupport::at_step;
 
 std::string click(Spot s) { return "click left " + std::to_string(s.x) + " " + std::to_string(s.y); }
 
@@ -1466,28 +1450,6 @@ TEST(GameApp, ASecondCopyOnOneRunFolderIsRefusedWhateverItsRuntimeFolder) {
   if (second_ran) {
     EXPECT_NE(players.find("Bob"), std::string::npos) << "Bob was lost";
   }
-}
-
-// A DWORD of the registry file's text ("value \"MusicVolume\" 4 0C000000");
-// -1 when it holds none of that name.
-long registry_dword(const std::string& text, const std::string& name) {
-  const std::string line = "value \"" + name + "\" 4 ";
-  const std::size_t at = text.find(line);
-  if (at == std::string::npos) return -1;
-  const std::string hex = text.substr(at + line.size(), 8);
-  long value = 0;
-  for (int byte = 3; byte >= 0; --byte) value = value * 256 + std::stol(hex.substr(byte * 2, 2), nullptr, 16);
-  return value;
-}
-
-// The music volume the run folder's configuration holds; -1 for none.
-long music_volume_of(const GameHarness& game) {
-  const std::string config = game.read("config/Zelvar.cfg.xml");
-  const std::size_t music = config.find("<music");
-  const std::size_t volume = config.find("volume=\"", music);
-  if (music == std::string::npos || volume == std::string::npos || volume > config.find('>', music))
-    return -1;
-  return std::stol(config.substr(volume + 8));
 }
 
 // The registry is one file per user, shared by copies in other run folders.

@@ -1,5 +1,6 @@
 #include "GameHarness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <csignal>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/BuiltProgram.h"
@@ -28,13 +30,6 @@ namespace {
 
 // The run folder the build lays out beside the test executables.
 fs::path game_folder() { return fs::path(built_program("../game")); }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines of `text` on the log channel, without its name.
 std::vector<std::string> channel_lines(const std::string& text, const std::string& name) {
@@ -248,14 +243,26 @@ GameRun GameHarness::run(int timeout_ms) {
   const std::string awaited = std::move(awaited_text_);
   const std::function<void(int pid)> action = std::move(action_);
   action_ = nullptr;
+  // The log an earlier run left is not this run's: the game sets it aside
+  // (gorvath.prev.log) or, in a folder it cannot write, empties it as it
+  // starts. The watch reads it once it is no longer the one it was.
+  const fs::path log = fs::path(dir_.path()) / "gorvath.log";
+  struct stat earlier {};
+  const bool earlier_log = ::stat(log.c_str(), &earlier) == 0;
+  const auto this_runs_log = [&] {
+    struct stat now {};
+    if (::stat(log.c_str(), &now) != 0) return false;
+    return !earlier_log || now.st_dev != earlier.st_dev || now.st_ino != earlier.st_ino ||
+           now.st_size != earlier.st_size || now.st_mtim.tv_sec != earlier.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != earlier.st_mtim.tv_nsec;
+  };
   ChildProcess child(program, shell, env);
   std::atomic<bool> output_ended{false};
   std::thread watcher;
   if (action && child.started()) {
     watcher = std::thread([&, pid = child.pid()] {
-      const fs::path log = fs::path(dir_.path()) / "gorvath.log";
       while (!output_ended.load()) {
-        if (read_file(log).find(awaited) != std::string::npos) {
+        if (this_runs_log() && read_file(log).find(awaited) != std::string::npos) {
           action(pid);
           return;
         }
@@ -303,6 +310,62 @@ const GameRun& RunningGame::end() {
     thread_.join();
   }
   return run_;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string at_step(int step, const std::string& event) {
+  return std::to_string(GameHarness::time_of_step(step)) + " " + event;
+}
+
+std::vector<std::string> new_player(const std::string& name) {
+  return {"200 key space", at_step(100, "text " + name), at_step(105, "key enter"), at_step(151, "end")};
+}
+
+std::string lines_of(const std::vector<std::string>& events) {
+  std::string text;
+  for (const std::string& event : events) text += event + "\n";
+  return text;
+}
+
+std::string box_text(const GameRun& run, const std::string& caption) {
+  const std::size_t at = run.output.find("[message box] \"" + caption + "\"");
+  if (at == std::string::npos) return std::string();
+  std::istringstream lines(run.output.substr(run.output.find('\n', at) + 1));
+  std::string text, line;
+  while (std::getline(lines, line) && !line.empty() && line[0] != '[') text += line;
+  return text;
+}
+
+bool box_says(const GameRun& run, const std::string& caption, std::string words) {
+  std::string text = box_text(run, caption);
+  for (std::string* s : {&text, &words}) s->erase(std::remove(s->begin(), s->end(), ' '), s->end());
+  return text.find(words) != std::string::npos;
+}
+
+long registry_dword(const std::string& registry, const std::string& name) {
+  const std::string line = "value \"" + name + "\" 4 ";
+  const std::size_t at = registry.find(line);
+  if (at == std::string::npos) return -1;
+  const std::string hex = registry.substr(at + line.size(), 8);
+  long value = 0;
+  for (int byte = 3; byte >= 0; --byte)
+    value = value * 256 + std::stol(hex.substr(std::size_t(byte) * 2, 2), nullptr, 16);
+  return value;
+}
+
+long music_volume_of(const GameHarness& game) {
+  const std::string config = game.read("config/Zelvar.cfg.xml");
+  const std::size_t music = config.find("<music");
+  const std::size_t volume = config.find("volume=\"", music);
+  if (music == std::string::npos || volume == std::string::npos || volume > config.find('>', music))
+    return -1;
+  return std::stol(config.substr(volume + 8));
 }
 
 } // namespace testsupport

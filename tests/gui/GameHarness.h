@@ -173,4 +173,29 @@ private:
   std::thread thread_;
 };
 
+// Script lines and readings of what a run left, for the tests of the real
+// game.
+
+// An event at the script time that step n takes it: "<ms> <event>".
+std::string at_step(int step, const std::string& event);
+// A first start's script: the logos skipped, a new player named on the screen
+// that asks for one, the end after step 150.
+std::vector<std::string> new_player(const std::string& name);
+// Script lines as a file holds them.
+std::string lines_of(const std::vector<std::string>& events);
+// A whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// The text of the first box of that caption the run showed, its lines joined
+// as the box broke them (a long path may be cut anywhere); empty for none.
+std::string box_text(const GameRun& run, const std::string& caption);
+// Whether that box says `words`, wherever its lines break.
+bool box_says(const GameRun& run, const std::string& caption, std::string words);
+
+// A DWORD of the registry file's text ("value \"MusicVolume\" 4 0C000000");
+// -1 when it holds none of that name.
+long registry_dword(const std::string& registry, const std::string& name);
+// The music volume the run folder's configuration holds; -1 for none.
+long music_volume_of(const GameHarness& game);
+
 } // namespace testsupport
