@@ -11,7 +11,4 @@ int debugger_present_override();
 // Hands the text to a test's hook; false when none is installed.
 bool send_to_debug_output_hook(const std::string& text);
 
-// Reports a problem the platform worked around (see set_warning_handler).
-void warn(const std::string& text);
-
 } // namespace platform::process

@@ -22,6 +22,7 @@ constexpr Entry k_entries[] = {
     {Variable::folder_lock_gate, "GORVATH_FOLDER_LOCK_GATE", true},
     {Variable::desktop_depth, "GORVATH_DESKTOP_DEPTH", true},
     {Variable::lookup_log, "GORVATH_LOOKUP_LOG", true},
+    {Variable::faults, "GORVATH_FAULTS", true},
 };
 
 // name() finds an entry by its place.

@@ -22,6 +22,7 @@ enum class Variable {
   folder_lock_gate, // a FIFO a start reads to its end before the run folder's lock
   desktop_depth,    // "16": the SDL desktop reports RGB565
   lookup_log,       // a file that gets every key the run looked up
+  faults,           // "<operation>:<code>,…": the first call of each fails so
 };
 
 struct Entry {

@@ -63,6 +63,8 @@ void debug_break();
 // aside, settings it could not save) goes to standard error and to this
 // handler, which the application installs to log it. Null to remove.
 void set_warning_handler(std::function<void(const std::string&)> handler);
+// Tells a problem that no box shows: on standard error and to the handler.
+void warn(const std::string& text);
 
 // A named mutex, standing for one running instance of a program: an
 // exclusive lock on a file in XDG_RUNTIME_DIR (else in a private folder under

@@ -1,9 +1,10 @@
 #include "platform/registry.h"
 
-#include "platform/debug_hooks.h"
 #include "platform/fault_points.h"
+#include "platform/files.h"
 #include "platform/headless/registry_control.h"
 #include "platform/posix/registry_file.h"
+#include "platform/process.h"
 #include "platform/pump.h"
 #include "platform/registry_store.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace platform::registry {
 
@@ -205,6 +207,14 @@ Status set_value(Key key, const char* name, std::uint32_t type, const void* data
   const std::string value_name = name_of(name);
   if (value_name.size() > max_value_name || size > max_value_size || (size && !data))
     return error_invalid_parameter;
+  if (faults::armed()) {
+    // Storing a value takes memory, which may run out there.
+    const std::string operation = "RegSetValueEx:" + value_name;
+    if (const Status code = Status(faults::take(operation.c_str()))) {
+      if (code == Status(files::error_not_enough_memory)) throw std::bad_alloc();
+      return code;
+    }
+  }
   load(r);
   const std::string bytes = size ? std::string(static_cast<const char*>(data), size) : "";
   if (r.store.set_value(path, value_name, type, bytes)) r.changed = true;

@@ -20,7 +20,9 @@
 // by a write, what this process holds is written in its place.
 //
 // Tests can fail opening and creating keys through platform/headless/faults.h
-// ("RegOpenKeyEx", "RegCreateKeyEx").
+// ("RegOpenKeyEx", "RegCreateKeyEx"), and setting a value by its name
+// ("RegSetValueEx:MusicVolume"; files::error_not_enough_memory throws
+// std::bad_alloc, as memory run out in storing it would).
 #include <cstddef>
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "platform/codepage.h"
 #include "platform/crash.h"
-#include "platform/debug_hooks.h"
 #include "platform/driver.h"
+#include "platform/process.h"
 #include "platform/window_backend.h"
 
 #include <cctype>

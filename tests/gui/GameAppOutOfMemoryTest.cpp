@@ -42,4 +42,22 @@ TEST(GameApp, MemoryThatRunsOutBeforeTheSoundNeedsMoreStillEndsTheRunInOrder) {
   }
 }
 
+// Memory that runs out as the settings are written at exit (an injected
+// fault at the last value the exit sets): a player's run has no debug output,
+// so the failed step is told on standard error and in the log, and the rest
+// of the exit goes on.
+TEST(GameApp, AShutdownStepThatRunsOutOfMemoryIsToldOnStandardErrorAndInTheLog) {
+  GameHarness game;
+  game.set_environment("GORVATH_FAULTS", "RegSetValueEx:WaitForVSync:8");
+  game.script({"200 key space"});
+  game.stop_after_step(40);
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string told = "Shutdown: cannot write the settings: std::bad_alloc";
+  EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
+  EXPECT_NE(run.log.find(told), std::string::npos) << run.log;
+  const std::string registry = game.read("registry");
+  EXPECT_EQ(testsupport::registry_dword(registry, "InProgress"), 0) << registry;
+}
+
 } // namespace

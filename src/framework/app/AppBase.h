@@ -567,7 +567,8 @@ protected:
       ShutdownStepFailed(step);
     }
   }
-  // From inside the handler: logs what the step threw.
+  // From inside the handler: tells what the step threw on standard error and
+  // in the log (platform::process::warn).
   static void ShutdownStepFailed(const char* step) noexcept;
   // A display failure nothing falls back from.
   [[noreturn]] void DisplayFailed(int32_t result);

@@ -294,7 +294,8 @@ void AppBase::ShutdownStepFailed(const char* step) noexcept {
       why = e.what();
     } catch (...) {
     }
-    platform::process::debug_output(std::string("Shutdown: cannot ") + step + ": " + why + "\r\n");
+    // No box: the run is ending, and nobody may be there to answer it.
+    platform::process::warn(std::string("Shutdown: cannot ") + step + ": " + why);
   } catch (...) {
     // No memory left to tell it with.
   }

@@ -103,6 +103,26 @@ std::uint32_t take(const char* operation, const std::string& path) {
 
 namespace {
 // Read once as the program starts.
+[[maybe_unused]] const bool g_faults_read = [] {
+  const char* listed = environment::value(environment::Variable::faults);
+  std::string text = listed != nullptr ? listed : "";
+  // The code follows the last ':', since an operation may hold one.
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(start, comma - start);
+    start = comma + 1;
+    const std::size_t colon = item.rfind(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(item.c_str() + colon + 1, &end, 0);
+    if (end == item.c_str() + colon + 1 || *end != '\0' || code == 0 || code > 0xFFFFFFFFul)
+      continue;
+    inject(item.substr(0, colon), 1, std::uint32_t(code));
+  }
+  return true;
+}();
+
 [[maybe_unused]] const bool g_environment_read = [] {
   const char* named = environment::value(environment::Variable::bad_spot);
   const std::string text = named != nullptr ? named : "";

@@ -8,6 +8,9 @@
 namespace platform::faults {
 
 // The n-th call (1 = the next) of the named operation fails with the code.
+// A test of the whole program arms the first call of each through the
+// environment: GORVATH_FAULTS="<operation>:<code>,…" (the code after the
+// operation's last ':', "RegSetValueEx:WaitForVSync:8").
 void inject(const std::string& operation, int nth, std::uint32_t code);
 // Every call of the operation on a path below the folder fails with the code
 // (a folder that refuses writes, say).

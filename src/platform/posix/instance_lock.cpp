@@ -1,6 +1,5 @@
 // Named mutexes as file locks, and the messages instances send each other
 // through local sockets beside them.
-#include "platform/debug_hooks.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/posix/open_regular.h"

@@ -4,8 +4,8 @@
 
 #include "framework/app/AppBase.h"
 #include "framework/sound/MusicInterface.h"
-#include "platform/headless/debugger_control.h"
 #include "platform/headless/registry_control.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "support/TempDir.h"
 
@@ -174,8 +174,9 @@ TEST_F(AppBaseRegistry, EmptyKeyReadsAndWritesNothing) {
 }
 
 // A step of the shutdown that throws (memory run out as the music stops, say)
-// is logged, and the steps after it still run, the settings' write last;
-// from the destructor nothing gets out.
+// is told where a player's run hears it (the warning handler, which the
+// application points at its log; standard error too), and the steps after it
+// still run, the settings' write last; from the destructor nothing gets out.
 TEST_F(AppBaseRegistry, AShutdownStepThatThrowsIsLoggedAndTheSettingsAreStillWritten) {
   class EndingApp : public AppBase {
   public:
@@ -195,14 +196,14 @@ TEST_F(AppBaseRegistry, AShutdownStepThatThrowsIsLoggedAndTheSettingsAreStillWri
     const char* logged;
   } cases[] = {
       {"the end, shut down", true, false, false, 25,
-       "Shutdown: cannot end the application: the end failed\r\n"},
+       "Shutdown: cannot end the application: the end failed"},
       {"the music, shut down", false, true, false, 50,
-       "Shutdown: cannot stop the music: std::bad_alloc\r\n"},
+       "Shutdown: cannot stop the music: std::bad_alloc"},
       {"the music, destroyed", false, true, true, 75,
-       "Shutdown: cannot stop the music: std::bad_alloc\r\n"},
+       "Shutdown: cannot stop the music: std::bad_alloc"},
   };
   std::vector<std::string> logged;
-  platform::process::set_debug_output_hook(
+  platform::process::set_warning_handler(
       [&logged](const std::string& text) { logged.push_back(text); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -225,7 +226,7 @@ TEST_F(AppBaseRegistry, AShutdownStepThatThrowsIsLoggedAndTheSettingsAreStillWri
     EXPECT_TRUE(GetDword("SOFTWARE\\Orvanel\\Gorvath", "InProgress", &value));
     EXPECT_EQ(0, value);
   }
-  platform::process::set_debug_output_hook(nullptr);
+  platform::process::set_warning_handler(nullptr);
 }
 
 // The string property replaces the key; screen-saver mode leaves InProgress.
