@@ -49,7 +49,7 @@ Registry& registry() {
 
 // A failed write is tried again after the next change, not on every pass;
 // exit tries it once more. A failure is told once, not again for each attempt
-// that fails the same way.
+// that fails the same way, but for the exit's.
 bool flush(bool at_exit) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -67,7 +67,13 @@ bool flush(bool at_exit) {
   r.unsaved = !result.saved;
   r.turn_busy = result.busy;
   if (r.unsaved) {
-    if (result.error != r.told) process::warn("registry: settings not saved: " + result.error);
+    // The exit's failure is the last word on this run's changes: it is told
+    // whatever was told before.
+    if (at_exit)
+      process::warn("registry: settings not saved at exit: " + result.error +
+                    "; what this run changed in them is lost");
+    else if (result.error != r.told)
+      process::warn("registry: settings not saved: " + result.error);
     r.told = result.error;
   } else {
     r.store.forget_changes();

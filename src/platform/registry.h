@@ -13,7 +13,7 @@
 // process changed (set, made or deleted) over the file as it is then, in turn
 // with other writers ("registry.lock" beside it), and what others wrote stays.
 // A turn kept elsewhere for more than two seconds is given up: the changes
-// wait for a later write.
+// wait for a later write, and are lost when the exit's write is given up.
 // Reading answers what this process read and changed itself. A damaged file
 // is set aside beside it ("registry.damaged") with a warning
 // (process::set_warning_handler): at the start the registry starts empty; met
@@ -92,7 +92,7 @@ Status close_key(Key key);
 // Writes the registry when it changed since it was last written; true when
 // the file now holds what memory holds. A failed write is warned about (once
 // while it fails the same way) and tried again after the next change, and at
-// exit.
+// exit, where a failure is warned about whatever was told before.
 bool flush_if_changed();
 
 } // namespace platform::registry

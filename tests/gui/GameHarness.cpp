@@ -312,6 +312,20 @@ const GameRun& RunningGame::end() {
   return run_;
 }
 
+Player::Player() : as_root(::geteuid() == 0), uid(::getuid()), gid(::getgid()) {
+  if (!as_root) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  known = nobody != nullptr;
+  if (known) {
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+}
+
+void Player::own(const std::string& path) const {
+  if (::lchown(path.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << path << " away";
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -171,6 +173,18 @@ private:
   std::atomic<bool> ended_{false};
   GameRun run_;
   std::thread thread_;
+};
+
+// Who plays when the harness runs the game as User::other: as root,
+// "nobody", whom a file's mode binds; else the test's own user.
+struct Player {
+  bool as_root;
+  uid_t uid;
+  gid_t gid;
+  bool known = true; // false as root where there is no "nobody"
+  Player();
+  // Gives the file or folder (itself, not what a link leads to) to the player.
+  void own(const std::string& path) const;
 };
 
 // Script lines and readings of what a run left, for the tests of the real

@@ -407,6 +407,28 @@ TEST_F(RegistryTest, AWriteKeptFromItsTurnGivesUpIsToldOnceAndKeepsItsChanges) {
   EXPECT_EQ(get(read, "InProgress"), "<missing>");
 }
 
+// The file named in a form the path rules resolve (a folder in other
+// letters, a '\\' for a '/'): it is read, locked and written where the name
+// resolves, beside one another.
+TEST_F(RegistryTest, AFileNamedInAnotherSpellingIsSavedAndLockedWhereItResolves) {
+  dir_.write("settings/keep", "");
+  const std::string spellings[] = {"SETTINGS/registry", "Settings\\registry"};
+  for (std::uint32_t volume = 0; volume < 2; ++volume) {
+    const std::string& spelt = spellings[volume];
+    SCOPED_TRACE(spelt);
+    headless::use_registry_file(dir_.file(spelt));
+    const Key key = create("SOFTWARE\\Orvanel\\Gorvath");
+    ASSERT_EQ(set(key, "MusicVolume", reg_dword, dword(volume + 10)), error_success);
+    EXPECT_TRUE(flush_if_changed());
+    EXPECT_TRUE(warnings_.empty()) << ::testing::PrintToString(warnings_);
+    EXPECT_TRUE(dir_.exists("settings/registry.lock"));
+    EXPECT_NE(dir_.read("settings/registry").find("value \"MusicVolume\" 4 " +
+                                                  std::string(volume == 0 ? "0A" : "0B") + "000000"),
+              std::string::npos)
+        << dir_.read("settings/registry");
+  }
+}
+
 TEST_F(RegistryTest, EveryByteOfNamesAndDataIsKept) {
   std::string all, key_name;
   for (int c = 0; c < 256; ++c) all += char(c);

@@ -102,20 +102,26 @@ void remove_abandoned_temporaries(const std::string& path) {
 }
 
 // Savers, and a process setting a damaged file aside, take turns on a lock
-// file beside the registry file. The lock file stays: one removed while
-// another waits on it would let a third in beside the second.
+// file beside the file that is written. The lock file stays: one removed
+// while another waits on it would let a third in beside the second.
 // A turn held longer than the wait is given up (busy()): a copy stopped in its
 // save must hold no other copy's start.
 class TurnLock {
 public:
-  TurnLock(const std::string& file, std::chrono::milliseconds wait) : path_(file + ".lock") {
-    // Open for writing: where flock is carried out as a lock on the whole
-    // file (NFS), an exclusive one needs a descriptor that may write.
+  TurnLock(const std::string& file, std::chrono::milliseconds wait)
+      : path_(files::temporary_beside(file, ".lock")) {
+    // For writing where the player may: where flock is carried out as a lock
+    // on the whole file (NFS), an exclusive one needs a descriptor that may
+    // write. Else for reading, which a local disk locks as well: the lock
+    // file may be another user's, or the player's own made read-only.
     fd_ = files::open_regular(path_, O_RDWR | O_CREAT);
     if (fd_ < 0) {
       error_ = error_text();
-      return;
+      fd_ = files::open_regular(path_, O_RDONLY);
+      if (fd_ < 0) return;
+      error_.clear();
     }
+    opened_ = true;
     const auto give_up = std::chrono::steady_clock::now() + wait;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
@@ -125,7 +131,8 @@ public:
         continue;
       }
       busy_ = err == EWOULDBLOCK;
-      files::set_last_error(busy_ ? files::error_sharing_violation : files::error_from_errno(err));
+      files::set_last_error(busy_ ? files::error_sharing_violation
+                                  : files::error_from_errno(files::lock_errno(err)));
       error_ = error_text();
       ::close(fd_);
       fd_ = -1;
@@ -139,6 +146,8 @@ public:
   TurnLock& operator=(const TurnLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  // False when the lock file could be neither opened nor made.
+  bool opened() const { return opened_; }
   bool busy() const { return busy_; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
@@ -146,6 +155,7 @@ public:
 private:
   std::string path_;
   std::string error_;
+  bool opened_ = false;
   bool busy_ = false;
   int fd_ = -1;
 };
@@ -251,7 +261,7 @@ SaveResult save_changes(const FileLocation& where, const Store& own,
   const TurnLock lock(where.path, wait);
   if (!lock.held()) {
     result.busy = lock.busy();
-    result.error = (lock.busy() ? "cannot lock " : "cannot write ") + lock.path() + " (" +
+    result.error = (lock.opened() ? "cannot lock " : "cannot write ") + lock.path() + " (" +
                    lock.error() + ")";
     return result;
   }
