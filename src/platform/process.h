@@ -87,7 +87,10 @@ MutexHandle create_mutex(const char* name);
 // same way, each with a file of the name: a process that can neither open
 // the folder nor make a file in it still holds, or meets, their locks. Every
 // lock that can be taken is; the mutex is refused when another process holds
-// any of them, and fails (null) when none can be taken.
+// any of them. When none can be taken it fails (null), unless this process
+// may write in none of the folders: two copies there could not write over
+// each other's saves, so it answers a handle that holds nothing (last error
+// 0) and warns (set_warning_handler).
 // Answers as create_mutex does; a process refused makes or changes nothing in
 // the folders. The holder writes its own socket into the files (as
 // create_mutex made it for the same name), and a process refused here reaches

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "GameHarness.h"
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::GameHarness;
 using testsupport::GameRun;
+using testsupport::Player;
 using testsupport::RunningGame;
 using testsupport::lines_of;
 using testsupport::new_player;
@@ -41,38 +42,38 @@ std::map<std::string, std::string> entries(const std::string& folder) {
   return out;
 }
 
-// Whether a copy whose runtime folder this is started a game: with the run
-// folder taking no file, its log went there.
-bool started_a_game(const std::string& runtime) {
+// The log of the game a copy whose runtime folder this is started: with the
+// run folder taking no file, its log went there. Empty when it started none.
+std::string runtime_log(const std::string& runtime) {
   std::error_code error;
   for (fs::directory_iterator e(runtime + "/gorvath", error), end; !error && e != end;
-       e.increment(error))
-    if (e->path().extension() == ".log" &&
-        read_file(e->path().string()).find("push LogoScreen") != std::string::npos)
-      return true;
-  return false;
+       e.increment(error)) {
+    if (e->path().extension() != ".log") continue;
+    const std::string log = read_file(e->path().string());
+    if (log.find("push LogoScreen") != std::string::npos) return log;
+  }
+  return std::string();
 }
 
-// Who plays: as root, "nobody", whom a folder's mode binds; else the test's
-// own user.
-struct Player {
-  bool as_root = ::geteuid() == 0;
-  uid_t uid = ::getuid();
-  gid_t gid = ::getgid();
-  bool known = true;
-  Player() {
-    if (!as_root) return;
-    const passwd* nobody = ::getpwnam("nobody");
-    known = nobody != nullptr;
-    if (known) {
-      uid = nobody->pw_uid;
-      gid = nobody->pw_gid;
-    }
-  }
-  void own(const std::string& path) const {
-    if (::lchown(path.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << path << " away";
-  }
-};
+bool started_a_game(const std::string& runtime) { return !runtime_log(runtime).empty(); }
+
+// NFS's flock rule (tests/support/nfs_flock.c) for a game run as the player,
+// from a copy the player reaches.
+void apply_nfs_flock_rule(GameHarness& game, const testsupport::TempDir& outside,
+                          const Player& player) {
+  const std::string shim = outside.file("nfs_flock.so");
+  fs::copy_file(testsupport::built_program(NFS_FLOCK_SHIM), shim);
+  fs::permissions(shim, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  player.own(shim);
+  game.set_environment("LD_PRELOAD", shim);
+}
+
+constexpr fs::perms k_read_and_enter = fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms k_enter_only =
+    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // A run folder the player may enter but not list, nor make a file in: the
 // run folder cannot be locked, nor hold a lock file. A second copy started
@@ -154,10 +155,67 @@ TEST(GameApp, ASecondCopyIsRefusedOnARunFolderThePlayerCanEnterButNotListOrWrite
   }
 }
 
-// A run folder that takes no lock at all, with no saves folder that would:
-// no copy could tell another is there, so the start is refused with a box,
-// and nothing in the folder is made or changed.
-TEST(GameApp, ACopyThatCanLockNothingOnItsRunFolderDoesNotStart) {
+// A run folder in which the player may write nothing, and which no lock can
+// be taken on: two copies there cannot write over each other's saves, so the
+// game starts unheld, as it always did there, and says so in its log; the
+// saves it cannot make are told as ever.
+TEST(GameApp, ARunFolderThePlayerCanWriteNothingInStartsThoughNoLockCanBeTaken) {
+  const Player player;
+  if (!player.known) GTEST_SKIP() << "no user \"nobody\" to run the game as";
+  const struct {
+    const char* what;
+    bool roots;      // the run folder and its saves/ root's
+    fs::perms mode;  // the run folder's, and its saves/'s where there is one
+    bool saves;
+    bool nfs;        // NFS's flock rule: a lock only on a file open for writing
+  } cases[] = {
+      {"root's, 0755, with root's saves/, on NFS", true,
+       fs::perms::owner_all | k_read_and_enter, true, true},
+      {"the player's own, 0555, with saves/ 0555, on NFS", false, k_read_and_enter, true, true},
+      {"the player's own, mode 111, no saves/", false, k_enter_only, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.roots && !player.as_root) continue; // only root gives a folder to root
+    GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
+    testsupport::TempDir outside("/tmp");
+    player.own(outside.path());
+    game.set_environment("GORVATH_REGISTRY", outside.file("registry"));
+    game.set_environment("XDG_RUNTIME_DIR", outside.path());
+    if (c.nfs) apply_nfs_flock_rule(game, outside, player);
+    game.script(new_player("Ann"));
+    game.before_start([&] {
+      const std::vector<std::string> folders =
+          c.saves ? std::vector<std::string>{game.file("saves"), game.folder()}
+                  : std::vector<std::string>{game.folder()};
+      if (c.saves) fs::create_directory(game.file("saves"));
+      for (const std::string& folder : folders) {
+        if (c.roots)
+          ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+        else
+          player.own(folder);
+        fs::permissions(folder, c.mode);
+      }
+    });
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("FATAL ERROR"), std::string::npos) << run.output;
+    const std::string log = runtime_log(outside.path());
+    ASSERT_FALSE(log.empty()) << "no game started\n" << run.output;
+    EXPECT_NE(log.find("push MainMenuScreen"), std::string::npos) << log;
+    const std::string unheld = game.folder() + " cannot be locked against a second copy";
+    EXPECT_NE(log.find(unheld), std::string::npos) << log;
+    EXPECT_NE(run.output.find(unheld), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+  }
+}
+
+// A copy that can lock nothing on its run folder, though it could write its
+// saves there (NFS's flock rule, a run folder of mode 0555 and a read-only
+// lock file in saves/): no copy could tell another is there, so the start is
+// refused with a box that says why, and nothing in the folder is made or
+// changed.
+TEST(GameApp, ACopyThatCanLockNothingWhereItCouldWriteItsSavesDoesNotStart) {
   const Player player;
   if (!player.known) GTEST_SKIP() << "no user \"nobody\" to run the game as";
   GameHarness game(GameHarness::Config::shipped, GameHarness::User::other);
@@ -165,11 +223,13 @@ TEST(GameApp, ACopyThatCanLockNothingOnItsRunFolderDoesNotStart) {
   player.own(outside.path());
   game.set_environment("GORVATH_REGISTRY", outside.file("registry"));
   game.set_environment("XDG_RUNTIME_DIR", outside.path());
+  apply_nfs_flock_rule(game, outside, player);
   game.script(new_player("Ann"));
-  game.before_start([&] {
-    fs::permissions(game.folder(),
-                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
-  });
+  fs::create_directory(game.file("saves"));
+  std::ofstream(game.file("saves/GorvathMutex.lock")).close();
+  fs::permissions(game.file("saves/GorvathMutex.lock"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  game.before_start([&] { fs::permissions(game.folder(), k_read_and_enter); });
   std::map<std::string, std::string> before = entries(game.folder());
   const GameRun run = game.run();
   EXPECT_EQ(run.exit_code, 1) << run.output;
@@ -177,10 +237,13 @@ TEST(GameApp, ACopyThatCanLockNothingOnItsRunFolderDoesNotStart) {
   const std::size_t shown = run.output.find(box);
   ASSERT_NE(shown, std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(box, shown + 1), std::string::npos) << "one box\n" << run.output;
-  EXPECT_NE(run.output.find("Gorvath cannot lock its folder \"" + game.folder() + "\"", shown),
-            std::string::npos)
+  EXPECT_TRUE(testsupport::box_says(run, "FATAL ERROR",
+                                    "Gorvath cannot lock its folder \"" + game.folder() + "\""))
       << run.output;
-  EXPECT_NE(run.output.find("Access is denied.", shown), std::string::npos) << run.output;
+  EXPECT_TRUE(testsupport::box_says(run, "FATAL ERROR",
+                                    "The file system does not support the operation."))
+      << run.output;
+  EXPECT_FALSE(testsupport::box_says(run, "FATAL ERROR", "The handle is invalid.")) << run.output;
   EXPECT_FALSE(started_a_game(outside.path()));
   // The input is the harness's, written before the run.
   std::map<std::string, std::string> after = entries(game.folder());

@@ -5,6 +5,7 @@
 #include "platform/posix/open_regular.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -311,10 +312,21 @@ void wait_at_test_gate() {
   ::close(fd);
 }
 
-// Notes the first thing that kept a lock from being taken.
-void note(int* first_error, int err) {
-  if (*first_error == 0) *first_error = err;
-}
+// What kept the locks from being taken: the first failure, and the first
+// refusal of a lock itself, which tells more (a file system that locks no
+// folder, nor a file open only for reading).
+struct Failures {
+  int first = 0;
+  int locking = 0;
+  void note(int err) {
+    if (first == 0) first = err;
+  }
+  void note_lock(int err) {
+    note(err);
+    if (locking == 0) locking = err;
+  }
+  int reason() const { return locking != 0 ? locking : (first != 0 ? first : ENOLCK); }
+};
 
 enum class Lock { taken, held_elsewhere, not_taken };
 
@@ -322,7 +334,7 @@ enum class Lock { taken, held_elsewhere, not_taken };
 // What this attempt holds already through another path (a folder reached
 // twice through a link) counts as taken: a second lock on it would refuse
 // the process itself.
-Lock take(int fd, std::vector<int>* held, int* first_error) {
+Lock take(int fd, std::vector<int>* held, Failures* failures) {
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
     for (int other : *held) {
@@ -340,7 +352,7 @@ Lock take(int fd, std::vector<int>* held, int* first_error) {
   const int err = errno;
   ::close(fd);
   if (err == EWOULDBLOCK) return Lock::held_elsewhere;
-  note(first_error, err);
+  failures->note_lock(files::lock_errno(err));
   return Lock::not_taken;
 }
 
@@ -349,7 +361,7 @@ Lock take(int fd, std::vector<int>* held, int* first_error) {
 // Without `create` a missing one is only noted (*missing), for later. Where
 // it names a link or something that is no file, every process meets the
 // same and goes without.
-int open_lock_file(const std::string& path, bool create, bool* missing, int* first_error) {
+int open_lock_file(const std::string& path, bool create, bool* missing, Failures* failures) {
   int fd = files::open_regular(path, O_RDWR | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
   if (fd >= 0) return fd;
   const int err = errno;
@@ -359,7 +371,7 @@ int open_lock_file(const std::string& path, bool create, bool* missing, int* fir
   }
   // A local disk locks a file open for reading as well.
   fd = files::open_regular(path, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) note(first_error, err);
+  if (fd < 0) failures->note(err);
   return fd;
 }
 
@@ -412,7 +424,7 @@ MutexHandle create_folder_mutex(const char* name, const std::string& folder,
   std::vector<std::string> lock_files;
   for (const std::string& f : folders) lock_files.push_back(f + "/" + file + ".lock");
   std::vector<int> held;
-  int first_error = 0;
+  Failures failures;
   // Refused: the holder's record, where one can be read, tells whom to
   // notify.
   const auto refused = [&] {
@@ -436,24 +448,39 @@ MutexHandle create_folder_mutex(const char* name, const std::string& folder,
   for (const std::string& f : folders) {
     const int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-      note(&first_error, errno);
-    else if (take(fd, &held, &first_error) == Lock::held_elsewhere)
+      failures.note(errno);
+    else if (take(fd, &held, &failures) == Lock::held_elsewhere)
       return refused();
   }
   std::vector<std::string> missing;
   for (const std::string& path : lock_files) {
     bool absent = false;
-    const int fd = open_lock_file(path, false, &absent, &first_error);
+    const int fd = open_lock_file(path, false, &absent, &failures);
     if (absent) missing.push_back(path);
-    if (fd >= 0 && take(fd, &held, &first_error) == Lock::held_elsewhere) return refused();
+    if (fd >= 0 && take(fd, &held, &failures) == Lock::held_elsewhere) return refused();
   }
   for (const std::string& path : missing) {
     bool absent = false;
-    const int fd = open_lock_file(path, true, &absent, &first_error);
-    if (fd >= 0 && take(fd, &held, &first_error) == Lock::held_elsewhere) return refused();
+    const int fd = open_lock_file(path, true, &absent, &failures);
+    if (fd >= 0 && take(fd, &held, &failures) == Lock::held_elsewhere) return refused();
   }
   if (held.empty()) {
-    fail(files::error_from_errno(first_error != 0 ? first_error : ENOLCK));
+    const std::uint32_t reason = files::error_from_errno(failures.reason());
+    // Where this process may write in none of the folders (the folder there,
+    // a guarded one there or not), two copies cannot write over each other's
+    // saves: it goes on, holding nothing.
+    struct stat st {};
+    const bool there = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool writes = std::any_of(folders.begin(), folders.end(), [](const std::string& f) {
+      return ::access(f.c_str(), W_OK) == 0;
+    });
+    if (there && !writes) {
+      warn("single instance: " + folder + " cannot be locked against a second copy (" +
+           files::format_message(reason) + "); nothing in it can be written, so it is used unheld");
+      files::set_last_error(files::error_success);
+      return keep(new NamedMutex);
+    }
+    fail(reason);
     return nullptr;
   }
   // A record of an earlier holder would send the refused elsewhere.
