@@ -200,13 +200,49 @@ TEST(Files, ErrorsCarryWin32Codes) {
 TEST(Files, EachSystemErrorIsToldInItsOwnWords) {
   // Every number the file calls (open, read, write, fsync, lseek, ftruncate,
   // stat, rename, link, symlink, readlink, unlink, mkdir, rmdir, opendir,
-  // flock and fcntl's locks) may fail with on Linux.
-  const std::set<int> file_errors = {
-      EACCES,       EAGAIN,  EBADF,     EBUSY,   EDEADLK,   EDQUOT,     EEXIST,      EFAULT,
-      EFBIG,        EINTR,   EINVAL,    EIO,     EISDIR,    ELOOP,      EMFILE,      EMLINK,
-      ENAMETOOLONG, ENFILE,  ENOBUFS,   ENODEV,  ENOENT,    ENOLCK,     ENOMEDIUM,   ENOMEM,
-      ENOSPC,       ENOTDIR, ENOTEMPTY, ENOTSUP, ENXIO,     EOPNOTSUPP, EOVERFLOW,   EPERM,
-      EPIPE,        EROFS,   ESPIPE,    ESTALE,  ETIMEDOUT, ETXTBSY,    EWOULDBLOCK, EXDEV,
+  // flock and fcntl's locks) may fail with on Linux, with the gist of what it
+  // means: its words say it, and no other number's words do.
+  const std::map<int, std::string> gist = {
+      {EACCES, "denied"},
+      {EAGAIN, "in use"},
+      {EBADF, "handle"},
+      {EBUSY, "busy"},
+      {EDEADLK, "deadlock"},
+      {EDQUOT, "space"},
+      {EEXIST, "already exists"},
+      {EFAULT, "memory it cannot reach"},
+      {EFBIG, "largest size"},
+      {EINTR, "interrupted"},
+      {EINVAL, "incorrect"},
+      {EIO, "I/O"},
+      {EISDIR, "denied"},
+      {ELOOP, "too many links"},
+      {EMFILE, "Too many files"},
+      {EMLINK, "as many links"},
+      {ENAMETOOLONG, "name is too long"},
+      {ENFILE, "Too many files"},
+      {ENOBUFS, "enough memory"},
+      {ENODEV, "device does not exist"},
+      {ENOENT, "file does not exist"},
+      {ENOLCK, "cannot be locked"},
+      {ENOMEDIUM, "no medium"},
+      {ENOMEM, "enough memory"},
+      {ENOSPC, "space"},
+      {ENOTDIR, "path does not exist"},
+      {ENOTEMPTY, "not empty"},
+      {ENOTSUP, "not support"},
+      {ENXIO, "device does not exist"},
+      {EOPNOTSUPP, "not support"},
+      {EOVERFLOW, "too large"},
+      {EPERM, "denied"},
+      {EPIPE, "pipe has been closed"},
+      {EROFS, "write-protected"},
+      {ESPIPE, "cannot be moved on a pipe"},
+      {ESTALE, "file server"},
+      {ETIMEDOUT, "timed out"},
+      {ETXTBSY, "in use"},
+      {EWOULDBLOCK, "in use"},
+      {EXDEV, "another disk"},
   };
   // Numbers told alike on purpose, each for its reason.
   const std::vector<std::set<int>> told_alike = {
@@ -226,38 +262,30 @@ TEST(Files, EachSystemErrorIsToldInItsOwnWords) {
       {EOPNOTSUPP, ENOTSUP},
   };
   const auto text_of = [](int err) { return files::format_message(files::error_from_errno(err)); };
-  const auto names = [](const std::set<int>& errs) {
-    std::string list;
-    for (int err : errs) list += std::string(list.empty() ? "" : ", ") + std::strerror(err);
-    return list;
+  const auto alike = [&](int a, int b) {
+    return a == b || std::any_of(told_alike.begin(), told_alike.end(), [&](const std::set<int>& s) {
+             return s.count(a) != 0 && s.count(b) != 0;
+           });
   };
-  const std::string incorrect = "The parameter is incorrect.";
 
-  std::map<std::string, std::set<int>> told;
-  for (int err : file_errors) {
+  for (const auto& [err, words] : gist) {
     const std::string text = text_of(err);
-    EXPECT_FALSE(text.empty()) << std::strerror(err);
-    EXPECT_EQ(err == EINVAL, text == incorrect) << std::strerror(err) << ": " << text;
-    told[text].insert(err);
-  }
-  for (const auto& entry : told) {
-    const std::set<int>& errs = entry.second;
-    const bool on_purpose =
-        std::any_of(told_alike.begin(), told_alike.end(), [&](const auto& alike) {
-          return std::includes(alike.begin(), alike.end(), errs.begin(), errs.end());
-        });
-    EXPECT_TRUE(errs.size() == 1 || on_purpose)
-        << "told alike: " << names(errs) << ": " << entry.first;
-  }
-  for (const auto& alike : told_alike) {
-    std::set<std::string> texts;
-    for (int err : alike) texts.insert(text_of(err));
-    EXPECT_EQ(1u, texts.size()) << names(alike);
+    EXPECT_NE(text.find(words), std::string::npos)
+        << std::strerror(err) << " is told as \"" << text << "\", which does not say " << words;
+    for (const auto& [other, other_words] : gist) {
+      if (alike(err, other)) {
+        EXPECT_EQ(text, text_of(other)) << std::strerror(err) << " and " << std::strerror(other);
+      } else {
+        EXPECT_EQ(text_of(other).find(words), std::string::npos)
+            << std::strerror(other) << " is told as \"" << text_of(other) << "\", which says "
+            << words << " as " << std::strerror(err) << " does";
+      }
+    }
   }
 
   // No file call gives the rest: each is told in the system's words, with its number.
   for (int err = 1; err < 256; ++err) {
-    if (file_errors.count(err) != 0) continue;
+    if (gist.count(err) != 0) continue;
     const std::string text = text_of(err);
     EXPECT_NE(text.find(std::strerror(err)), std::string::npos) << err << ": " << text;
     EXPECT_NE(text.find(std::to_string(err)), std::string::npos) << err << ": " << text;

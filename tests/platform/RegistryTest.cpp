@@ -54,10 +54,12 @@ public:
 
   // The call's result; one still waiting for the turn after a generous while
   // fails the test, and the turn is let go so that it ends.
-  template <class Call> auto meanwhile(Call call) {
+  template <class Call>
+  auto meanwhile(Call call, std::chrono::seconds generous = std::chrono::seconds(60)) {
     auto done = std::async(std::launch::async, call);
-    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
-      ADD_FAILURE() << "still waiting for the turn another process holds";
+    if (done.wait_for(generous) != std::future_status::ready) {
+      ADD_FAILURE() << "still waiting for the turn another process holds after " << generous.count()
+                    << " s";
       let_go();
     }
     return done.get();
@@ -378,7 +380,9 @@ TEST_F(RegistryTest, AWriteKeptFromItsTurnGivesUpIsToldOnceAndKeepsItsChanges) {
   ASSERT_EQ(set(key, "MusicVolume", reg_dword, dword(12)), error_success);
   {
     HeldTurn other(file());
-    EXPECT_FALSE(other.meanwhile(flush_if_changed));
+    // The turn is given up after two seconds: ten times as long would hold
+    // every start past anything a player waits for, however slow the machine.
+    EXPECT_FALSE(other.meanwhile(flush_if_changed, std::chrono::seconds(20)));
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find("not saved: cannot lock " + file() +
                                 ".lock (The file is in use by another process.)"),
