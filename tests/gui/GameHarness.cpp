@@ -77,11 +77,11 @@ std::string run_folder_parent(GameHarness::User user) {
 }
 
 // Every file and folder below the run folder, and the folder itself, given to
-// the user; links stay as they are.
-void give_to(const std::string& folder, uid_t uid, gid_t gid) {
-  if (::lchown(folder.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << folder << " away";
+// the player; links stay as they are.
+void give_to(const std::string& folder, const Player& player) {
+  player.own(folder);
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
-    if (::lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << e.path() << " away";
+    player.own(e.path().string());
 }
 
 } // namespace
@@ -223,15 +223,15 @@ GameRun GameHarness::run(int timeout_ms) {
   if (user_ == User::other) {
     // The test's temporary folder is closed to that user.
     if (!environment_.count("TMPDIR")) env["TMPDIR"] = dir_.path();
-    if (::geteuid() == 0) {
-      const passwd* nobody = ::getpwnam("nobody");
-      if (nobody == nullptr) {
+    const Player player;
+    if (player.as_root) {
+      if (!player.known) {
         ADD_FAILURE() << "no user \"nobody\" to run the game as";
         return result;
       }
-      give_to(dir_.path(), nobody->pw_uid, nobody->pw_gid);
-      shell.insert(shell.begin(), {"--reuid=" + std::to_string(nobody->pw_uid),
-                                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+      give_to(dir_.path(), player);
+      shell.insert(shell.begin(), {"--reuid=" + std::to_string(player.uid),
+                                   "--regid=" + std::to_string(player.gid), "--clear-groups",
                                    program});
       program = "/usr/bin/setpriv";
     }
